@@ -1,0 +1,63 @@
+#pragma once
+// The one description of every table of an account set and of the list of
+// account sets (resources/schema/schema.txt, compiled in as a resource).
+// From it come the tables of both engines, the template databases built by
+// tools/, and the kinds of the fields that record sets read.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+enum class TFieldKind {
+    Text,
+    Money,    // amounts, balances (display format gMoneySet)
+    Price,    // prices, discount rates (gPriceSet)
+    Count,    // quantities, stock (gCountSet)
+    Integer,
+    AutoInc,  // integer key the database assigns
+    Date,     // date with time of day
+    Boolean,  // 0/1
+};
+
+struct TColumnDef {
+    QString name;
+    TFieldKind kind = TFieldKind::Text;
+    int width = 0;          // text only; 0 = unbounded
+    bool unique = false;    // a unique key on this one column
+    QString defaultValue;   // SQL literal or empty
+};
+
+struct TTableDef {
+    QString name;
+    QString database;       // "account" (every account set) or "list" (the account-set list)
+    QList<TColumnDef> columns;
+    QList<QStringList> indexes;    // plain indexes, each a list of columns
+    QList<QStringList> uniqueKeys; // multi-column unique keys
+
+    const TColumnDef* Column(const QString& name) const; // case-insensitive
+};
+
+class Schema {
+public:
+    // The description compiled into the program.
+    static const Schema& Instance();
+    // Parses a description text; throws std::runtime_error naming the line.
+    static Schema Parse(const QString& text);
+
+    const QList<TTableDef>& Tables() const { return tables_; }
+    QList<TTableDef> Tables(const QString& database) const;
+    const TTableDef* Table(const QString& name) const; // case-insensitive
+
+    // The kind a column of this name has wherever it appears; false in
+    // *known when no table has it or tables disagree.
+    TFieldKind KindOfColumn(const QString& name, bool* known = nullptr) const;
+
+    // CREATE TABLE / CREATE INDEX statements of one table for an engine
+    // (326 SQLite, 929 PostgreSQL).
+    QStringList CreateStatements(const TTableDef& t, int dbType) const;
+    // Statements run once on a new PostgreSQL database before the tables
+    // (the citext extension, the MMUL function).
+    static QStringList ServerPrelude();
+
+private:
+    QList<TTableDef> tables_;
+};

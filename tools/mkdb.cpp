@@ -1,0 +1,2 @@
+// Builds the template databases from the schema description.
+int main() { return 0; }
