@@ -1,0 +1,93 @@
+#include "support/Fixtures.h"
+
+#include "core/RunState.h"
+#include "core/db/AccountSetBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <stdexcept>
+
+namespace testing_support {
+
+TempAppFolder::TempAppFolder()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    QDir d(dir_.path());
+    for (const char* sub : {"data", "Reports", "Excel", "GridDB", "Backup"})
+        d.mkpath(QString::fromLatin1(sub));
+    AppPath = path();
+}
+
+QString TempAppFolder::path() const { return QDir(dir_.path()).absolutePath() + u'/'; }
+
+QString TempAppFolder::CreateAccountSet(const QString& name)
+{
+    QString f = file(QStringLiteral("data/") + name + QStringLiteral(".MDB"));
+    BuildSqliteDatabase(f, QStringLiteral("account"));
+    return f;
+}
+
+QString TempAppFolder::CreateAccountList()
+{
+    QString f = file(QStringLiteral("data/MultiDB.MDB"));
+    BuildSqliteDatabase(f, QStringLiteral("list"));
+    return f;
+}
+
+void TempAppFolder::WriteFile(const QString& rel, const QByteArray& bytes) const
+{
+    QFile f(file(rel));
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+QByteArray TempAppFolder::ReadFile(const QString& rel) const
+{
+    QFile f(file(rel));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool PgServer::Configured() { return !qEnvironmentVariableIsEmpty("JXC_PG_PORT"); }
+bool PgServer::Required() { return qEnvironmentVariable("JXC_PG_REQUIRED") == QStringLiteral("1"); }
+
+TConnectionParams PgServer::Params(const QString& database)
+{
+    TConnectionParams p;
+    p.dbType = 929;
+    p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
+    p.user = qEnvironmentVariable("JXC_PG_USER");
+    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+    p.database = database;
+    return p;
+}
+
+QString PgServer::CreateDatabase(const QString& prefix, const QString& kind)
+{
+    QString name = (prefix + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(12)).toLower();
+    {
+        TAdoConnection admin;
+        admin.Open(Params(QStringLiteral("postgres")));
+        admin.Execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+    }
+    if (!kind.isEmpty())
+        BuildServerDatabase(Params(name), kind);
+    return name;
+}
+
+void PgServer::DropDatabase(const QString& name)
+{
+    try {
+        TAdoConnection admin;
+        admin.Open(Params(QStringLiteral("postgres")));
+        admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+    } catch (const EDatabaseError&) {
+    }
+}
+
+} // namespace testing_support

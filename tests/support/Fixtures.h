@@ -1,0 +1,58 @@
+#pragma once
+// Fixtures shared by the tests: a temporary program folder, account sets
+// built from the schema, and databases on the test PostgreSQL server that
+// scripts/test starts (JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER,
+// JXC_PG_PASSWORD). With JXC_PG_REQUIRED=1 (always under scripts/test) a
+// missing server fails the test instead of skipping it.
+#include "core/db/TAdoConnection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testing_support {
+
+// A program folder of its own for one test: data/, Reports/, Excel/,
+// GridDB/, Backup/ under a temporary directory; removed afterwards. Sets
+// the run-time AppPath to it.
+class TempAppFolder {
+public:
+    TempAppFolder();
+    QString path() const;                            // ends in "/"
+    QString file(const QString& rel) const { return path() + rel; }
+    // Builds data/<name>.MDB as a fresh account set (tables and first rows).
+    QString CreateAccountSet(const QString& name = QStringLiteral("默认账套"));
+    // Builds data/MultiDB.MDB, the list of account sets.
+    QString CreateAccountList();
+    void WriteFile(const QString& rel, const QByteArray& bytes) const;
+    QByteArray ReadFile(const QString& rel) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct PgServer {
+    // True when the environment names a server. When it does not and
+    // JXC_PG_REQUIRED is 1, *failure receives the reason.
+    static bool Configured();
+    static bool Required();
+    // Connection settings for one database of the test server.
+    static TConnectionParams Params(const QString& database);
+    // Creates a fresh database (a unique name from `prefix`) with the tables
+    // of `kind` ("account" or "list", or "" for none); returns its name.
+    static QString CreateDatabase(const QString& prefix, const QString& kind = QStringLiteral("account"));
+    static void DropDatabase(const QString& name);
+};
+
+} // namespace testing_support
+
+// In a test function: skips when no server is configured, fails when one is
+// required (under CI).
+#define JXC_REQUIRE_PG()                                                                        \
+    do {                                                                                        \
+        if (!testing_support::PgServer::Configured()) {                                         \
+            if (testing_support::PgServer::Required())                                          \
+                QFAIL("JXC_PG_REQUIRED=1 but no PostgreSQL server is configured");              \
+            QSKIP("no PostgreSQL server configured (scripts/test starts one)");                 \
+        }                                                                                       \
+    } while (0)
