@@ -1,0 +1,41 @@
+#include "support/ModalDriver.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QWidget>
+
+namespace testing_support {
+
+ModalDriver::ModalDriver()
+{
+    previous_ = SetModalDriver([this](QDialog& dlg) -> int {
+        TShownBox b;
+        b.objectName = dlg.objectName();
+        if (dlg.objectName() == QStringLiteral("frmMsgDialog")) {
+            if (auto* t = dlg.findChild<QLabel*>(QStringLiteral("lbTitle")))
+                b.title = t->text();
+            if (auto* m = dlg.findChild<QLabel*>(QStringLiteral("lbMsg")))
+                b.message = m->text();
+            shown.append(b);
+            auto* cancel = dlg.findChild<QWidget*>(QStringLiteral("btnCancel"));
+            const bool question = cancel && !cancel->isHidden();
+            bool yes = (!question || answers.isEmpty()) ? true : answers.takeFirst();
+            return yes ? QDialog::Accepted : QDialog::Rejected;
+        }
+        b.title = dlg.windowTitle();
+        shown.append(b);
+        return onDialog ? onDialog(dlg) : int(QDialog::Rejected);
+    });
+}
+
+ModalDriver::~ModalDriver() { SetModalDriver(previous_); }
+
+QStringList ModalDriver::messages() const
+{
+    QStringList out;
+    for (const auto& b : shown)
+        out << b.message;
+    return out;
+}
+
+} // namespace testing_support

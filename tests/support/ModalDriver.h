@@ -1,0 +1,37 @@
+#pragma once
+// A modal driver for tests: records every message box and dialog that the
+// code under test shows and answers it without a nested event loop.
+#include "core/Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace testing_support {
+
+struct TShownBox {
+    QString objectName; // "frmMsgDialog" for message boxes, else the dialog's name
+    QString title;      // message boxes: the title
+    QString message;    // message boxes: the text
+};
+
+class ModalDriver {
+public:
+    // Installs itself; message boxes are answered "是" unless `answers`
+    // says otherwise; other dialogs go to `onDialog` (rejected when none).
+    ModalDriver();
+    ~ModalDriver();
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+
+    QList<TShownBox> shown;
+    QList<bool> answers;                          // consumed in order by questions
+    std::function<int(QDialog&)> onDialog;
+
+    QStringList messages() const;
+
+private:
+    TModalDriver previous_;
+};
+
+} // namespace testing_support
