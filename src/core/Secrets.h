@@ -1,0 +1,32 @@
+#pragma once
+// The stored form of the server passwords of SysSet.ini ([Servercfg] PWD
+// and WanPsw).
+//
+// Protected form: "jxcsb1:" followed by one line of Base64 of a random nonce
+// and the password (trimmed, UTF-8) sealed with libsodium's secretbox under
+// the installation key. The key is a random 32-byte file beside the program
+// (SecretKeyFile), created on the first protection with mode 0644 so that
+// every user of the installation can read the passwords back, as the
+// settings file itself.
+//
+// Older installations stored the Base64 text of the password's bytes in the
+// GBK code page; any value without the marker is read that way.
+#include <QString>
+
+// appPath + "SysSet.key" (appPath with or without its final "/").
+QString SecretKeyFile(const QString& appPath);
+
+// Marks the protected form; a Base64 text never contains ':'.
+inline const QString kProtectedSecretMarker = QStringLiteral("jxcsb1:");
+
+// The stored form of `plain`, trimmed first; the empty password is stored as
+// the empty text. Creates the key file when missing; raises EFileWriteError
+// (core/IniFile.h) when it cannot be created or read.
+QString ProtectSecret(const QString& appPath, const QString& plain);
+
+// The password of a stored value: the protected form decrypts (to the empty
+// text when it does not: another installation's key, a damaged value, no key
+// file); any other value is the legacy Base64 of GBK bytes and decodes to
+// whatever its Base64 yields; the empty value is the empty password. Never
+// creates the key file.
+QString UnprotectSecret(const QString& appPath, const QString& stored);
