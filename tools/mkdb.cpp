@@ -1,2 +1,67 @@
-// Builds the template databases from the schema description.
-int main() { return 0; }
+// Builds the databases of the program from the schema description.
+//
+//   jxc_mkdb stage APPDIR
+//       rebuilds APPDIR/data/qvSale.MDB (the template of new account sets) and
+//       creates APPDIR/data/默认账套.MDB and APPDIR/data/MultiDB.MDB when they
+//       are missing; existing account sets and settings are never touched.
+//   jxc_mkdb server HOST PORT USER LISTDB ACCOUNTSET...
+//       creates on a PostgreSQL server the list database LISTDB and each
+//       account-set database, skipping those that exist, and lists the
+//       account sets in LISTDB. The password comes from JXC_PG_PASSWORD.
+#include "core/db/AccountSetBuilder.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: jxc_mkdb stage APPDIR\n"
+                 "       jxc_mkdb server HOST PORT USER LISTDB ACCOUNTSET...   (password in JXC_PG_PASSWORD)\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // Qt SQL needs the application object
+    const QStringList args = app.arguments();
+    if (args.size() < 2)
+        return usage();
+    try {
+        if (args[1] == u"stage") {
+            if (args.size() != 3)
+                return usage();
+            StageProgramFolder(args[2]);
+            return 0;
+        }
+        if (args[1] == u"server") {
+            if (args.size() < 7)
+                return usage();
+            TConnectionParams p;
+            p.dbType = 929;
+            p.host = args[2];
+            bool ok = false;
+            p.port = args[3].toInt(&ok);
+            if (!ok || p.port <= 0)
+                return usage();
+            p.user = args[4];
+            p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+            const QStringList created = SetUpServer(p, args[5], args.mid(6));
+            for (const QString& db : args.mid(5))
+                std::printf("%s %s\n", created.contains(db) ? "created" : "exists ", qUtf8Printable(db));
+            return 0;
+        }
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "jxc_mkdb: %s\n", qUtf8Printable(e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jxc_mkdb: %s\n", e.what());
+        return 1;
+    }
+    return usage();
+}

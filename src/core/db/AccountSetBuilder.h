@@ -4,13 +4,46 @@
 // first rows (the built-in operator, the rights template, the company row).
 // Used by tools/ at build time, by the server set-up and by the tests; the
 // program itself creates no tables.
+#include "core/db/Schema.h"
 #include "core/db/TAdoConnection.h"
 
 #include <QString>
+#include <QStringList>
 
-// Creates (or replaces) an SQLite file.
+// Creates (or replaces) an SQLite file. The database is built under a
+// temporary name beside the target and then renamed over it, so the target
+// is always either the old file or the complete new one.
 void BuildSqliteDatabase(const QString& fileName, const QString& kind);
 // Creates the tables in an existing, empty PostgreSQL database.
 void BuildServerDatabase(const TConnectionParams& params, const QString& kind);
 // Creates the tables and first rows on an open connection, in one transaction.
 void BuildDatabase(TAdoConnection& con, const QString& kind);
+
+// The tables a database of `kind` holds on an engine (326, 929): the list on
+// a server also holds the "serverlist" tables.
+QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
+
+// The account-set password given to an account set when none is typed, kept
+// as the plain value (which the list compares without regard to case).
+inline const QString DefaultAccountSetPassword = QStringLiteral("qb-t.net");
+// File names in the program folder's data/ folder.
+inline const QString TemplateFileName = QStringLiteral("qvSale.MDB");
+inline const QString AccountListFileName = QStringLiteral("MultiDB.MDB");
+inline const QString DefaultAccountSetName = QStringLiteral("默认账套");
+
+// Appends to MultiDBTable on `list` a row for the account set `name`, with
+// the creation time now, unless a row already names it. True when appended.
+bool ListAccountSet(TAdoConnection& list, const QString& name, const QString& password, const QString& note);
+
+// Prepares the program folder `appDir`: always rebuilds data/qvSale.MDB (the
+// template); creates data/默认账套.MDB (a byte copy of the template) and
+// data/MultiDB.MDB (listing it) only when they are missing. Nothing else in
+// the folder is touched.
+void StageProgramFolder(const QString& appDir);
+
+// Creates on the server reached by `server` (its database is ignored) the
+// list database `listDb` and each account-set database of `accountSets`,
+// each with its tables; databases that exist are left as they are. Every
+// named account set is then listed in the list database. Returns the names
+// of the databases created.
+QStringList SetUpServer(const TConnectionParams& server, const QString& listDb, const QStringList& accountSets);

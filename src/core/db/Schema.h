@@ -28,7 +28,8 @@ struct TColumnDef {
 
 struct TTableDef {
     QString name;
-    QString database;       // "account" (every account set) or "list" (the account-set list)
+    QString database;       // "account" (every account set), "list" (the account-set list) or
+                            // "serverlist" (beside the list, on the server only)
     QList<TColumnDef> columns;
     QList<QStringList> indexes;    // plain indexes, each a list of columns
     QList<QStringList> uniqueKeys; // multi-column unique keys
@@ -45,7 +46,10 @@ public:
 
     const QList<TTableDef>& Tables() const { return tables_; }
     QList<TTableDef> Tables(const QString& database) const;
-    const TTableDef* Table(const QString& name) const; // case-insensitive
+    const TTableDef* Table(const QString& name) const; // case-insensitive; the first so named
+    // The table of that name in one database ("ZlCustom" names a table of
+    // the account sets and another beside the server's list).
+    const TTableDef* Table(const QString& name, const QString& database) const;
 
     // The kind a column of this name has wherever it appears; false in
     // *known when no table has it or tables disagree.

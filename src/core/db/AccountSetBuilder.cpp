@@ -1,0 +1,394 @@
+#include "core/db/AccountSetBuilder.h"
+
+#include "core/db/Money.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+// ------------------------------------------------------------ first rows
+
+struct TRowBlock {
+    QString table;
+    QString database;
+    QStringList columns;
+    QList<QStringList> rows;
+    QList<int> lines; // line of each row, for messages
+};
+
+struct TStatement {
+    QString database;
+    QString sql;
+};
+
+struct TFirstRows {
+    QList<TRowBlock> blocks;
+    QList<TStatement> statements;
+};
+
+[[noreturn]] void failRows(int line, const QString& what)
+{
+    throw std::runtime_error(QStringLiteral("first rows line %1: %2").arg(line).arg(what).toStdString());
+}
+
+QStringList splitValues(const QString& line)
+{
+    QStringList out;
+    for (const QString& v : line.split(u'|'))
+        out << v.trimmed();
+    return out;
+}
+
+TFirstRows parseFirstRows(const QString& text, const Schema& schema)
+{
+    TFirstRows fr;
+    enum { None, RowsHeader, Rows, Sql } mode = None;
+    QString sqlDatabase;
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const int ln = i + 1;
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList w = line.split(u' ', Qt::SkipEmptyParts);
+        if (w[0] == u"rows" || w[0] == u"sql") {
+            if (w[0] == u"rows") {
+                if (w.size() != 3)
+                    failRows(ln, QStringLiteral("expected: rows TABLE DATABASE"));
+                const TTableDef* t = schema.Table(w[1], w[2]);
+                if (!t)
+                    failRows(ln, QStringLiteral("no table %1 in database %2").arg(w[1], w[2]));
+                TRowBlock b;
+                b.table = t->name;
+                b.database = t->database;
+                fr.blocks.append(b);
+                mode = RowsHeader;
+            } else {
+                if (w.size() != 2)
+                    failRows(ln, QStringLiteral("expected: sql DATABASE"));
+                sqlDatabase = w[1];
+                mode = Sql;
+            }
+            continue;
+        }
+        switch (mode) {
+        case None:
+            failRows(ln, QStringLiteral("row outside a block"));
+        case RowsHeader: {
+            TRowBlock& b = fr.blocks.last();
+            const TTableDef* t = schema.Table(b.table, b.database);
+            for (const QString& c : splitValues(line)) {
+                const TColumnDef* col = t->Column(c);
+                if (!col)
+                    failRows(ln, QStringLiteral("table %1 has no column %2").arg(b.table, c));
+                b.columns << col->name;
+            }
+            mode = Rows;
+            break;
+        }
+        case Rows: {
+            TRowBlock& b = fr.blocks.last();
+            QStringList v = splitValues(line);
+            if (v.size() != b.columns.size())
+                failRows(ln, QStringLiteral("%1 values for %2 columns").arg(v.size()).arg(b.columns.size()));
+            b.rows << v;
+            b.lines << ln;
+            break;
+        }
+        case Sql:
+            fr.statements.append({sqlDatabase, line});
+            break;
+        }
+    }
+    return fr;
+}
+
+const TFirstRows& firstRows()
+{
+    static const TFirstRows fr = [] {
+        Schema::Instance(); // makes sure the resources are registered
+        QFile f(QStringLiteral(":/schema/firstrows.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("first rows missing from the resources");
+        return parseFirstRows(QString::fromUtf8(f.readAll()), Schema::Instance());
+    }();
+    return fr;
+}
+
+QVariant valueOf(const TColumnDef& c, const QString& v, int line)
+{
+    if (v == u"\\N")
+        return QVariant(QMetaType::fromType<QString>());
+    switch (c.kind) {
+    case TFieldKind::Text:
+        return v;
+    case TFieldKind::Integer:
+    case TFieldKind::AutoInc:
+    case TFieldKind::Boolean: {
+        if (v.isEmpty())
+            return QVariant(QMetaType::fromType<int>());
+        bool ok = false;
+        int n = v.toInt(&ok);
+        if (!ok || (c.kind == TFieldKind::Boolean && n != 0 && n != 1))
+            failRows(line, QStringLiteral("%1 is not a value of %2").arg(v, c.name));
+        return n;
+    }
+    case TFieldKind::Money:
+    case TFieldKind::Price:
+    case TFieldKind::Count: {
+        if (v.isEmpty())
+            return QVariant(QMetaType::fromType<qlonglong>());
+        auto m = Money::Parse(v);
+        if (!m)
+            failRows(line, QStringLiteral("%1 is not a value of %2").arg(v, c.name));
+        return QVariant::fromValue<qlonglong>(m->raw());
+    }
+    case TFieldKind::Date: {
+        if (v.isEmpty())
+            return QVariant(QMetaType::fromType<QDateTime>());
+        if (v == u"now")
+            return QDateTime::currentDateTime();
+        QDateTime dt = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!dt.isValid())
+            failRows(line, QStringLiteral("%1 is not a date and time for %2").arg(v, c.name));
+        return dt;
+    }
+    }
+    return v;
+}
+
+bool inDatabase(const QString& tableDatabase, const QString& kind, int dbType)
+{
+    if (tableDatabase == kind)
+        return true;
+    return kind == u"list" && dbType == 929 && tableDatabase == u"serverlist";
+}
+
+void insertFirstRows(TAdoConnection& con, const QString& kind)
+{
+    const Schema& schema = Schema::Instance();
+    const TFirstRows& fr = firstRows();
+    for (const TRowBlock& b : fr.blocks) {
+        if (!inDatabase(b.database, kind, con.DBType()))
+            continue;
+        const TTableDef* t = schema.Table(b.table, b.database);
+        QStringList names;
+        for (int k = 0; k < b.columns.size(); ++k)
+            names << QStringLiteral(":v%1").arg(k);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(b.table, b.columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        for (int r = 0; r < b.rows.size(); ++r) {
+            TParams p;
+            for (int k = 0; k < b.columns.size(); ++k)
+                p.insert(QStringLiteral("v%1").arg(k), valueOf(*t->Column(b.columns[k]), b.rows[r][k], b.lines[r]));
+            con.Execute(sql, p);
+        }
+    }
+    for (const TStatement& s : fr.statements)
+        if (inDatabase(s.database, kind, con.DBType()))
+            con.Execute(s.sql);
+}
+
+// ------------------------------------------------------------ files
+
+void removeIfExists(const QString& f)
+{
+    if (QFile::exists(f))
+        QFile::remove(f);
+}
+
+void removeSqliteFiles(const QString& f)
+{
+    removeIfExists(f);
+    removeIfExists(f + QStringLiteral("-wal"));
+    removeIfExists(f + QStringLiteral("-shm"));
+    removeIfExists(f + QStringLiteral("-journal"));
+}
+
+QString temporaryBeside(const QString& target)
+{
+    QFileInfo fi(target);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' +
+           QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+}
+
+// Puts `from` in the place of `to` in one step (POSIX rename replaces).
+void replaceFile(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    if (ec)
+        throw std::runtime_error(
+            QStringLiteral("cannot put %1 in place: %2").arg(to, QString::fromStdString(ec.message())).toStdString());
+}
+
+template <class F>
+void buildSqliteFile(const QString& fileName, const QString& kind, F&& more)
+{
+    const QString target = QFileInfo(fileName).absoluteFilePath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QString tmp = temporaryBeside(target);
+    removeSqliteFiles(tmp);
+    try {
+        {
+            TAdoConnection con;
+            TConnectionParams p;
+            p.dbType = 326;
+            p.fileName = tmp;
+            con.Open(p);
+            BuildDatabase(con, kind);
+            more(con);
+            // A self-contained file: copies of it need no journal beside them.
+            con.Execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+            con.Execute(QStringLiteral("VACUUM"));
+            con.Close();
+        }
+        // A journal left beside the old file would be replayed into the new one.
+        removeIfExists(target + QStringLiteral("-wal"));
+        removeIfExists(target + QStringLiteral("-shm"));
+        replaceFile(tmp, target);
+    } catch (...) {
+        removeSqliteFiles(tmp);
+        throw;
+    }
+}
+
+QString quoteIdent(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+} // namespace
+
+QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType)
+{
+    QList<TTableDef> out;
+    for (const TTableDef& t : Schema::Instance().Tables())
+        if (inDatabase(t.database, kind, dbType))
+            out.append(t);
+    return out;
+}
+
+void BuildDatabase(TAdoConnection& con, const QString& kind)
+{
+    const Schema& schema = Schema::Instance();
+    const QList<TTableDef> tables = TablesOfDatabase(kind, con.DBType());
+    if (tables.isEmpty())
+        throw std::invalid_argument(QStringLiteral("no tables for a database of kind '%1'").arg(kind).toStdString());
+    con.BeginTrans();
+    try {
+        if (con.DBType() == 929)
+            for (const QString& s : Schema::ServerPrelude())
+                con.Execute(s);
+        for (const TTableDef& t : tables)
+            for (const QString& s : schema.CreateStatements(t, con.DBType()))
+                con.Execute(s);
+        insertFirstRows(con, kind);
+        con.CommitTrans();
+    } catch (...) {
+        con.RollbackTrans();
+        throw;
+    }
+}
+
+void BuildSqliteDatabase(const QString& fileName, const QString& kind)
+{
+    buildSqliteFile(fileName, kind, [](TAdoConnection&) {});
+}
+
+void BuildServerDatabase(const TConnectionParams& params, const QString& kind)
+{
+    TAdoConnection con;
+    con.Open(params);
+    BuildDatabase(con, kind);
+}
+
+bool ListAccountSet(TAdoConnection& list, const QString& name, const QString& password, const QString& note)
+{
+    const QVariant n = list.Scalar(QStringLiteral("SELECT COUNT(*) FROM MultiDBTable WHERE DBName = :sName"),
+                                   {{QStringLiteral("sName"), name}});
+    if (n.toInt() > 0)
+        return false;
+    list.Execute(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) "
+                                "VALUES (:sName, :sData, :sPwd, :sNote)"),
+                 {{QStringLiteral("sName"), name},
+                  {QStringLiteral("sData"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                  {QStringLiteral("sPwd"), password},
+                  {QStringLiteral("sNote"), note}});
+    return true;
+}
+
+void StageProgramFolder(const QString& appDir)
+{
+    const QString data = QDir(appDir).absoluteFilePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    const QString templ = data + u'/' + TemplateFileName;
+    BuildSqliteDatabase(templ, QStringLiteral("account"));
+
+    const QString def = data + u'/' + DefaultAccountSetName + QStringLiteral(".MDB");
+    if (!QFileInfo::exists(def)) {
+        const QString tmp = temporaryBeside(def);
+        removeIfExists(tmp);
+        if (!QFile::copy(templ, tmp))
+            throw std::runtime_error(QStringLiteral("cannot copy the template to %1").arg(def).toStdString());
+        try {
+            replaceFile(tmp, def);
+        } catch (...) {
+            removeIfExists(tmp);
+            throw;
+        }
+    }
+
+    const QString list = data + u'/' + AccountListFileName;
+    if (!QFileInfo::exists(list))
+        buildSqliteFile(list, QStringLiteral("list"), [](TAdoConnection& con) {
+            ListAccountSet(con, DefaultAccountSetName, DefaultAccountSetPassword, QStringLiteral("系统默认账套"));
+        });
+}
+
+QStringList SetUpServer(const TConnectionParams& server, const QString& listDb, const QStringList& accountSets)
+{
+    TConnectionParams adminParams = server;
+    adminParams.dbType = 929;
+    adminParams.database = QStringLiteral("postgres");
+    TAdoConnection admin;
+    admin.Open(adminParams);
+
+    QStringList created;
+    auto ensure = [&](const QString& name, const QString& kind) {
+        const QVariant found = admin.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :sName"),
+                                            {{QStringLiteral("sName"), name}});
+        if (found.toInt() > 0)
+            return;
+        admin.Execute(QStringLiteral("CREATE DATABASE %1").arg(quoteIdent(name)));
+        TConnectionParams p = adminParams;
+        p.database = name;
+        try {
+            BuildServerDatabase(p, kind);
+        } catch (...) {
+            // A database without its tables would be skipped by the next run.
+            try {
+                admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(name)));
+            } catch (const EDatabaseError&) {
+            }
+            throw;
+        }
+        created << name;
+    };
+
+    ensure(listDb, QStringLiteral("list"));
+    for (const QString& a : accountSets)
+        ensure(a, QStringLiteral("account"));
+
+    TConnectionParams lp = adminParams;
+    lp.database = listDb;
+    TAdoConnection list;
+    list.Open(lp);
+    for (const QString& a : accountSets)
+        ListAccountSet(list, a, DefaultAccountSetPassword, QString());
+    return created;
+}
