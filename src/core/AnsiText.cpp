@@ -68,7 +68,8 @@ QByteArray EncodeGbk(const QString& text)
 bool IsValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder dec(QStringDecoder::Utf8);
-    (void)dec.decode(bytes);
+    const QString decoded = dec(bytes);
+    Q_UNUSED(decoded);
     return !dec.hasError();
 }
 

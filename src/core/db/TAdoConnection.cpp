@@ -43,48 +43,50 @@ void TAdoConnection::Open(const TConnectionParams& p)
 {
     Close();
     params_ = p;
-    if (p.dbType == 326) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(p.fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000));
+    if (p.dbType != 326 && p.dbType != 929)
+        throw EDatabaseError(QStringLiteral("不支持的数据库类型 %1").arg(p.dbType));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(p.dbType == 326 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                    name_);
+        if (p.dbType == 326) {
+            db.setDatabaseName(p.fileName);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000));
+        } else {
+            db.setHostName(p.host);
+            db.setPort(p.port);
+            db.setDatabaseName(p.database);
+            db.setUserName(p.user);
+            db.setPassword(p.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, p.connectTimeout)));
+        }
         if (!db.open()) {
-            QString m = engineMessage(db.lastError());
+            const QString m = engineMessage(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
             throw EDatabaseError(m);
         }
-        try {
-            RegisterSqliteFunctions(db);
+        if (p.dbType == 326) {
+            try {
+                RegisterSqliteFunctions(db);
+            } catch (...) {
+                db = QSqlDatabase();
+                Close();
+                throw;
+            }
+        }
+    }
+    try {
+        if (p.dbType == 326) {
             Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
             Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
             Execute(QStringLiteral("PRAGMA synchronous = FULL"));
-        } catch (...) {
-            Close();
-            throw;
-        }
-    } else if (p.dbType == 929) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        db.setHostName(p.host);
-        db.setPort(p.port);
-        db.setDatabaseName(p.database);
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, p.connectTimeout)));
-        if (!db.open()) {
-            QString m = engineMessage(db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name_);
-            throw EDatabaseError(m);
-        }
-        try {
+        } else {
             Execute(QStringLiteral("SET client_encoding = 'UTF8'"));
             SetCommandTimeout(p.commandTimeout);
-        } catch (...) {
-            Close();
-            throw;
         }
-    } else {
-        throw EDatabaseError(QStringLiteral("不支持的数据库类型 %1").arg(p.dbType));
+    } catch (...) {
+        Close();
+        throw;
     }
 }
 

@@ -1,0 +1,230 @@
+#include "core/UnitDm.h"
+
+#include "core/LookupClient.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+std::function<void()> Tdm::ShowNetConfig;
+int Tdm::LookupTimeoutMs = DefaultLookupTimeoutMs;
+
+namespace {
+QString& programFolderOverride()
+{
+    static QString f;
+    return f;
+}
+
+QString withSlash(QString p)
+{
+    p = p.trimmed();
+    if (!p.endsWith(u'/'))
+        p += u'/';
+    return p;
+}
+} // namespace
+
+Tdm::Tdm(QObject* parent) : QObject(parent) {}
+
+Tdm::~Tdm()
+{
+    ADOCon.Close();
+    ADOMutilCon.Close();
+}
+
+QString Tdm::ProgramFolder()
+{
+    if (!programFolderOverride().isEmpty())
+        return withSlash(programFolderOverride());
+    return withSlash(QCoreApplication::applicationDirPath());
+}
+
+void Tdm::SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }
+
+bool IsSafeAccountSetName(const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n == QStringLiteral(".") || n == QStringLiteral(".."))
+        return false;
+    for (QChar c : n) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+bool Tdm::DataModuleCreate()
+{
+    AppPath = ProgramFolder();
+    HelpFile = AppPath + QStringLiteral("Help.chm");
+    try {
+        if (gDBType == DB_SERVER) {
+            ConnToMutil();
+            ConnToMSSQL2000();
+            SetDBTimeOut();
+        } else {
+            ConnToAccess();
+        }
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message(), QStringLiteral("错误提示"));
+        if (gDBType == DB_SERVER && ShowNetConfig)
+            ShowNetConfig();
+        return false;
+    }
+    InitVar();
+    if (gSysTip == 0)
+        GetSysTip();
+    return true;
+}
+
+void Tdm::ConnToAccess()
+{
+    const QString file = ProgramFolder() + QStringLiteral("data/") + AccountSetName.trimmed() + QStringLiteral(".MDB");
+    if (!IsSafeAccountSetName(AccountSetName) || !QFileInfo(file).isFile())
+        throw EDatabaseError(QStringLiteral("账套文件不存在，不能启动应用程序！"));
+    TConnectionParams p;
+    p.dbType = DB_SQLITE;
+    p.fileName = file;
+    p.commandTimeout = 30;
+    try {
+        ADOCon.Open(p);
+        // An SQLite open succeeds on any file; make sure it is an account set.
+        ADOCon.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const EDatabaseError& e) {
+        ADOCon.Close();
+        throw EDatabaseError(QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！") + u'\n'
+                             + e.Message());
+    }
+}
+
+void Tdm::connectServer(TAdoConnection& con, const QString& database, const QString& defaultPort,
+                        const QString& busyLabel, const QString& failure)
+{
+    const QString ini = SettingsFilePath(AppPath);
+    try {
+        const TServerLinkSettings link = ReadServerLink(ini, AppPath);
+        TBusyBox busy(busyLabel);
+        QString address;
+        if (link.LinkFlag == 2) {
+            const TLookupReply reply = PostLookupRequest(link.WEBURL, LookupPathAtStart, link.WanUser, link.WanPsw,
+                                                          Tdm::LookupTimeoutMs);
+            if (!reply.ok)
+                throw EDatabaseError(reply.error);
+            const TLookupAnswer answer = InterpretLookupReply(reply.body);
+            if (answer.valid) {
+                address = answer.address;
+            } else {
+                address = QStringLiteral("无效IP地址");
+                ShowError(answer.message, QStringLiteral("错误提示"));
+            }
+        } else {
+            address = link.ServerIP;
+        }
+        // A port key left empty counts as missing.
+        QString portText = link.Port(defaultPort).trimmed();
+        if (portText.isEmpty())
+            portText = defaultPort;
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            throw EDatabaseError(QStringLiteral("端口设置无效：") + portText);
+        TConnectionParams p;
+        p.dbType = DB_SERVER;
+        p.host = address.trimmed();
+        p.port = port;
+        p.database = database;
+        p.user = link.LoginNetName.trimmed();
+        p.password = link.PWD.trimmed();
+        p.commandTimeout = 30;
+        con.Open(p);
+    } catch (const EDatabaseError& e) {
+        con.Close();
+        throw EDatabaseError(failure + e.Message());
+    } catch (const std::exception& e) {
+        con.Close();
+        throw EDatabaseError(failure + QString::fromUtf8(e.what()));
+    }
+}
+
+void Tdm::ConnToMSSQL2000()
+{
+    connectServer(ADOCon, AccountSetName.trimmed(), kServerPortAccountSet, QStringLiteral("正在连接到指定账套数据库..."),
+                  QStringLiteral("连接到指定账套失败，请正确配置服务器信息。\n"));
+}
+
+void Tdm::ConnToMutil()
+{
+    connectServer(ADOMutilCon, QStringLiteral("MutilDB"), kServerPortServerList,
+                  QStringLiteral("正在连接到账套列表数据库..."), QStringLiteral("连接到远程配置数据库失败，请正确配置服务器信息。"));
+}
+
+void Tdm::SetDBTimeOut()
+{
+    // Everything the data module runs on the server may take as long as it needs.
+    if (ADOCon.Connected())
+        ADOCon.SetCommandTimeout(0);
+    if (ADOMutilCon.Connected())
+        ADOMutilCon.SetCommandTimeout(0);
+}
+
+void Tdm::InitVar()
+{
+    const QString ini = SettingsFilePath(AppPath);
+    if (!QFileInfo::exists(ini))
+        WriteFirstRunSettings(ini, AppPath);
+    LoadRunTimeSettings(ini, AppPath);
+
+    gCompanyName.clear();
+    gCompanyAddr.clear();
+    gCompanyPhone.clear();
+    gCompanyFax.clear();
+    gCompanyMan.clear();
+    gCompanyEmail.clear();
+    QSqlQuery q = ADOCon.Exec(QStringLiteral(
+        "SELECT CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEMail FROM ZlCompany"));
+    if (q.next()) {
+        gCompanyName = q.value(0).toString().trimmed();
+        gCompanyAddr = q.value(1).toString().trimmed();
+        gCompanyPhone = q.value(2).toString().trimmed();
+        gCompanyFax = q.value(3).toString().trimmed();
+        gCompanyMan = q.value(4).toString().trimmed();
+        gCompanyEmail = q.value(5).toString().trimmed();
+    }
+
+    gServerPath.clear();
+    if (gDBType == DB_SERVER && gLinkFlag != 3 && ADOMutilCon.Connected()) {
+        QSqlQuery o = ADOMutilCon.Exec(QStringLiteral("SELECT web003 FROM OtherInfo"));
+        if (o.next())
+            gServerPath = o.value(0).toString().trimmed();
+    }
+}
+
+QString Tdm::GetIME() { return ::GetIME(SettingsFilePath(AppPath)); }
+
+void Tdm::GetSysTip()
+{
+    TBusyBox busy(QStringLiteral("正在载入系统提醒信息，请稍后..."));
+    auto count = [this](const QString& sql, const TParams& params) {
+        return ADOCon.Scalar(QStringLiteral("SELECT count(*) AS Rec FROM ") + sql, params).toInt();
+    };
+    const TParams notReviewed{{QStringLiteral("bSH"), 0}};
+    gWaitShSXCH = count(QStringLiteral("SXCH WHERE IsSH = :bSH"), notReviewed);
+    gWaitShSXTH = count(QStringLiteral("SXTH WHERE IsSH = :bSH"), notReviewed);
+    gWaitShCKJH = count(QStringLiteral("CKJH WHERE IsSH = :bSH"), notReviewed);
+    gWaitShCKTH = count(QStringLiteral("CKTH WHERE IsSH = :bSH"), notReviewed);
+    gWaitShSPRK = count(QStringLiteral("SPRK WHERE IsSH = :bSH"), notReviewed);
+    gWaitShSPCK = count(QStringLiteral("SPCK WHERE IsSH = :bSH"), notReviewed);
+    gWaitShKCPD = count(QStringLiteral("KCPD WHERE IsSH = :bSH"), notReviewed);
+    gWaitShSXSK = count(QStringLiteral("SXSK WHERE IsSH = :bSH"), notReviewed);
+    gWaitShJHFK = count(QStringLiteral("JHFK WHERE IsSH = :bSH"), notReviewed);
+    const QString open = QStringLiteral(" WHERE GetedMoney <> (BillMoney - NotGetMoney)");
+    gWaitPaySXCH = count(QStringLiteral("SXCH") + open, {});
+    gWaitPaySXTH = count(QStringLiteral("SXTH") + open, {});
+    gWaitPayCKJH = count(QStringLiteral("CKJH") + open, {});
+    gWaitPayCKTH = count(QStringLiteral("CKTH") + open, {});
+}

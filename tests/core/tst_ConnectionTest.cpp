@@ -1,0 +1,299 @@
+// Opening the account set: the file account set in data/, the server's list
+// of account sets and account-set databases, and the address lookup.
+#include "core/Common.h"
+#include "core/LookupClient.h"
+#include "core/RunState.h"
+#include "core/Secrets.h"
+#include "core/UnitDm.h"
+#include "core/db/AccountSetBuilder.h"
+#include "support/Fixtures.h"
+#include "support/HttpTestServer.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace testing_support;
+
+namespace {
+
+// A program folder whose SysSet.ini points at the test server.
+QByteArray serverIni(const QString& appPath, int linkFlag, const QString& ip, const QString& port,
+                     const QString& extra = QString())
+{
+    QString s = QStringLiteral("[SysSet]\nDBType=929\nSysTip=1\n[Servercfg]\nLinkFlag=%1\nServerIP=%2\n").arg(linkFlag).arg(ip);
+    if (!port.isNull())
+        s += QStringLiteral("ServerPort=%1\n").arg(port);
+    s += QStringLiteral("LoginNetName=%1\nPWD=%2\n")
+             .arg(qEnvironmentVariable("JXC_PG_USER"), ProtectSecret(appPath, qEnvironmentVariable("JXC_PG_PASSWORD")));
+    s += extra;
+    return s.toUtf8();
+}
+
+void ensureListDatabase()
+{
+    // The list database has a fixed name; test programs running side by side
+    // may both make it.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            SetUpServer(PgServer::Params(QStringLiteral("postgres")), QStringLiteral("MutilDB"), {});
+            return;
+        } catch (const std::exception&) {
+            if (attempt == 3)
+                throw;
+            QTest::qWait(500);
+        }
+    }
+}
+
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        gDBType = DB_SQLITE;
+        gSysTip = 1;
+        Tdm::LookupTimeoutMs = 3000;
+    }
+    void cleanup() { Tdm::SetProgramFolder(QString()); }
+
+    void validIP_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "192.168.1.10" << true;
+        QTest::newRow("trailing line break") << "192.168.1.10\r\n" << true;
+        QTest::newRow("leading blanks") << " 10. 1.2.3" << true;
+        QTest::newRow("first zero") << "0.1.2.3" << false;
+        QTest::newRow("three parts") << "1.2.3" << false;
+        QTest::newRow("five parts") << "1.2.3.4.5" << false;
+        QTest::newRow("over 255") << "1.2.3.256" << false;
+        QTest::newRow("letters") << "a.b.c.d" << false;
+        QTest::newRow("trailing blank in part") << "1.2.3.4 " << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("message") << "用户已停用" << false;
+    }
+    void validIP()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(IsValidIP(text), valid);
+    }
+
+    // A file account set: found by its trimmed name in data/; a missing
+    // file or a name that is not a plain file name ends the start before any
+    // settings file is written.
+    void fileAccountSet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("default") << "默认账套" << true;
+        QTest::newRow("blank-padded") << "  默认账套  " << true;
+        QTest::newRow("missing") << "别的账套" << false;
+        QTest::newRow("parent folder") << "../data/默认账套" << false;
+        QTest::newRow("separator") << "data/默认账套" << false;
+        QTest::newRow("backslash") << "..\\默认账套" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("control character") << "默认\x01账套" << false;
+    }
+    void fileAccountSet()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, connects);
+        TempAppFolder app;
+        app.CreateAccountSet();
+        app.WriteFile(QStringLiteral("默认账套.MDB"), "outside the data folder");
+        Tdm::SetProgramFolder(app.path());
+        AccountSetName = name;
+        ModalDriver boxes;
+        Tdm d;
+        QCOMPARE(d.DataModuleCreate(), connects);
+        QCOMPARE(d.ADOCon.Connected(), connects);
+        if (connects) {
+            QVERIFY(boxes.shown.isEmpty());
+            QCOMPARE(d.ADOCon.Params().fileName, app.file(QStringLiteral("data/默认账套.MDB")));
+            QVERIFY(QFile::exists(app.file(QStringLiteral("SysSet.ini"))));
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.shown[0].title, QStringLiteral("错误提示"));
+            QCOMPARE(boxes.shown[0].message, QStringLiteral("账套文件不存在，不能启动应用程序！"));
+            QVERIFY(!QFile::exists(app.file(QStringLiteral("SysSet.ini"))));
+        }
+    }
+
+    void fileThatIsNoDatabase()
+    {
+        TempAppFolder app;
+        app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray(4096, 'x'));
+        Tdm::SetProgramFolder(app.path());
+        AccountSetName = QStringLiteral("默认账套");
+        ModalDriver boxes;
+        Tdm d;
+        QVERIFY(!d.DataModuleCreate());
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString prefix = QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n");
+        QVERIFY2(boxes.shown[0].message.startsWith(prefix), qPrintable(boxes.shown[0].message));
+        QVERIFY(boxes.shown[0].message.size() > prefix.size());
+        QVERIFY(!d.ADOCon.Connected());
+    }
+
+    // Without ServerPort the list database is sought on 1433 and account sets
+    // on 9296 of the same address; nothing listens there, so both fail with
+    // their own texts and the server settings dialog follows.
+    void serverDefaultPorts()
+    {
+        TempAppFolder app;
+        Tdm::SetProgramFolder(app.path());
+        app.WriteFile(QStringLiteral("SysSet.ini"), serverIni(app.path(), 1, QStringLiteral("127.0.0.1"), QString()));
+        AppPath = app.path();
+        AccountSetName = QStringLiteral(" 某账套 ");
+        gDBType = DB_SERVER;
+        Tdm d;
+        try {
+            d.ConnToMutil();
+            QFAIL("connected to a port where nothing listens");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(e.Message().startsWith(QStringLiteral("连接到远程配置数据库失败，请正确配置服务器信息。")));
+            QVERIFY(!e.Message().startsWith(QStringLiteral("连接到远程配置数据库失败，请正确配置服务器信息。\n")));
+        }
+        QCOMPARE(d.ADOMutilCon.Params().port, 1433);
+        QCOMPARE(d.ADOMutilCon.Params().database, QStringLiteral("MutilDB"));
+        try {
+            d.ConnToMSSQL2000();
+            QFAIL("connected to a port where nothing listens");
+        } catch (const EDatabaseError& e) {
+            QVERIFY(e.Message().startsWith(QStringLiteral("连接到指定账套失败，请正确配置服务器信息。\n")));
+        }
+        QCOMPARE(d.ADOCon.Params().port, 9296);
+        QCOMPARE(d.ADOCon.Params().database, QStringLiteral("某账套"));
+        QVERIFY(!d.ADOCon.Connected());
+
+        int netConfigShown = 0;
+        Tdm::ShowNetConfig = [&] { ++netConfigShown; };
+        ModalDriver boxes;
+        Tdm d2;
+        QVERIFY(!d2.DataModuleCreate());
+        Tdm::ShowNetConfig = nullptr;
+        QCOMPARE(netConfigShown, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].message.startsWith(QStringLiteral("连接到远程配置数据库失败")));
+    }
+
+    // Link kinds 1 and 3 connect to ServerIP; both connections come up and
+    // the data module loads the settings.
+    void serverConnects_data()
+    {
+        QTest::addColumn<int>("linkFlag");
+        QTest::newRow("LAN server") << 1;
+        QTest::newRow("hosted server") << 3;
+    }
+    void serverConnects()
+    {
+        JXC_REQUIRE_PG();
+        QFETCH(int, linkFlag);
+        ensureListDatabase();
+        const QString db = PgServer::CreateDatabase(QStringLiteral("conn"));
+        TempAppFolder app;
+        Tdm::SetProgramFolder(app.path());
+        app.WriteFile(QStringLiteral("SysSet.ini"),
+                      serverIni(app.path(), linkFlag, QStringLiteral(" 127.0.0.1 "), qEnvironmentVariable("JXC_PG_PORT")));
+        AccountSetName = QStringLiteral("  ") + db + QStringLiteral(" ");
+        gDBType = DB_SERVER;
+        ModalDriver boxes;
+        {
+            Tdm d;
+            QVERIFY(d.DataModuleCreate());
+            QVERIFY(boxes.shown.isEmpty());
+            QVERIFY(d.ADOCon.Connected());
+            QVERIFY(d.ADOMutilCon.Connected());
+            QCOMPARE(d.ADOCon.Params().database, db);
+            QCOMPARE(d.ADOCon.CommandTimeout(), 0);
+            QCOMPARE(gLinkFlag, linkFlag);
+        }
+        PgServer::DropDatabase(db);
+    }
+
+    // Link kind 2: the lookup service names the server. Every kind of reply.
+    void lookup_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("box");         // the lookup message, "" for none
+        QTest::addColumn<QString>("failure");     // how the connection failure starts, "" when it connects
+        const QString catalog = QStringLiteral("连接到指定账套失败，请正确配置服务器信息。\n");
+        const QString list = QStringLiteral("连接到远程配置数据库失败，请正确配置服务器信息。");
+        QTest::newRow("address") << QByteArray("127.0.0.1") << false << "" << "";
+        QTest::newRow("address and line break") << QByteArray("127.0.0.1\r\n") << false << "" << "";
+        QTest::newRow("unknown user") << QByteArray("用户名不存在") << false << "您的岚栎IP精灵用户名或密码不正确" << list;
+        QTest::newRow("disabled, GBK, blanks") << QByteArray("\xd3\xc3\xbb\xa7\xd2\xd1\xcd\xa3\xd3\xc3  ") << false
+                                               << "您的岚栎IP精灵帐户已停用" << list;
+        QTest::newRow("expired") << QByteArray("帐户失效") << false << "您的岚栎IP精灵帐户已失效或余额不足" << list;
+        QTest::newRow("other") << QByteArray("<html>500</html>") << false << "返回服务器信息错误" << list;
+        QTest::newRow("silent server") << QByteArray() << true << "" << list;
+    }
+    void lookup()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, silent);
+        QFETCH(QString, box);
+        QFETCH(QString, failure);
+        if (failure.isEmpty())
+            JXC_REQUIRE_PG();
+        HttpTestServer http;
+        if (silent)
+            http.setSilent();
+        else
+            http.setReply(reply);
+        Tdm::LookupTimeoutMs = 1500;
+
+        QString db;
+        if (failure.isEmpty()) {
+            ensureListDatabase();
+            db = PgServer::CreateDatabase(QStringLiteral("lookup"));
+        }
+        TempAppFolder app;
+        Tdm::SetProgramFolder(app.path());
+        const QString extra = QStringLiteral("WanUser= 张三&a=b \nWanPsw=%1\nWEBURL=%2\n")
+                                  .arg(ProtectSecret(app.path(), QStringLiteral("p w+&")), http.hostAndPort());
+        app.WriteFile(QStringLiteral("SysSet.ini"),
+                      serverIni(app.path(), 2, QStringLiteral("192.0.2.1"), qEnvironmentVariable("JXC_PG_PORT", QStringLiteral("5432")), extra));
+        AccountSetName = db.isEmpty() ? QStringLiteral("x") : db;
+        gDBType = DB_SERVER;
+        ModalDriver boxes;
+        bool ok;
+        {
+            Tdm d;
+            ok = d.DataModuleCreate();
+        }
+        if (!db.isEmpty())
+            PgServer::DropDatabase(db);
+
+        // The request as the service expects it.
+        QVERIFY(http.requests() >= 1);
+        QVERIFY2(http.lastRequestLine().startsWith(
+                     "POST /IpMan/checkuserinfo.asp?strUserName=%D5%C5%C8%FD%26a%3Db HTTP/1.1"),
+                 http.lastRequestLine().constData());
+        QVERIFY(http.lastHeaders().toLower().contains("content-type: application/x-www-form-urlencoded"));
+        QCOMPARE(http.lastBody(), QByteArray("strUserPsw=p%20w%2B%26"));
+
+        QCOMPARE(ok, failure.isEmpty());
+        QStringList msgs = boxes.messages();
+        if (!box.isEmpty()) {
+            QVERIFY(!msgs.isEmpty());
+            QCOMPARE(msgs.takeFirst(), box);
+        }
+        if (failure.isEmpty()) {
+            QVERIFY(msgs.isEmpty());
+        } else {
+            QCOMPARE(msgs.size(), 1);
+            QVERIFY2(msgs[0].startsWith(failure), qPrintable(msgs[0]));
+        }
+    }
+};
+
+JXC_TEST(ConnectionTest)
+#include "tst_ConnectionTest.moc"
