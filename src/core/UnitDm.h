@@ -8,6 +8,11 @@
 #include <QString>
 #include <functional>
 
+class DataGrid;
+
+// Footer kinds of a grid column.
+enum TFooterValueType { fvtNon, fvtSum, fvtCount, fvtAvg, fvtStaticText };
+
 class Tdm : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +35,12 @@ public:
     void InitVar();
     QString GetIME();
     void GetSysTip();
+
+    // Grid layouts and footers (the grid's own file: UnitDmGrid.cpp).
+    // Layout file AppPath + "GridDB/" + AFileName + ".db", section "DBGridParams".
+    void GetDBGridCol(const QString& AFileName, DataGrid* AGrid);
+    void SaveDBGridCol(const QString& AFileName, DataGrid* AGrid);
+    void DBGridEhSum(DataGrid* gdGrid, const QString& AstrFieldNameList, TFooterValueType FvtType);
 
     // The server settings dialog, shown after a failed server connection;
     // installed by the dialog's unit.
