@@ -1,29 +1,44 @@
 #pragma once
 // The busy box shown around long database and export steps, and the guard
 // that shows it with the wait cursor and always takes both away again.
-#include <QDialog>
+#include "core/UnitBaseForm.h"
 
+#include <QPointer>
+
+class QFrame;
 class QLabel;
 
-class TfrmProcess : public QDialog {
+// Borderless, caption "下载数据", 511 × 44, visible from its creation and
+// centred on the main window; the panel Panel1 (RGB 255, 255, 215) holds the
+// centred grey label Label1 "正在获取数据...请稍后！".
+class TfrmProcess : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmProcess(QWidget* parent = nullptr);
+    QFrame* Panel1;
     QLabel* Label1;
 };
 
+// Around a long step:
+//     TBusyBox busy(QStringLiteral("正在存入数据，请稍后..."));
+//     ... work ...
+// sets the wait cursor, creates the busy box (owner: `owner`, else the main
+// window), lets the window messages through once; the destructor frees the
+// box and restores the cursor, also when the work throws. The spreadsheet
+// export and the connection steps call Form()->CentreOnDesktop().
 class TBusyBox {
 public:
     explicit TBusyBox(const QString& label = QString(), QWidget* owner = nullptr);
     ~TBusyBox();
     TBusyBox(const TBusyBox&) = delete;
     TBusyBox& operator=(const TBusyBox&) = delete;
+    // Replaces the label's text and lets the box repaint.
     void SetLabel(const QString& text);
     TfrmProcess* Form() const { return form_; }
     // The busy box currently shown, if any (for tests and nested steps).
     static TfrmProcess* Current();
 
 private:
-    TfrmProcess* form_;
-    TfrmProcess* previous_;
+    QPointer<TfrmProcess> form_;
+    QPointer<TfrmProcess> previous_;
 };

@@ -16,9 +16,10 @@ ModalDriver::ModalDriver()
                 b.title = t->text();
             if (auto* m = dlg.findChild<QLabel*>(QStringLiteral("lbMsg")))
                 b.message = m->text();
-            shown.append(b);
             auto* cancel = dlg.findChild<QWidget*>(QStringLiteral("btnCancel"));
             const bool question = cancel && !cancel->isHidden();
+            b.question = question;
+            shown.append(b);
             bool yes = (!question || answers.isEmpty()) ? true : answers.takeFirst();
             return yes ? QDialog::Accepted : QDialog::Rejected;
         }

@@ -13,6 +13,7 @@ struct TShownBox {
     QString objectName; // "frmMsgDialog" for message boxes, else the dialog's name
     QString title;      // message boxes: the title
     QString message;    // message boxes: the text
+    bool question = false; // message boxes: "否" shown as well as "是"
 };
 
 class ModalDriver {
