@@ -152,13 +152,22 @@ QString Money::Format(const QString& fmt) const
     for (QChar c : intPart)
         if (c == u'0')
             ++minInt;
+    const int shownMin = minFrac; // zeros beyond the fourth place are padding
     if (maxFrac > 4)
         maxFrac = 4;
     if (minFrac > 4)
         minFrac = 4;
 
-    Money r = RoundedTo(maxFrac);
-    __int128 a = abs128(r.v_);
+    // Round the magnitude in 128 bits: a value near the limit may round to a
+    // count that no longer fits in 64 bits, and must still be shown.
+    int64_t unit = 1;
+    for (int i = maxFrac; i < 4; ++i)
+        unit *= 10;
+    __int128 a = abs128(v_) / unit;
+    if ((abs128(v_) % unit) * 2 >= unit)
+        ++a;
+    a *= unit;
+    const bool negative = v_ < 0 && a != 0;
     __int128 whole = a / Scale;
     int64_t frac = int64_t(a % Scale);
 
@@ -180,12 +189,14 @@ QString Money::Format(const QString& fmt) const
     QString fs = QStringLiteral("%1").arg(frac, 4, 10, QChar(u'0')).left(maxFrac);
     while (fs.size() > minFrac && fs.endsWith(u'0'))
         fs.chop(1);
+    while (fs.size() < shownMin)
+        fs.append(u'0');
     QString out = ws;
     if (!fs.isEmpty())
         out += u'.' + fs;
     if (out.isEmpty())
         out = QStringLiteral("0");
-    if (r.v_ < 0)
+    if (negative)
         out.prepend(u'-');
     return out;
 }

@@ -1,0 +1,1112 @@
+#include "core/db/TRecordSet.h"
+
+#include "core/RunState.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+QString fold(const QString& s) { return s.toCaseFolded(); }
+
+bool isMoneyKind(TFieldKind k) { return k == TFieldKind::Money || k == TFieldKind::Price || k == TFieldKind::Count; }
+bool isIntegerKind(TFieldKind k) { return k == TFieldKind::Integer || k == TFieldKind::AutoInc; }
+
+bool isMoneyValue(const QVariant& v) { return v.userType() == qMetaTypeId<Money>(); }
+
+bool isIntegral(int t)
+{
+    switch (t) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloating(int t) { return t == QMetaType::Double || t == QMetaType::Float; }
+
+QString textOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+// The wall-clock time as the engine returned it, as a local date and time.
+QVariant wallClock(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return {};
+    return QDateTime(dt.date(), dt.time());
+}
+
+QVariant parseDateText(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return {};
+    static const char* const formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m:s.z", "yyyy-M-d H:m", "yyyy-M-d"};
+    for (const char* f : formats) {
+        QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+        if (dt.isValid())
+            return wallClock(dt);
+    }
+    QDateTime iso = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!iso.isValid())
+        iso = QDateTime::fromString(s, Qt::ISODate);
+    return wallClock(iso);
+}
+
+QVariant boolFromText(const QString& text)
+{
+    const QString s = text.trimmed().toLower();
+    if (s.isEmpty())
+        return {};
+    if (s == u"1" || s == u"-1" || s == u"true" || s == u"t" || s == u"yes" || s == u"y")
+        return true;
+    if (s == u"0" || s == u"false" || s == u"f" || s == u"no" || s == u"n")
+        return false;
+    return {};
+}
+
+QVariant toDate(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return wallClock(v.toDateTime());
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? QVariant(QDateTime(v.toDate(), QTime(0, 0))) : QVariant();
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return parseDateText(textOf(v));
+    default:
+        return {};
+    }
+}
+
+QVariant toBool(const QVariant& v)
+{
+    if (isMoneyValue(v))
+        return !v.value<Money>().isZero();
+    const int t = v.typeId();
+    if (t == QMetaType::Bool)
+        return v.toBool();
+    if (isIntegral(t))
+        return v.toLongLong() != 0;
+    if (isFloating(t))
+        return v.toDouble() != 0.0;
+    if (t == QMetaType::QString || t == QMetaType::QByteArray)
+        return boolFromText(textOf(v));
+    return {};
+}
+
+QVariant toText(const QVariant& v)
+{
+    if (isMoneyValue(v))
+        return v.value<Money>().ToString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return FormatDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return FormatDate(v.toDate());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return textOf(v);
+    }
+}
+
+QVariant moneyVar(Money m) { return QVariant::fromValue(m); }
+
+std::optional<qint64> roundedUnits(Money m)
+{
+    try {
+        return m.RoundedTo(0).raw() / Money::Scale;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+const TFieldDef& emptyDef()
+{
+    static const TFieldDef d;
+    return d;
+}
+
+// The spelling of a column name as the schema writes it, so that a server
+// that folds names to lower case still gives "BillCode".
+QString schemaSpelling(const QString& name)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        try {
+            for (const TTableDef& t : Schema::Instance().Tables())
+                for (const TColumnDef& c : t.columns)
+                    h.insert(fold(c.name), c.name);
+        } catch (const std::exception&) {
+        }
+        return h;
+    }();
+    return names.value(fold(name));
+}
+
+std::optional<TFieldKind> schemaKind(const QString& name)
+{
+    try {
+        bool known = false;
+        TFieldKind k = Schema::Instance().KindOfColumn(name, &known);
+        if (known)
+            return k;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+TFieldKind kindOfType(int t)
+{
+    if (t == QMetaType::Bool)
+        return TFieldKind::Boolean;
+    if (isIntegral(t) || isFloating(t))
+        return TFieldKind::Integer;
+    if (t == QMetaType::QDate || t == QMetaType::QDateTime)
+        return TFieldKind::Date;
+    return TFieldKind::Text;
+}
+
+EDatabaseError noField(const QString& name)
+{
+    return EDatabaseError(QStringLiteral("字段“%1”不存在").arg(name));
+}
+
+EDatabaseError notOpen() { return EDatabaseError(QStringLiteral("记录集未打开")); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// conversions
+
+QVariant RecordValueFromDb(const QVariant& v, TFieldKind kind)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int t = v.typeId();
+    switch (kind) {
+    case TFieldKind::Text:
+        return toText(v);
+    case TFieldKind::Money:
+    case TFieldKind::Price:
+    case TFieldKind::Count: {
+        if (isMoneyValue(v))
+            return v;
+        if (isIntegral(t))
+            return moneyVar(Money::FromRaw(v.toLongLong()));
+        if (isFloating(t)) {
+            double d = v.toDouble();
+            if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+                return {};
+            return moneyVar(Money::FromRaw(std::llround(d)));
+        }
+        if (t == QMetaType::Bool)
+            return moneyVar(Money::FromInt(v.toBool() ? 1 : 0));
+        if (t == QMetaType::QString || t == QMetaType::QByteArray) {
+            const QString s = textOf(v).trimmed();
+            bool ok = false;
+            qlonglong n = s.toLongLong(&ok);
+            if (ok)
+                return moneyVar(Money::FromRaw(n));
+            // A decimal text of a raw count (a server's exact numeric).
+            if (auto m = Money::Parse(s)) {
+                try {
+                    return moneyVar(Money::FromRaw(RoundHalfEvenDiv(m->raw(), Money::Scale)));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        return {};
+    }
+    case TFieldKind::Integer:
+    case TFieldKind::AutoInc: {
+        if (isMoneyValue(v))
+            return qint64(v.value<Money>().raw());
+        if (isIntegral(t))
+            return qint64(v.toLongLong());
+        if (isFloating(t)) {
+            double d = v.toDouble();
+            if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+                return {};
+            return qint64(std::llround(d));
+        }
+        if (t == QMetaType::Bool)
+            return qint64(v.toBool() ? 1 : 0);
+        if (t == QMetaType::QString || t == QMetaType::QByteArray) {
+            const QString s = textOf(v).trimmed();
+            bool ok = false;
+            qlonglong n = s.toLongLong(&ok);
+            if (ok)
+                return qint64(n);
+            if (auto m = Money::Parse(s))
+                if (auto u = roundedUnits(*m))
+                    return *u;
+        }
+        return {};
+    }
+    case TFieldKind::Date:
+        return toDate(v);
+    case TFieldKind::Boolean:
+        return toBool(v);
+    }
+    return {};
+}
+
+QVariant RecordValueFromUser(const QVariant& v, TFieldKind kind)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int t = v.typeId();
+    if (isMoneyKind(kind)) {
+        if (isMoneyValue(v))
+            return v;
+        try {
+            if (isIntegral(t))
+                return moneyVar(Money::FromInt(v.toLongLong()));
+        } catch (const std::exception&) {
+            return {};
+        }
+        if (isFloating(t)) {
+            auto m = Money::FromDouble(v.toDouble());
+            return m ? moneyVar(*m) : QVariant();
+        }
+        if (t == QMetaType::Bool)
+            return moneyVar(Money::FromInt(v.toBool() ? 1 : 0));
+        if (t == QMetaType::QString || t == QMetaType::QByteArray) {
+            auto m = Money::Parse(textOf(v));
+            return m ? moneyVar(*m) : QVariant();
+        }
+        return {};
+    }
+    if (isIntegerKind(kind)) {
+        if (isMoneyValue(v)) {
+            auto u = roundedUnits(v.value<Money>());
+            return u ? QVariant(*u) : QVariant();
+        }
+        return RecordValueFromDb(v, kind);
+    }
+    return RecordValueFromDb(v, kind);
+}
+
+QString RecordDisplayText(const QVariant& v, const TFieldDef& def)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (def.kind) {
+    case TFieldKind::Money:
+    case TFieldKind::Price:
+    case TFieldKind::Count: {
+        QString fmt = def.displayFormat;
+        if (fmt.isEmpty())
+            fmt = def.kind == TFieldKind::Money ? gMoneySet : def.kind == TFieldKind::Price ? gPriceSet : gCountSet;
+        return Money::fromVariant(v).Format(fmt);
+    }
+    case TFieldKind::Integer:
+    case TFieldKind::AutoInc:
+        return QString::number(v.toLongLong());
+    case TFieldKind::Date: {
+        QDateTime dt = v.toDateTime();
+        return dt.toString(def.displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd") : def.displayFormat);
+    }
+    case TFieldKind::Boolean:
+        return v.toBool() ? def.trueText : def.falseText;
+    case TFieldKind::Text:
+        break;
+    }
+    return v.toString();
+}
+
+// ---------------------------------------------------------------------------
+// TField
+
+const TFieldDef& TField::Def() const { return IsValid() ? rs_->fields_[field_] : emptyDef(); }
+
+int TField::row() const { return row_ >= 0 ? row_ : (rs_ ? rs_->cur_ : -1); }
+
+QVariant TField::Value() const
+{
+    if (!IsValid())
+        return {};
+    return rs_->Value(row(), field_);
+}
+
+bool TField::IsNull() const
+{
+    QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+
+QString TField::AsString() const
+{
+    QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (Kind()) {
+    case TFieldKind::Money:
+    case TFieldKind::Price:
+    case TFieldKind::Count:
+        return Money::fromVariant(v).ToString();
+    case TFieldKind::Integer:
+    case TFieldKind::AutoInc:
+        return QString::number(v.toLongLong());
+    case TFieldKind::Date: {
+        QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? FormatDate(dt.date()) : FormatDateTime(dt);
+    }
+    case TFieldKind::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TFieldKind::Text:
+        break;
+    }
+    return v.toString();
+}
+
+Money TField::AsMoney() const
+{
+    QVariant v = RecordValueFromUser(Value(), TFieldKind::Money);
+    return v.isValid() ? v.value<Money>() : Money();
+}
+
+qint64 TField::AsInteger() const
+{
+    QVariant v = RecordValueFromUser(Value(), TFieldKind::Integer);
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+double TField::AsFloat() const
+{
+    QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    if (isMoneyValue(v))
+        return v.value<Money>().toDouble();
+    if (v.typeId() == QMetaType::QString) {
+        auto m = Money::Parse(v.toString());
+        return m ? m->toDouble() : 0.0;
+    }
+    return v.toDouble();
+}
+
+QDateTime TField::AsDateTime() const
+{
+    QVariant v = RecordValueFromUser(Value(), TFieldKind::Date);
+    return v.isValid() ? v.toDateTime() : QDateTime();
+}
+
+QDate TField::AsDate() const { return AsDateTime().date(); }
+
+bool TField::AsBoolean() const
+{
+    QVariant v = RecordValueFromUser(Value(), TFieldKind::Boolean);
+    return v.isValid() && v.toBool();
+}
+
+QString TField::DisplayText() const
+{
+    if (!IsValid())
+        return {};
+    return RecordDisplayText(Value(), Def());
+}
+
+// ---------------------------------------------------------------------------
+// TRecordSet: opening
+
+TRecordSet::TRecordSet(QObject* parent) : QObject(parent) {}
+
+TRecordSet::~TRecordSet()
+{
+    if (!fields_.isEmpty() || !rows_.isEmpty()) {
+        Q_EMIT AboutToReset();
+        clearData();
+        Q_EMIT WasReset();
+    }
+}
+
+void TRecordSet::clearData()
+{
+    active_ = false;
+    fields_.clear();
+    store_.clear();
+    calc_.clear();
+    index_.clear();
+    rows_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    sort_.clear();
+}
+
+void TRecordSet::applySettings(TFieldDef& def) const
+{
+    auto it = settings_.constFind(fold(def.name));
+    if (it == settings_.cend())
+        return;
+    if (it->kind && !def.calculated)
+        def.kind = *it->kind;
+    if (it->caption)
+        def.caption = *it->caption;
+    if (it->displayFormat)
+        def.displayFormat = *it->displayFormat;
+    if (it->boolTexts) {
+        def.trueText = it->boolTexts->first;
+        def.falseText = it->boolTexts->second;
+    }
+}
+
+void TRecordSet::buildFields(const QSqlRecord& rec, const QString& sql)
+{
+    QSet<QString> taken;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString raw = rec.fieldName(i);
+        QString name = schemaSpelling(raw);
+        if (name.isEmpty()) {
+            // An alias or a computed column: spelled as the query text writes it.
+            QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(raw)),
+                                    QRegularExpression::CaseInsensitiveOption);
+            QRegularExpressionMatch m = word.match(sql);
+            name = m.hasMatch() ? m.captured(0) : raw;
+        }
+        if (taken.contains(fold(name))) {
+            int n = 1;
+            while (taken.contains(fold(name + u'_' + QString::number(n))))
+                ++n;
+            name += u'_' + QString::number(n);
+        }
+        taken.insert(fold(name));
+
+        TFieldDef def;
+        def.name = name;
+        def.caption = name;
+        if (auto k = schemaKind(name))
+            def.kind = *k;
+        else
+            def.kind = kindOfType(rec.field(i).metaType().id());
+        applySettings(def);
+        fields_.append(def);
+        store_.append(i);
+        calc_.append(TCalcFn());
+    }
+}
+
+void TRecordSet::appendCalcFields()
+{
+    rebuildIndex();
+    for (const CalcDef& c : calcDefs_) {
+        int f = FieldIndex(c.name);
+        if (f < 0) {
+            TFieldDef def;
+            def.name = c.name;
+            def.caption = c.name;
+            fields_.append(def);
+            store_.append(-1);
+            calc_.append(TCalcFn());
+            f = int(fields_.size()) - 1;
+        }
+        fields_[f].calculated = true;
+        fields_[f].kind = c.kind;
+        store_[f] = -1;
+        calc_[f] = c.fn;
+        applySettings(fields_[f]);
+        index_.insert(fold(c.name), f);
+    }
+}
+
+void TRecordSet::rebuildIndex()
+{
+    index_.clear();
+    for (int f = int(fields_.size()) - 1; f >= 0; --f)
+        index_.insert(fold(fields_[f].name), f);
+}
+
+TRecordSet::Row TRecordSet::readRow(const QSqlQuery& q, const QList<int>& columnOfField) const
+{
+    int stored = 0;
+    for (int s : store_)
+        if (s >= 0)
+            stored = qMax(stored, s + 1);
+    Row r(stored);
+    for (int f = 0; f < fields_.size(); ++f) {
+        const int s = store_[f];
+        if (s < 0)
+            continue;
+        const int col = columnOfField[f];
+        if (col >= 0)
+            r[s] = RecordValueFromDb(q.value(col), fields_[f].kind);
+    }
+    return r;
+}
+
+void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& params)
+{
+    Q_EMIT AboutToReset();
+    clearData();
+    con_ = &con;
+    sql_ = sql;
+    params_ = params;
+    try {
+        QSqlQuery q = con.Exec(sql, params);
+        buildFields(q.record(), sql);
+        QList<int> columns = store_; // the query's columns in field order
+        appendCalcFields();
+        columns.resize(fields_.size(), -1);
+        while (q.next())
+            rows_.append(readRow(q, columns));
+        active_ = true;
+    } catch (...) {
+        clearData();
+        Q_EMIT WasReset();
+        Q_EMIT CurrentChanged(-1);
+        throw;
+    }
+    if (!rows_.isEmpty()) {
+        cur_ = 0;
+        bof_ = true;
+        eof_ = false;
+    }
+    Q_EMIT WasReset();
+    Q_EMIT CurrentChanged(cur_);
+}
+
+void TRecordSet::Requery()
+{
+    if (!con_)
+        throw notOpen();
+    const int keep = cur_;
+    const QString sort = sort_;
+    Open(*con_, sql_, params_);
+    if (!sort.isEmpty())
+        Sort(sort);
+    if (keep >= 0 && !rows_.isEmpty())
+        SetCurrentRow(qMin(keep, RecordCount() - 1));
+}
+
+void TRecordSet::Close()
+{
+    if (!active_ && fields_.isEmpty())
+        return;
+    Q_EMIT AboutToReset();
+    clearData();
+    Q_EMIT WasReset();
+    Q_EMIT CurrentChanged(-1);
+}
+
+void TRecordSet::CreateDataSet(const QList<TFieldDef>& fields)
+{
+    Q_EMIT AboutToReset();
+    clearData();
+    con_ = nullptr;
+    sql_.clear();
+    params_.clear();
+    int s = 0;
+    for (TFieldDef def : fields) {
+        def.calculated = false;
+        if (def.caption.isEmpty())
+            def.caption = def.name;
+        applySettings(def);
+        fields_.append(def);
+        store_.append(s++);
+        calc_.append(TCalcFn());
+    }
+    appendCalcFields();
+    active_ = true;
+    Q_EMIT WasReset();
+    Q_EMIT CurrentChanged(-1);
+}
+
+// ---------------------------------------------------------------------------
+// fields
+
+int TRecordSet::FieldIndex(const QString& name) const { return index_.value(fold(name), -1); }
+
+QStringList TRecordSet::FieldNames() const
+{
+    QStringList l;
+    for (const TFieldDef& d : fields_)
+        l << d.name;
+    return l;
+}
+
+int TRecordSet::requireField(const QString& name) const
+{
+    int f = FieldIndex(name);
+    if (f < 0)
+        throw noField(name);
+    return f;
+}
+
+TField TRecordSet::FieldByName(const QString& name) const { return TField(this, requireField(name), -1); }
+
+TField TRecordSet::FindField(const QString& name) const
+{
+    int f = FieldIndex(name);
+    return f < 0 ? TField() : TField(this, f, -1);
+}
+
+TField TRecordSet::FieldAt(int row, const QString& name) const
+{
+    int f = FieldIndex(name);
+    return f < 0 ? TField() : TField(this, f, qMax(row, 0));
+}
+
+TRecordSet::FieldSettings& TRecordSet::settingsFor(const QString& name) { return settings_[fold(name)]; }
+
+void TRecordSet::SetFieldKind(const QString& name, TFieldKind kind)
+{
+    settingsFor(name).kind = kind;
+    const int f = FieldIndex(name);
+    if (f < 0 || fields_[f].calculated || fields_[f].kind == kind)
+        return;
+    const TFieldKind old = fields_[f].kind;
+    fields_[f].kind = kind;
+    const int s = store_[f];
+    for (Row& r : rows_) {
+        QVariant v = r[s];
+        if (isMoneyKind(old) && v.isValid())
+            v = qlonglong(v.value<Money>().raw()); // back to the stored count
+        r[s] = RecordValueFromDb(v, kind);
+    }
+    Q_EMIT FieldChanged(f);
+}
+
+void TRecordSet::SetFieldCaption(const QString& name, const QString& caption)
+{
+    settingsFor(name).caption = caption;
+    const int f = FieldIndex(name);
+    if (f >= 0) {
+        fields_[f].caption = caption;
+        Q_EMIT FieldChanged(f);
+    }
+}
+
+void TRecordSet::SetDisplayFormat(const QString& name, const QString& format)
+{
+    settingsFor(name).displayFormat = format;
+    const int f = FieldIndex(name);
+    if (f >= 0) {
+        fields_[f].displayFormat = format;
+        Q_EMIT FieldChanged(f);
+    }
+}
+
+void TRecordSet::SetBoolTexts(const QString& name, const QString& trueText, const QString& falseText)
+{
+    settingsFor(name).boolTexts = qMakePair(trueText, falseText);
+    const int f = FieldIndex(name);
+    if (f >= 0) {
+        fields_[f].trueText = trueText;
+        fields_[f].falseText = falseText;
+        Q_EMIT FieldChanged(f);
+    }
+}
+
+void TRecordSet::AddCalcField(const QString& name, TFieldKind kind, TCalcFn fn)
+{
+    auto it = std::find_if(calcDefs_.begin(), calcDefs_.end(),
+                           [&](const CalcDef& c) { return fold(c.name) == fold(name); });
+    if (it != calcDefs_.end()) {
+        it->kind = kind;
+        it->fn = std::move(fn);
+    } else {
+        calcDefs_.append(CalcDef{name, kind, std::move(fn)});
+    }
+    if (!active_)
+        return;
+    Q_EMIT AboutToReset();
+    appendCalcFields();
+    Q_EMIT WasReset();
+}
+
+void TRecordSet::AddPayFields()
+{
+    auto money = [](const TRecordSet& rs, int row, const char* name) {
+        return rs.FieldAt(row, QString::fromLatin1(name)).AsMoney();
+    };
+    AddCalcField(QStringLiteral("GetPay"), TFieldKind::Money, [money](const TRecordSet& rs, int row) {
+        return QVariant::fromValue(money(rs, row, "BillMoney") - money(rs, row, "NotGetMoney"));
+    });
+    AddCalcField(QStringLiteral("NoPay"), TFieldKind::Money, [money](const TRecordSet& rs, int row) {
+        return QVariant::fromValue(money(rs, row, "BillMoney") - money(rs, row, "NotGetMoney") -
+                                   money(rs, row, "GetedMoney"));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// rows
+
+QVariant TRecordSet::Value(int row, int field) const
+{
+    if (row < 0 || row >= rows_.size() || field < 0 || field >= fields_.size())
+        return {};
+    const int s = store_[field];
+    if (s >= 0)
+        return rows_[row][s];
+    if (!calc_[field])
+        return {};
+    try {
+        return RecordValueFromUser(calc_[field](*this, row), fields_[field].kind);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant TRecordSet::Value(int row, const QString& field) const { return Value(row, FieldIndex(field)); }
+
+QString TRecordSet::DisplayText(int row, int field) const
+{
+    if (field < 0 || field >= fields_.size())
+        return {};
+    return RecordDisplayText(Value(row, field), fields_[field]);
+}
+
+void TRecordSet::setCurrent(int row, bool notify)
+{
+    const bool changed = row != cur_;
+    cur_ = row;
+    if (notify && changed)
+        Q_EMIT CurrentChanged(cur_);
+}
+
+void TRecordSet::First()
+{
+    setCurrent(rows_.isEmpty() ? -1 : 0);
+    bof_ = true;
+    eof_ = rows_.isEmpty();
+}
+
+void TRecordSet::Last()
+{
+    setCurrent(int(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.isEmpty();
+}
+
+void TRecordSet::Next()
+{
+    if (rows_.isEmpty()) {
+        eof_ = bof_ = true;
+        return;
+    }
+    if (cur_ < rows_.size() - 1) {
+        setCurrent(cur_ + 1);
+        bof_ = eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TRecordSet::Prior()
+{
+    if (rows_.isEmpty()) {
+        eof_ = bof_ = true;
+        return;
+    }
+    if (cur_ > 0) {
+        setCurrent(cur_ - 1);
+        bof_ = eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void TRecordSet::SetCurrentRow(int row)
+{
+    if (rows_.isEmpty()) {
+        setCurrent(-1);
+        eof_ = bof_ = true;
+        return;
+    }
+    setCurrent(qBound(0, row, int(rows_.size()) - 1));
+    eof_ = bof_ = false;
+}
+
+namespace {
+
+bool sameValue(const QVariant& have, const QVariant& want, const TFieldDef& def)
+{
+    const bool haveNull = !have.isValid() || have.isNull();
+    if (!want.isValid() || want.isNull())
+        return haveNull;
+    if (def.kind == TFieldKind::Text)
+        return QString::compare(haveNull ? QString() : have.toString(), textOf(want), Qt::CaseInsensitive) == 0;
+    if (haveNull)
+        return false;
+    if (def.kind == TFieldKind::Date && want.typeId() == QMetaType::QDate)
+        return have.toDateTime().date() == want.toDate();
+    const QVariant w = RecordValueFromUser(want, def.kind);
+    if (!w.isValid())
+        return false;
+    switch (def.kind) {
+    case TFieldKind::Money:
+    case TFieldKind::Price:
+    case TFieldKind::Count:
+        return have.value<Money>() == w.value<Money>();
+    case TFieldKind::Integer:
+    case TFieldKind::AutoInc:
+        return have.toLongLong() == w.toLongLong();
+    case TFieldKind::Date:
+        return have.toDateTime() == w.toDateTime();
+    case TFieldKind::Boolean:
+        return have.toBool() == w.toBool();
+    case TFieldKind::Text:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+int TRecordSet::FindRow(const QStringList& fields, const QVariantList& values, int from) const
+{
+    if (fields.size() != values.size() || fields.isEmpty())
+        return -1;
+    QList<int> idx;
+    for (const QString& f : fields)
+        idx << requireField(f);
+    for (int r = qMax(0, from); r < rows_.size(); ++r) {
+        bool all = true;
+        for (int i = 0; i < idx.size() && all; ++i)
+            all = sameValue(Value(r, idx[i]), values[i], fields_[idx[i]]);
+        if (all)
+            return r;
+    }
+    return -1;
+}
+
+bool TRecordSet::Locate(const QStringList& fields, const QVariantList& values)
+{
+    const int r = FindRow(fields, values);
+    if (r < 0)
+        return false;
+    setCurrent(r);
+    eof_ = bof_ = false;
+    return true;
+}
+
+bool TRecordSet::Locate(const QString& field, const QVariant& value)
+{
+    return Locate(QStringList{field}, QVariantList{value});
+}
+
+void TRecordSet::Sort(const QString& field, Qt::SortOrder order)
+{
+    Sort(order == Qt::DescendingOrder ? field + QStringLiteral(" DESC") : field);
+}
+
+void TRecordSet::Sort(const QString& spec)
+{
+    struct Key {
+        int field;
+        bool desc;
+        std::vector<QVariant> values;
+        std::vector<std::optional<QCollatorSortKey>> text;
+    };
+    std::vector<Key> keys;
+    for (const QString& part : spec.split(u',', Qt::SkipEmptyParts)) {
+        QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        bool desc = false;
+        if (words.size() == 2 && words[1].compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
+            desc = true;
+        else if (words.size() > 2 ||
+                 (words.size() == 2 && words[1].compare(QStringLiteral("ASC"), Qt::CaseInsensitive) != 0))
+            throw EDatabaseError(QStringLiteral("排序条件“%1”无效").arg(part.trimmed()));
+        keys.push_back(Key{requireField(words[0]), desc, {}, {}});
+    }
+    sort_ = spec.trimmed();
+    if (keys.empty() || rows_.size() < 2)
+        return;
+
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int n = int(rows_.size());
+    for (Key& k : keys) {
+        k.values.reserve(n);
+        const bool text = fields_[k.field].kind == TFieldKind::Text;
+        if (text)
+            k.text.reserve(n);
+        for (int r = 0; r < n; ++r) {
+            QVariant v = Value(r, k.field);
+            if (text)
+                k.text.push_back(v.isValid() && !v.isNull() ? std::optional(collator.sortKey(v.toString()))
+                                                          : std::nullopt);
+            k.values.push_back(std::move(v));
+        }
+    }
+
+    auto compare = [&](const Key& k, int a, int b) -> int {
+        const QVariant& va = k.values[a];
+        const QVariant& vb = k.values[b];
+        const bool na = !va.isValid() || va.isNull();
+        const bool nb = !vb.isValid() || vb.isNull();
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        switch (fields_[k.field].kind) {
+        case TFieldKind::Text:
+            return k.text[a]->compare(*k.text[b]);
+        case TFieldKind::Money:
+        case TFieldKind::Price:
+        case TFieldKind::Count: {
+            const int64_t x = va.value<Money>().raw(), y = vb.value<Money>().raw();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case TFieldKind::Integer:
+        case TFieldKind::AutoInc: {
+            const qint64 x = va.toLongLong(), y = vb.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case TFieldKind::Date: {
+            const QDateTime x = va.toDateTime(), y = vb.toDateTime();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case TFieldKind::Boolean:
+            return int(va.toBool()) - int(vb.toBool());
+        }
+        return 0;
+    };
+
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const Key& k : keys) {
+            int c = compare(k, a, b);
+            if (k.desc)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+
+    Q_EMIT AboutToReset();
+    QList<Row> sorted;
+    sorted.reserve(n);
+    int newCur = -1;
+    for (int i = 0; i < n; ++i) {
+        sorted.append(std::move(rows_[order[i]]));
+        if (order[i] == cur_)
+            newCur = i;
+    }
+    rows_ = std::move(sorted);
+    cur_ = newCur;
+    Q_EMIT WasReset();
+    Q_EMIT CurrentChanged(cur_);
+}
+
+int TRecordSet::RefreshRow(TAdoConnection& con, const QString& keyField, const QVariant& keyValue, const QString& sql,
+                           const TParams& params)
+{
+    if (!active_)
+        throw notOpen();
+    requireField(keyField);
+    QSqlQuery q = con.Exec(sql, params);
+    const QSqlRecord rec = q.record();
+    QHash<QString, int> columnOf;
+    for (int i = rec.count() - 1; i >= 0; --i)
+        columnOf.insert(fold(rec.fieldName(i)), i);
+    QList<int> columns;
+    for (const TFieldDef& d : fields_)
+        columns << (d.calculated ? -1 : columnOf.value(fold(d.name), -1));
+
+    const bool found = q.next();
+    const int row = FindRow({keyField}, {keyValue});
+    if (!found) {
+        if (row >= 0)
+            DeleteRow(row);
+        return -1;
+    }
+    Row r = readRow(q, columns);
+    if (row >= 0) {
+        rows_[row] = std::move(r);
+        Q_EMIT RowChanged(row);
+        SetCurrentRow(row);
+        return row;
+    }
+    const int at = int(rows_.size());
+    Q_EMIT AboutToInsertRow(at);
+    rows_.append(std::move(r));
+    Q_EMIT RowInserted(at);
+    SetCurrentRow(at);
+    return at;
+}
+
+void TRecordSet::DeleteRow(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    Q_EMIT AboutToRemoveRow(row);
+    rows_.removeAt(row);
+    Q_EMIT RowRemoved(row);
+    if (rows_.isEmpty()) {
+        setCurrent(-1, false);
+        eof_ = bof_ = true;
+        Q_EMIT CurrentChanged(-1);
+        return;
+    }
+    if (row < cur_)
+        setCurrent(cur_ - 1, false);
+    else if (cur_ >= rows_.size())
+        setCurrent(int(rows_.size()) - 1, false);
+    eof_ = bof_ = false;
+    // The current record changed even where its index did not.
+    Q_EMIT CurrentChanged(cur_);
+}
+
+void TRecordSet::DeleteCurrent() { DeleteRow(cur_); }
+
+int TRecordSet::AppendRow(const QVariantMap& values)
+{
+    if (!active_)
+        throw notOpen();
+    int stored = 0;
+    for (int s : store_)
+        stored = qMax(stored, s + 1);
+    Row r(stored);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int f = requireField(it.key());
+        if (fields_[f].calculated)
+            throw EDatabaseError(QStringLiteral("计算字段“%1”不能赋值").arg(it.key()));
+        r[store_[f]] = RecordValueFromUser(it.value(), fields_[f].kind);
+    }
+    const int at = int(rows_.size());
+    Q_EMIT AboutToInsertRow(at);
+    rows_.append(std::move(r));
+    Q_EMIT RowInserted(at);
+    SetCurrentRow(at);
+    return at;
+}
+
+void TRecordSet::SetValue(int row, const QString& field, const QVariant& value)
+{
+    const int f = requireField(field);
+    if (fields_[f].calculated)
+        throw EDatabaseError(QStringLiteral("计算字段“%1”不能赋值").arg(field));
+    if (row < 0 || row >= rows_.size())
+        return;
+    rows_[row][store_[f]] = RecordValueFromUser(value, fields_[f].kind);
+    Q_EMIT RowChanged(row);
+}

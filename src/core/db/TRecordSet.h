@@ -1,0 +1,262 @@
+#pragma once
+// Rows of a query held in memory with typed fields, a current row and
+// calculated fields: the record sets that lists, entry forms and printouts
+// share (dm->dsQryCKJH1 and the others), the scratch record sets of the
+// services, and in-memory sets built field by field.
+//
+// Values are held by kind: text as QString; money, prices and quantities
+// as Money; integers as qint64; dates as QDateTime (local wall-clock time,
+// from SQLite text or a server timestamp, a date-only text at 00:00:00);
+// booleans as bool. A NULL column stays a null (invalid) QVariant.
+//
+// A field's kind comes from the schema by its column name, unless the
+// record set was told otherwise (SetFieldKind, for computed columns such as
+// "SUM(BillMoney) AS fSum"); a name the schema does not know takes the kind
+// of the value the engine returns (whole numbers: Integer). Field names are
+// looked up without regard to letter case.
+#include "core/db/Money.h"
+#include "core/db/Schema.h"
+#include "core/db/TAdoConnection.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QSqlRecord;
+class TRecordSet;
+
+struct TFieldDef {
+    TFieldDef() = default;
+    TFieldDef(QString n, TFieldKind k = TFieldKind::Text, QString c = {})
+        : name(std::move(n)), caption(std::move(c)), kind(k) {}
+
+    QString name;
+    QString caption;          // the column title; the name unless set
+    TFieldKind kind = TFieldKind::Text;
+    bool calculated = false;
+    QString displayFormat;    // numbers and dates: replaces the format of the kind when not empty
+    QString trueText = QStringLiteral("是");
+    QString falseText = QStringLiteral("否");
+};
+
+// One field on one row: the current row of its record set (FieldByName),
+// or a fixed row (FieldAt). A field that does not exist is not valid and
+// reads as null. It refers to the field by position: take it again after
+// the record set opens another query.
+class TField {
+public:
+    TField() = default;
+
+    bool IsValid() const { return rs_ != nullptr && field_ >= 0; }
+    const TFieldDef& Def() const;
+    QString Name() const { return Def().name; }
+    TFieldKind Kind() const { return Def().kind; }
+
+    // The typed value; null when the column is NULL or there is no row.
+    QVariant Value() const;
+    bool IsNull() const;
+    // Text: as stored. Numbers: exact ("1.5", "12"). Dates: "yyyy-MM-dd",
+    // with " hh:mm:ss" when the time is not midnight. Booleans: "True" or
+    // "False". Null: "".
+    QString AsString() const;
+    // Null and unreadable text give 0; an integer field gives whole units.
+    Money AsMoney() const;
+    qint64 AsInteger() const;       // money rounds to whole units (halves away from zero)
+    double AsFloat() const;
+    QDateTime AsDateTime() const;   // invalid when null
+    QDate AsDate() const;
+    bool AsBoolean() const;         // null is false; numbers are true when not 0
+    // The text a grid or printout shows (display formats of the run-time state).
+    QString DisplayText() const;
+
+private:
+    friend class TRecordSet;
+    TField(const TRecordSet* rs, int field, int row) : rs_(rs), field_(field), row_(row) {}
+    int row() const;
+
+    const TRecordSet* rs_ = nullptr;
+    int field_ = -1;
+    int row_ = -1; // -1: the current row at the time of reading
+};
+
+// A calculated field's value for one row of the record set.
+using TCalcFn = std::function<QVariant(const TRecordSet& rs, int row)>;
+
+class TRecordSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TRecordSet(QObject* parent = nullptr);
+    ~TRecordSet() override;
+
+    // --- opening ----------------------------------------------------------
+    // Runs the query and reads all its rows; the current row is the first.
+    // On an error the record set is closed and EDatabaseError is raised.
+    void Open(TAdoConnection& con, const QString& sql, const TParams& params = {});
+    // Opens again with the last connection, text and parameters; the current
+    // row keeps its position where the new rows reach it.
+    void Requery();
+    void Close();
+    bool Active() const { return active_; }
+    // An in-memory set with the given fields and no rows (labels to print,
+    // picked goods). Calculated fields registered before are added after them.
+    void CreateDataSet(const QList<TFieldDef>& fields);
+
+    const QString& CommandText() const { return sql_; }
+    const TParams& Params() const { return params_; }
+    TAdoConnection* Connection() const { return con_; }
+
+    // --- fields -----------------------------------------------------------
+    int FieldCount() const { return int(fields_.size()); }
+    const TFieldDef& Field(int index) const { return fields_[index]; }
+    int FieldIndex(const QString& name) const; // -1 when there is none
+    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    QStringList FieldNames() const;
+    // The field on the current row; raises EDatabaseError when there is none.
+    TField FieldByName(const QString& name) const;
+    // The same without raising: an invalid field when there is none.
+    TField FindField(const QString& name) const;
+    // The field on a given row (0-based).
+    TField FieldAt(int row, const QString& name) const;
+
+    // Settings of a field by name; they last across later openings and act
+    // at once on an open record set (a kind change converts the column).
+    void SetFieldKind(const QString& name, TFieldKind kind);
+    void SetFieldCaption(const QString& name, const QString& caption);
+    void SetDisplayFormat(const QString& name, const QString& format);
+    void SetBoolTexts(const QString& name, const QString& trueText, const QString& falseText);
+
+    // Calculated fields, computed from the row whenever they are read (so
+    // they follow replaced rows and changed values). They follow the
+    // query's columns, in the order added; a name the query also returns
+    // is taken by the calculation.
+    void AddCalcField(const QString& name, TFieldKind kind, TCalcFn fn);
+    // GetPay = BillMoney - NotGetMoney (the amount due after the discount)
+    // and NoPay = GetPay - GetedMoney (still open), an empty column as 0.
+    void AddPayFields();
+
+    // --- rows -------------------------------------------------------------
+    int RecordCount() const { return int(rows_.size()); }
+    bool IsEmpty() const { return rows_.isEmpty(); }
+    QVariant Value(int row, int field) const;
+    QVariant Value(int row, const QString& field) const;
+    QString DisplayText(int row, int field) const;
+
+    // --- current row (the cursor a list, its entry form and its printout share)
+    void First();
+    void Last();
+    void Next();  // at the last row: stays there and Eof becomes true
+    void Prior(); // at the first row: stays there and Bof becomes true
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int CurrentRow() const { return cur_; } // 0-based; -1 when there is no row
+    void SetCurrentRow(int row);            // clamped to the rows held
+    int RecNo() const { return cur_ + 1; }  // 1-based; 0 when there is no row
+    void SetRecNo(int recNo) { SetCurrentRow(recNo - 1); }
+
+    // Moves to the first row whose field equals the value; text compares
+    // without regard to letter case, a QDate matches any time of that day,
+    // numbers and money compare by value ("1.50" finds 1.5). False, and the
+    // current row unchanged, when no row matches; a field that does not exist
+    // raises EDatabaseError.
+    bool Locate(const QString& field, const QVariant& value);
+    bool Locate(const QStringList& fields, const QVariantList& values);
+    // The first matching row from `from` on, or -1; the current row stays.
+    int FindRow(const QStringList& fields, const QVariantList& values, int from = 0) const;
+
+    // Sorts the rows in memory: "BillMoney", "dDate DESC", "UnitName, dDate DESC".
+    // Stable; an empty value sorts before every other (so last when
+    // descending); text in Chinese order without regard to letter case. The
+    // current row follows its record. An empty text keeps the order as it is.
+    // A field that does not exist raises EDatabaseError.
+    void Sort(const QString& spec);
+    void Sort(const QString& field, Qt::SortOrder order);
+    const QString& SortText() const { return sort_; }
+
+    // Re-reads one record by key after a save: `sql` returns it (or no row
+    // when it no longer exists). Replaces the row whose `keyField` equals
+    // `keyValue`, or appends it when there is none; when the query returns
+    // nothing the row is removed. Result columns are matched to the fields
+    // by name. The affected row becomes current; returns it, or -1 when
+    // the record is gone.
+    int RefreshRow(TAdoConnection& con, const QString& keyField, const QVariant& keyValue, const QString& sql,
+                   const TParams& params = {});
+    // Removes the current row from memory (nothing in the database); the
+    // next row becomes current, or the last when it was the last.
+    void DeleteCurrent();
+    void DeleteRow(int row);
+    // Adds a row in memory; values by field name, converted to the field's
+    // kind (money from Money, text "1.5" or a whole number of units). The
+    // new row becomes current; returns its index.
+    int AppendRow(const QVariantMap& values);
+    void SetValue(int row, const QString& field, const QVariant& value);
+
+Q_SIGNALS:
+    // Around anything that changes the fields or moves many rows: opening,
+    // closing, sorting, adding a calculated field.
+    void AboutToReset();
+    void WasReset();
+    void AboutToInsertRow(int row);
+    void RowInserted(int row);
+    void AboutToRemoveRow(int row);
+    void RowRemoved(int row);
+    void RowChanged(int row);
+    void FieldChanged(int field); // caption, kind or display format
+    void CurrentChanged(int row);
+
+private:
+    struct CalcDef {
+        QString name;
+        TFieldKind kind;
+        TCalcFn fn;
+    };
+    struct FieldSettings {
+        std::optional<TFieldKind> kind;
+        std::optional<QString> caption;
+        std::optional<QString> displayFormat;
+        std::optional<QPair<QString, QString>> boolTexts;
+    };
+    using Row = QList<QVariant>;
+
+    void clearData();
+    void buildFields(const QSqlRecord& rec, const QString& sql);
+    void appendCalcFields();
+    void applySettings(TFieldDef& def) const;
+    void rebuildIndex();
+    Row readRow(const QSqlQuery& q, const QList<int>& map) const;
+    void setCurrent(int row, bool notify = true);
+    int requireField(const QString& name) const;
+    FieldSettings& settingsFor(const QString& name);
+
+    bool active_ = false;
+    TAdoConnection* con_ = nullptr;
+    QString sql_;
+    TParams params_;
+    QList<TFieldDef> fields_;
+    QList<int> store_;               // per field: index into a row, -1 for calculated
+    QList<TCalcFn> calc_;            // per field: the calculation, empty for stored
+    QHash<QString, int> index_;      // case-folded name -> field
+    QList<CalcDef> calcDefs_;
+    QHash<QString, FieldSettings> settings_;
+    QList<Row> rows_;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    QString sort_;
+
+    friend class TField;
+};
+
+// Converts a value as the engine returns it to the kind of a field (money
+// from its raw count of ten-thousandths, dates from text or timestamps).
+QVariant RecordValueFromDb(const QVariant& v, TFieldKind kind);
+// Converts a value as a program or operator gives it to a field's kind
+// (money from Money, decimal text or whole units).
+QVariant RecordValueFromUser(const QVariant& v, TFieldKind kind);
+// The display text of a typed value of a field.
+QString RecordDisplayText(const QVariant& v, const TFieldDef& def);
