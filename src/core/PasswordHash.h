@@ -1,0 +1,47 @@
+#pragma once
+// The stored form of the secrets kept in the account sets: operator
+// passwords (ZlUserInfo.UserPassWord), hint answers (ZlUserInfo.UserDaan)
+// and account-set passwords (MultiDBTable.DBPwd).
+//
+// Stored form: libsodium's Argon2id password-hash string ("$argon2id$v=19$
+// m=…,t=…,p=1$salt$hash", at most 127 characters, random 16-byte salt) over
+// the UTF-8 of the secret trimmed and lower-cased, so that secrets compare
+// without regard to letter case and the surrounding blanks, and no screen
+// can show a stored one.
+//
+// Older account sets (and the built-in operator "admin" of a fresh one,
+// whose password is empty) hold the plain value instead: any value that is
+// not a well-formed Argon2id string is plain text, compared trimmed and
+// without regard to case, and should be replaced by the stored form after
+// its first successful check. An empty stored value is the empty secret.
+#include <QString>
+#include <cstddef>
+
+// The value a stored form is made from: trimmed, lower-cased.
+QString NormalizeSecret(const QString& plain);
+
+// True when `stored` is a well-formed Argon2id hash string (of any cost).
+bool IsHashedSecret(const QString& stored);
+
+// The stored form of `plain` (the empty secret has one too). Raises
+// std::runtime_error (its text UTF-8, to show) when libsodium cannot start
+// or runs out of memory.
+QString HashSecret(const QString& plain);
+
+// True when `typed` is the secret of `stored` (stored form or plain text).
+// On a match *needsUpgrade (when given) tells whether the caller should
+// store HashSecret(typed) in its place: the value was plain, or its hash
+// was made with another cost than the current one. On a mismatch it is
+// false.
+bool SecretMatches(const QString& stored, const QString& typed, bool* needsUpgrade = nullptr);
+
+// The cost of new stored forms: libsodium's interactive limits (two passes
+// over 64 MiB) unless changed. Checks read the cost from the stored string,
+// so a change affects only hashes made afterwards. Tests lower it to keep
+// fast; returns the cost that was in force before.
+struct TSecretHashCost {
+    unsigned long long opsLimit;
+    std::size_t memLimit; // bytes
+};
+TSecretHashCost DefaultSecretHashCost();
+TSecretHashCost SetSecretHashCost(TSecretHashCost cost);

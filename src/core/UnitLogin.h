@@ -1,0 +1,158 @@
+#pragma once
+// The login: the rules on the operator table (TLoginService, no widgets) and
+// the form TfrmLogin that the start shows before the main window.
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class TAdoConnection;
+class QLineEdit;
+class QPushButton;
+class TLinkLabel;
+
+// One operator as the login and the recovery see it (texts trimmed).
+struct TOperatorInfo {
+    QString Code;
+    QString Name;
+};
+
+// The rules of the login and the password recovery on the operators of an
+// account set (ZlUserInfo). Lookups take operator values as parameters;
+// failures raise EDatabaseError. Stored passwords and hint answers are
+// compared and written through PasswordHash.h.
+class TLoginService {
+public:
+    explicit TLoginService(TAdoConnection& con);
+
+    // The active operator (UseState 1) with this code or name, trimmed; none
+    // when there is no such row.
+    std::optional<TOperatorInfo> ActiveByCode(const QString& code) const;
+    std::optional<TOperatorInfo> ActiveByName(const QString& name) const;
+    // The names of the active operators, in the order the database returns
+    // them.
+    QStringList ActiveNames() const;
+
+    // The check of the login: false when code and password are both blank
+    // after trimming; otherwise true when the active operator with the
+    // trimmed code exists and the trimmed password matches its stored
+    // password. On true *needsUpgrade says whether the stored value was plain
+    // (or of another hash cost) and should be replaced.
+    bool CheckLogin(const QString& code, const QString& password, bool* needsUpgrade = nullptr) const;
+
+    enum class TLoginResult { LoggedIn, NameBlank, Refused };
+    // A whole login attempt with the texts of the form: a blank name is
+    // refused first; then CheckLogin. On success sets CurUserCode (trimmed
+    // code) and CurUserName (trimmed name text), replaces a plain stored
+    // password by its stored form and writes [SysSet] LastLoginUser into
+    // `iniPath`. A failure to write either of these two does not undo the
+    // login (the next login tries the upgrade again).
+    TLoginResult Login(const QString& code, const QString& nameText, const QString& password,
+                       const QString& iniPath);
+
+    // Recovery. The trimmed hint question of the first operator with this
+    // name (any UseState); none when there is no such operator.
+    std::optional<QString> HintQuestion(const QString& name) const;
+    // The operator with this name and hint question whose stored hint answer
+    // matches `answer` (all three trimmed; any UseState); none when there is
+    // none. *answerNeedsUpgrade as for CheckLogin.
+    std::optional<TOperatorInfo> FindByHint(const QString& name, const QString& question, const QString& answer,
+                                            bool* answerNeedsUpgrade = nullptr) const;
+    // Stores the stored form of the new password in the row with this code,
+    // and of `answer` in its UserDaan when `answer` is given.
+    void SetPassword(const QString& code, const QString& newPassword,
+                     const std::optional<QString>& answer = std::nullopt);
+
+private:
+    TAdoConnection& con_;
+};
+
+// The name box: a drop-down list of names that its owner refills each time
+// it drops down (OnDropDown). Typing opens the list instead of entering
+// text.
+class TLoginNameBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    // Replaces the list, keeping the shown name (listed again when missing).
+    void SetNames(const QStringList& names);
+    // Shows `name`, adding it to the list when it is not there yet; the empty
+    // text shows no name.
+    void SetName(const QString& name);
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// "系统登陆": a plain dialog (not the program's base form), centred on the
+// screen, fixed size, only the close box, white.
+class TfrmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* parent = nullptr);
+
+    // True after a successful login.
+    bool CanLogin() const { return FCanLogin; }
+
+    // The opening steps: with IfLogin 1 the trimmed last operator's code in
+    // the code field, otherwise the full name list and "admin"; then the
+    // active operator of that code fills code and name; focus on the
+    // password. Run once, by RunLogin before the form is shown or else at the
+    // first showing. Database errors show the error box; the form stays
+    // usable.
+    void FormShow();
+    // btnLogin, Enter: the login attempt; closes the form on success.
+    void btnLoginClick();
+    // Choosing a name in the list.
+    void cbbNameSelect();
+    // The link: opens the recovery dialog modally.
+    void bitbtn1Click();
+
+    QLabel* Image1;
+    QLabel* Image3;
+    QLabel* Label3;
+    TLoginNameBox* cbbName;
+    QLabel* edtCodeLabel;
+    QLineEdit* edtCode;
+    QLabel* edtPassWordLabel;
+    QLineEdit* edtPassWord;
+    QPushButton* btnLogin;
+    QPushButton* BitBtn2;
+    TLinkLabel* bitbtn1;
+    QLabel* Label1;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool FCanLogin = false;
+    bool opened_ = false;
+};
+
+// A label that acts as a link: hand cursor, clicked on a left-button click.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// The message boxes of the login: the platform's plain box (not the
+// program's own), shown through ExecModal. `icon` warning for the login's
+// two messages, critical for database errors.
+void ShowLoginMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text);
+
+// The login step of the start on the open account set (dm->ADOCon): shows
+// TfrmLogin modally; true when an operator logged in (CurUserCode and
+// CurUserName set), false when it was cancelled.
+bool RunLogin();
