@@ -1,3 +1,8 @@
 #include "core/Startup.h"
+#include "core/UnitLogin.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv)
+{
+    StartupSteps().Login = RunLogin;
+    return RunProgram(argc, argv);
+}
