@@ -1,0 +1,43 @@
+#pragma once
+// Export of a grid to a workbook (.xlsx): the visible columns in display
+// order, their titles in the first row, then one row per record with typed
+// cells: amounts, prices, quantities and integers as numbers in the field's
+// display format, dates as dates, everything else (codes, barcodes, names,
+// notes) as text exactly as stored, so that leading zeros and long digit
+// strings survive. The clipboard is not touched.
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class DataGrid;
+class TRecordSet;
+
+// The file name an export uses: trimmed, with ".xlsx" appended unless it
+// ends in ".xlsx" already (letter case ignored). "" for a blank name.
+QString NormalizeExportFileName(const QString& fileName);
+
+// Writes the grid's visible columns of `records` (normally the grid's own
+// record set) into a new workbook with one sheet named `sheetName` (trimmed;
+// characters a sheet name cannot hold become "_", at most 31 characters,
+// "Sheet1" when blank) under NormalizeExportFileName(filePath), replacing a
+// file of that name. Shows the busy box while it works. False at once when
+// the record set is not open or holds no row, or the name is blank; false
+// when the file cannot be written. The record set's current row is kept.
+bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& filePath);
+
+// What the list and report pages do once the operator has chosen a file
+// name in the save dialog (a blank name ends the export silently):
+// refuses a normalised name that exists ("文件已经存在，请输入其它的文件名。"),
+// writes it with GridToExcel ("导出文件失败，请您重新试一下次。" when that
+// fails), then asks "文件已经成功导出，是否现在打开该文件？" and on yes opens
+// that same file. True when the workbook was written.
+bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile);
+
+// Opens a written workbook with the desktop's program for it.
+bool OpenExportedFile(const QString& fileName);
+
+// The hook OpenExportedFile goes through (QDesktopServices::openUrl unless
+// replaced; tests record the URL). An empty function restores the default.
+// Returns the hook installed before.
+using TOpenUrlHook = std::function<bool(const QUrl&)>;
+TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook);

@@ -1,0 +1,498 @@
+// The list grid: footer sums, title-click sorting, the empty-grid text, red
+// unreviewed rows, the current row shared with the record set, the layout
+// file in GridDB (save, restore, first open, hand-edited files), widening
+// columns to their contents; and the routines that clear and lock an editor
+// form.
+#include "core/DataGrid.h"
+#include "core/FormRoutines.h"
+#include "core/IniFile.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/db/TRecordSet.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+using testing_support::TempAppFolder;
+
+namespace {
+
+// Four documents, one without an amount, one unreviewed, one with an empty
+// review flag.
+void fillDocuments(TRecordSet& rs)
+{
+    rs.CreateDataSet({TFieldDef(QStringLiteral("BillCode"), TFieldKind::Text, QStringLiteral("单据编号")),
+                      TFieldDef(QStringLiteral("BillMoney"), TFieldKind::Money, QStringLiteral("单据金额")),
+                      TFieldDef(QStringLiteral("BillQty"), TFieldKind::Count, QStringLiteral("单据数量")),
+                      TFieldDef(QStringLiteral("Rate"), TFieldKind::Price, QStringLiteral("Rate")),
+                      TFieldDef(QStringLiteral("IsSH"), TFieldKind::Boolean, QStringLiteral("审核"))});
+    struct R {
+        const char* code;
+        QVariant money, qty, rate, sh;
+    };
+    const QList<R> rows = {
+        {"JH-003", QStringLiteral("100.5"), QStringLiteral("1"), QStringLiteral("0.1"), true},
+        {"JH-001", QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("0.2"), false},
+        {"JH-002", QVariant(), QStringLiteral("3"), QStringLiteral("0.3"), QVariant()},
+        {"JH-004", QStringLiteral("99.5"), QStringLiteral("0.5"), QVariant(), true},
+    };
+    for (const R& r : rows)
+        rs.AppendRow({{QStringLiteral("BillCode"), QString::fromLatin1(r.code)},
+                      {QStringLiteral("BillMoney"), r.money},
+                      {QStringLiteral("BillQty"), r.qty},
+                      {QStringLiteral("Rate"), r.rate},
+                      {QStringLiteral("IsSH"), r.sh}});
+    rs.First();
+}
+
+QStringList codes(const TRecordSet& rs)
+{
+    QStringList l;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        l << rs.FieldAt(r, QStringLiteral("BillCode")).AsString();
+    return l;
+}
+
+QStringList order(const DataGrid& g)
+{
+    QStringList l;
+    for (int pos = 0; pos < g.ColumnCount(); ++pos)
+        l << g.ColumnFieldName(pos);
+    return l;
+}
+
+// A grid as a list page makes it: named, bound to its record set, shown.
+struct GridFixture {
+    TRecordSet rs;
+    DataGrid grid;
+    GridFixture()
+    {
+        grid.setObjectName(QStringLiteral("DBGrid"));
+        grid.resize(640, 240);
+        fillDocuments(rs);
+        grid.SetRecordSet(&rs);
+    }
+};
+
+} // namespace
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        gMoneySet = gPriceSet = gCountSet = QStringLiteral("0.00");
+    }
+
+    void columnsFollowTheFields()
+    {
+        GridFixture f;
+        QCOMPARE(order(f.grid), QStringList({"BillCode", "BillMoney", "BillQty", "Rate", "IsSH"}));
+        QCOMPARE(f.grid.ColumnTitle(1), QStringLiteral("单据金额"));
+        QCOMPARE(f.grid.model()->index(0, 1).data().toString(), QStringLiteral("100.50"));
+
+        // Reopening with the same fields keeps the columns as the operator
+        // left them; a query with other fields keeps what it still has.
+        f.grid.SetColumnWidth(1, 155);
+        f.grid.SetColumnVisible(3, false);
+        f.grid.MoveColumn(2, 0);
+        fillDocuments(f.rs);
+        QCOMPARE(order(f.grid), QStringList({"BillQty", "BillCode", "BillMoney", "Rate", "IsSH"}));
+        QCOMPARE(f.grid.ColumnWidth(2), 155);
+        QVERIFY(!f.grid.ColumnVisible(3));
+        QCOMPARE(f.grid.horizontalHeader()->sectionSize(f.grid.horizontalHeader()->logicalIndex(2)), 155);
+
+        f.rs.CreateDataSet({TFieldDef(QStringLiteral("BillMoney"), TFieldKind::Money),
+                            TFieldDef(QStringLiteral("Note")), TFieldDef(QStringLiteral("BillCode"))});
+        QCOMPARE(order(f.grid), QStringList({"BillCode", "BillMoney", "Note"}));
+        QCOMPARE(f.grid.ColumnWidth(1), 155);
+
+        // Columns of the page's own: only those, with its titles; a field
+        // the query lacks shows empty cells.
+        fillDocuments(f.rs);
+        f.grid.AddColumn(QStringLiteral("BillMoney"), QStringLiteral("金额"), 80);
+        f.grid.AddColumn(QStringLiteral("Missing"), QStringLiteral("无此列"));
+        QCOMPARE(order(f.grid), QStringList({"BillMoney", "Missing"}));
+        QCOMPARE(f.grid.ColumnTitle(0), QStringLiteral("金额"));
+        QCOMPARE(f.grid.model()->index(1, 0).data().toString(), QStringLiteral("1.50"));
+        QVERIFY(f.grid.model()->index(1, 1).data().toString().isEmpty());
+    }
+
+    void footerSums_data()
+    {
+        QTest::addColumn<QString>("captions");
+        QTest::addColumn<QStringList>("footers");
+        QTest::newRow("amount and quantity") << QStringLiteral("单据金额,单据数量")
+                                             << QStringList({"合计", "201.50", "6.50", "", ""});
+        QTest::newRow("letter case ignored") << QStringLiteral("rate") << QStringList({"合计", "", "", "0.60", ""});
+        QTest::newRow("blanks match nothing") << QStringLiteral(" 单据金额,单据数量 ")
+                                              << QStringList({"合计", "", "", "", ""});
+        QTest::newRow("empty pieces dropped") << QStringLiteral(",,单据数量,")
+                                              << QStringList({"合计", "", "6.50", "", ""});
+        QTest::newRow("the first column itself") << QStringLiteral("单据编号")
+                                                 << QStringList({"0.00", "", "", "", ""});
+    }
+
+    void footerSums()
+    {
+        QFETCH(QString, captions);
+        QFETCH(QStringList, footers);
+        GridFixture f;
+        QVERIFY(!f.grid.FooterVisible());
+        Tdm().DBGridEhSum(&f.grid, captions, fvtSum);
+        QVERIFY(f.grid.FooterVisible());
+        QStringList shown;
+        for (int pos = 0; pos < f.grid.ColumnCount(); ++pos)
+            shown << f.grid.FooterText(pos);
+        QCOMPARE(shown, footers);
+    }
+
+    void footerFollowsTheRows()
+    {
+        GridFixture f;
+        Tdm().DBGridEhSum(&f.grid, QStringLiteral("单据金额"), fvtSum);
+        f.grid.SetColumnFooter(2, fvtCount);
+        f.rs.AppendRow({{QStringLiteral("BillCode"), QStringLiteral("JH-005")},
+                        {QStringLiteral("BillMoney"), QStringLiteral("-1.25")}});
+        QCOMPARE(f.grid.FooterText(1), QStringLiteral("200.25"));
+        QCOMPARE(f.grid.FooterText(2), QStringLiteral("5"));
+        f.rs.DeleteRow(0);
+        QCOMPARE(f.grid.FooterText(1), QStringLiteral("99.75"));
+        // Moving the amount column takes its footer along; "合计" stays with
+        // the column it was given to.
+        f.grid.MoveColumn(1, 3);
+        QCOMPARE(f.grid.FooterText(3), QStringLiteral("99.75"));
+        QCOMPARE(f.grid.FooterText(0), QStringLiteral("合计"));
+        f.rs.Close();
+        QVERIFY(f.grid.FooterText(3).isEmpty());
+    }
+
+    void titleClickSorts()
+    {
+        GridFixture f;
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        QHeaderView* h = f.grid.horizontalHeader();
+        auto clickTitle = [&](int pos) {
+            const int l = h->logicalIndex(pos);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(l) + h->sectionSize(l) / 2, h->height() / 2));
+        };
+
+        clickTitle(1); // amount: ascending, the empty amount first
+        QCOMPARE(codes(f.rs), QStringList({"JH-002", "JH-001", "JH-004", "JH-003"}));
+        QCOMPARE(f.grid.SortColumn(), 1);
+        QCOMPARE(h->sortIndicatorSection(), h->logicalIndex(1));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        clickTitle(1); // reversed
+        QCOMPARE(codes(f.rs), QStringList({"JH-003", "JH-004", "JH-001", "JH-002"}));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        clickTitle(1);
+        QCOMPARE(f.grid.SortOrder(), Qt::AscendingOrder);
+
+        // Another column starts ascending, whatever the last one was.
+        f.grid.TitleClick(1);
+        QCOMPARE(f.grid.SortOrder(), Qt::DescendingOrder);
+        clickTitle(0);
+        QCOMPARE(codes(f.rs), QStringList({"JH-001", "JH-002", "JH-003", "JH-004"}));
+        QCOMPARE(f.grid.SortColumn(), 0);
+        QCOMPARE(f.grid.SortOrder(), Qt::AscendingOrder);
+
+        // A column the page excludes changes nothing, marker included.
+        f.grid.SetNoSortFields({QStringLiteral("billqty")});
+        clickTitle(2);
+        QCOMPARE(codes(f.rs), QStringList({"JH-001", "JH-002", "JH-003", "JH-004"}));
+        QCOMPARE(h->sortIndicatorSection(), h->logicalIndex(0));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        // The current record stays current through the sorts.
+        f.rs.Locate(QStringLiteral("BillCode"), QStringLiteral("JH-004"));
+        f.grid.TitleClick(0);
+        QCOMPARE(f.rs.FieldByName(QStringLiteral("BillCode")).AsString(), QStringLiteral("JH-004"));
+        QCOMPARE(f.grid.currentIndex().row(), f.rs.CurrentRow());
+    }
+
+    void currentRowIsShared()
+    {
+        GridFixture f;
+        QVERIFY(f.grid.selectionModel()->isRowSelected(0, {}));
+        f.rs.SetCurrentRow(2);
+        QVERIFY(f.grid.selectionModel()->isRowSelected(2, {}));
+        f.grid.selectRow(3);
+        QCOMPARE(f.rs.CurrentRow(), 3);
+        QCOMPARE(f.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(f.grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void emptyGridShowsItsText()
+    {
+        TRecordSet rs;
+        rs.CreateDataSet({TFieldDef(QStringLiteral("BillCode"), TFieldKind::Text, QStringLiteral("单据编号"))});
+        DataGrid grid;
+        grid.resize(400, 200);
+        grid.SetRecordSet(&rs);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        auto textPixels = [&grid] {
+            const QImage img = grid.viewport()->grab().toImage();
+            const QRect area = QFontMetrics(grid.font())
+                                   .boundingRect(img.rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                                                 DataGrid::EmptyText());
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (img.pixelColor(x, y).lightness() < 200)
+                        ++n;
+            return n;
+        };
+        QVERIFY(textPixels() > 20);
+        rs.AppendRow({{QStringLiteral("BillCode"), QStringLiteral("X")}});
+        QCOMPARE(textPixels(), 0);
+    }
+
+    void unreviewedRowsInRed()
+    {
+        GridFixture f;
+        auto colour = [&](int row) { return f.grid.model()->index(row, 0).data(Qt::ForegroundRole); };
+        QVERIFY(!colour(1).isValid());
+        f.grid.SetUnreviewedInRed(true);
+        QCOMPARE(colour(1).value<QBrush>().color(), QColor(Qt::red)); // IsSH false
+        QVERIFY(!colour(0).isValid());                                  // reviewed
+        QVERIFY(!colour(2).isValid());                                  // empty flag
+        // The rule follows the record set when it opens again.
+        fillDocuments(f.rs);
+        QCOMPARE(colour(1).value<QBrush>().color(), QColor(Qt::red));
+        // Rows alternate their background, the first one grey.
+        QCOMPARE(f.grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(246, 246, 246));
+        QCOMPARE(f.grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+    }
+
+    void fontSizeFromTheSettings()
+    {
+        const int keep = gFontSize;
+        gFontSize = 14;
+        DataGrid grid;
+        gFontSize = keep;
+        QCOMPARE(grid.font().pointSize(), 14);
+        QVERIFY(grid.RowHeight() >= QFontMetrics(grid.font()).height());
+    }
+
+    void layoutRoundTrip()
+    {
+        TempAppFolder app;
+        Tdm dmod;
+        {
+            GridFixture f;
+            f.grid.SetColumnWidth(0, 140);
+            f.grid.SetColumnWidth(2, 60);
+            f.grid.SetColumnVisible(3, false);
+            f.grid.MoveColumn(4, 1); // IsSH second
+            f.grid.TitleClick(1);
+            dmod.SaveDBGridCol(QStringLiteral("frmCKJH"), &f.grid);
+        }
+        TIniFile ini(app.file(QStringLiteral("GridDB/frmCKJH.db")));
+        QCOMPARE(ini.ReadSections(), QStringList({"DBGridParams"}));
+        QCOMPARE(ini.ReadString(QStringLiteral("DBGridParams"), QStringLiteral("DBGrid.BillCode"), {}),
+                 QStringLiteral("0,140,0,1,0,7,0,0,1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("DBGridParams"), QStringLiteral("DBGrid.IsSH"), {}),
+                 QStringLiteral("1,100,1,1,1,7,0,0,1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("DBGridParams"), QStringLiteral("DBGrid.Rate"), {}),
+                 QStringLiteral("4,100,0,0,0,7,0,0,1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("DBGridParams"), QStringLiteral("(Default)"), {}),
+                 QStringLiteral("20,0"));
+
+        GridFixture g;
+        g.grid.SetColumnWidth(0, 30);
+        dmod.GetDBGridCol(QStringLiteral("frmCKJH"), &g.grid);
+        QCOMPARE(order(g.grid), QStringList({"BillCode", "IsSH", "BillMoney", "BillQty", "Rate"}));
+        QCOMPARE(g.grid.ColumnWidth(0), 140);
+        QCOMPARE(g.grid.ColumnWidth(3), 60);
+        QVERIFY(!g.grid.ColumnVisible(4));
+        QVERIFY(g.grid.ColumnVisible(1));
+        QCOMPARE(g.grid.SortColumn(), -1); // sort markers are not restored
+        QCOMPARE(g.grid.horizontalHeader()->sectionSize(g.grid.horizontalHeader()->logicalIndex(0)), 140);
+    }
+
+    void firstOpenSetsWidth100()
+    {
+        TempAppFolder app;
+        GridFixture f;
+        for (int pos = 0; pos < f.grid.ColumnCount(); ++pos)
+            f.grid.SetColumnWidth(pos, 40 + pos);
+        Tdm().GetDBGridCol(QStringLiteral("frmNeverSaved"), &f.grid);
+        for (int pos = 0; pos < f.grid.ColumnCount(); ++pos)
+            QCOMPARE(f.grid.ColumnWidth(pos), 100);
+    }
+
+    void nothingWhileTheRecordSetIsClosed()
+    {
+        TempAppFolder app;
+        GridFixture f;
+        f.rs.Close();
+        f.grid.SetColumnWidth(0, 40);
+        Tdm().GetDBGridCol(QStringLiteral("frmX"), &f.grid);
+        QCOMPARE(f.grid.ColumnWidth(0), 40);
+        Tdm().SaveDBGridCol(QStringLiteral("frmX"), &f.grid);
+        QVERIFY(!QFile::exists(app.file(QStringLiteral("GridDB/frmX.db"))));
+    }
+
+    void handEditedLayout_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QList<bool>>("visible");
+        const QList<bool> allShown{true, true, true, true, true};
+
+        // Rate and IsSH missing: they keep their places among the others.
+        QTest::newRow("columns missing") << QByteArray("[DBGridParams]\n"
+                                                       "DBGrid.BillQty=0,70,0,1,0,7,0,0,1\n"
+                                                       "DBGrid.BillMoney=1,80,0,0,0,7,0,0,1\n"
+                                                       "DBGrid.BillCode=2,90,0,1,0,7,0,0,1\n")
+                                         << QStringList({"BillQty", "BillMoney", "BillCode", "Rate", "IsSH"})
+                                         << QList<int>({70, 80, 90, 100, 100})
+                                         << QList<bool>({true, false, true, true, true});
+        QTest::newRow("unknown columns and other grids")
+            << QByteArray("[DBGridParams]\n"
+                          "DBGrid.Gone=0,10,0,0,0,7,0,0,1\n"
+                          "DBGridDetail.BillCode=4,10,0,0,0,7,0,0,1\n"
+                          "DBGrid.IsSH=0,55,0,1,0,7,0,0,1\n"
+                          "(Default)=20,0\n")
+            << QStringList({"IsSH", "BillCode", "BillMoney", "BillQty", "Rate"})
+            << QList<int>({55, 100, 100, 100, 100}) << allShown;
+        QTest::newRow("values that are not numbers")
+            << QByteArray("[DBGridParams]\n"
+                          "DBGrid.BillCode=x,abc\n"
+                          "DBGrid.BillMoney=,-5,0,1\n"
+                          "DBGrid.BillQty=\n"
+                          "DBGrid.Rate=0,65\n"
+                          "dbgrid.isSH=99,70,0,0\n")
+            << QStringList({"Rate", "BillCode", "BillMoney", "BillQty", "IsSH"})
+            << QList<int>({65, 100, 100, 100, 70}) << QList<bool>({true, true, true, true, false});
+        QTest::newRow("no section") << QByteArray("[Other]\nA=1\n")
+                                    << QStringList({"BillCode", "BillMoney", "BillQty", "Rate", "IsSH"})
+                                    << QList<int>({100, 100, 100, 100, 100}) << allShown;
+    }
+
+    void handEditedLayout()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, order);
+        QFETCH(QList<int>, widths);
+        QFETCH(QList<bool>, visible);
+        TempAppFolder app;
+        app.WriteFile(QStringLiteral("GridDB/frmEdited.db"), file);
+        GridFixture f;
+        Tdm().GetDBGridCol(QStringLiteral("frmEdited"), &f.grid);
+        QCOMPARE(::order(f.grid), order);
+        QList<int> w;
+        QList<bool> v;
+        for (int pos = 0; pos < f.grid.ColumnCount(); ++pos) {
+            w << f.grid.ColumnWidth(pos);
+            v << f.grid.ColumnVisible(pos);
+        }
+        QCOMPARE(w, widths);
+        QCOMPARE(v, visible);
+    }
+
+    void saveReplacesTheSection()
+    {
+        TempAppFolder app;
+        app.WriteFile(QStringLiteral("GridDB/frmOld.db"), "[Keep]\nA=1\n[DBGridParams]\nDBGrid.Gone=0,10,0,1,0,7,0,0,1\n");
+        GridFixture f;
+        Tdm().SaveDBGridCol(QStringLiteral("frmOld"), &f.grid);
+        TIniFile ini(app.file(QStringLiteral("GridDB/frmOld.db")));
+        QVERIFY(!ini.ValueExists(QStringLiteral("DBGridParams"), QStringLiteral("DBGrid.Gone")));
+        QCOMPARE(ini.ReadSection(QStringLiteral("DBGridParams")).size(), 6);
+        QCOMPARE(ini.ReadString(QStringLiteral("Keep"), QStringLiteral("A"), {}), QStringLiteral("1"));
+
+        // A layout that cannot be written is given up silently.
+        app.WriteFile(QStringLiteral("GridDB/frmDir.db/x"), "x");
+        Tdm().SaveDBGridCol(QStringLiteral("frmDir"), &f.grid);
+    }
+
+    void autoColWidth()
+    {
+        TRecordSet rs;
+        rs.CreateDataSet({TFieldDef(QStringLiteral("BillCode"), TFieldKind::Text, QStringLiteral("单据编号")),
+                          TFieldDef(QStringLiteral("TheUnit"), TFieldKind::Text, QStringLiteral("单位")),
+                          TFieldDef(QStringLiteral("Note"), TFieldKind::Text, QStringLiteral("备注说明文字"))});
+        rs.AppendRow({{QStringLiteral("BillCode"), QStringLiteral("JH-1")},
+                      {QStringLiteral("TheUnit"), QStringLiteral(" 张三商贸有限公司  ")},
+                      {QStringLiteral("Note"), QStringLiteral("ab")}});
+        rs.AppendRow({{QStringLiteral("BillCode"), QStringLiteral("JH-2")}, {QStringLiteral("TheUnit"), QStringLiteral("李四")}});
+        DataGrid grid;
+        grid.SetRecordSet(&rs); // the current row is the second: its note is empty
+        AutoColWidth(&grid);
+        const int w0 = QFontMetrics(grid.font()).horizontalAdvance(u'0');
+        // Bytes in the Chinese code page: the title (8) for the code, the
+        // longest trimmed value (16) for the unit, 10 for the empty note.
+        QCOMPARE(grid.ColumnWidth(0), (8 + 5) * w0 + 4);
+        QCOMPARE(grid.ColumnWidth(1), (16 + 5) * w0 + 4);
+        QCOMPARE(grid.ColumnWidth(2), (10 + 5) * w0 + 4);
+        QCOMPARE(rs.CurrentRow(), 1);
+    }
+
+    void clearAndLockAnEditor()
+    {
+        QDialog form;
+        auto* edit = new QLineEdit(QStringLiteral("S00001"), &form);
+        auto* memo = new QTextEdit(QStringLiteral("备注"), &form);
+        auto* date = new QDateEdit(QDate(2001, 2, 3), &form);
+        auto* combo = new QComboBox(&form);
+        combo->setEditable(true);
+        combo->setEditText(QStringLiteral("个"));
+        auto* spin = new QSpinBox(&form);
+        spin->setValue(7);
+        auto* label = new QLabel(QStringLiteral("商品编号"), &form);
+        auto* tabs = new QTabWidget(&form);
+        auto* page = new QWidget;
+        auto* check = new QCheckBox(page);
+        tabs->addTab(page, QStringLiteral("其它"));
+        auto* panel = new QFrame(&form);
+        auto* save = new QPushButton(QStringLiteral("保存"), panel);
+        save->setObjectName(QStringLiteral("btnSave"));
+        auto* close = new QPushButton(QStringLiteral("关闭"), panel);
+        close->setObjectName(QStringLiteral("BTNCLOSE"));
+        auto* print = new QPushButton(QStringLiteral("打印"), panel);
+        print->setObjectName(QStringLiteral("btnPrint"));
+
+        // Not a form: nothing happens.
+        ClearInput(panel);
+        LockInput(panel);
+        QVERIFY(save->isEnabled());
+
+        ClearInput(&form);
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(memo->toPlainText().isEmpty());
+        QCOMPARE(date->date(), QDate::currentDate());
+        QCOMPARE(combo->currentText(), QStringLiteral("个"));
+        QCOMPARE(spin->value(), 7);
+
+        LockInput(&form);
+        for (QWidget* w : QList<QWidget*>{edit, memo, date, combo, spin, label, check, save})
+            QVERIFY2(!w->isEnabled(), w->metaObject()->className());
+        QVERIFY(close->isEnabled());
+        QVERIFY(print->isEnabled());
+        QVERIFY(tabs->isEnabled()); // every page can still be looked at
+    }
+};
+
+JXC_TEST(DataGridTest)
+#include "tst_DataGridTest.moc"
