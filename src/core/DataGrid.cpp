@@ -31,10 +31,10 @@ std::optional<std::pair<QString, Qt::SortOrder>> singleSort(const TRecordSet* rs
 {
     if (!rs)
         return std::nullopt;
-    const QString spec = rs->SortText().simplified();
-    if (spec.isEmpty() || spec.contains(u','))
+    const QString sortText = rs->SortText().simplified();
+    if (sortText.isEmpty() || sortText.contains(u','))
         return std::nullopt;
-    const QStringList w = spec.split(u' ');
+    const QStringList w = sortText.split(u' ');
     if (w.size() == 1)
         return std::pair{w[0], Qt::AscendingOrder};
     if (w.size() == 2 && w[1].compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
