@@ -1,8 +1,12 @@
 #include "core/Startup.h"
 #include "core/UnitLogin.h"
+#include "framework/AppGuard.h"
+#include "framework/UnitMain.h"
 
 int main(int argc, char** argv)
 {
+    TGuardedApplication app(argc, argv);
     StartupSteps().Login = RunLogin;
-    return RunProgram(argc, argv);
+    StartupSteps().CreateMainWindow = CreateMainWindow;
+    return RunProgram(app);
 }

@@ -66,13 +66,14 @@ TStartupEnd RunStartup(bool runLoop)
     return TStartupEnd::Finished;
 }
 
-int RunProgram(int argc, char** argv)
+int RunProgram(QApplication& app)
 {
-    QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("岚栎进销存精简版"));
     app.setApplicationDisplayName(QStringLiteral("岚栎进销存精简版"));
     app.setQuitOnLastWindowClosed(true);
     const TStartupEnd end = RunStartup(true);
+    delete frmMain;
+    frmMain = nullptr;
     delete dm;
     dm = nullptr;
     return end == TStartupEnd::ConnectionFailed ? 1 : 0;

@@ -31,4 +31,7 @@ enum class TStartupEnd {
 // false leaves the event loop to the caller (tests).
 TStartupEnd RunStartup(bool runLoop = true);
 
-int RunProgram(int argc, char** argv);
+class QApplication;
+// The whole program on the application object the entry made: its title,
+// the start, the event loop; the exit code.
+int RunProgram(QApplication& app);
