@@ -394,6 +394,8 @@ private:
         double total = 0;
         for (int w : weights)
             total += w;
+        if (total <= 0)
+            return *columns_.insert(&o, cols);
         double x = o.rect.x();
         for (int i = 0; i < cols.size(); ++i) {
             cols[i].x = x;
@@ -586,6 +588,7 @@ TReportDocument TReportDocument::Build(const TReportTemplate& t, const TReportDa
     TReportDocument doc;
     doc.title_ = t.title;
     doc.pageSize_ = t.pageSize;
+    doc.landscape_ = t.landscape;
     for (int i = 0; i < laid.size(); ++i)
         doc.pages_.append(Page{laid[i].bands, items[i]});
     return doc;
@@ -636,10 +639,11 @@ void TReportDocument::PaintPage(QPainter& p, int page) const
 
 void TReportDocument::SetupPage(QPagedPaintDevice& device) const
 {
-    const bool landscape = pageSize_.width() > pageSize_.height();
-    const QSizeF portrait = landscape ? pageSize_.transposed() : pageSize_;
-    QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    device.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    // Named paper turned sideways prints as that paper in landscape; a size
+    // given as width and height is the paper as the printer feeds it.
+    const QSizeF fed = landscape_ ? pageSize_.transposed() : pageSize_;
+    QPageSize size(fed, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    device.setPageLayout(QPageLayout(size, landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 

@@ -95,5 +95,6 @@ private:
     };
     QString title_;
     QSizeF pageSize_;
+    bool landscape_ = false;
     QList<Page> pages_;
 };

@@ -74,7 +74,7 @@ public:
                        cmd == u"columns"_s) {
                 if (!band)
                     fail(u"“%1”必须写在某个 band 之后"_s.arg(cmd));
-                band->objects.append(readObject(cmd, w, t));
+                band->objects.append(readObject(cmd, w));
             } else {
                 fail(u"不认识的语句“%1”"_s.arg(cmd));
             }
@@ -212,19 +212,22 @@ private:
             size = QSizeF(positive(w[0]), positive(w[1]));
             next = 2;
         }
+        bool landscape = false;
         if (next < w.size()) {
             const QString o = w[next].text.toLower();
             if (o == u"landscape"_s)
-                size = QSizeF(qMax(size.width(), size.height()), qMin(size.width(), size.height()));
-            else if (o == u"portrait"_s)
-                size = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
-            else
+                landscape = true;
+            else if (o != u"portrait"_s)
                 fail(u"不认识的纸张方向“%1”"_s.arg(w[next].text));
+            size = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
+            if (landscape)
+                size.transpose();
             ++next;
         }
         if (next != w.size())
             fail(u"page 参数过多"_s);
         t.pageSize = size;
+        t.landscape = landscape;
     }
 
     static std::optional<TBandKind> bandKind(const QString& s)
@@ -352,7 +355,7 @@ private:
         return true;
     }
 
-    TReportObject readObject(const QString& cmd, QList<Word> w, const TReportTemplate& t) const
+    TReportObject readObject(const QString& cmd, QList<Word> w) const
     {
         TReportObject o;
         o.line = line_;
@@ -443,7 +446,6 @@ private:
             if (o.part != u"title"_s && o.part != u"cells"_s && o.part != u"sum"_s)
                 fail(u"columns 的 part 应为 title、cells 或 sum"_s);
         }
-        Q_UNUSED(t);
         return o;
     }
 

@@ -18,7 +18,8 @@
 //                                  given again replaces the inherited one whole
 //   title 采购进货单               the variable ReportTitle (default: the name of
 //                                  the template file that was asked for)
-//   page A4 [portrait|landscape]   paper: A4, A5, B5, or width and height: page 241 140
+//   page A4 [portrait|landscape]   paper: A4, A5, B5, A3, or width and height as the paper
+//                                  is fed: page 241 140 (continuous forms)
 //   margins 10 8 10 8              left, top, right, bottom
 //   font "Noto Sans CJK SC" 9      default font of the texts
 //
@@ -132,6 +133,8 @@ struct TReportTemplate {
     QString fileName;           // full path of the file asked for
     QString title;
     QSizeF pageSize{210, 297};  // millimetres, as printed (landscape already applied)
+    bool landscape = false;     // a named paper turned ("A4 landscape"); a size given as
+                                // width and height is fed as it stands
     QMarginsF margins{10, 10, 10, 10};
     QString fontFamily = QStringLiteral("Noto Sans CJK SC");
     double fontSize = 9;

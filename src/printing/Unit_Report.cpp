@@ -179,7 +179,6 @@ TPrinterComboBox::TPrinterComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     lineEdit()->setReadOnly(true);
-    lineEdit()->installEventFilter(this);
 }
 
 void TPrinterComboBox::showPopup()

@@ -285,6 +285,12 @@ void ReportPrinterTest::previewClosesAndExports()
         }
         if (auto* preview = qobject_cast<TfrmReportPreview*>(&dlg)) {
             previewPages = preview->Document().PageCount();
+            if (const QString dir = qEnvironmentVariable("JXC_PRINT_PNG_DIR"); !dir.isEmpty()) {
+                preview->show();
+                QTest::qWait(300);
+                preview->grab().save(QDir(dir).filePath(u"preview.png"_s));
+                preview->hide();
+            }
             preview->actExportPdf->trigger();
             return int(QDialog::Rejected);
         }
