@@ -1,0 +1,79 @@
+#include "framework/UnitBaseBaseInfoInputForm.h"
+
+#include "core/FormRoutines.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget* parent) : TfrmBaseInput(parent)
+{
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    edtCode->setFocus();
+}
+
+void TfrmBaseBaseInfoInput::AddRecord()
+{
+    FOpt = otAdd;
+    setWindowTitle(QStringLiteral("新增记录"));
+    ClearInput(this);
+}
+
+void TfrmBaseBaseInfoInput::EditRecord(const QString&)
+{
+    FOpt = otEdit;
+    edtCode->setEnabled(false);
+    btnAdd->setEnabled(false);
+    setWindowTitle(QStringLiteral("修改记录"));
+}
+
+void TfrmBaseBaseInfoInput::ViewRecord(const QString&)
+{
+    LockInput(this);
+    FOpt = otView;
+    setWindowTitle(QStringLiteral("查看记录"));
+}
+
+void TfrmBaseBaseInfoInput::btnAddClick()
+{
+    FOpt = otAdd;
+    setWindowTitle(QStringLiteral("新增记录"));
+    ClearInput(this);
+    if (edtCode->isVisibleTo(this) && edtCode->isEnabled())
+        edtCode->setFocus();
+    btnSave->setEnabled(true);
+    btnAdd->setEnabled(false);
+    FillAutoCode();
+}
+
+void TfrmBaseBaseInfoInput::FillAutoCode()
+{
+    const auto rule = AutoCodeRuleFor(objectName());
+    if (rule && dm)
+        edtCode->setText(dm->GetAutoCode(rule->table, rule->column, rule->letter));
+}
+
+void TfrmBaseBaseInfoInput::btnSaveClick()
+{
+    const TSaveOutcome r = RunSaveProtocol(FOpt, {[this] { return CheckInput(); }, [this] { return SaveAddRecord(); },
+                                                  [this] { return SaveEditRecord(); }});
+    switch (r.kind) {
+    case TSaveOutcome::soAborted:
+    case TSaveOutcome::soNotSaved:
+        break;
+    case TSaveOutcome::soAdded:
+        ShowInfo(r.message);
+        btnAddClick();
+        break;
+    case TSaveOutcome::soEdited:
+        ShowInfo(r.message);
+        accept();
+        break;
+    case TSaveOutcome::soFailed:
+        ShowError(r.message);
+        break;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The editor of one record of basic information (goods, goods classes,
+// partners, employees, bank accounts, fee items) and of the simple money
+// records: the editor's mode and the save protocol.
+//
+// A concrete editor fills in the virtual operations:
+//   CheckInput      validates; on the first fault shows a warning, focuses
+//                   the field and returns false (the save ends silently)
+//   SaveAddRecord   stores a new record: true on success, throws on a
+//                   database error
+//   SaveEditRecord  updates the edited record, the same way
+//   AddRecord, EditRecord(code), ViewRecord(code)
+//                   call the base first (mode, caption, emptied or locked
+//                   fields), then set defaults or load the record, then show
+//                   the form (ShowModal); the base operations never show it.
+//
+// The Save button runs btnSaveClick (UnitBaseEditorRules.h): a new record
+// saved keeps the form open for the next one (btnAddClick: emptied fields,
+// a fresh automatic code); an edited record saved closes it. The base never
+// enables btnAdd again; an editor that offers it enables it itself.
+#include "framework/UnitBaseEditorRules.h"
+#include "framework/UnitBaseInputForm.h"
+
+class TfrmBaseBaseInfoInput : public TfrmBaseInput {
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoInput(QWidget* parent = nullptr);
+
+    // otAdd, caption "新增记录", fields emptied (ClearInput).
+    virtual void AddRecord();
+    // otEdit, code field and Add button disabled, caption "修改记录".
+    virtual void EditRecord(const QString& ACode);
+    // Every control locked but Close and Print (LockInput), otView,
+    // caption "查看记录".
+    virtual void ViewRecord(const QString& ACode);
+
+    TOpType Opt() const { return FOpt; }
+
+public Q_SLOTS:
+    // Prepares the form for a new record: otAdd, caption "新增记录", fields
+    // emptied, focus on the code field (when visible and enabled), Save
+    // enabled and Add disabled, then the automatic code of the form's name.
+    virtual void btnAddClick();
+    // The save protocol.
+    virtual void btnSaveClick();
+
+protected:
+    virtual bool SaveAddRecord() { return true; }
+    virtual bool SaveEditRecord() { return true; }
+    // False ends the save (the fault has been shown).
+    virtual bool CheckInput() { return true; }
+
+    // The automatic code of this editor (AutoCodeRuleFor its object name)
+    // into edtCode; nothing when no rule applies.
+    void FillAutoCode();
+
+    TOpType FOpt = otAdd;
+};

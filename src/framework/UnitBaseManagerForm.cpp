@@ -1,0 +1,127 @@
+#include "framework/UnitBaseManagerForm.h"
+
+#include "core/Dialogs.h"
+#include "core/GridExport.h"
+#include "core/UnitMsgDialog.h"
+#include "core/db/TRecordSet.h"
+#include "framework/UnitMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+
+TfrmBaseManager::TfrmBaseManager(QWidget* parent)
+    : TfrmBase(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TfrmBaseManager::~TfrmBaseManager() = default;
+
+void TfrmBaseManager::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    e->accept();
+}
+
+void TfrmBaseManager::FormClose()
+{
+    try {
+        if (TfrmMain* m = MainForm())
+            m->CloseMPISheet(this);
+    } catch (...) {
+        // The page closes whatever happened to its tab.
+    }
+}
+
+void TfrmBaseManager::ToExcel(DataGrid* dbgrid, TRecordSet* AAdoDataSet, const QString& ASheetName)
+{
+    if (!AAdoDataSet || !AAdoDataSet->Active() || AAdoDataSet->IsEmpty()) {
+        ShowWarning(QStringLiteral("没有数据可导出。"));
+        return;
+    }
+    QFileDialog SaveDlg(this, SaveDialogTitle(), QString(), SaveDialogFilter());
+    SaveDlg.setObjectName(QStringLiteral("SaveDlg"));
+    SaveDlg.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDlg.setFileMode(QFileDialog::AnyFile);
+    // The dialog asks nothing itself: the export refuses an existing file.
+    SaveDlg.setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDlg.setOption(QFileDialog::DontUseNativeDialog);
+    SaveDlg.selectFile(QString());
+    if (ExecModal(SaveDlg) != QDialog::Accepted)
+        return;
+    const QString file = SaveDlg.selectedFiles().value(0).trimmed();
+    if (file.isEmpty() || QFileInfo(file).fileName().trimmed().isEmpty())
+        return;
+    ExportGridToWorkbook(dbgrid, AAdoDataSet, ASheetName, file);
+}
+
+bool TfrmBaseManager::ButtonActive(const QAbstractButton* button) const
+{
+    return button && button->isEnabled() && button->isVisibleTo(const_cast<TfrmBaseManager*>(this));
+}
+
+QFrame* TfrmBaseManager::CreateToolBar(QWidget* parent)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("ttBar"));
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet(QStringLiteral(
+        "QFrame#ttBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 rgb(234, 234, 234));"
+        " border-bottom: 1px solid rgb(200, 200, 200); }"
+        "QFrame#ttBar QToolButton { border: 1px solid transparent; border-radius: 2px; padding: 1px; }"
+        "QFrame#ttBar QToolButton:hover { background: rgb(168, 168, 168); border-color: rgb(150, 150, 150); }"
+        "QFrame#ttBar QToolButton:pressed { background: rgb(150, 150, 150); }"
+        "QFrame#ttBar QToolButton:disabled { color: rgb(160, 160, 160); }"));
+    auto* lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(0);
+    lay->addStretch(1);
+    return bar;
+}
+
+QToolButton* TfrmBaseManager::AddToolButton(QFrame* bar, const QString& name, const QString& caption,
+                                            const QString& hint, QStyle::StandardPixmap image)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(bar->style()->standardIcon(image, nullptr, b));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumSize(67, 44);
+    auto* lay = static_cast<QBoxLayout*>(bar->layout());
+    lay->insertWidget(lay->count() - 1, b); // before the closing stretch
+    return b;
+}
+
+QAction* TfrmBaseManager::AddPopupItem(QMenu* menu, const QString& name, const QString& caption,
+                                       QAbstractButton* button, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(caption, menu);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a); // the shortcut works on the page, not only in the open menu
+    }
+    QPointer<QAbstractButton> target(button);
+    connect(a, &QAction::triggered, this, [this, target] {
+        if (ButtonActive(target))
+            target->click();
+    });
+    menu->addAction(a);
+    return a;
+}
