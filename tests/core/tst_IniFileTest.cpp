@@ -8,32 +8,11 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/UnprivilegedFiles.h"
 
 namespace {
 
-// File permissions are checked as the unprivileged user while this lives, so
-// that a read-only folder is read-only even when the tests run as root.
-class UnprivilegedFiles {
-public:
-    UnprivilegedFiles()
-    {
-        if (::geteuid() == 0) {
-            ::setfsuid(65534);
-            active_ = ::setfsuid(65534) == 65534;
-        } else {
-            active_ = true;
-        }
-    }
-    ~UnprivilegedFiles()
-    {
-        if (::geteuid() == 0)
-            ::setfsuid(0);
-    }
-    bool active() const { return active_; }
-
-private:
-    bool active_ = false;
-};
+using testing_support::UnprivilegedFiles;
 
 } // namespace
 
