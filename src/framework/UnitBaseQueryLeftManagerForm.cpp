@@ -1,0 +1,54 @@
+#include "framework/UnitBaseQueryLeftManagerForm.h"
+
+#include "core/DataGrid.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget* parent) : TfrmBaseQueryManager(parent)
+{
+    pgLeft = new QTabWidget(splBody);
+    pgLeft->setObjectName(QStringLiteral("pgLeft"));
+    pgLeft->setFixedWidth(269);
+    tsQuery = new QWidget(pgLeft);
+    tsQuery->setObjectName(QStringLiteral("tsQuery"));
+    pgLeft->addTab(tsQuery, QStringLiteral("查询信息"));
+
+    auto* lay = new QGridLayout(tsQuery);
+    lay->setContentsMargins(8, 12, 8, 8);
+    lay->setVerticalSpacing(10);
+    lbDate1 = new QLabel(QStringLiteral("开始日期 "), tsQuery);
+    lbDate1->setObjectName(QStringLiteral("lbDate1"));
+    dDate1 = new QDateEdit(tsQuery);
+    dDate1->setObjectName(QStringLiteral("dDate1"));
+    dDate1->setCalendarPopup(true);
+    dDate1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    lbDate1->setBuddy(dDate1);
+    lbDate2 = new QLabel(QStringLiteral("结束日期 "), tsQuery);
+    lbDate2->setObjectName(QStringLiteral("lbDate2"));
+    dDate2 = new QDateEdit(tsQuery);
+    dDate2->setObjectName(QStringLiteral("dDate2"));
+    dDate2->setCalendarPopup(true);
+    dDate2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    lbDate2->setBuddy(dDate2);
+    btnCount = new QPushButton(QStringLiteral("生成报表"), tsQuery);
+    btnCount->setObjectName(QStringLiteral("btnCount"));
+    btnCount->setAutoDefault(false);
+    lay->addWidget(lbDate1, 0, 0);
+    lay->addWidget(dDate1, 0, 1);
+    lay->addWidget(lbDate2, 1, 0);
+    lay->addWidget(dDate2, 1, 1);
+    lay->addWidget(btnCount, 2, 1);
+    lay->setRowStretch(3, 1);
+
+    splBody->insertWidget(0, pgLeft);
+    splBody->setStretchFactor(0, 0);
+    splBody->setStretchFactor(1, 1);
+
+    DBGrid->SetUnreviewedInRed(true);
+}

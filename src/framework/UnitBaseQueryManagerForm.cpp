@@ -1,0 +1,119 @@
+#include "framework/UnitBaseQueryManagerForm.h"
+
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "core/db/TRecordSet.h"
+#include "framework/Unit_SetColVisible.h"
+
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent) : TfrmBaseManager(parent)
+{
+    layMain = new QVBoxLayout(this);
+    layMain->setContentsMargins(0, 0, 0, 0);
+    layMain->setSpacing(0);
+
+    ttBar = CreateToolBar(this);
+    btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("      查看      "),
+                            QStringLiteral("查看当前记录的单据"), QStyle::SP_FileDialogContentsView);
+    btnRefresh = AddToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("      刷新      "),
+                               QStringLiteral("刷新当前报表"), QStyle::SP_BrowserReload);
+    btnExcel = AddToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"),
+                             QStringLiteral("把当前报表中的所有记录导出到EXCEL文件"), QStyle::SP_DialogSaveButton);
+    btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"),
+                             QStringLiteral("打印当前报表"), QStyle::SP_FileDialogListView);
+    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"),
+                             QStringLiteral("退出当前窗体"), QStyle::SP_DialogCloseButton);
+    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("设置"), QString(),
+                           QStyle::SP_FileDialogInfoView);
+    layMain->addWidget(ttBar);
+
+    splBody = new QSplitter(Qt::Horizontal, this);
+    splBody->setObjectName(QStringLiteral("splBody"));
+    splBody->setChildrenCollapsible(false);
+    DBGrid = new DataGrid(splBody);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->SetFooterVisible(true);
+    DBGrid->SetTitleSort(true);
+    DBGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    splBody->addWidget(DBGrid);
+    splBody->setStretchFactor(splBody->indexOf(DBGrid), 1);
+    layMain->addWidget(splBody, 1);
+
+    connect(btnView, &QToolButton::clicked, this, [this] { btnViewClick(); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { btnRefreshClick(); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] { btnExcelClick(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(btnSet, &QToolButton::clicked, this, [this] { btnSetClick(); });
+
+    if (gFontSize > 0)
+        DBGrid->SetFontSize(gFontSize);
+}
+
+TfrmBaseQueryManager::~TfrmBaseQueryManager()
+{
+    try {
+        if (TRecordSet* rs = DBGrid->RecordSet())
+            rs->Close();
+    } catch (...) {
+    }
+}
+
+void TfrmBaseQueryManager::FormClose()
+{
+    TfrmBaseManager::FormClose();
+    try {
+        if (dm)
+            dm->SaveDBGridCol(objectName(), DBGrid);
+    } catch (...) {
+    }
+}
+
+void TfrmBaseQueryManager::RestoreGridLayout()
+{
+    if (dm)
+        dm->GetDBGridCol(objectName(), DBGrid);
+}
+
+TRecordSet* TfrmBaseQueryManager::ResultRows() const
+{
+    TRecordSet* rs = DBGrid->RecordSet();
+    return rs && rs->Active() && !rs->IsEmpty() ? rs : nullptr;
+}
+
+void TfrmBaseQueryManager::btnViewClick()
+{
+    if (ResultRows())
+        ViewRecord();
+    else
+        ShowWarning(QStringLiteral("没有数据可查看。"));
+}
+
+void TfrmBaseQueryManager::btnRefreshClick() { RefreshRecord(); }
+
+void TfrmBaseQueryManager::btnExcelClick()
+{
+    if (TRecordSet* rs = ResultRows())
+        ToExcel(DBGrid, rs, windowTitle().trimmed());
+    else
+        ShowWarning(QStringLiteral("没有数据可导出。"));
+}
+
+void TfrmBaseQueryManager::btnPrintClick()
+{
+    if (ResultRows())
+        PrintRecord();
+    else
+        ShowWarning(QStringLiteral("没有数据可打印。"));
+}
+
+void TfrmBaseQueryManager::btnSetClick()
+{
+    TfrmSetCol dlg;
+    dlg.ShowMe(DBGrid);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The report and query page: a toolbar for viewing, refreshing, exporting
+// and printing a read-only result grid DBGrid, with the stored layout and
+// title-click sorting. The page never reads the database itself: each report
+// binds DBGrid to its record set of the data module, builds its query in
+// RefreshRecord and prints in PrintRecord through the report output dialog
+// (TfrmReport: the period in FBeginDate / FEndDate when the page has one,
+// then ShowReport with the page's kind and an empty number).
+//
+// Viewing, exporting and printing a result that is closed or empty are
+// refused with a warning; nothing else happens then.
+#include "framework/UnitBaseManagerForm.h"
+
+class DataGrid;
+class QFrame;
+class QSplitter;
+class QToolButton;
+class QVBoxLayout;
+class TRecordSet;
+
+class TfrmBaseQueryManager : public TfrmBaseManager {
+    Q_OBJECT
+public:
+    explicit TfrmBaseQueryManager(QWidget* parent = nullptr);
+    ~TfrmBaseQueryManager() override;
+
+    // The toolbar (buttons in this order).
+    QFrame* ttBar;
+    QToolButton* btnView;    // "      查看      "
+    QToolButton* btnRefresh; // "      刷新      "
+    QToolButton* btnExcel;   // "导出"
+    QToolButton* btnPrint;   // "打印"
+    QToolButton* btnClose;   // "退出"
+    QToolButton* btnSet;     // "设置"
+
+    QSplitter* splBody;
+    DataGrid* DBGrid;
+
+    // The operations each report fills in (empty here).
+    virtual void ViewRecord() {}
+    virtual void RefreshRecord() {}
+    virtual void PrintRecord() {}
+
+    // ViewRecord when the result holds rows, else "没有数据可查看。".
+    void btnViewClick();
+    void btnRefreshClick();
+    // ToExcel of DBGrid under the page caption when the result holds rows,
+    // else "没有数据可导出。".
+    void btnExcelClick();
+    // PrintRecord when the result holds rows, else "没有数据可打印。".
+    void btnPrintClick();
+    // The column chooser on DBGrid.
+    void btnSetClick();
+
+protected:
+    // The page closing, then the grid layout stored under the form's name
+    // (errors ignored).
+    void FormClose() override;
+    // Restores the grid layout stored under the form's name (each report
+    // calls it when it opens).
+    void RestoreGridLayout();
+    // The grid's record set when it is open and holds rows.
+    TRecordSet* ResultRows() const;
+
+    QVBoxLayout* layMain;
+};
