@@ -106,34 +106,10 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseMana
             EditRecord();
     });
 
-    if (gFontSize > 0)
-        DBGrid->SetFontSize(gFontSize);
+    AttachPageGrid(DBGrid);
 }
 
-TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
-{
-    try {
-        if (TRecordSet* rs = DBGrid->RecordSet())
-            rs->Close();
-    } catch (...) {
-    }
-}
-
-void TfrmBaseBaseInfoManager::FormClose()
-{
-    TfrmBaseManager::FormClose();
-    try {
-        if (dm)
-            dm->SaveDBGridCol(objectName(), DBGrid);
-    } catch (...) {
-    }
-}
-
-void TfrmBaseBaseInfoManager::RestoreGridLayout()
-{
-    if (dm)
-        dm->GetDBGridCol(objectName(), DBGrid);
-}
+TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager() = default;
 
 void TfrmBaseBaseInfoManager::btnExcelClick() { ToExcel(DBGrid, DBGrid->RecordSet(), windowTitle().trimmed()); }
 

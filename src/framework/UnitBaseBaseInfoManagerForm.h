@@ -75,12 +75,6 @@ public:
     void btnLastClick();
 
 protected:
-    // The page closing, then the grid layout stored under the form's name
-    // (errors ignored).
-    void FormClose() override;
-    // Restores the grid layout stored under the form's name (the lists call
-    // it when they open, once their record set is open).
-    void RestoreGridLayout();
 
     // Reopens `rs` as the parameter contract of RefreshRecord says:
     // ListQueryText(the design query of rs, AWhere, conditions, orderBy),

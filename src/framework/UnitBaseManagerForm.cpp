@@ -1,7 +1,10 @@
 #include "framework/UnitBaseManagerForm.h"
 
+#include "core/DataGrid.h"
 #include "core/Dialogs.h"
 #include "core/GridExport.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitMain.h"
@@ -24,7 +27,28 @@ TfrmBaseManager::TfrmBaseManager(QWidget* parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TfrmBaseManager::~TfrmBaseManager() = default;
+TfrmBaseManager::~TfrmBaseManager()
+{
+    try {
+        if (DataGrid* g = pageGrid_.data())
+            if (TRecordSet* rs = g->RecordSet())
+                rs->Close();
+    } catch (...) {
+    }
+}
+
+void TfrmBaseManager::AttachPageGrid(DataGrid* grid)
+{
+    pageGrid_ = grid;
+    if (grid && gFontSize > 0)
+        grid->SetFontSize(gFontSize);
+}
+
+void TfrmBaseManager::RestoreGridLayout()
+{
+    if (dm && pageGrid_)
+        dm->GetDBGridCol(objectName(), pageGrid_);
+}
 
 void TfrmBaseManager::closeEvent(QCloseEvent* e)
 {
@@ -39,6 +63,11 @@ void TfrmBaseManager::FormClose()
             m->CloseMPISheet(this);
     } catch (...) {
         // The page closes whatever happened to its tab.
+    }
+    try {
+        if (dm && pageGrid_)
+            dm->SaveDBGridCol(objectName(), pageGrid_);
+    } catch (...) {
     }
 }
 

@@ -18,6 +18,7 @@
 #include "core/UnitBaseForm.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QStyle>
 
 class DataGrid;
@@ -66,4 +67,13 @@ protected:
     // would be shown (hidden buttons and buttons disabled by rights do
     // nothing).
     bool ButtonActive(const QAbstractButton* button) const;
+
+    // The page's grid: takes the grid font size; its layout is stored under
+    // the page's name when the page closes and restored by RestoreGridLayout
+    // (once its record set is open); its record set closes with the page.
+    void AttachPageGrid(DataGrid* grid);
+    void RestoreGridLayout();
+
+private:
+    QPointer<DataGrid> pageGrid_;
 };

@@ -51,34 +51,10 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent) : TfrmBaseManager(pa
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(btnSet, &QToolButton::clicked, this, [this] { btnSetClick(); });
 
-    if (gFontSize > 0)
-        DBGrid->SetFontSize(gFontSize);
+    AttachPageGrid(DBGrid);
 }
 
-TfrmBaseQueryManager::~TfrmBaseQueryManager()
-{
-    try {
-        if (TRecordSet* rs = DBGrid->RecordSet())
-            rs->Close();
-    } catch (...) {
-    }
-}
-
-void TfrmBaseQueryManager::FormClose()
-{
-    TfrmBaseManager::FormClose();
-    try {
-        if (dm)
-            dm->SaveDBGridCol(objectName(), DBGrid);
-    } catch (...) {
-    }
-}
-
-void TfrmBaseQueryManager::RestoreGridLayout()
-{
-    if (dm)
-        dm->GetDBGridCol(objectName(), DBGrid);
-}
+TfrmBaseQueryManager::~TfrmBaseQueryManager() = default;
 
 TRecordSet* TfrmBaseQueryManager::ResultRows() const
 {

@@ -53,12 +53,8 @@ public:
     void btnSetClick();
 
 protected:
-    // The page closing, then the grid layout stored under the form's name
-    // (errors ignored).
-    void FormClose() override;
     // Restores the grid layout stored under the form's name (each report
     // calls it when it opens).
-    void RestoreGridLayout();
     // The grid's record set when it is open and holds rows.
     TRecordSet* ResultRows() const;
 
