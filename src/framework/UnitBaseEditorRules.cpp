@@ -54,3 +54,10 @@ std::optional<TAutoCodeRule> AutoCodeRuleFor(const QString& formName)
         return TAutoCodeRule{QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), QStringLiteral("E")};
     return std::nullopt;
 }
+
+QString CheckPickableCode(const QString& code)
+{
+    if (code.contains(u')') || code.contains(u'）'))
+        return QStringLiteral("编码中不能包含字符“)”，请重新输入。");
+    return QString();
+}

@@ -56,3 +56,8 @@ struct TAutoCodeRule {
     QString letter;
 };
 std::optional<TAutoCodeRule> AutoCodeRuleFor(const QString& formName);
+
+// Codes of goods, partners and employees travel in picked texts of the form
+// code + ")" + name, which are split at the first ")": such a code may not
+// hold ")". Empty when the code is acceptable, else the warning to show.
+QString CheckPickableCode(const QString& code);
