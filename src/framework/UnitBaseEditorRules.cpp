@@ -57,7 +57,7 @@ std::optional<TAutoCodeRule> AutoCodeRuleFor(const QString& formName)
 
 QString CheckPickableCode(const QString& code)
 {
-    if (code.contains(u')') || code.contains(u'）'))
+    if (code.contains(u')'))
         return QStringLiteral("编码中不能包含字符“)”，请重新输入。");
     return QString();
 }
