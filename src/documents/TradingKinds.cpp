@@ -1,0 +1,267 @@
+#include "documents/TradingKinds.h"
+
+namespace {
+
+QList<TRightsControl> ListRights()
+{
+    return {
+        {QStringLiteral("btnAdd"), QStringLiteral("新开单")},
+        {QStringLiteral("btnMod"), QStringLiteral("修改")},
+        {QStringLiteral("btnDel"), QStringLiteral("删除")},
+        {QStringLiteral("btnView"), QStringLiteral("查看")},
+        {QStringLiteral("btnExcel"), QStringLiteral("导出")},
+        {QStringLiteral("btnPrint"), QStringLiteral("打印")},
+        {QStringLiteral("btnSh"), QStringLiteral("审核")},
+        {QStringLiteral("btnNoSh"), QStringLiteral("去审")},
+    };
+}
+
+QList<TTradingField> SearchFields(const QString& handler, const QString& note, const QString& partnerCode,
+                                  const QString& partnerName, bool nameFirst)
+{
+    QList<TTradingField> f;
+    f << TTradingField{QStringLiteral("BillCode"), QStringLiteral("单据编号")}
+      << TTradingField{handler, QStringLiteral("经手人")};
+    const TTradingField code{QStringLiteral("UnitCode"), partnerCode};
+    const TTradingField name{QStringLiteral("TheUnit"), partnerName};
+    if (nameFirst)
+        f << name << code;
+    else
+        f << code << name;
+    f << TTradingField{QStringLiteral("UnitMan"), QStringLiteral("联系人")}
+      << TTradingField{QStringLiteral("UnitPhone"), QStringLiteral("联系电话")}
+      << TTradingField{QStringLiteral("UnitAddr"), QStringLiteral("联系地址")}
+      << TTradingField{QStringLiteral("DBillCode"), QStringLiteral("订单号码")}
+      << TTradingField{note, QStringLiteral("摘要说明")}
+      << TTradingField{QStringLiteral("FpCode"), QStringLiteral("发票号码")}
+      << TTradingField{QStringLiteral("MoneyType"), QStringLiteral("结算方式")}
+      << TTradingField{QStringLiteral("SHMan"), QStringLiteral("审核人")}
+      << TTradingField{QStringLiteral("OperMan"), QStringLiteral("操作员")};
+    return f;
+}
+
+TTradingKind MakePurchase()
+{
+    TTradingKind k;
+    k.id = tkPurchase;
+    k.billKind = QStringLiteral("CKJH");
+    k.pickKind = QStringLiteral("JH");
+    k.kindName = QStringLiteral("采购入库单");
+    k.headerTable = QStringLiteral("CKJH");
+    k.lineTable = QStringLiteral("CKJH_2");
+    k.numberPrefix = QStringLiteral("JH.");
+    k.codeLetters = QStringLiteral("JH");
+    k.handlerColumn = QStringLiteral("JhMan");
+    k.noteColumn = QStringLiteral("JhNote");
+    k.partnerRole = QStringLiteral("供应商");
+    k.partnerMissingText = QStringLiteral("请选择供应商。");
+    k.priceSource = psPurchasePrice;
+    k.stockSign = +1;
+    k.movesCost = true;
+    k.settleLineTable = QStringLiteral("JHFK_2");
+    k.settleColumn = QStringLiteral("BusBillCode");
+    k.printKind = btCKJH;
+    k.rightsKey = QStringLiteral("mmCKJH");
+    k.listRecordSet = QStringLiteral("dsQryCKJH1");
+    k.listFormName = QStringLiteral("frmCKJH");
+    k.listCaption = QStringLiteral("采购入库单管理");
+    k.billFormName = QStringLiteral("frmCKJHBill");
+    k.addCaption = QStringLiteral("新建采购入库单");
+    k.editCaption = QStringLiteral("编辑采购入库单");
+    k.viewCaption = QStringLiteral("查看采购入库单");
+    k.getPayCaption = QStringLiteral("本单应付");
+    k.stockCheckOnSave = false;
+    k.settledCaption = QStringLiteral("已付金额");
+    k.openCaption = QStringLiteral("未付金额");
+    k.footerSums = QStringLiteral("单据金额,优惠金额,本单应付,已付金额,未付金额,单据数量");
+    k.searchFields = SearchFields(QStringLiteral("JhMan"), QStringLiteral("JhNote"), QStringLiteral("供应商编码"),
+                                  QStringLiteral("供应商名称"), false);
+    k.listEmptyText = QStringLiteral("当前没有采购入库单记录。");
+    k.deleteEmptyText = QStringLiteral("当前没有采购进货单记录。");
+    k.editReviewedText = QStringLiteral("已审核单据不能修改，请去审后再修改。");
+    k.deleteReviewedText = QStringLiteral("已审核的单据不能删除，请去审后再删除。");
+    k.deleteQuestion = QStringLiteral("是否真的要删除当前选中的采购入库单？");
+    k.viewBlankNumberText = QStringLiteral("单据编号为空，不能查看。");
+    k.invoiceEmptyText = QStringLiteral("没有采购入库单据。");
+    k.deleteFailedPrefix = QStringLiteral("删除失败。错误信息：");
+    k.reviewEmptyText = QStringLiteral("当前没有采购入库单据。");
+    k.alreadyReviewedText = QStringLiteral("单据已经处于审核状态，不需再执行此操作。");
+    k.unReviewEmptyText = QStringLiteral("没有采购入库单据。");
+    k.notReviewedText = QStringLiteral("单据已经处于未审核状态，不需再执行此操作。");
+    k.settledText = QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。");
+    k.notSavedText = QStringLiteral("单据尚未保存，不能执行审核操作。");
+    k.formReviewFailPrefix = QStringLiteral("错误：");
+    k.formReviewFailIsError = true;
+    k.listRights = ListRights();
+    k.billRights = {};
+    return k;
+}
+
+TTradingKind MakePurchaseReturn()
+{
+    TTradingKind k = MakePurchase();
+    k.id = tkPurchaseReturn;
+    k.billKind = QStringLiteral("CKTH");
+    k.pickKind = QStringLiteral("TH");
+    k.kindName = QStringLiteral("采购退货单");
+    k.headerTable = QStringLiteral("CKTH");
+    k.lineTable = QStringLiteral("CKTH_2");
+    k.numberPrefix = QStringLiteral("TH.");
+    k.codeLetters = QStringLiteral("TH");
+    k.handlerColumn = QStringLiteral("ThMan");
+    k.noteColumn = QStringLiteral("ThNote");
+    k.partnerMissingText = QStringLiteral("请选择待退货的供应商名称。");
+    k.stockSign = -1;
+    k.movesCost = true;
+    k.printKind = btCKTH;
+    k.rightsKey = QStringLiteral("mmCKTH");
+    k.listRecordSet = QStringLiteral("dsQryCKTH1");
+    k.listFormName = QStringLiteral("frmCKTH");
+    k.listCaption = QStringLiteral("采购退货单管理");
+    k.billFormName = QStringLiteral("frmCKTHBill");
+    k.addCaption = QStringLiteral("新建采购退货单");
+    k.editCaption = QStringLiteral("编辑采购退货单");
+    k.viewCaption = QStringLiteral("浏览采购退货单");
+    k.getPayCaption = QStringLiteral("本单应退");
+    k.stockCheckOnSave = true;
+    k.settledCaption = QStringLiteral("已收金额");
+    k.openCaption = QStringLiteral("未收金额");
+    k.footerSums = QStringLiteral("单据金额,已收金额,未收金额,本单应退,优惠金额,单据数量");
+    k.searchFields = SearchFields(QStringLiteral("ThMan"), QStringLiteral("ThNote"), QStringLiteral("供应商简码"),
+                                  QStringLiteral("供应商名称"), true);
+    k.listEmptyText = QStringLiteral("当前没有采购退货单记录。");
+    k.deleteEmptyText = QStringLiteral("当前没有采购退货单记录。");
+    k.editReviewedText = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
+    k.deleteQuestion = QStringLiteral("是否真的要删除当前选中的采购退货单？");
+    k.viewBlankNumberText = QStringLiteral("单据编号不能为空。");
+    k.invoiceEmptyText = QStringLiteral("没有采购退货单据。");
+    k.reviewEmptyText = QStringLiteral("当前没有采购退货单据。");
+    k.alreadyReviewedText = QStringLiteral("单据已经处于审核状态，不能执行此操作。");
+    k.unReviewEmptyText = QStringLiteral("当前没有采购退货单据。");
+    k.notReviewedText = QStringLiteral("单据已经处于未审核状态。不需执行此操作。");
+    k.settledText = QStringLiteral("单据去审失败，已有付款记录，不能去审。");
+    return k;
+}
+
+TTradingKind MakeSale()
+{
+    TTradingKind k = MakePurchase();
+    k.id = tkSale;
+    k.billKind = QStringLiteral("SXCH");
+    k.pickKind = QStringLiteral("SX");
+    k.kindName = QStringLiteral("销售出货单");
+    k.headerTable = QStringLiteral("SXCH");
+    k.lineTable = QStringLiteral("SXCH_2");
+    k.numberPrefix = QStringLiteral("SX.");
+    k.codeLetters = QStringLiteral("SX");
+    k.handlerColumn = QStringLiteral("SXMan");
+    k.noteColumn = QStringLiteral("SxNote");
+    k.partnerRole = QStringLiteral("客户");
+    k.partnerMissingText = QStringLiteral("请选择销售出库客户。");
+    k.priceSource = psSalePrice;
+    k.stockSign = -1;
+    k.movesCost = false;
+    k.settleLineTable = QStringLiteral("SXSK_2");
+    k.printKind = btSXCH;
+    k.rightsKey = QStringLiteral("mmSXCH");
+    k.listRecordSet = QStringLiteral("dsQrySXCH1");
+    k.listFormName = QStringLiteral("frmSXCH");
+    k.listCaption = QStringLiteral("销售出库单管理");
+    k.billFormName = QStringLiteral("frmSXCHBill");
+    k.addCaption = QStringLiteral("新建销售出库单");
+    k.editCaption = QStringLiteral("编辑销售出库单");
+    k.viewCaption = QStringLiteral("浏览销售出库单");
+    k.getPayCaption = QStringLiteral("本单应收");
+    k.stockCheckOnSave = true;
+    k.settledCaption = QStringLiteral("已收金额");
+    k.openCaption = QStringLiteral("未收金额");
+    k.footerSums = QStringLiteral("单据金额,已收金额,未收金额,本单应收,优惠金额,单据数量");
+    k.searchFields = SearchFields(QStringLiteral("SXMan"), QStringLiteral("SxNote"), QStringLiteral("客户编码"),
+                                  QStringLiteral("客户名称"), true);
+    k.listEmptyText = QStringLiteral("当前没有销售出货单记录。");
+    k.deleteEmptyText = QStringLiteral("当前没有销售出货单记录。");
+    k.editReviewedText = QStringLiteral("已审核的单据不能修改，请去审后再修改。");
+    k.deleteReviewedText = QStringLiteral("单据已审核不能删除，请去审后再删除。");
+    k.deleteQuestion = QStringLiteral("是否真的要删除当前选中的销售出货单？");
+    k.viewBlankNumberText = QStringLiteral("单据编号不能为空。");
+    k.invoiceEmptyText = QStringLiteral("没有销售出货单据。");
+    k.deleteFailedPrefix = QStringLiteral("单据删除失败。错误信息：");
+    k.reviewEmptyText = QStringLiteral("当前没有销售出货单据。");
+    k.alreadyReviewedText = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
+    k.unReviewEmptyText = QStringLiteral("当前没有销售出货单据。");
+    k.notReviewedText = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
+    k.settledText = QStringLiteral("单据去审失败，已有收款记录，不能去审。");
+    k.formReviewFailPrefix = QStringLiteral("提示：");
+    k.formReviewFailIsError = false;
+    return k;
+}
+
+TTradingKind MakeSalesReturn()
+{
+    TTradingKind k = MakeSale();
+    k.id = tkSalesReturn;
+    k.billKind = QStringLiteral("SXTH");
+    k.pickKind = QStringLiteral("ST");
+    k.kindName = QStringLiteral("销售退货单");
+    k.headerTable = QStringLiteral("SXTH");
+    k.lineTable = QStringLiteral("SXTH_2");
+    k.numberPrefix = QStringLiteral("ST.");
+    k.codeLetters = QStringLiteral("ST");
+    k.partnerMissingText = QStringLiteral("请选择销退的客户名称。");
+    k.stockSign = +1;
+    k.movesCost = false;
+    k.printKind = btSXTH;
+    k.rightsKey = QStringLiteral("mmSXTH");
+    k.listRecordSet = QStringLiteral("dsQrySXTH1");
+    k.listFormName = QStringLiteral("frmSXTH");
+    k.listCaption = QStringLiteral("销售退货单管理");
+    k.billFormName = QStringLiteral("frmSXTHBill");
+    k.addCaption = QStringLiteral("新建销售退货单");
+    k.editCaption = QStringLiteral("编辑销售退货单");
+    k.viewCaption = QStringLiteral("浏览销售退货单");
+    k.getPayCaption = QStringLiteral("本单应退");
+    k.stockCheckOnSave = false;
+    k.footerSums = QStringLiteral("单据金额,已收金额,未收金额,本单应退,优惠金额,单据数量");
+    k.listEmptyText = QStringLiteral("当前没有销售退货单记录。");
+    k.deleteEmptyText = QStringLiteral("当前没有销售退货单记录。");
+    k.deleteQuestion = QStringLiteral("是否真的要删除当前选中的销售退货单？");
+    k.invoiceEmptyText = QStringLiteral("没有销售退货单据。");
+    k.reviewEmptyText = QStringLiteral("当前没有销售退货单据。");
+    k.alreadyReviewedText = QStringLiteral("单据已经处于审核状态。不需要执行此操作");
+    k.unReviewEmptyText = QStringLiteral("当前没有销售退货单据。");
+    k.notReviewedText = QStringLiteral("单据已经处于未审核状态。不需要执行此操作");
+    k.settledText = QStringLiteral("单据去审失败，已有收款记录，不能去审。");
+    k.notSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    return k;
+}
+
+} // namespace
+
+const QList<const TTradingKind*>& TradingKinds()
+{
+    static const TTradingKind kinds[] = {MakePurchase(), MakePurchaseReturn(), MakeSale(), MakeSalesReturn()};
+    static const QList<const TTradingKind*> list = {&kinds[0], &kinds[1], &kinds[2], &kinds[3]};
+    return list;
+}
+
+const TTradingKind& TradingKind(TTradingKindId id)
+{
+    return *TradingKinds().at(int(id));
+}
+
+const TTradingKind* TradingKindByBillKind(const QString& billKind)
+{
+    for (const TTradingKind* k : TradingKinds())
+        if (k->billKind.compare(billKind.trimmed(), Qt::CaseInsensitive) == 0)
+            return k;
+    return nullptr;
+}
+
+const TTradingKind* TradingKindOfBillCode(const QString& billCode)
+{
+    const QString letters = billCode.trimmed().left(2);
+    for (const TTradingKind* k : TradingKinds())
+        if (k->codeLetters.compare(letters, Qt::CaseInsensitive) == 0)
+            return k;
+    return nullptr;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Review and un-review of the trading documents, without widgets: the entry
+// forms and the lists call the same service, and tell the operator what it
+// answers.
+//
+// A review marks the stored header reviewed and moves the stock on hand of
+// every stored line (and, for purchases and purchase returns, the goods'
+// moving-average cost); an un-review does the opposite. Everything happens
+// in one transaction on the given connection:
+//   - the state and the lines are read from the database, never from a
+//     list row or a window;
+//   - the state flips by an update that must change exactly one row
+//     ("... WHERE BillCode = :c AND IsSH = 0" and the reverse), so that two
+//     workstations never post a document twice;
+//   - each goods row is locked while its cost is recomputed (the server:
+//     SELECT ... FOR UPDATE; a file account set takes the write lock when
+//     the transaction begins) and its stock moves by a relative update;
+//   - the settlement check of the un-review runs inside the transaction;
+//   - a line naming goods that no longer exist, or any database error,
+//     rolls everything back.
+//
+//   TPostingOutcome r = ReviewBill(dm->ADOCon, TradingKind(tkPurchase), code, CurUserName);
+//   if (r.result == prOk) ShowInfo(r.message); ...
+#include "core/db/Money.h"
+#include "core/db/TAdoConnection.h"
+#include "documents/TradingKinds.h"
+
+#include <QString>
+
+// --- the rule of one line (pure) ---------------------------------------------
+
+struct TStockCost {
+    Money count; // SpCount
+    Money cost;  // SpCosPrice
+    bool operator==(const TStockCost&) const = default;
+};
+
+// One line's effect on its goods. `before` the goods' stock and cost,
+// `qty` the line's quantity, `amount` its amount, `jkPrice` its price after
+// discount, `sign` +1 when the line adds stock and -1 when it takes stock
+// away; `movesCost` false keeps the cost (sales, sales returns).
+//
+// With C the stock before, N = C + sign × qty after, P the cost before:
+//   1. C is 0: the price after discount;
+//   2. goods coming in (sign × qty > 0) onto negative stock: the price after discount;
+//   3. N is 0: P;
+//   4. otherwise (P × C + sign × amount) ÷ N, exact on the four-decimal
+//      values and rounded once, halves to even; but P when N is below 0 or
+//      the result is negative.
+// Throws std::overflow_error when a value leaves the 64-bit range.
+TStockCost ApplyTradingLine(TStockCost before, Money qty, Money amount, Money jkPrice, int sign, bool movesCost);
+
+// --- the service ---------------------------------------------------------------
+
+enum TPostingResult {
+    prOk,              // done
+    prNotFound,        // no stored document with that number
+    prAlreadyReviewed, // review of a reviewed document: nothing changed
+    prNotReviewed,     // un-review of a draft: nothing changed
+    prSettled,         // un-review of a document that a payment or receipt line names
+    prFailed,          // a database error or missing goods: everything rolled back
+};
+
+enum TPostingBox { pbInfo, pbWarning, pbError };
+
+struct TPostingOutcome {
+    TPostingResult result = prFailed;
+    // What the list shows, and in which box: the kind's texts for the
+    // refusals, "单据审核成功。" / "单据去审成功。", and for a failure
+    // "单据审核失败。" / "单据去审失败。" followed by `detail`.
+    QString message;
+    TPostingBox box = pbError;
+    QString detail; // the database's message of a failure, else empty
+    bool ok() const { return result == prOk; }
+};
+
+// Reviews the stored document `billCode` (trimmed) of `kind`; `operatorName`
+// becomes its SHMan. Never throws: database errors come back as prFailed.
+TPostingOutcome ReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+                           const QString& operatorName);
+// Un-reviews it, refused while a settlement line names it (reviewed or not).
+TPostingOutcome UnReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+                             const QString& operatorName);
+
+// True when a line of `settleTable` ("JHFK_2", "SXSK_2") names the trimmed
+// number in BusBillCode, whatever the state of its payment or receipt.
+// Raises EDatabaseError.
+bool IsBillSettled(TAdoConnection& con, const QString& settleTable, const QString& billCode);
+
+// Deletes the stored document and its lines in one transaction, only while
+// it is stored unreviewed. prOk, prNotFound, prAlreadyReviewed (nothing
+// deleted) or prFailed (rolled back); `message` empty on success, the
+// kind's refusal text, or its delete failure text + the database's message.
+TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode);
+
+// Sets the invoice number: FpCode the trimmed text, IsFp whether it is not
+// blank. Any review state. Raises EDatabaseError; false when no stored
+// document has that number.
+bool UpdateBillInvoice(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+                       const QString& fpCode);
