@@ -1,0 +1,445 @@
+#include "framework/BillInputRules.h"
+
+#include "core/RunState.h"
+#include "core/db/TRecordSet.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+// ---------------------------------------------------------------------------
+// kinds
+
+namespace {
+
+QStringList goodsTitles(const QString& priceTitle)
+{
+    return {u"序号"_s, u"商品编码"_s, u"商品名称"_s, u"颜色"_s, u"规格型号"_s, u"单位"_s, u"数量"_s,
+            priceTitle, u"折扣"_s, u"折后价"_s, u"金额"_s, u"备注"_s};
+}
+
+QStringList stockTitles()
+{
+    return {u"序号"_s, u"商品编码"_s, u"商品名称"_s, u"颜色"_s, u"规格型号"_s,
+            u"单位"_s, u"数量"_s,     u"单价"_s,     u"金额"_s, u"备注"_s};
+}
+
+QStringList settleTitles(const QString& due, const QString& done, const QString& open, const QString& now)
+{
+    return {u"序号"_s, u"业务单号"_s, u"单据类型"_s, u"单据金额"_s, u"优惠金额"_s, due, done, open, now,
+            u"备注说明"_s};
+}
+
+QList<TBillKindInfo> buildKinds()
+{
+    using K = TBillKind;
+    const QList<int> trading{1, 6, 7, 8, 9, 10, 11};
+    const QList<int> tradingEnter{6, 7, 8, 11};
+    QList<TBillKindInfo> k;
+    k << TBillKindInfo{K::CKJH, u"CKJH"_s, u"采购进货单"_s, true, tradingEnter, false, true, goodsTitles(u"单价"_s), trading};
+    k << TBillKindInfo{K::CKTH, u"CKTH"_s, u"采购退货单"_s, true, tradingEnter, false, true, goodsTitles(u"单价"_s), trading};
+    k << TBillKindInfo{K::SXCH, u"SXCH"_s, u"销售出货单"_s, true, tradingEnter, false, true, goodsTitles(u"单价"_s), trading};
+    k << TBillKindInfo{K::SXTH, u"SXTH"_s, u"销售退货单"_s, true, tradingEnter, false, true, goodsTitles(u"退价"_s), trading};
+    k << TBillKindInfo{K::SPRK, u"SPRK"_s, u"其它入库单"_s, true, {6, 7, 9}, false, false, stockTitles(), {1, 6, 7, 8, 9}};
+    k << TBillKindInfo{K::SPCK, u"SPCK"_s, u"其它出库单"_s, true, {6, 7, 9}, false, false, stockTitles(), {1, 6, 7, 8, 9}};
+    k << TBillKindInfo{K::KCPD, u"KCPD"_s, u"库存盘点单"_s, true, {6, 9}, false, false,
+                       {u"序号"_s, u"商品编码"_s, u"商品名称"_s, u"颜色"_s, u"规格型号"_s, u"单位"_s, u"实际库存"_s,
+                        u"系统库存"_s, u"损溢数量"_s, u"备注"_s},
+                       {1, 6, 9}};
+    k << TBillKindInfo{K::SRDJ, u"SRDJ"_s, u"日常收入单"_s, false, {1, 2, 3}, true, false,
+                       {u"序号"_s, u"费用项目(科目)"_s, u"收入金额"_s, u"备注"_s}, {2, 3}};
+    k << TBillKindInfo{K::ZCDJ, u"ZCDJ"_s, u"日常支出单"_s, false, {1, 2, 3}, true, false,
+                       {u"序号"_s, u"费用项目(科目)"_s, u"支出金额"_s, u"备注"_s}, {2, 3}};
+    k << TBillKindInfo{K::JHFK, u"JHFK"_s, u"采购付款单"_s, false, {1, 8, 9}, true, false,
+                       settleTitles(u"本单应付"_s, u"已付金额"_s, u"未付金额"_s, u"本次付款"_s), {8, 9}};
+    k << TBillKindInfo{K::SXSK, u"SXSK"_s, u"销售收款单"_s, false, {1, 8, 9}, true, false,
+                       settleTitles(u"本单应收"_s, u"已收金额"_s, u"未收金额"_s, u"本次收款"_s), {8, 9}};
+    return k;
+}
+
+const QList<TBillKindInfo>& kinds()
+{
+    static const QList<TBillKindInfo> k = buildKinds();
+    return k;
+}
+
+} // namespace
+
+const TBillKindInfo& BillKindInfo(TBillKind kind)
+{
+    for (const TBillKindInfo& i : kinds())
+        if (i.kind == kind)
+            return i;
+    static const TBillKindInfo unknown{TBillKind::Unknown, QString(), u"采购进货单"_s, false, {}, false, false, {}, {}};
+    return unknown;
+}
+
+TBillKind BillKindFromName(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    for (const TBillKindInfo& i : kinds())
+        if (i.name == n)
+            return i.kind;
+    return TBillKind::Unknown;
+}
+
+QString GoodsGridHint()
+{
+    return u"在商品编码栏可以输入编码、名称、条码"_s + u"\n\r"_s + u"规格、拼音等关键字并按回车检索商品信息"_s;
+}
+
+// ---------------------------------------------------------------------------
+// cells
+
+TBillGridData::TBillGridData(int cols, int rows) : cols_(cols)
+{
+    rows_.resize(std::max(rows, 0), std::vector<Cell>(std::max(cols, 0)));
+}
+
+void TBillGridData::SetColCount(int n)
+{
+    cols_ = std::max(n, 0);
+    for (auto& r : rows_)
+        r.resize(cols_);
+    reset();
+}
+
+void TBillGridData::SetRowCount(int n)
+{
+    rows_.resize(std::max(n, 0), std::vector<Cell>(cols_));
+    reset();
+}
+
+QString TBillGridData::Cells(int col, int row) const
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return QString();
+    return rows_[row][col].text;
+}
+
+void TBillGridData::SetCells(int col, int row, const QString& text)
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return;
+    Cell& c = rows_[row][col];
+    c.text = text;
+    c.value.reset();
+    changed(col, row);
+}
+
+void TBillGridData::SetValue(int col, int row, Money value, const QString& fmt)
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return;
+    Cell& c = rows_[row][col];
+    c.text = value.Format(fmt);
+    c.value = value;
+    changed(col, row);
+}
+
+std::optional<Money> TBillGridData::Number(int col, int row) const
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return std::nullopt;
+    const Cell& c = rows_[row][col];
+    if (c.value)
+        return c.value;
+    return Money::Parse(c.text);
+}
+
+Money TBillGridData::Value(int col, int row) const { return Number(col, row).value_or(Money()); }
+
+bool TBillGridData::IsBlank(int col, int row) const { return Cells(col, row).trimmed().isEmpty(); }
+
+QString TBillGridData::EditText(int col, int row) const
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return QString();
+    const Cell& c = rows_[row][col];
+    return c.value ? c.value->ToString() : c.text;
+}
+
+void TBillGridData::ClearRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    for (Cell& c : rows_[row])
+        c = Cell();
+    for (int col = 0; col < cols_; ++col)
+        changed(col, row);
+}
+
+void TBillGridData::DeleteRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    rows_.erase(rows_.begin() + row);
+    reset();
+}
+
+void TBillGridData::NumberRows(int from, int firstNumber)
+{
+    if (cols_ == 0)
+        return;
+    for (int r = std::max(from, 1), n = firstNumber; r < RowCount(); ++r, ++n)
+        SetCells(0, r, QString::number(n));
+}
+
+void TBillGridData::changed(int col, int row) const
+{
+    if (onCellChanged)
+        onCellChanged(col, row);
+}
+
+void TBillGridData::reset() const
+{
+    if (onReset)
+        onReset();
+}
+
+// ---------------------------------------------------------------------------
+// line arithmetic
+
+TNumFormats TNumFormats::Current() { return {gPriceSet, gMoneySet, gCountSet}; }
+
+Money RoundToFormat(Money value, const QString& fmt)
+{
+    // The number of decimals the format shows: the zeros and "#" after its
+    // point.
+    const int point = fmt.indexOf(u'.');
+    int decimals = 0;
+    if (point >= 0)
+        for (int i = point + 1; i < fmt.size() && (fmt[i] == u'0' || fmt[i] == u'#'); ++i)
+            ++decimals;
+    if (decimals >= 4)
+        return value;
+    return value.RoundedTo(decimals);
+}
+
+namespace {
+
+namespace C = TradingCol;
+
+bool lineComplete(const TBillGridData& g, int r)
+{
+    return !g.IsBlank(C::Code, r) && !g.IsBlank(C::Qty, r) && !g.IsBlank(C::Price, r) && !g.IsBlank(C::Discount, r);
+}
+
+void computeForwards(TBillGridData& g, int r, const TNumFormats& f)
+{
+    const Money discPrice = g.Value(C::Price, r).Mul(g.Value(C::Discount, r));
+    g.SetValue(C::DiscPrice, r, discPrice, f.price);
+    const Money amount = RoundToFormat(g.Value(C::Qty, r).Mul(g.Value(C::DiscPrice, r)), f.money);
+    g.SetValue(C::Amount, r, amount, f.money);
+}
+
+void computeBackwards(TBillGridData& g, int r, const TNumFormats& f)
+{
+    if (g.Value(C::Qty, r).isZero())
+        g.SetValue(C::Qty, r, Money::FromInt(1), f.count);
+    const Money discPrice = g.Value(C::Amount, r).Div(g.Value(C::Qty, r));
+    g.SetValue(C::DiscPrice, r, discPrice, f.price);
+    if (g.Value(C::Discount, r).isZero())
+        g.SetCells(C::Discount, r, u"1"_s);
+    g.SetValue(C::Price, r, g.Value(C::DiscPrice, r).Div(g.Value(C::Discount, r)), f.price);
+}
+
+} // namespace
+
+void ComputeTradingLines(TBillGridData& grid, int curCol, int curRow, const TNumFormats& f)
+{
+    if (curCol == C::Amount && curRow >= 1 && curRow < grid.RowCount() && lineComplete(grid, curRow) &&
+        !grid.IsBlank(C::Amount, curRow)) {
+        computeBackwards(grid, curRow, f);
+        return;
+    }
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (lineComplete(grid, r))
+            computeForwards(grid, r, f);
+}
+
+TBillTotals TradingTotals(const TBillGridData& grid, Money yhMoney, const TNumFormats& f)
+{
+    Money qty, money;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.IsBlank(C::Code, r) || grid.IsBlank(C::Qty, r) || grid.IsBlank(C::Price, r) ||
+            grid.IsBlank(C::Amount, r))
+            continue;
+        qty += grid.Value(C::Qty, r);
+        money += grid.Value(C::Amount, r);
+    }
+    TBillTotals t;
+    t.qty = RoundToFormat(qty, f.count);
+    t.money = RoundToFormat(money, f.money);
+    t.getPay = RoundToFormat(t.money - yhMoney, f.money);
+    return t;
+}
+
+bool TradingLinesComplete(const TBillGridData& grid)
+{
+    bool any = false;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.IsBlank(C::Code, r))
+            continue;
+        any = true;
+        if (grid.IsBlank(C::Name, r))
+            return false;
+        for (int c : {C::Qty, C::Price, C::Discount, C::DiscPrice, C::Amount})
+            if (!grid.Number(c, r))
+                return false;
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------------------
+// goods lines
+
+TPickKind PickKindFromText(const QString& text)
+{
+    static const QHash<QString, TPickKind> k{{u"JH"_s, TPickKind::JH}, {u"TH"_s, TPickKind::TH},
+                                             {u"SX"_s, TPickKind::SX}, {u"ST"_s, TPickKind::ST},
+                                             {u"RK"_s, TPickKind::RK}, {u"CK"_s, TPickKind::CK},
+                                             {u"PD"_s, TPickKind::PD}};
+    return k.value(text.trimmed().toUpper(), TPickKind::None);
+}
+
+QString SameGoodsMessage(const QString& code)
+{
+    return u"表格中已存在相同编码的货品信息，请重新选择。编码："_s + code;
+}
+
+QString GridFullMessage()
+{
+    return u"当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s;
+}
+
+QString BarcodeNotFoundMessage() { return u"找不到该商品条码，请确认商品资料管理中是否已录入该条形码。"_s; }
+
+namespace {
+
+QString text(const TRecordSet& rs, int row, const char* field) { return rs.FieldAt(row, QString::fromLatin1(field)).AsString(); }
+Money money(const TRecordSet& rs, int row, const char* field) { return rs.FieldAt(row, QString::fromLatin1(field)).AsMoney(); }
+
+// Writes the line of one goods; `withNote` false for a barcode line.
+void writeLine(TBillGridData& g, int r, const TRecordSet& rs, int gr, TPickKind kind, const TFillContext& ctx,
+               bool withNote)
+{
+    if (kind == TPickKind::None)
+        return;
+    const QString code = text(rs, gr, "SpCode");
+    g.SetCells(C::Code, r, code);
+    g.SetCells(C::Name, r, text(rs, gr, "SpName"));
+    g.SetCells(C::Color, r, text(rs, gr, "SpColor"));
+    g.SetCells(C::Kg, r, text(rs, gr, "SpKg"));
+    g.SetCells(C::Dw, r, text(rs, gr, "SpDw"));
+    g.SetCells(C::Qty, r, u"1"_s);
+
+    auto purchasePrice = [&] {
+        if (ctx.ifCosPrice && ctx.cosPrice)
+            return ctx.cosPrice(code);
+        return money(rs, gr, "SpPrice");
+    };
+    int noteCol = 9;
+    switch (kind) {
+    case TPickKind::JH:
+    case TPickKind::TH:
+        g.SetCells(C::Price, r, purchasePrice().ToString());
+        g.SetCells(C::Discount, r, ctx.fjk.ToString());
+        noteCol = C::Note;
+        break;
+    case TPickKind::SX:
+    case TPickKind::ST:
+        g.SetCells(C::Price, r, money(rs, gr, "SpOutPrice").ToString());
+        g.SetCells(C::Discount, r, ctx.fjk.ToString());
+        noteCol = C::Note;
+        break;
+    case TPickKind::RK:
+        g.SetCells(C::Price, r, purchasePrice().ToString());
+        break;
+    case TPickKind::CK:
+        g.SetCells(C::Price, r, money(rs, gr, "SpOutPrice").ToString());
+        break;
+    case TPickKind::PD:
+        if (withNote)
+            g.SetCells(7, r, money(rs, gr, "SpCount").ToString());
+        break;
+    case TPickKind::None:
+        break;
+    }
+    if (withNote)
+        g.SetCells(noteCol, r, text(rs, gr, "SpNote"));
+}
+
+int firstBlankCodeRow(const TBillGridData& g)
+{
+    for (int r = 1; r < g.RowCount(); ++r)
+        if (g.IsBlank(C::Code, r))
+            return r;
+    return -1;
+}
+
+} // namespace
+
+TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const QList<int>& rows,
+                            const QString& kind, int currentRow, const TFillContext& ctx)
+{
+    TFillResult res;
+    if (rows.isEmpty())
+        return res;
+    if (!ctx.sameRec) {
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            const QString lineCode = grid.Cells(C::Code, r).trimmed();
+            if (lineCode.isEmpty() || r == currentRow)
+                continue;
+            for (int gr : rows) {
+                const QString code = text(goods, gr, "SpCode").trimmed();
+                if (lineCode == code) {
+                    res.outcome = TFillResult::frRefused;
+                    res.code = code;
+                    return res;
+                }
+            }
+        }
+    }
+    const TPickKind k = PickKindFromText(kind);
+    res.outcome = TFillResult::frFilled;
+    for (int gr : rows) {
+        const int target = rows.size() == 1 ? currentRow : firstBlankCodeRow(grid);
+        if (target < 1 || target >= grid.RowCount()) {
+            res.outcome = TFillResult::frTruncated;
+            return res;
+        }
+        writeLine(grid, target, goods, gr, k, ctx, true);
+        ++res.placed;
+        res.lastRow = target;
+    }
+    return res;
+}
+
+TScanResult PlaceScannedGoods(TBillGridData& grid, const TRecordSet& goods, int goodsRow, const QString& kind,
+                              const TFillContext& ctx)
+{
+    TScanResult res;
+    const QString code = text(goods, goodsRow, "SpCode").trimmed();
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.Cells(C::Code, r).trimmed() == code && !code.isEmpty()) {
+            const Money qty = grid.Value(C::Qty, r) + Money::FromInt(1);
+            grid.SetCells(C::Qty, r, qty.ToString());
+            res.outcome = TScanResult::srIncremented;
+            res.row = r;
+            return res;
+        }
+    }
+    int target = -1;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (grid.Cells(C::Code, r).isEmpty()) {
+            target = r;
+            break;
+        }
+    if (target < 0)
+        return res;
+    writeLine(grid, target, goods, goodsRow, PickKindFromText(kind), ctx, false);
+    res.outcome = TScanResult::srPlaced;
+    res.row = target;
+    return res;
+}

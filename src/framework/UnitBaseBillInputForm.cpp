@@ -1,0 +1,1016 @@
+#include "framework/UnitBaseBillInputForm.h"
+
+#include "core/Common.h"
+#include "core/IniFile.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+// ---------------------------------------------------------------------------
+// the grid's model and drawing
+
+class TStringGridModel : public QAbstractTableModel {
+public:
+    explicit TStringGridModel(TStringGrid* g) : QAbstractTableModel(g), g_(g) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::max(g_->data_.RowCount() - 1, 0);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : g_->data_.ColCount();
+    }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return g_->data_.Cells(i.column(), i.row() + 1);
+        if (role == Qt::EditRole)
+            return g_->data_.EditText(i.column(), i.row() + 1);
+        return {};
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override
+    {
+        if (!i.isValid() || role != Qt::EditRole)
+            return false;
+        // An unchanged editor text keeps the value behind the cell.
+        if (v.toString() == g_->data_.EditText(i.column(), i.row() + 1))
+            return true;
+        g_->data_.SetCells(i.column(), i.row() + 1, v.toString());
+        return true;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return g_->data_.Cells(section, 0);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (g_->editing_ && i.column() > 0)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    void cellChanged(int col, int row)
+    {
+        if (row == 0) {
+            Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+            return;
+        }
+        const QModelIndex i = index(row - 1, col);
+        Q_EMIT dataChanged(i, i);
+    }
+    void resetAll()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    TStringGrid* g_;
+};
+
+class TStringGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TStringGridDelegate(TStringGrid* g) : QStyledItemDelegate(g), g_(g) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
+    {
+        const int row = i.row() + 1;
+        p->save();
+        p->fillRect(opt.rect, (row % 2) ? QColor(245, 245, 245) : QColor(Qt::white));
+        if (opt.state & QStyle::State_Selected)
+            p->fillRect(opt.rect, QColor(0, 120, 215, 40));
+        p->setPen(Qt::black);
+        p->drawText(opt.rect.adjusted(2, 2, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    i.data(Qt::DisplayRole).toString());
+        p->setPen(QColor(215, 215, 215));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(opt.rect.adjusted(-1, -1, 0, 0));
+        p->restore();
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        const QPersistentModelIndex pi(i);
+        connect(e, &QLineEdit::textEdited, e, [this, e, pi](const QString& t) {
+            // The cell follows the editor at every key, as the line
+            // arithmetic reads the cells.
+            if (pi.isValid())
+                const_cast<QAbstractItemModel*>(pi.model())->setData(pi, t, Qt::EditRole);
+            Q_UNUSED(e);
+        });
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override
+    {
+        auto* e = static_cast<QLineEdit*>(editor);
+        const QString t = i.data(Qt::EditRole).toString();
+        if (e->text() != t)
+            e->setText(t);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(ev);
+            if (g_->handleKeyPress(ke))
+                return true;
+            if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+                // Tab moves between cells with the editor closed.
+                g_->CommitEditor();
+                QCoreApplication::sendEvent(g_, ev);
+                return true;
+            }
+        } else if (ev->type() == QEvent::KeyRelease) {
+            const bool r = QStyledItemDelegate::eventFilter(o, ev);
+            if (g_->OnKeyUp)
+                g_->OnKeyUp();
+            return r;
+        } else if (ev->type() == QEvent::MouseButtonDblClick) {
+            if (g_->OnDblClick)
+                g_->OnDblClick();
+        } else if (ev->type() == QEvent::MouseButtonRelease) {
+            if (g_->OnClick)
+                g_->OnClick();
+        }
+        return QStyledItemDelegate::eventFilter(o, ev);
+    }
+
+private:
+    TStringGrid* g_;
+};
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), data_(0, 101)
+{
+    auto* m = new TStringGridModel(this);
+    model_ = m;
+    data_.onCellChanged = [m](int c, int r) { m->cellChanged(c, r); };
+    data_.onReset = [this, m] {
+        const int c = Col(), r = Row();
+        m->resetAll();
+        if (RowCount() > 1 && ColCount() > 0)
+            SetCell(std::clamp(c, 0, ColCount() - 1), std::clamp(r, 1, RowCount() - 1));
+    };
+    setModel(m);
+    setItemDelegate(new TStringGridDelegate(this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(25);
+    verticalHeader()->setMinimumSectionSize(12);
+    horizontalHeader()->setDefaultSectionSize(40);
+    horizontalHeader()->setMinimumHeight(30);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setStyleSheet(
+        u"QHeaderView::section { background-color: #DAECF9; color: black; padding-left: 6px; "
+        "border: 0px; border-right: 1px solid #D7D7D7; border-bottom: 1px solid #D7D7D7; height: 30px; }"_s);
+}
+
+TStringGrid::~TStringGrid()
+{
+    data_.onCellChanged = nullptr;
+    data_.onReset = nullptr;
+}
+
+int TStringGrid::Col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : 0;
+}
+
+int TStringGrid::Row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : (RowCount() > 1 ? 1 : 0);
+}
+
+void TStringGrid::SetCell(int col, int row)
+{
+    if (row < 1 || row >= RowCount() || col < 0 || col >= ColCount())
+        return;
+    setCurrentIndex(model_->index(row - 1, col));
+}
+
+QRect TStringGrid::CellRect(int col, int row) const
+{
+    if (row == 0)
+        return QRect(horizontalHeader()->sectionViewportPosition(col) + viewport()->x(), 0, columnWidth(col),
+                     horizontalHeader()->height());
+    const QRect r = visualRect(model_->index(row - 1, col));
+    return r.translated(viewport()->pos());
+}
+
+void TStringGrid::SetEditing(bool on)
+{
+    if (editing_ == on)
+        return;
+    editing_ = on;
+    if (!on)
+        CommitEditor();
+}
+
+void TStringGrid::ShowEditor()
+{
+    if (!editing_ || !currentIndex().isValid() || currentIndex().column() == 0)
+        return;
+    if (state() != QAbstractItemView::EditingState)
+        edit(currentIndex());
+}
+
+void TStringGrid::CommitEditor()
+{
+    if (QWidget* w = indexWidget(currentIndex()); w)
+        Q_UNUSED(w);
+    if (state() == QAbstractItemView::EditingState) {
+        QWidget* ed = focusWidget();
+        if (ed && ed != this && isAncestorOf(ed)) {
+            commitData(ed);
+            closeEditor(ed, QAbstractItemDelegate::NoHint);
+        }
+    }
+}
+
+bool TStringGrid::handleKeyPress(QKeyEvent* e)
+{
+    if (OnKeyDown && OnKeyDown(e))
+        return true;
+    const QString t = e->text();
+    if (!t.isEmpty() && t[0].isPrint() && OnKeyPress && !OnKeyPress(t))
+        return true;
+    return false;
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (handleKeyPress(e))
+        return;
+    QTableView::keyPressEvent(e);
+}
+
+void TStringGrid::keyReleaseEvent(QKeyEvent* e)
+{
+    QTableView::keyReleaseEvent(e);
+    if (OnKeyUp)
+        OnKeyUp();
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    if (OnClick)
+        OnClick();
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (OnDblClick)
+        OnDblClick();
+}
+
+bool TStringGrid::eventFilter(QObject* o, QEvent* e) { return QTableView::eventFilter(o, e); }
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && OnSelectCell)
+        OnSelectCell(current.column(), current.row() + 1);
+    if (editing_)
+        ShowEditor();
+}
+
+// ---------------------------------------------------------------------------
+// the form
+
+namespace {
+
+QPixmap stampPixmap(const QString& text, const QColor& color)
+{
+    QPixmap pm(84, 34);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2);
+    p.setPen(pen);
+    p.drawRoundedRect(QRectF(2, 2, 80, 30), 6, 6);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    p.setFont(f);
+    p.drawText(QRect(2, 2, 80, 30), Qt::AlignCenter, text);
+    return pm;
+}
+
+QPixmap ellipsisPixmap()
+{
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    for (int x : {2, 6, 10})
+        p.drawRect(x, 9, 1, 1);
+    return pm;
+}
+
+} // namespace
+
+TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBaseInput(parent), FBillKind(kind)
+{
+    FEnterMovesFocus = false;
+    // A sizeable window with a maximise button.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    auto* vb = static_cast<QVBoxLayout*>(layout());
+    vb->setSizeConstraint(QLayout::SetDefaultConstraint);
+    vb->setContentsMargins(0, 0, 8, 8);
+    for (int i = vb->count() - 1; i >= 0; --i)
+        if (vb->itemAt(i)->spacerItem())
+            delete vb->takeAt(i);
+    vb->setStretchFactor(pnlClient, 1);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xED, 0xED, 0xEF));
+    setPalette(pal);
+
+    // Title band with the number at its right.
+    layFields->removeWidget(lbCode);
+    layFields->removeWidget(edtCode);
+    Bevel3 = new QFrame(pnlClient);
+    Bevel3->setObjectName(u"Bevel3"_s);
+    Bevel3->setFixedHeight(37);
+    Bevel3->setAutoFillBackground(true);
+    QPalette bp = Bevel3->palette();
+    bp.setColor(QPalette::Window, QColor(221, 221, 227));
+    Bevel3->setPalette(bp);
+    auto* band = new QHBoxLayout(Bevel3);
+    band->setContentsMargins(12, 0, 8, 0);
+    lbTitle = new QLabel(Bevel3);
+    lbTitle->setObjectName(u"lbTitle"_s);
+    QFont tf = lbTitle->font();
+    tf.setItalic(true);
+    tf.setPixelSize(20);
+    tf.setBold(true);
+    lbTitle->setFont(tf);
+    imgYes = new QLabel(Bevel3);
+    imgYes->setObjectName(u"imgYes"_s);
+    imgYes->setPixmap(stampPixmap(u"已审核"_s, QColor(200, 0, 0)));
+    imgNo = new QLabel(Bevel3);
+    imgNo->setObjectName(u"imgNo"_s);
+    imgNo->setPixmap(stampPixmap(u"未审核"_s, QColor(90, 90, 90)));
+    imgYes->hide();
+    imgNo->hide();
+    band->addWidget(lbTitle);
+    band->addSpacing(16);
+    band->addWidget(imgYes);
+    band->addWidget(imgNo);
+    band->addStretch(1);
+    lbCode->setParent(Bevel3);
+    edtCode->setParent(Bevel3);
+    lbCode->setText(u"单据编号"_s);
+    edtCode->setReadOnly(true);
+    edtCode->setMinimumWidth(170);
+    band->addWidget(lbCode);
+    band->addWidget(edtCode);
+    layFields->setContentsMargins(0, 0, 0, 0);
+    layFields->addWidget(Bevel3, 0, 0);
+
+    // Header fields.
+    auto* header = new QWidget(pnlClient);
+    header->setObjectName(u"pnlHeader"_s);
+    layHeader = new QGridLayout(header);
+    layHeader->setContentsMargins(12, 4, 4, 4);
+    layHeader->setHorizontalSpacing(6);
+    layHeader->setVerticalSpacing(6);
+    layFields->addWidget(header, 1, 0);
+
+    lbDate = new QLabel(u"业务日期 "_s, header);
+    dDate = new QDateEdit(header);
+    dDate->setObjectName(u"dDate"_s);
+    dDate->setCalendarPopup(true);
+    dDate->setDisplayFormat(u"yyyy-MM-dd"_s);
+    lbEmp = new QLabel(u"经  手  人"_s, header);
+    lbEmp->setObjectName(u"lbEmp"_s);
+    edtEmp = MakePickerEdit(u"edtEmp"_s, [this] { edtEmpRightButtonClick(); });
+    edtEmp->setReadOnly(true);
+    edtEmp->setToolTip(u"请选择经手人\n在基础资料【职员资料】可设置默认经手人"_s);
+    lbRemark = new QLabel(u"摘要说明"_s, header);
+    edtRemark = new QLineEdit(header);
+    edtRemark->setObjectName(u"edtRemark"_s);
+    lbFpCode = new QLabel(u"发票号码"_s, header);
+    edtFpCode = new QLineEdit(header);
+    edtFpCode->setObjectName(u"edtFpCode"_s);
+    PlaceField(lbDate, dDate, 0, 0);
+    PlaceField(lbEmp, edtEmp, 0, 1);
+    PlaceField(lbFpCode, edtFpCode, 0, 2);
+    PlaceField(lbRemark, edtRemark, 1, 0, 3);
+    lbFpCode->hide();
+    edtFpCode->hide();
+
+    // Line grid.
+    strGrid = new TStringGrid(pnlClient);
+    strGrid->setObjectName(u"strGrid"_s);
+    strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layFields->addWidget(strGrid, 2, 0);
+    layFields->setRowStretch(2, 1);
+    strGrid->OnKeyDown = [this](QKeyEvent* e) { return strGridKeyDown(e); };
+    strGrid->OnKeyPress = [this](const QString& t) { return strGridKeyPress(t); };
+    strGrid->OnKeyUp = [this] { strGridKeyUp(); };
+    strGrid->OnClick = [this] { strGridClick(); };
+    strGrid->OnDblClick = [this] { strGridDblClick(); };
+    strGrid->OnSelectCell = [this](int c, int r) { strGridSelectCell(c, r); };
+
+    // Totals panel with the barcode field.
+    pnlSn = new QFrame(pnlClient);
+    pnlSn->setObjectName(u"pnlSn"_s);
+    pnlSn->setAutoFillBackground(true);
+    QPalette sp = pnlSn->palette();
+    sp.setColor(QPalette::Window, QColor(0xE7, 0xE7, 0xEB));
+    pnlSn->setPalette(sp);
+    laySn = new QGridLayout(pnlSn);
+    laySn->setContentsMargins(12, 4, 4, 4);
+    laySn->setHorizontalSpacing(6);
+    lbSn = new QLabel(u"扫描条码"_s, pnlSn);
+    lbSn->setObjectName(u"lbSn"_s);
+    QFont sf = lbSn->font();
+    sf.setBold(true);
+    lbSn->setFont(sf);
+    edtSn = new QLineEdit(pnlSn);
+    edtSn->setObjectName(u"edtSn"_s);
+    QPalette ep = edtSn->palette();
+    ep.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xB3));
+    edtSn->setPalette(ep);
+    lbSn->hide();
+    edtSn->hide();
+    layFields->addWidget(pnlSn, 3, 0);
+    pnlSn->hide();
+
+    // Floating buttons over the grid.
+    auto makeFloat = [this](const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(u"..."_s);
+        b->setFixedSize(19, 24);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->hide();
+        return b;
+    };
+    btnSelectSP = makeFloat("btnSelectSP");
+    btnQueryPrice = makeFloat("btnQueryPrice");
+    connect(btnSelectSP, &QToolButton::clicked, this, [this] { btnSelectSPClick(); });
+
+    // Buttons: 开单, 保存, 打印, 审核, 关闭.
+    btnAdd->setText(u"开单(&A)"_s);
+    btnPrint = new QPushButton(u"打印(&P)"_s, this);
+    btnPrint->setObjectName(u"btnPrint"_s);
+    btnSh = new QPushButton(u"审核(&Y)"_s, this);
+    btnSh->setObjectName(u"btnSh"_s);
+    for (QPushButton* b : {btnSave, btnAdd, btnClose})
+        layButtons->removeWidget(b);
+    for (QPushButton* b : {btnAdd, btnSave, btnPrint, btnSh, btnClose}) {
+        b->setMinimumWidth(80);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        layButtons->addWidget(b);
+    }
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(btnSh, &QPushButton::clicked, this, [this] { btnShClick(); });
+
+    // Popup menu of the grid.
+    pMenu = new QMenu(this);
+    pMenu->setObjectName(u"pMenu"_s);
+    auto item = [this](const char* name, const QString& text) {
+        auto* a = pMenu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    mmAddSp = item("mmAddSp", u"增加信息"_s);
+    mmPrint = item("mmPrint", u"打印单据"_s);
+    mmDel = item("mmDel", u"删除选中行"_s);
+    N2 = item("N2", u"复制表格信息"_s);
+    pMenu->addSeparator();
+    mmAddRow = item("mmAddRow", u"增加表格行"_s);
+    mmClean = item("mmClean", u"清除表格数据"_s);
+    mmAddRow->setVisible(false);
+    mmAddRow->setEnabled(false);
+    connect(mmPrint, &QAction::triggered, this, [this] { PrintBill(); });
+    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connect(mmClean, &QAction::triggered, this, [this] { mmCleanClick(); });
+    connect(strGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
+
+    // Creation.
+    if (KindInfo().goodsHint)
+        strGrid->setToolTip(GoodsGridHint());
+    SetBillTitle();
+    FJK = Money::FromInt(1);
+    FIfSave = false;
+    btnSelectSP->raise();
+    btnQueryPrice->raise();
+    btnAdd->setEnabled(false);
+    dDate->setDate(QDate::currentDate());
+    resize(862, 530);
+}
+
+TfrmBaseBillInput::~TfrmBaseBillInput() = default;
+
+void TfrmBaseBillInput::PlaceField(QLabel* label, QWidget* field, int row, int pair, int pairSpan)
+{
+    if (label) {
+        layHeader->removeWidget(label);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layHeader->addWidget(label, row, pair * 2);
+    }
+    layHeader->removeWidget(field);
+    layHeader->addWidget(field, row, pair * 2 + 1, 1, pairSpan * 2 - 1);
+    layHeader->setColumnStretch(pair * 2 + 1, 1);
+}
+
+QLineEdit* TfrmBaseBillInput::MakePickerEdit(const QString& name, std::function<void()> onClick)
+{
+    auto* e = new QLineEdit(pnlClient);
+    e->setObjectName(name);
+    QAction* a = e->addAction(QIcon(ellipsisPixmap()), QLineEdit::TrailingPosition);
+    a->setObjectName(name + u"Button"_s);
+    connect(a, &QAction::triggered, this, [onClick = std::move(onClick)] { onClick(); });
+    return e;
+}
+
+void TfrmBaseBillInput::SetBillTitle() { lbTitle->setText(KindInfo().title); }
+
+// --- virtual operations --------------------------------------------------
+
+void TfrmBaseBillInput::InitGrid()
+{
+    const QStringList& titles = KindInfo().titles;
+    if (titles.isEmpty())
+        return;
+    strGrid->SetColCount(int(titles.size()));
+    for (int c = 0; c < titles.size(); ++c)
+        strGrid->SetCells(c, 0, titles[c]);
+    strGrid->Data().NumberRows();
+    strGrid->SetCell(1, 1);
+}
+
+bool TfrmBaseBillInput::ConfirmBill()
+{
+    imgNo->hide();
+    imgYes->show();
+    return true;
+}
+
+bool TfrmBaseBillInput::SaveAddBill() { return true; }
+bool TfrmBaseBillInput::SaveEditBill() { return true; }
+void TfrmBaseBillInput::PrintBill() {}
+bool TfrmBaseBillInput::CheckInput() { return true; }
+
+bool TfrmBaseBillInput::NewBill()
+{
+    imgNo->show();
+    imgYes->hide();
+    FOpt = otAdd;
+    FDeletedSH.clear();
+    return true;
+}
+
+void TfrmBaseBillInput::AddRecord() {}
+
+void TfrmBaseBillInput::EditRecord(const QString&)
+{
+    imgNo->show();
+    imgYes->hide();
+    FOpt = otEdit;
+    FDeletedSH.clear();
+    btnSave->setEnabled(true);
+}
+
+void TfrmBaseBillInput::ViewRecord(const QString&)
+{
+    FOpt = otView;
+    btnSelectSP->setEnabled(false);
+    btnSelectSP->hide();
+    btnQueryPrice->hide();
+    btnSave->hide();
+    btnSh->hide();
+    btnAdd->hide();
+}
+
+void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const QString&,
+                                     const TGoodsPick& pick, bool)
+{
+    const TFillResult r = FillPickedGoods(strGrid->Data(), dm->dsQrySelectSp, pick.rows, AstrBillType,
+                                          strGrid->Row(), FillContext());
+    if (r.outcome == TFillResult::frRefused)
+        ShowWarning(SameGoodsMessage(r.code));
+    else if (r.outcome == TFillResult::frTruncated)
+        ShowWarning(GridFullMessage());
+}
+
+// --- public operations ---------------------------------------------------
+
+void TfrmBaseBillInput::SaveCusInfo(const QString& CusCode)
+{
+    TRecordSet& q = dm->dsQryBase;
+    q.Open(dm->ADOCon,
+           u"SELECT CusCode, CusAddr, CusPrice, CusPhone, CusMan, YsMoney, YfMoney FROM ZlCustom WHERE CusCode=:sCode"_s,
+           {{u"sCode"_s, CusCode.trimmed()}});
+    if (q.IsEmpty()) {
+        q.Close();
+        return;
+    }
+    FCusAddr = q.FieldByName(u"CusAddr"_s).AsString().trimmed();
+    FCusPhone = q.FieldByName(u"CusPhone"_s).AsString().trimmed();
+    FCusMan = q.FieldByName(u"CusMan"_s).AsString().trimmed();
+    FCusCode = q.FieldByName(u"CusCode"_s).AsString().trimmed();
+    FJK = q.FieldByName(u"CusPrice"_s).AsMoney();
+    FYsMoney = q.FieldByName(u"YsMoney"_s).AsString();
+    FYfMoney = q.FieldByName(u"YfMoney"_s).AsString();
+    q.Close();
+}
+
+void TfrmBaseBillInput::DeleteDetailInfo(const QString&, const QString& strBillCode, int iSH)
+{
+    // The stored line goes with the next save of the document (inside its
+    // transaction); closing the window unsaved leaves it stored.
+    if (FOpt == otEdit && !strBillCode.trimmed().isEmpty() && iSH > 0 && !FDeletedSH.contains(iSH))
+        FDeletedSH.append(iSH);
+    const int row = strGrid->Row();
+    if (row >= 1 && row < strGrid->RowCount()) {
+        const int col = strGrid->Col();
+        strGrid->CommitEditor();
+        strGrid->Data().DeleteRow(row);
+        strGrid->SetCell(col, std::min(row, strGrid->RowCount() - 1));
+    }
+}
+
+void TfrmBaseBillInput::FillSpToGrid_SN(const QString& AstrSpSN, const QString& AstrBillType)
+{
+    const QString sn = AstrSpSN.trimmed();
+    if (sn.isEmpty())
+        return;
+    TRecordSet& rs = dm->dsQrySelectSp;
+    auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
+    rs.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(rs)) + u" WHERE SpSn=:sSn"_s, {{u"sSn"_s, sn}});
+    int goodsRow = -1;
+    if (rs.IsEmpty()) {
+        ShowWarning(BarcodeNotFoundMessage());
+        edtSn->selectAll();
+        edtSn->setFocus();
+        return;
+    }
+    if (rs.RecordCount() > 1) {
+        const TGoodsPick pick = PickGoods(AstrBillType, true);
+        if (pick.code.trimmed().isEmpty())
+            return;
+        goodsRow = rs.FindRow({u"SpCode"_s}, {pick.code.trimmed()});
+        if (goodsRow < 0)
+            return;
+    } else {
+        goodsRow = 0;
+    }
+    const TScanResult r = PlaceScannedGoods(strGrid->Data(), rs, goodsRow, AstrBillType, FillContext());
+    if (r.outcome == TScanResult::srFull)
+        ShowWarning(GridFullMessage());
+}
+
+QString TfrmBaseBillInput::FormInfoFile() const { return AppPath + u"GridDB/"_s + objectName() + u".ini"_s; }
+
+void TfrmBaseBillInput::SaveFormInfo()
+{
+    try {
+        TIniFile ini(FormInfoFile());
+        ini.BeginUpdate();
+        ini.WriteInteger(u"FormXY"_s, u"x"_s, frameGeometry().width());
+        ini.WriteInteger(u"FormXY"_s, u"Y"_s, frameGeometry().height());
+        for (int c = 1; c < strGrid->ColCount(); ++c)
+            ini.WriteInteger(u"FormGrid"_s, strGrid->Cells(c, 0).trimmed(), strGrid->ColWidths(c));
+        ini.EndUpdate();
+    } catch (...) {
+        // The layout is a convenience: a file that cannot be written is left.
+    }
+}
+
+void TfrmBaseBillInput::GetFormInfo()
+{
+    if (!QFileInfo::exists(FormInfoFile()))
+        return;
+    TIniFile ini(FormInfoFile());
+    const int dw = frameGeometry().width() - width();
+    const int dh = frameGeometry().height() - height();
+    resize(ini.ReadInteger(u"FormXY"_s, u"X"_s, 862) - dw, ini.ReadInteger(u"FormXY"_s, u"Y"_s, 530) - dh);
+    for (int c = 1; c < strGrid->ColCount(); ++c) {
+        const QString title = strGrid->Cells(c, 0).trimmed();
+        if (ini.ValueExists(u"FormGrid"_s, title))
+            strGrid->SetColWidth(c, ini.ReadInteger(u"FormGrid"_s, title, 80));
+    }
+}
+
+// --- buttons -------------------------------------------------------------
+
+void TfrmBaseBillInput::btnAddClick()
+{
+    FIfSave = false;
+    NewBill();
+    btnAdd->setEnabled(false);
+    btnSave->setEnabled(true);
+    btnSh->setEnabled(FisSh);
+    strGrid->setEnabled(true);
+}
+
+void TfrmBaseBillInput::btnSaveClick()
+{
+    strGrid->CommitEditor();
+    if (!CheckInput())
+        return;
+    std::optional<TBusyBox> busy;
+    busy.emplace(u"正在存入数据，请稍后..."_s, this);
+    bool stored = false;
+    if (FOpt == otAdd)
+        stored = SaveAddBill();
+    else if (FOpt == otEdit)
+        stored = SaveEditBill();
+    if (!stored) {
+        busy.reset();
+        ShowError(u"保存失败"_s);
+        return;
+    }
+    FDeletedSH.clear();
+    btnSave->setEnabled(false);
+    strGrid->setEnabled(false);
+    if (FOpt == otAdd)
+        btnAdd->setEnabled(true);
+    FIfSave = true;
+
+    const bool canReview = btnSh->isEnabled();
+    auto printIfAsked = [this] {
+        if (gSavedPopPrint == 1)
+            btnPrintClick();
+    };
+    if (!canReview) {
+        FisSh = false;
+        busy.reset();
+        ShowInfo(u"单据已成功存入草稿。"_s);
+        printIfAsked();
+        return;
+    }
+    FisSh = true;
+    if (gSaveAndSh == 1) {
+        busy->SetLabel(u"正在审核数据，请稍后..."_s);
+        const bool ok = ConfirmBill();
+        busy.reset();
+        if (ok) {
+            ShowInfo(u"单据信息已保存并审核入账成功。"_s);
+            printIfAsked();
+        } else {
+            ShowError(u"单据审核失败，请关闭该窗口，刷新后重试。"_s);
+        }
+        return;
+    }
+    busy.reset();
+    if (ShowQuestion(u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s)) {
+        busy.emplace(u"正在审核数据，请稍后..."_s, this);
+        const bool ok = ConfirmBill();
+        busy.reset();
+        if (ok) {
+            ShowInfo(u"单据信息已审核入账成功。"_s);
+            printIfAsked();
+        } else {
+            ShowError(u"单据审核失败，请关闭该窗口，刷新后重试。"_s);
+        }
+    } else {
+        printIfAsked();
+    }
+}
+
+void TfrmBaseBillInput::btnShClick()
+{
+    if (!FIfSave) {
+        ShowWarning(u"单据未保存或已审核，不能执行此操作。"_s);
+        return;
+    }
+    std::optional<TBusyBox> busy;
+    busy.emplace(u"正在审核数据,请稍后..."_s, this);
+    if (ConfirmBill()) {
+        FisSh = true;
+        if (FOpt == otAdd)
+            btnAdd->setEnabled(true);
+        busy.reset();
+        ShowInfo(u"审核成功，本单据已生效！"_s);
+    } else {
+        busy.reset();
+        ShowError(u"审核失败，请关闭窗口重试。"_s);
+    }
+}
+
+void TfrmBaseBillInput::btnPrintClick() { PrintBill(); }
+void TfrmBaseBillInput::btnSelectSPClick() {}
+
+void TfrmBaseBillInput::edtEmpRightButtonClick() { edtEmp->setText(PickEmp()); }
+
+void TfrmBaseBillInput::mmCleanClick()
+{
+    if (!ShowQuestion(u"确定要清除表格中的数据吗？"_s))
+        return;
+    ClearLines();
+}
+
+void TfrmBaseBillInput::N2Click()
+{
+    QStringList lines;
+    for (int r = 0; r < strGrid->RowCount(); ++r) {
+        if (strGrid->Cells(1, r).trimmed().isEmpty())
+            continue;
+        QString line;
+        for (int c = 1; c < strGrid->ColCount(); ++c)
+            line += strGrid->Cells(c, r).trimmed() + u'\t';
+        lines << line;
+    }
+    QApplication::clipboard()->setText(lines.join(u"\r\n"_s));
+}
+
+void TfrmBaseBillInput::ClearLines()
+{
+    strGrid->CommitEditor();
+    TBillGridData& g = strGrid->Data();
+    for (int r = 1; r < g.RowCount(); ++r) {
+        g.ClearRow(r);
+        g.SetCells(0, r, QString::number(r));
+    }
+}
+
+TFillContext TfrmBaseBillInput::FillContext() const
+{
+    TFillContext ctx;
+    ctx.fjk = FJK;
+    ctx.sameRec = gSameRec == 1;
+    ctx.ifCosPrice = gIfCosPrice == 1;
+    ctx.cosPrice = [](const QString& code) { return dm->GetCosPrice(code); };
+    return ctx;
+}
+
+// --- events --------------------------------------------------------------
+
+void TfrmBaseBillInput::showEvent(QShowEvent* e)
+{
+    TfrmBaseInput::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TfrmBaseBillInput::hideEvent(QHideEvent* e)
+{
+    if (!e->spontaneous())
+        FormClose();
+    TfrmBaseInput::hideEvent(e);
+}
+
+void TfrmBaseBillInput::FormShow()
+{
+    FisSh = false;
+    closingSaved_ = false;
+    GetFormInfo();
+    placeFloatingButton(btnSelectSP, 1, 1, 6);
+    if (FOpt == otView)
+        btnSelectSP->hide();
+    if (FOpt == otEdit)
+        mmClean->setEnabled(false);
+    if (FOpt == otView) {
+        mmAddSp->setEnabled(false);
+        mmAddRow->setEnabled(false);
+        mmDel->setEnabled(false);
+        mmClean->setEnabled(false);
+    }
+}
+
+void TfrmBaseBillInput::FormClose()
+{
+    if (closingSaved_)
+        return;
+    closingSaved_ = true;
+    SaveFormInfo();
+}
+
+bool TfrmBaseBillInput::FormKeyPress(QKeyEvent* e) { return TfrmBaseInput::FormKeyPress(e); }
+
+void TfrmBaseBillInput::UpdateEditing(int col)
+{
+    strGrid->SetEditing(FOpt != otView && KindInfo().editable.contains(col));
+}
+
+void TfrmBaseBillInput::NextLineOrSave()
+{
+    const int row = strGrid->Row();
+    if (row < strGrid->RowCount() - 1) {
+        strGrid->SetCell(1, row + 1);
+        strGrid->setFocus();
+        return;
+    }
+    btnSaveClick();
+}
+
+bool TfrmBaseBillInput::strGridKeyDown(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    const TBillKindInfo& k = KindInfo();
+    const QList<int>& order = k.enterOrder;
+    const int col = strGrid->Col();
+    strGrid->CommitEditor();
+    auto moveOn = [&](int idx) {
+        if (idx + 1 < order.size()) {
+            strGrid->SetCell(order[idx + 1], strGrid->Row());
+            strGrid->setFocus();
+            strGrid->ShowEditor();
+        } else {
+            NextLineOrSave();
+        }
+    };
+    if (k.pickerColumn) {
+        const int idx = int(order.indexOf(col));
+        if (idx < 0)
+            return true;
+        if (col == 1)
+            strGridDblClick();
+        moveOn(idx);
+        return true;
+    }
+    const int idx = int(order.indexOf(col));
+    if (idx < 0)
+        return false;
+    moveOn(idx);
+    return true;
+}
+
+bool TfrmBaseBillInput::strGridKeyPress(const QString&) { return true; }
+void TfrmBaseBillInput::strGridKeyUp() {}
+void TfrmBaseBillInput::strGridClick() {}
+
+void TfrmBaseBillInput::strGridDblClick()
+{
+    if (FOpt == otView)
+        return;
+    const int col = strGrid->Col();
+    if (col == 1 || col == 2)
+        btnSelectSPClick();
+}
+
+void TfrmBaseBillInput::placeFloatingButton(QToolButton* b, int col, int row, int extraDown)
+{
+    const QRect cell = strGrid->CellRect(col, row);
+    if (!cell.isValid())
+        return;
+    const QPoint br = strGrid->mapTo(this, cell.bottomRight() + QPoint(1, 1));
+    b->move(br.x() - b->width(), br.y() - b->height() + extraDown);
+    b->show();
+    b->raise();
+}
+
+void TfrmBaseBillInput::strGridSelectCell(int col, int row)
+{
+    UpdateEditing(col);
+    btnSelectSP->hide();
+    btnQueryPrice->hide();
+    if (FOpt == otView)
+        return;
+    if (col == 1 || col == 2)
+        placeFloatingButton(btnSelectSP, col, row);
+    if (KindInfo().recentPrice && col == 7)
+        placeFloatingButton(btnQueryPrice, col, row);
+}

@@ -1,0 +1,228 @@
+#pragma once
+// The base of every document entry form: the title band with the review
+// stamps, the header fields (number, date, handler, remark, invoice number),
+// the line grid of 100 lines, the totals panel with the barcode field, the
+// buttons 开单, 保存, 打印, 审核 and 关闭, the save-review-print flow, Enter
+// through the grid, the handler picker, deletion, copying and clearing of
+// lines, the goods lines from the picker and the barcode, and the window
+// size and column widths kept in GridDB/<form>.ini.
+//
+// Each entry form is a small subclass: it passes its kind, names itself
+// (setObjectName("frmCKJHBill")), calls InitGrid after construction and
+// fills in the virtual operations.
+#include "framework/BillInputRules.h"
+#include "framework/PickerHooks.h"
+#include "framework/UnitBaseEditorRules.h"
+#include "framework/UnitBaseInputForm.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+class QAction;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+// The line grid: cells addressed by column and row as in TBillGridData
+// (row 0 the titles, shown as the column headers; column 0 the line
+// numbers). Editing is switched on and off by the entry form per cell; the
+// editor shows the exact value of a number cell.
+class TStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
+
+    TBillGridData& Data() { return data_; }
+    const TBillGridData& Data() const { return data_; }
+
+    int ColCount() const { return data_.ColCount(); }
+    int RowCount() const { return data_.RowCount(); }
+    void SetColCount(int n) { data_.SetColCount(n); }
+    void SetRowCount(int n) { data_.SetRowCount(n); }
+    QString Cells(int col, int row) const { return data_.Cells(col, row); }
+    void SetCells(int col, int row, const QString& text) { data_.SetCells(col, row, text); }
+
+    // The current cell (row 1 at least while there are lines).
+    int Col() const;
+    int Row() const;
+    void SetCell(int col, int row);
+
+    int ColWidths(int col) const { return columnWidth(col); }
+    void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+    // The cell's rectangle in the grid widget's coordinates.
+    QRect CellRect(int col, int row) const;
+
+    // Cell editing, and opening the editor on the current cell.
+    bool Editing() const { return editing_; }
+    void SetEditing(bool on);
+    void ShowEditor();
+    // Ends an open editor, keeping what was typed.
+    void CommitEditor();
+
+    // Hooks of the entry form. Key presses (also those of the cell editor):
+    // OnKeyDown sees each key first and consumes it by returning true;
+    // OnKeyPress filters typed characters (false drops the character);
+    // OnKeyUp runs after a key is released.
+    std::function<bool(QKeyEvent*)> OnKeyDown;
+    std::function<bool(const QString& text)> OnKeyPress;
+    std::function<void()> OnKeyUp;
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    std::function<void(int col, int row)> OnSelectCell;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class TStringGridModel;
+    friend class TStringGridDelegate;
+    bool handleKeyPress(QKeyEvent* e);
+    TBillGridData data_;
+    QAbstractTableModel* model_;
+    bool editing_ = false;
+};
+
+class TfrmBaseBillInput : public TfrmBaseInput {
+    Q_OBJECT
+public:
+    explicit TfrmBaseBillInput(TBillKind kind, QWidget* parent = nullptr);
+    ~TfrmBaseBillInput() override;
+
+    TBillKind BillKind() const { return FBillKind; }
+    const TBillKindInfo& KindInfo() const { return BillKindInfo(FBillKind); }
+    TOpType Opt() const { return FOpt; }
+    bool IfSave() const { return FIfSave; }
+
+    // Title band.
+    QFrame* Bevel3;
+    QLabel* lbTitle;
+    QLabel* imgYes;
+    QLabel* imgNo;
+    // Header fields; layHeader holds them, six columns of label and field
+    // pairs; entry forms place their own with PlaceField.
+    QGridLayout* layHeader;
+    QLabel* lbDate;
+    QDateEdit* dDate;
+    QLabel* lbEmp;
+    QLineEdit* edtEmp;
+    QLabel* lbRemark;
+    QLineEdit* edtRemark;
+    QLabel* lbFpCode;
+    QLineEdit* edtFpCode;
+    // Grid and floating buttons.
+    TStringGrid* strGrid;
+    QToolButton* btnSelectSP;
+    QToolButton* btnQueryPrice;
+    // Totals panel and barcode field (hidden unless the entry form shows them).
+    QFrame* pnlSn;
+    QGridLayout* laySn;
+    QLabel* lbSn;
+    QLineEdit* edtSn;
+    // Buttons besides the editor base's.
+    QPushButton* btnPrint;
+    QPushButton* btnSh;
+    // Popup menu of the grid.
+    QMenu* pMenu;
+    QAction* mmAddSp;
+    QAction* mmPrint;
+    QAction* mmDel;
+    QAction* N2;
+    QAction* mmAddRow;
+    QAction* mmClean;
+
+    // Places a labelled header field at a grid position (column = pair index).
+    void PlaceField(QLabel* label, QWidget* field, int row, int pair, int pairSpan = 1);
+    // An edit with a "..." button at its right end; the button runs `onClick`.
+    QLineEdit* MakePickerEdit(const QString& name, std::function<void()> onClick);
+
+    // --- virtual operations --------------------------------------------
+    virtual void InitGrid();
+    virtual bool ConfirmBill();
+    virtual bool SaveAddBill();
+    virtual bool SaveEditBill();
+    virtual void PrintBill();
+    // False after a warning about a fault: the save stops.
+    virtual bool CheckInput();
+    virtual bool NewBill();
+    virtual void AddRecord();
+    virtual void EditRecord(const QString& ABillCode);
+    virtual void ViewRecord(const QString& ABillCode);
+    // The goods the picker handed back (pick.rows of dm->dsQrySelectSp) into
+    // the grid; AstrSpCode, strQty and IfSN serve overriding forms.
+    virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const QString& strQty,
+                              const TGoodsPick& pick, bool IfSN);
+
+    // --- public operations ---------------------------------------------
+    void SaveCusInfo(const QString& CusCode);
+    // Removes the current grid line; a stored line (number strBillCode, line
+    // iSH of strDetailTableName) is deleted by the next save of the
+    // document, inside its transaction, so closing unsaved keeps it.
+    void DeleteDetailInfo(const QString& strDetailTableName, const QString& strBillCode, int iSH);
+    void FillSpToGrid_SN(const QString& AstrSpSN, const QString& AstrBillType);
+    void SaveFormInfo();
+    void GetFormInfo();
+    // The layout file of this form.
+    QString FormInfoFile() const;
+
+    // The stored line numbers the operator deleted since the last save.
+    const QList<int>& DeletedLines() const { return FDeletedSH; }
+
+    // The discount rate of the chosen partner.
+    Money FJK = Money::FromInt(1);
+
+public Q_SLOTS:
+    virtual void btnAddClick();
+    virtual void btnSaveClick();
+    virtual void btnShClick();
+    virtual void btnPrintClick();
+    virtual void btnSelectSPClick();
+    virtual void edtEmpRightButtonClick();
+    virtual void mmCleanClick();
+    virtual void N2Click();
+
+protected:
+    // Events the entry forms extend (call the base first).
+    virtual void FormShow();
+    virtual void FormClose();
+    virtual bool strGridKeyDown(QKeyEvent* e);
+    virtual bool strGridKeyPress(const QString& text);
+    virtual void strGridKeyUp();
+    virtual void strGridClick();
+    virtual void strGridDblClick();
+    virtual void strGridSelectCell(int col, int row);
+
+    bool FormKeyPress(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+    // Empties the lines and numbers them from 1.
+    void ClearLines();
+    // Context for the goods filling from the form and the settings.
+    TFillContext FillContext() const;
+    // Sets whether the grid edits the selected column.
+    void UpdateEditing(int col);
+    // Moves to column 1 of the next line; on the last line saves.
+    void NextLineOrSave();
+
+    TBillKind FBillKind;
+    TOpType FOpt = otAdd;
+    bool FIfSave = false;
+    bool FisSh = false;
+    QString FCusAddr, FCusPhone, FCusMan, FCusCode, FYsMoney, FYfMoney;
+    QList<int> FDeletedSH;
+
+private:
+    void SetBillTitle();
+    void placeFloatingButton(QToolButton* b, int col, int row, int extraDown = 0);
+    bool closingSaved_ = false;
+};
