@@ -1,0 +1,376 @@
+// Review and un-review of trading documents: the rule of one line (stock
+// and moving-average cost) as a table, and the posting service on real
+// account sets of both engines — stock and cost moved once and exactly,
+// refusals that change nothing, a failure part way through the lines rolled
+// back whole, deleting with the lines, and two workstations reviewing the
+// same purchase at once.
+#include "core/RunState.h"
+#include "documents/TradingPosting.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QTest>
+#include <QThread>
+#include <latch>
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+Money M(const char* text) { return Money::ParseOr(QString::fromLatin1(text)); }
+
+struct TGoodsRow {
+    QString count;
+    QString cost;
+};
+
+} // namespace
+
+class PostingTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<TAdoConnection> con_;
+    QString pgDb_;
+
+    void open(const QString& engine)
+    {
+        con_ = std::make_unique<TAdoConnection>();
+        if (engine == QLatin1String("pg")) {
+            if (pgDb_.isEmpty())
+                pgDb_ = PgServer::CreateDatabase(QStringLiteral("posting"));
+            con_->Open(PgServer::Params(pgDb_));
+            for (const char* t : {"CKJH", "CKJH_2", "CKTH", "CKTH_2", "SXCH", "SXCH_2", "ZlSpInfo", "JHFK_2", "SXSK_2"})
+                con_->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        } else {
+            TConnectionParams p;
+            p.fileName = app_->CreateAccountSet();
+            con_->Open(p);
+        }
+    }
+
+    void addGoods(const QString& code, const char* count, const char* cost)
+    {
+        con_->Execute(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES (:c, :c, :n, :p)"),
+                      {{QStringLiteral("c"), code},
+                       {QStringLiteral("n"), count ? M(count).toVariant() : QVariant()},
+                       {QStringLiteral("p"), cost ? M(cost).toVariant() : QVariant()}});
+    }
+
+    // A stored draft; each line "code qty amount jkPrice".
+    void addBill(const TTradingKind& k, const QString& code, const QStringList& lines, bool reviewed = false)
+    {
+        con_->Execute(QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH, GetedMoney) VALUES (:c, :d, :s, 0)")
+                          .arg(k.headerTable),
+                      {{QStringLiteral("c"), code},
+                       {QStringLiteral("d"), QDateTime(QDate(2026, 3, 15), QTime(0, 0))},
+                       {QStringLiteral("s"), reviewed ? 1 : 0}});
+        int sh = 1;
+        for (const QString& l : lines) {
+            const QStringList f = l.split(QLatin1Char(' '));
+            con_->Execute(QStringLiteral("INSERT INTO %1 (BillCode, SH, SpCode, SpQty, JKPrice, SpMoney) "
+                                         "VALUES (:c, :sh, :sp, :q, :j, :a)")
+                              .arg(k.lineTable),
+                          {{QStringLiteral("c"), code},
+                           {QStringLiteral("sh"), sh++},
+                           {QStringLiteral("sp"), f[0]},
+                           {QStringLiteral("q"), Money::ParseOr(f[1]).toVariant()},
+                           {QStringLiteral("a"), Money::ParseOr(f[2]).toVariant()},
+                           {QStringLiteral("j"), Money::ParseOr(f[3]).toVariant()}});
+        }
+    }
+
+    TGoodsRow goods(const QString& code)
+    {
+        QSqlQuery q = con_->Exec(QStringLiteral("SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :c"),
+                                 {{QStringLiteral("c"), code}});
+        if (!q.next())
+            return {QStringLiteral("missing"), QStringLiteral("missing")};
+        return {Money::fromVariant(q.value(0)).ToString(), Money::fromVariant(q.value(1)).ToString()};
+    }
+
+    QString state(const TTradingKind& k, const QString& code)
+    {
+        QSqlQuery q = con_->Exec(QStringLiteral("SELECT IsSH, SHMan FROM %1 WHERE BillCode = :c").arg(k.headerTable),
+                                 {{QStringLiteral("c"), code}});
+        if (!q.next())
+            return QStringLiteral("missing");
+        return (q.value(0).toLongLong() ? QStringLiteral("reviewed ") : QStringLiteral("draft ")) +
+               q.value(1).toString();
+    }
+
+    static void addEngines()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("pg") << QStringLiteral("pg");
+    }
+
+#define OPEN_ENGINE()                                                                           \
+    QFETCH(QString, engine);                                                                    \
+    if (engine == QLatin1String("pg"))                                                          \
+        JXC_REQUIRE_PG();                                                                       \
+    open(engine)
+
+private Q_SLOTS:
+    void init() { app_ = std::make_unique<TempAppFolder>(); }
+    void cleanup()
+    {
+        con_.reset();
+        app_.reset();
+    }
+    void cleanupTestCase()
+    {
+        if (!pgDb_.isEmpty())
+            PgServer::DropDatabase(pgDb_);
+    }
+
+    // The stock and cost after one line.
+    void lineRule_data()
+    {
+        QTest::addColumn<QString>("C");
+        QTest::addColumn<QString>("P");
+        QTest::addColumn<QString>("q");
+        QTest::addColumn<QString>("A");
+        QTest::addColumn<QString>("J");
+        QTest::addColumn<int>("sign");
+        QTest::addColumn<bool>("movesCost");
+        QTest::addColumn<QString>("N");
+        QTest::addColumn<QString>("cost");
+        //                                   C       P          q     A      J    sign  cost   N     new cost
+        QTest::newRow("purchase onto stock")   << "10" << "5"       << "5" << "40" << "8"  << +1 << true << "15" << "6";
+        QTest::newRow("its un-review")         << "15" << "6"       << "5" << "40" << "8"  << -1 << true << "10" << "5";
+        QTest::newRow("first purchase")        << "0"  << "0"       << "3" << "22.5" << "7.5" << +1 << true << "3" << "7.5";
+        QTest::newRow("second price averages") << "10" << "4"       << "10" << "60" << "6" << +1 << true << "20" << "5";
+        QTest::newRow("return to zero keeps")  << "4"  << "5"       << "4" << "20" << "5"  << -1 << true << "0"  << "5";
+        QTest::newRow("return 4 of 10")        << "10" << "12"      << "4" << "40" << "10" << -1 << true << "6"  << "13.3333";
+        QTest::newRow("its un-review rounds")  << "6"  << "13.3333" << "4" << "40" << "10" << +1 << true << "10" << "12";
+        QTest::newRow("return after sale")     << "6"  << "6"       << "2" << "12" << "6"  << -1 << true << "4"  << "6";
+        QTest::newRow("un-review at zero")     << "0"  << "6"       << "5" << "40" << "8"  << -1 << true << "-5" << "8";
+        QTest::newRow("return onto zero")      << "0"  << "12"      << "2" << "18" << "9"  << -1 << true << "-2" << "9";
+        QTest::newRow("purchase onto shortfall") << "-2" << "5"     << "5" << "50" << "10" << +1 << true << "3"  << "10";
+        QTest::newRow("purchase fills shortfall") << "-2" << "5"    << "2" << "20" << "10" << +1 << true << "0"  << "10";
+        QTest::newRow("return deeper keeps")   << "-2" << "5"       << "1" << "10" << "10" << -1 << true << "-3" << "5";
+        QTest::newRow("return beyond stock")   << "2"  << "5"       << "5" << "100" << "20" << -1 << true << "-3" << "5";
+        QTest::newRow("negative average keeps") << "2" << "1"       << "1" << "10" << "10" << -1 << true << "1"  << "1";
+        QTest::newRow("tie rounds up to even") << "1"  << "0.0003"  << "1" << "0"  << "0"  << +1 << true << "2"  << "0.0002";
+        QTest::newRow("tie rounds down to even") << "1" << "0.0001" << "1" << "0"  << "0"  << +1 << true << "2"  << "0";
+        QTest::newRow("sale leaves cost")      << "10" << "5"       << "12" << "120" << "10" << -1 << false << "-2" << "5";
+        QTest::newRow("sales return leaves cost") << "0" << "5"     << "3" << "30" << "10" << +1 << false << "3"  << "5";
+    }
+    void lineRule()
+    {
+        QFETCH(QString, C);
+        QFETCH(QString, P);
+        QFETCH(QString, q);
+        QFETCH(QString, A);
+        QFETCH(QString, J);
+        QFETCH(int, sign);
+        QFETCH(bool, movesCost);
+        QFETCH(QString, N);
+        QFETCH(QString, cost);
+        const TStockCost r = ApplyTradingLine({Money::ParseOr(C), Money::ParseOr(P)}, Money::ParseOr(q),
+                                              Money::ParseOr(A), Money::ParseOr(J), sign, movesCost);
+        QCOMPARE(r.count.ToString(), N);
+        QCOMPARE(r.cost.ToString(), cost);
+    }
+
+    // A purchase with two lines of one goods and one of another: the second
+    // line of the same goods starts from what the first left; un-review
+    // gives the stock back exactly.
+    void reviewAndUnReview_data() { addEngines(); }
+    void reviewAndUnReview()
+    {
+        OPEN_ENGINE();
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addGoods(QStringLiteral("A"), "0", "0");
+        addGoods(QStringLiteral("B"), "10", "5");
+        addBill(k, QStringLiteral("JH.1"), {"A 3 22.5 7.5", "B 5 40 8", "a 3 30 10"});
+
+        TPostingOutcome r = ReviewBill(*con_, k, QStringLiteral(" JH.1 "), QStringLiteral("张三 "));
+        QCOMPARE(r.result, prOk);
+        QCOMPARE(r.message, QStringLiteral("单据审核成功。"));
+        QCOMPARE(state(k, QStringLiteral("JH.1")), QStringLiteral("reviewed 张三"));
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("6"));
+        QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("8.75")); // (7.5 × 3 + 30) ÷ 6
+        QCOMPARE(goods(QStringLiteral("B")).count, QStringLiteral("15"));
+        QCOMPARE(goods(QStringLiteral("B")).cost, QStringLiteral("6"));
+
+        r = UnReviewBill(*con_, k, QStringLiteral("JH.1"), QStringLiteral("李四"));
+        QCOMPARE(r.result, prOk);
+        QCOMPARE(r.message, QStringLiteral("单据去审成功。"));
+        QCOMPARE(state(k, QStringLiteral("JH.1")), QStringLiteral("draft 李四"));
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("0"));
+        // (8.75 × 6 − 22.5) ÷ 3 = 10, then the last line leaves stock 0 and keeps it
+        QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("10"));
+        QCOMPARE(goods(QStringLiteral("B")).count, QStringLiteral("10"));
+        QCOMPARE(goods(QStringLiteral("B")).cost, QStringLiteral("5"));
+    }
+
+    // The direction of each kind; sales never touch the cost, and empty
+    // stock and cost count as 0.
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("cost");
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s purchase return", e) << en << int(tkPurchaseReturn) << "6" << "13.3333";
+            QTest::addRow("%s sale", e) << en << int(tkSale) << "6" << "12";
+            QTest::addRow("%s sales return", e) << en << int(tkSalesReturn) << "14" << "12";
+        }
+    }
+    void kinds()
+    {
+        OPEN_ENGINE();
+        QFETCH(int, kind);
+        QFETCH(QString, count);
+        QFETCH(QString, cost);
+        const TTradingKind& k = TradingKind(TTradingKindId(kind));
+        addGoods(QStringLiteral("A"), "10", "12");
+        addGoods(QStringLiteral("E"), nullptr, nullptr);
+        addBill(k, QStringLiteral("X.1"), {"A 4 40 10", "E 2 18 9"});
+        QCOMPARE(ReviewBill(*con_, k, QStringLiteral("X.1"), QStringLiteral("u")).result, prOk);
+        QCOMPARE(goods(QStringLiteral("A")).count, count);
+        QCOMPARE(goods(QStringLiteral("A")).cost, cost);
+        QCOMPARE(goods(QStringLiteral("E")).count, QString(k.stockSign > 0 ? "2" : "-2"));
+        QCOMPARE(goods(QStringLiteral("E")).cost, QString(k.movesCost ? "9" : "0"));
+    }
+
+    // Refusals answer the kind's text in their box and change nothing.
+    void refusals_data() { addEngines(); }
+    void refusals()
+    {
+        OPEN_ENGINE();
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addGoods(QStringLiteral("A"), "10", "5");
+        addBill(k, QStringLiteral("JH.D"), {"A 1 5 5"});
+        addBill(k, QStringLiteral("JH.R"), {"A 1 5 5"}, true);
+        addBill(k, QStringLiteral("JH.P"), {"A 1 5 5"}, true);
+        // An unreviewed payment names JH.P.
+        con_->Execute(QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode, ThisGet) VALUES ('FK.1', 1, 'JH.P', 0)"));
+
+        struct Case {
+            bool review;
+            const char* code;
+            TPostingResult result;
+            QString message;
+            TPostingBox box;
+        };
+        const Case cases[] = {
+            {true, "JH.R", prAlreadyReviewed, k.alreadyReviewedText, pbWarning},
+            {false, "JH.D", prNotReviewed, k.notReviewedText, pbWarning},
+            {true, "JH.none", prNotFound, k.reviewEmptyText, pbInfo},
+            {false, "JH.none", prNotFound, k.unReviewEmptyText, pbInfo},
+            {false, "JH.P", prSettled, k.settledText, pbWarning},
+        };
+        for (const Case& c : cases) {
+            const QString code = QString::fromLatin1(c.code);
+            const TPostingOutcome r = c.review ? ReviewBill(*con_, k, code, QStringLiteral("u"))
+                                               : UnReviewBill(*con_, k, code, QStringLiteral("u"));
+            QCOMPARE(r.result, c.result);
+            QCOMPARE(r.message, c.message);
+            QCOMPARE(r.box, c.box);
+            QVERIFY(!con_->InTransaction());
+        }
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("10"));
+        QCOMPARE(state(k, QStringLiteral("JH.P")), QStringLiteral("reviewed "));
+        QCOMPARE(state(k, QStringLiteral("JH.D")), QStringLiteral("draft "));
+        QVERIFY(!IsBillSettled(*con_, QStringLiteral("SXSK_2"), QStringLiteral("JH.P")));
+        QVERIFY(IsBillSettled(*con_, QStringLiteral("JHFK_2"), QStringLiteral(" JH.P ")));
+    }
+
+    // A line naming goods that no longer exist, after lines that moved
+    // stock: everything goes back, also in the un-review.
+    void failureRollsBackWhole_data() { addEngines(); }
+    void failureRollsBackWhole()
+    {
+        OPEN_ENGINE();
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addGoods(QStringLiteral("A"), "10", "5");
+        addBill(k, QStringLiteral("JH.1"), {"A 5 40 8", "GONE 1 1 1", "A 1 1 1"});
+        addBill(k, QStringLiteral("JH.2"), {"A 5 40 8", "GONE 1 1 1"}, true);
+
+        TPostingOutcome r = ReviewBill(*con_, k, QStringLiteral("JH.1"), QStringLiteral("u"));
+        QCOMPARE(r.result, prFailed);
+        QCOMPARE(r.box, pbError);
+        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(QStringLiteral("GONE")),
+                 qPrintable(r.message));
+        r = UnReviewBill(*con_, k, QStringLiteral("JH.2"), QStringLiteral("u"));
+        QCOMPARE(r.result, prFailed);
+        QVERIFY(r.message.startsWith(QStringLiteral("单据去审失败。")));
+
+        QVERIFY(!con_->InTransaction());
+        QCOMPARE(state(k, QStringLiteral("JH.1")), QStringLiteral("draft "));
+        QCOMPARE(state(k, QStringLiteral("JH.2")), QStringLiteral("reviewed "));
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("10"));
+        QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("5"));
+        QCOMPARE(goods(QStringLiteral("GONE")).count, QStringLiteral("missing"));
+    }
+
+    // Deleting takes the lines with the header, and only a stored draft.
+    void deleteBill_data() { addEngines(); }
+    void deleteBill()
+    {
+        OPEN_ENGINE();
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addBill(k, QStringLiteral("JH.D"), {"A 1 5 5", "B 1 5 5"});
+        addBill(k, QStringLiteral("JH.R"), {"A 1 5 5"}, true);
+        const auto lines = [&](const char* code) {
+            return con_->Scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH_2 WHERE BillCode = :c"),
+                                {{QStringLiteral("c"), QString::fromLatin1(code)}})
+                .toInt();
+        };
+        TPostingOutcome r = DeleteBill(*con_, k, QStringLiteral("JH.R"));
+        QCOMPARE(r.result, prAlreadyReviewed);
+        QCOMPARE(r.message, k.deleteReviewedText);
+        QCOMPARE(lines("JH.R"), 1);
+        QCOMPARE(DeleteBill(*con_, k, QStringLiteral("JH.D")).result, prOk);
+        QCOMPARE(state(k, QStringLiteral("JH.D")), QStringLiteral("missing"));
+        QCOMPARE(lines("JH.D"), 0);
+        QCOMPARE(DeleteBill(*con_, k, QStringLiteral("JH.D")).result, prNotFound);
+    }
+
+    // Two workstations press "审核" on the same purchases at the same time:
+    // each purchase is posted once.
+    void reviewTwiceAtOnce()
+    {
+        JXC_REQUIRE_PG();
+        open(QStringLiteral("pg"));
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addGoods(QStringLiteral("A"), "0", "0");
+        const int bills = 6;
+        for (int i = 0; i < bills; ++i)
+            addBill(k, QStringLiteral("JH.%1").arg(i), {"A 1 10 10", "A 2 20 10"});
+
+        QList<TPostingResult> results[2];
+        std::latch start(2);
+        auto worker = [&](int w) {
+            TAdoConnection con(QStringLiteral("posting-worker-%1").arg(w));
+            con.Open(PgServer::Params(pgDb_));
+            start.arrive_and_wait();
+            for (int i = 0; i < bills; ++i)
+                results[w].append(ReviewBill(con, k, QStringLiteral("JH.%1").arg(i), QStringLiteral("w")).result);
+            con.Close();
+        };
+        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
+        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
+        t0->start();
+        t1->start();
+        QVERIFY(t0->wait(60000));
+        QVERIFY(t1->wait(60000));
+
+        for (int i = 0; i < bills; ++i) {
+            const QList<TPostingResult> pair{results[0].value(i, prFailed), results[1].value(i, prFailed)};
+            QVERIFY2(pair.count(prOk) == 1 && pair.count(prAlreadyReviewed) == 1, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(goods(QStringLiteral("A")).count, QString::number(bills * 3));
+        QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("10"));
+    }
+};
+
+JXC_TEST(PostingTest)
+#include "tst_PostingTest.moc"
