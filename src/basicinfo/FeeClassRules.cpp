@@ -1,0 +1,63 @@
+#include "basicinfo/FeeClassRules.h"
+
+#include "core/db/TRecordSet.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kRowById = QStringLiteral("SELECT * FROM ZlFeeClass WHERE ID=:ID");
+
+QVariant currentId(const TRecordSet& rs)
+{
+    if (!rs.Active() || rs.CurrentRow() < 0)
+        throw EDatabaseError(QStringLiteral("当前没有费用项目记录。"));
+    return rs.FieldByName(QStringLiteral("ID")).Value();
+}
+
+} // namespace
+
+int AddFeeItem(TAdoConnection& con, TRecordSet* rs, const QString& name, const QString& operMan)
+{
+    QSqlQuery q = con.Exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName, OperMan, InputDate) "
+                                          "VALUES (:sName, :sOper, :dNow) RETURNING ID"),
+                           {{QStringLiteral("sName"), name.trimmed()},
+                            {QStringLiteral("sOper"), operMan.trimmed()},
+                            {QStringLiteral("dNow"), QDateTime::currentDateTime()}});
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("新增的费用项目没有返回编号。"));
+    const int id = q.value(0).toInt();
+    if (rs && rs->Active())
+        rs->RefreshRow(con, QStringLiteral("ID"), id, kRowById, {{QStringLiteral("ID"), id}});
+    return id;
+}
+
+void EditFeeItem(TAdoConnection& con, TRecordSet& rs, const QString& name, const QString& operMan)
+{
+    const QVariant id = currentId(rs);
+    if (con.Execute(QStringLiteral("UPDATE ZlFeeClass SET FeeName=:sName, OperMan=:sOper WHERE ID=:ID"),
+                    {{QStringLiteral("sName"), name.trimmed()},
+                     {QStringLiteral("sOper"), operMan.trimmed()},
+                     {QStringLiteral("ID"), id}}) == 0)
+        throw EDatabaseError(QStringLiteral("该费用项目已被删除。"));
+    rs.RefreshRow(con, QStringLiteral("ID"), id, kRowById, {{QStringLiteral("ID"), id}});
+}
+
+bool FeeItemInUse(TAdoConnection& con, const QString& name)
+{
+    const TParams p{{QStringLiteral("sName"), name.trimmed()}};
+    for (const char* table : {"SRDJ_2", "ZCDJ_2"})
+        if (con.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE TRIM(FeeName)=:sName LIMIT 1").arg(QLatin1String(table)),
+                     p)
+                .next())
+            return true;
+    return false;
+}
+
+void DeleteFeeItem(TAdoConnection& con, TRecordSet& rs)
+{
+    const QVariant id = currentId(rs);
+    con.Execute(QStringLiteral("DELETE FROM ZlFeeClass WHERE ID=:ID"), {{QStringLiteral("ID"), id}});
+    rs.DeleteCurrent();
+}

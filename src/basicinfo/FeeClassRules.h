@@ -1,0 +1,28 @@
+#pragma once
+// Fee items (ZlFeeClass: ID, FeeName, OperMan, InputDate) without widgets:
+// the stores of the fee editor and the checks of the fee list. The record
+// set given is the one the list shows (Tdm::dsQryFeeClass); after a store
+// it holds the row as the database keeps it.
+#include "core/db/TAdoConnection.h"
+
+#include <QString>
+
+class TRecordSet;
+
+// Stores a new fee item with the trimmed name, the trimmed operator and the
+// moment of creation; when `rs` is open the new row is appended to it and
+// becomes current. Returns the new ID. Raises EDatabaseError.
+int AddFeeItem(TAdoConnection& con, TRecordSet* rs, const QString& name, const QString& operMan);
+
+// Renames the current fee item of `rs` (trimmed) and records the operator;
+// InputDate keeps its value. Raises EDatabaseError (also with no current row).
+void EditFeeItem(TAdoConnection& con, TRecordSet& rs, const QString& name, const QString& operMan);
+
+// True while a line of an income or expense document carries the name.
+bool FeeItemInUse(TAdoConnection& con, const QString& name);
+// The refusal shown for a fee item in use.
+inline QString FeeItemInUseText() { return QStringLiteral("该费用项目已经开始在使用，不能删除。"); }
+
+// Deletes the current fee item of `rs` from the table and the record set.
+// Raises EDatabaseError (also with no current row).
+void DeleteFeeItem(TAdoConnection& con, TRecordSet& rs);
