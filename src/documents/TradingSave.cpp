@@ -1,0 +1,187 @@
+#include "documents/TradingSave.h"
+
+#include "core/UnitDm.h"
+#include "core/RunState.h"
+#include "framework/BillInputRules.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often a new document is stored again under the next number when
+// other workstations keep taking the one just drawn.
+constexpr int kNumberAttempts = 8;
+
+TParams headerParams(const TTradingHeader& h)
+{
+    return {
+        {u"dDate"_s, h.date},
+        {u"sMan"_s, h.handler.trimmed()},
+        {u"sUnitCode"_s, h.unitCode.trimmed()},
+        {u"sTheUnit"_s, h.theUnit.trimmed()},
+        {u"sUnitAddr"_s, h.unitAddr},
+        {u"sUnitPhone"_s, h.unitPhone},
+        {u"sUnitMan"_s, h.unitMan},
+        {u"sMoneyType"_s, h.moneyType.trimmed()},
+        {u"sDBillCode"_s, h.dBillCode.trimmed()},
+        {u"mBillMoney"_s, QVariant::fromValue(h.billMoney)},
+        {u"mBillQty"_s, QVariant::fromValue(h.billQty)},
+        {u"mNotGetMoney"_s, QVariant::fromValue(h.notGetMoney)},
+        {u"sNote"_s, h.note.trimmed()},
+        {u"sFpCode"_s, h.fpCode.trimmed()},
+        {u"bIsFp"_s, !h.fpCode.trimmed().isEmpty()},
+        {u"sOperMan"_s, h.operMan.trimmed()},
+        {u"tNow"_s, QDateTime::currentDateTime()},
+    };
+}
+
+TParams lineParams(const QString& billCode, const TTradingLine& l)
+{
+    return {
+        {u"sCode"_s, billCode},
+        {u"iSH"_s, l.sh},
+        {u"sSpCode"_s, l.spCode.trimmed()},
+        {u"sSpName"_s, l.spName.trimmed()},
+        {u"sSpColor"_s, l.spColor.trimmed()},
+        {u"sSpKg"_s, l.spKg.trimmed()},
+        {u"sSpDw"_s, l.spDw.trimmed()},
+        {u"mQty"_s, QVariant::fromValue(l.qty)},
+        {u"mPrice"_s, QVariant::fromValue(l.price)},
+        {u"mJK"_s, QVariant::fromValue(l.jk)},
+        {u"mJKPrice"_s, QVariant::fromValue(l.jkPrice)},
+        {u"mMoney"_s, QVariant::fromValue(l.money)},
+        {u"sNote"_s, l.note.trimmed()},
+    };
+}
+
+QString insertLineSql(const TTradingKind& k)
+{
+    return u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, JKPrice, "
+           "SpMoney, SpNote) VALUES (:sCode, :iSH, :sSpCode, :sSpName, :sSpColor, :sSpKg, :sSpDw, :mQty, :mPrice, "
+           ":mJK, :mJKPrice, :mMoney, :sNote)"_s.arg(k.lineTable);
+}
+
+bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& code)
+{
+    if (code.isEmpty())
+        return false;
+    try {
+        return con.Scalar(u"SELECT COUNT(*) FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable), {{u"sCode"_s, code}})
+                   .toLongLong() > 0;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+void rollbackQuietly(TAdoConnection& con)
+{
+    try {
+        if (con.InTransaction())
+            con.RollbackTrans();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
+{
+    namespace C = TradingCol;
+    QList<TTradingLine> lines;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (g.IsBlank(C::Code, r) || g.IsBlank(C::Amount, r))
+            continue;
+        TTradingLine l;
+        l.sh = g.Cells(C::SH, r).trimmed().toInt();
+        l.spCode = g.Cells(C::Code, r).trimmed();
+        l.spName = g.Cells(C::Name, r).trimmed();
+        l.spColor = g.Cells(C::Color, r).trimmed();
+        l.spKg = g.Cells(C::Kg, r).trimmed();
+        l.spDw = g.Cells(C::Dw, r).trimmed();
+        l.qty = g.Value(C::Qty, r);
+        l.price = g.Value(C::Price, r);
+        l.jk = g.Value(C::Discount, r);
+        l.jkPrice = g.Value(C::DiscPrice, r);
+        l.money = g.Value(C::Amount, r);
+        l.note = g.Cells(C::Note, r).trimmed();
+        lines << l;
+    }
+    return lines;
+}
+
+TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
+                                       const QList<TTradingLine>& lines)
+{
+    const QString insertHeader =
+        u"INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, MoneyType, "
+        "DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, %3, IsSH, IsOver, OperMan, InputDate, LastDate, "
+        "IsFp, FpCode) VALUES (:sCode, :dDate, :sMan, :sUnitCode, :sTheUnit, :sUnitAddr, :sUnitPhone, :sUnitMan, "
+        ":sMoneyType, :sDBillCode, :mBillMoney, :mBillQty, 0, :mNotGetMoney, :sNote, 0, 0, :sOperMan, :tNow, "
+        ":tNow, :bIsFp, :sFpCode)"_s.arg(k.headerTable, k.handlerColumn, k.noteColumn);
+    for (int attempt = 1;; ++attempt) {
+        QString code;
+        con.BeginTrans();
+        try {
+            code = dm->GetBillCode(con, k.headerTable, u"BillCode"_s, k.numberPrefix);
+            TParams p = headerParams(header);
+            p.insert(u"sCode"_s, code);
+            con.Execute(insertHeader, p);
+            const QString sql = insertLineSql(k);
+            for (const TTradingLine& l : lines)
+                con.Execute(sql, lineParams(code, l));
+            con.CommitTrans();
+            return {tsSaved, code};
+        } catch (...) {
+            rollbackQuietly(con);
+            // Another workstation stored this number first: draw the next one.
+            if (attempt < kNumberAttempts && numberStored(con, k, code))
+                continue;
+            throw;
+        }
+    }
+}
+
+TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
+                                          const QList<TTradingLine>& lines, const QList<int>& deletedSH)
+{
+    const QString code = header.billCode.trimmed();
+    const QString updateHeader =
+        u"UPDATE %1 SET dDate=:dDate, %2=:sMan, UnitCode=:sUnitCode, TheUnit=:sTheUnit, DBillCode=:sDBillCode, "
+        "BillMoney=:mBillMoney, NotGetMoney=:mNotGetMoney, BillQty=:mBillQty, %3=:sNote, MoneyType=:sMoneyType, "
+        "OperMan=:sOperMan, LastDate=:tNow, UnitAddr=:sUnitAddr, UnitPhone=:sUnitPhone, UnitMan=:sUnitMan, "
+        "IsFp=:bIsFp, FpCode=:sFpCode WHERE BillCode=:sCode AND IsSH=0"_s.arg(k.headerTable, k.handlerColumn,
+                                                                             k.noteColumn);
+    const QString updateLine =
+        u"UPDATE %1 SET SpCode=:sSpCode, SpName=:sSpName, SpColor=:sSpColor, SpKg=:sSpKg, SpDw=:sSpDw, "
+        "SpQty=:mQty, SpPrice=:mPrice, JK=:mJK, JKPrice=:mJKPrice, SpMoney=:mMoney, SpNote=:sNote "
+        "WHERE BillCode=:sCode AND SH=:iSH"_s.arg(k.lineTable);
+    con.BeginTrans();
+    try {
+        TParams p = headerParams(header);
+        p.insert(u"sCode"_s, code);
+        if (con.Execute(updateHeader, p) == 0) {
+            const bool exists = numberStored(con, k, code);
+            con.RollbackTrans();
+            return {exists ? tsReviewed : tsMissing, code};
+        }
+        for (int sh : deletedSH)
+            con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode AND SH=:iSH"_s.arg(k.lineTable),
+                        {{u"sCode"_s, code}, {u"iSH"_s, sh}});
+        const QString insertLine = insertLineSql(k);
+        for (const TTradingLine& l : lines) {
+            const TParams lp = lineParams(code, l);
+            if (con.Execute(updateLine, lp) == 0)
+                con.Execute(insertLine, lp);
+        }
+        con.CommitTrans();
+        return {tsSaved, code};
+    } catch (...) {
+        rollbackQuietly(con);
+        throw;
+    }
+}
+
+QString EditReviewedMessage() { return u"该单据已经审核，不能保存修改。请关闭窗口，刷新后查看。"_s; }
+QString EditMissingMessage() { return u"系统找不到该单据，可能已被删除，不能保存修改。"_s; }

@@ -1,0 +1,77 @@
+#pragma once
+// Storing a trading document (purchase, purchase return, sale, sales
+// return) without widgets: the header and its lines in one transaction on
+// the given connection.
+//
+// A new document draws its number inside the transaction; when the unique
+// key refuses it because another workstation stored the same number in the
+// meantime, the whole store is rolled back and run again with the next
+// number, so two documents never share a number or each other's lines.
+//
+// A changed draft is stored only while it is still unreviewed in the
+// database (checked by the update of its header, inside the transaction);
+// the lines deleted in the window are deleted in the same transaction.
+#include "core/db/Money.h"
+#include "core/db/TAdoConnection.h"
+#include "documents/TradingKinds.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TBillGridData;
+
+struct TTradingHeader {
+    QString billCode;   // edits: the stored number; new documents: the proposal
+    QDate date;
+    QString handler;    // the kind's handler column (JhMan ...)
+    QString unitCode, theUnit, unitAddr, unitPhone, unitMan;
+    QString moneyType;
+    QString dBillCode;
+    Money billMoney;    // as displayed
+    Money billQty;      // as displayed
+    Money notGetMoney;  // the discount on the whole document
+    QString note;       // the kind's note column (JhNote ...)
+    QString fpCode;
+    QString operMan;
+};
+
+struct TTradingLine {
+    int sh = 0;
+    QString spCode, spName, spColor, spKg, spDw;
+    Money qty, price, jk, jkPrice, money;
+    QString note;
+};
+
+// The lines of a trading grid to store: every row whose code and amount are
+// filled, in grid order, with the exact values behind the cells.
+QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& grid);
+
+enum TTradingSaveResult {
+    tsSaved,
+    tsReviewed, // an edit found the document reviewed in the meantime: nothing stored
+    tsMissing,  // an edit found no stored document with that number: nothing stored
+};
+
+struct TTradingSaveOutcome {
+    TTradingSaveResult result = tsSaved;
+    QString billCode; // the number stored under
+};
+
+// Stores a new document under a freshly drawn number (header.billCode is
+// ignored); GetedMoney 0, unreviewed, InputDate and LastDate now. Raises
+// EDatabaseError after rolling back.
+TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& kind, const TTradingHeader& header,
+                                       const QList<TTradingLine>& lines);
+
+// Stores a changed draft: the header's columns (not its number, input date,
+// review state, settled amount), each line by its SH (changed or added),
+// and deletes the stored lines `deletedSH`. Raises EDatabaseError after
+// rolling back.
+TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& kind, const TTradingHeader& header,
+                                          const QList<TTradingLine>& lines, const QList<int>& deletedSH);
+
+// The warning of an edit refused because the document was reviewed meanwhile.
+QString EditReviewedMessage();
+// The warning of an edit whose document no longer exists.
+QString EditMissingMessage();

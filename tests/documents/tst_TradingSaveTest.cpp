@@ -1,0 +1,244 @@
+// Storing trading documents: a new document with its number drawn in the
+// save's transaction and its exact line values, a changed draft with added,
+// changed and deleted lines, an edit refused once the document is reviewed,
+// and two workstations saving under the same proposed number at once.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "documents/TradingSave.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QDate>
+#include <QTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
+
+TTradingHeader header()
+{
+    TTradingHeader h;
+    h.date = QDate(2026, 3, 14);
+    h.handler = u"张三"_s;
+    h.unitCode = u"K00001"_s;
+    h.theUnit = u"供应商甲"_s;
+    h.unitAddr = u"北京路1号"_s;
+    h.moneyType = u"现金"_s;
+    h.billMoney = M("13.70");
+    h.billQty = M("3");
+    h.notGetMoney = M("0.7");
+    h.note = u"首批"_s;
+    h.fpCode = u"FP01"_s;
+    h.operMan = u"tester"_s;
+    return h;
+}
+
+TTradingLine line(int sh, const QString& code, const char* qty, const char* price, const char* money)
+{
+    TTradingLine l;
+    l.sh = sh;
+    l.spCode = code;
+    l.spName = u"商品"_s + code;
+    l.qty = M(qty);
+    l.price = M(price);
+    l.jk = M("1");
+    l.jkPrice = M(price);
+    l.money = M(money);
+    return l;
+}
+
+QString today() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
+
+// "SH:SpCode:SpQty:SpMoney" of the stored lines of a number.
+QStringList storedLines(TAdoConnection& con, const QString& code)
+{
+    QStringList out;
+    QSqlQuery q = con.Exec(u"SELECT SH, SpCode, SpQty, SpMoney FROM CKJH_2 WHERE BillCode=:c ORDER BY SH"_s,
+                           {{u"c"_s, code}});
+    while (q.next())
+        out << u"%1:%2:%3:%4"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                     Money::fromVariant(q.value(2)).ToString(),
+                                     Money::fromVariant(q.value(3)).ToString());
+    return out;
+}
+
+} // namespace
+
+class TradingSaveTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void newDocument();
+    void editedDraft();
+    void editRefusedOnceReviewed();
+    void concurrentSameNumberOnServer();
+
+private:
+    std::unique_ptr<TempAppFolder> app_;
+};
+
+void TradingSaveTest::init()
+{
+    app_ = std::make_unique<TempAppFolder>();
+    app_->CreateAccountSet();
+    Tdm::SetProgramFolder(app_->path());
+    AccountSetName = u"默认账套"_s;
+    gDBType = DB_SQLITE;
+    delete dm;
+    dm = new Tdm;
+    dm->ConnToAccess();
+}
+
+void TradingSaveTest::cleanup()
+{
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+    app_.reset();
+}
+
+void TradingSaveTest::newDocument()
+{
+    const TTradingKind& k = TradingKind(tkPurchase);
+    TTradingHeader h = header();
+    h.billCode = u"JH.19990101-00009"_s; // a stale proposal is not what is stored
+    const TTradingSaveOutcome first = SaveNewTradingBill(
+        dm->ADOCon, k, h, {line(1, u"S00001"_s, "1.2345", "3.3333", "4.11"), line(3, u"S00002"_s, "2", "4.8", "9.6")});
+    QCOMPARE(first.result, tsSaved);
+    QCOMPARE(first.billCode, u"JH."_s + today() + u"-00001"_s);
+    const TTradingSaveOutcome second = SaveNewTradingBill(dm->ADOCon, k, header(), {});
+    QCOMPARE(second.billCode, u"JH."_s + today() + u"-00002"_s);
+
+    TRecordSet rs;
+    rs.Open(dm->ADOCon, u"SELECT * FROM CKJH WHERE BillCode=:c"_s, {{u"c"_s, first.billCode}});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.FieldByName(u"dDate"_s).AsDate(), QDate(2026, 3, 14));
+    QCOMPARE(rs.FieldByName(u"JhMan"_s).AsString(), u"张三"_s);
+    QCOMPARE(rs.FieldByName(u"TheUnit"_s).AsString(), u"供应商甲"_s);
+    QCOMPARE(rs.FieldByName(u"BillMoney"_s).AsMoney(), M("13.7"));
+    QCOMPARE(rs.FieldByName(u"NotGetMoney"_s).AsMoney(), M("0.7"));
+    QCOMPARE(rs.FieldByName(u"GetedMoney"_s).AsMoney(), Money());
+    QCOMPARE(rs.FieldByName(u"JhNote"_s).AsString(), u"首批"_s);
+    QVERIFY(rs.FieldByName(u"IsFp"_s).AsBoolean());
+    QVERIFY(!rs.FieldByName(u"IsSH"_s).AsBoolean());
+    QVERIFY(rs.FieldByName(u"InputDate"_s).AsDateTime().isValid());
+    // The lines keep their four-place values and their own line numbers.
+    QCOMPARE(storedLines(dm->ADOCon, first.billCode),
+             (QStringList{u"1:S00001:1.2345:4.11"_s, u"3:S00002:2:9.6"_s}));
+    QVERIFY(storedLines(dm->ADOCon, second.billCode).isEmpty());
+}
+
+void TradingSaveTest::editedDraft()
+{
+    const TTradingKind& k = TradingKind(tkPurchase);
+    const QString code =
+        SaveNewTradingBill(dm->ADOCon, k, header(),
+                           {line(1, u"S00001"_s, "1", "1", "1"), line(2, u"S00002"_s, "2", "2", "4"),
+                            line(3, u"S00003"_s, "3", "3", "9")})
+            .billCode;
+    TTradingHeader h = header();
+    h.billCode = code;
+    h.handler = u"李四"_s;
+    h.fpCode = u"  "_s;
+    h.billMoney = M("30.5");
+    const TTradingSaveOutcome r = SaveEditedTradingBill(
+        dm->ADOCon, k, h, {line(1, u"S00001"_s, "1.5", "1", "1.5"), line(4, u"S00004"_s, "4", "4", "16")}, {2});
+    QCOMPARE(r.result, tsSaved);
+    // Line 1 changed, line 2 deleted, line 3 (blanked in the window) kept, line 4 added.
+    QCOMPARE(storedLines(dm->ADOCon, code),
+             (QStringList{u"1:S00001:1.5:1.5"_s, u"3:S00003:3:9"_s, u"4:S00004:4:16"_s}));
+    TRecordSet rs;
+    rs.Open(dm->ADOCon, u"SELECT * FROM CKJH WHERE BillCode=:c"_s, {{u"c"_s, code}});
+    QCOMPARE(rs.FieldByName(u"JhMan"_s).AsString(), u"李四"_s);
+    QCOMPARE(rs.FieldByName(u"BillMoney"_s).AsMoney(), M("30.5"));
+    QVERIFY(!rs.FieldByName(u"IsFp"_s).AsBoolean());
+    QCOMPARE(rs.FieldByName(u"FpCode"_s).AsString(), QString());
+}
+
+void TradingSaveTest::editRefusedOnceReviewed()
+{
+    const TTradingKind& k = TradingKind(tkPurchase);
+    const QString code = SaveNewTradingBill(dm->ADOCon, k, header(), {line(1, u"S00001"_s, "1", "1", "1")}).billCode;
+    // Another workstation reviews it while the window is open.
+    dm->ADOCon.Execute(u"UPDATE CKJH SET IsSH=1 WHERE BillCode=:c"_s, {{u"c"_s, code}});
+    TTradingHeader h = header();
+    h.billCode = code;
+    h.handler = u"李四"_s;
+    const TTradingSaveOutcome r =
+        SaveEditedTradingBill(dm->ADOCon, k, h, {line(1, u"S00001"_s, "9", "9", "81")}, {1});
+    QCOMPARE(r.result, tsReviewed);
+    QCOMPARE(storedLines(dm->ADOCon, code), QStringList{u"1:S00001:1:1"_s});
+    QCOMPARE(dm->ADOCon.Scalar(u"SELECT JhMan FROM CKJH WHERE BillCode=:c"_s, {{u"c"_s, code}}).toString(),
+             u"张三"_s);
+    QVERIFY(!dm->ADOCon.InTransaction());
+
+    h.billCode = u"JH.19990101-00001"_s;
+    QCOMPARE(SaveEditedTradingBill(dm->ADOCon, k, h, {}, {}).result, tsMissing);
+}
+
+void TradingSaveTest::concurrentSameNumberOnServer()
+{
+    JXC_REQUIRE_PG();
+    const QString db = PgServer::CreateDatabase(u"jxc_tradingsave"_s);
+    auto drop = qScopeGuard([&db] { PgServer::DropDatabase(db); });
+    const TTradingKind& k = TradingKind(tkPurchase);
+
+    QString codeA, codeB, errorB;
+    {
+        // Workstation A draws the number and stores its document, not yet committed.
+        TAdoConnection a(u"tradingsave_a"_s);
+        a.Open(PgServer::Params(db));
+        a.BeginTrans();
+        codeA = dm->GetBillCode(a, k.headerTable, u"BillCode"_s, k.numberPrefix);
+        a.Execute(u"INSERT INTO CKJH (BillCode, JhMan, IsSH) VALUES (:c, 'A', 0)"_s, {{u"c"_s, codeA}});
+        a.Execute(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode) VALUES (:c, 1, 'SA')"_s, {{u"c"_s, codeA}});
+
+        // Workstation B saves meanwhile: it draws the same number and waits
+        // on the unique key until A commits.
+        std::atomic<bool> done{false};
+        std::thread b([&] {
+            try {
+                TAdoConnection con(u"tradingsave_b"_s);
+                con.Open(PgServer::Params(db));
+                TTradingHeader h = header();
+                h.handler = u"B"_s;
+                codeB = SaveNewTradingBill(con, k, h, {line(1, u"SB"_s, "2", "3", "6")}).billCode;
+            } catch (const std::exception& e) {
+                errorB = QString::fromUtf8(e.what());
+            }
+            done = true;
+        });
+        QTest::qWait(800);
+        const bool bWaited = !done;
+        a.CommitTrans();
+        b.join();
+        QVERIFY(bWaited);
+    }
+    QVERIFY2(errorB.isEmpty(), qPrintable(errorB));
+    QCOMPARE(codeA, u"JH."_s + today() + u"-00001"_s);
+    QCOMPARE(codeB, u"JH."_s + today() + u"-00002"_s);
+
+    TAdoConnection check(u"tradingsave_check"_s);
+    check.Open(PgServer::Params(db));
+    QCOMPARE(check.Scalar(u"SELECT JhMan FROM CKJH WHERE BillCode=:c"_s, {{u"c"_s, codeB}}).toString(), u"B"_s);
+    QCOMPARE(check.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toInt(), 2);
+    QStringList aLines, bLines;
+    for (const QString& l : storedLines(check, codeA))
+        aLines << l.section(u':', 1, 1);
+    for (const QString& l : storedLines(check, codeB))
+        bLines << l.section(u':', 1, 1);
+    QCOMPARE(aLines, QStringList{u"SA"_s});
+    QCOMPARE(bLines, QStringList{u"SB"_s});
+}
+
+JXC_TEST(TradingSaveTest)
+#include "tst_TradingSaveTest.moc"
