@@ -254,8 +254,6 @@ void TStringGrid::ShowEditor()
 
 void TStringGrid::CommitEditor()
 {
-    if (QWidget* w = indexWidget(currentIndex()); w)
-        Q_UNUSED(w);
     if (state() == QAbstractItemView::EditingState) {
         QWidget* ed = focusWidget();
         if (ed && ed != this && isAncestorOf(ed)) {
@@ -359,7 +357,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     setSizeGripEnabled(true);
     auto* vb = static_cast<QVBoxLayout*>(layout());
     vb->setSizeConstraint(QLayout::SetDefaultConstraint);
-    vb->setContentsMargins(0, 0, 8, 8);
+    vb->setContentsMargins(0, 0, 0, 8);
     for (int i = vb->count() - 1; i >= 0; --i)
         if (vb->itemAt(i)->spacerItem())
             delete vb->takeAt(i);
@@ -407,14 +405,18 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     edtCode->setMinimumWidth(170);
     band->addWidget(lbCode);
     band->addWidget(edtCode);
-    layFields->setContentsMargins(0, 0, 0, 0);
-    layFields->addWidget(Bevel3, 0, 0);
+    // The band spans the window; the fields, the grid and the totals sit
+    // inside a margin.
+    Bevel3->setParent(this);
+    vb->insertWidget(0, Bevel3);
+    layFields->setContentsMargins(8, 0, 8, 0);
+    layButtons->setContentsMargins(8, 0, 8, 0);
 
     // Header fields.
     auto* header = new QWidget(pnlClient);
     header->setObjectName(u"pnlHeader"_s);
     layHeader = new QGridLayout(header);
-    layHeader->setContentsMargins(12, 4, 4, 4);
+    layHeader->setContentsMargins(4, 4, 4, 4);
     layHeader->setHorizontalSpacing(6);
     layHeader->setVerticalSpacing(6);
     layFields->addWidget(header, 1, 0);

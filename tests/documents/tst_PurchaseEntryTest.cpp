@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void editRefusedOnceReviewedElsewhere();
     void checksBeforeSaving_data();
     void checksBeforeSaving();
+    void printsTheStoredDocument();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -360,6 +362,30 @@ void PurchaseEntryTest::checksBeforeSaving()
     f.AddRecord();
     QCOMPARE(boxes(driver), QStringList{message});
     QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toInt(), 0);
+}
+
+void PurchaseEntryTest::printsTheStoredDocument()
+{
+    QFile::copy(QStringLiteral(JXC_SOURCE_DIR) + u"/resources/Reports/采购进货.jxr"_s,
+                AppPath + u"Reports/采购进货.jxr"_s);
+    const QString code = storeDraft();
+    ModalDriver driver;
+    bool reportShown = false;
+    driver.onDialog = [&](QDialog& dlg) {
+        if (dlg.objectName() == u"frmCKJHBill"_s) {
+            auto& f = static_cast<TfrmCKJHBill&>(dlg);
+            f.btnPrintClick();
+            f.edtCode->setText(u"JH.19990101-00001"_s); // a number nothing is stored under
+            f.btnPrintClick();
+        } else if (dlg.objectName() == u"frmReport"_s) {
+            reportShown = true;
+        }
+        return int(QDialog::Rejected);
+    };
+    TfrmCKJHBill f;
+    f.ViewRecord(code);
+    QVERIFY(reportShown); // the report dialog came up for the stored document
+    QCOMPARE(boxes(driver), QStringList{u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s});
 }
 
 JXC_TEST(PurchaseEntryTest)
