@@ -323,8 +323,8 @@ TTradingHeader headerOf(const TfrmCKJHBill& f, const QString& addr, const QStrin
 
 bool TfrmCKJHBill::SaveAddBill()
 {
-    strGridClick();
     try {
+        Recompute();
         const TTradingSaveOutcome r =
             SaveNewTradingBill(dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
                                TradingLinesFromGrid(strGrid->Data()));
@@ -339,8 +339,8 @@ bool TfrmCKJHBill::SaveAddBill()
 
 bool TfrmCKJHBill::SaveEditBill()
 {
-    strGridClick();
     try {
+        Recompute();
         const TTradingSaveOutcome r = SaveEditedTradingBill(
             dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
             TradingLinesFromGrid(strGrid->Data()), FDeletedSH);
@@ -514,8 +514,11 @@ void TfrmCKJHBill::edtSnKeyPress()
 
 void TfrmCKJHBill::edtYhMoneyKeyUp()
 {
-    const Money money = Money::ParseOr(edtMoney->text());
-    edtGetPay->setText(RoundToFormat(money - YhMoney(), gMoneySet).Format(gMoneySet));
+    try {
+        const Money money = Money::ParseOr(edtMoney->text());
+        edtGetPay->setText(RoundToFormat(money - YhMoney(), gMoneySet).Format(gMoneySet));
+    } catch (const std::exception&) {
+    }
 }
 
 bool TfrmCKJHBill::strGridKeyDown(QKeyEvent* e)
@@ -555,7 +558,7 @@ bool TfrmCKJHBill::strGridKeyPress(const QString& text)
 
 void TfrmCKJHBill::strGridKeyUp() { strGridClick(); }
 
-void TfrmCKJHBill::strGridClick()
+void TfrmCKJHBill::Recompute()
 {
     const TNumFormats f = TNumFormats::Current();
     ComputeTradingLines(strGrid->Data(), strGrid->Col(), strGrid->Row(), f);
@@ -563,4 +566,14 @@ void TfrmCKJHBill::strGridClick()
     edtQty->setText(t.qty.Format(f.count));
     edtMoney->setText(t.money.Format(f.money));
     edtGetPay->setText(t.getPay.Format(f.money));
+}
+
+void TfrmCKJHBill::strGridClick()
+{
+    try {
+        Recompute();
+    } catch (const std::exception&) {
+        // A number beyond the range of amounts: the line keeps what was
+        // typed until it is corrected; the save reports it.
+    }
 }

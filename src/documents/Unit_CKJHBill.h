@@ -71,6 +71,8 @@ private:
     // false when no document has it.
     bool LoadBill(const QString& billCode, bool withPartnerDetails);
     void LoadLines(const QString& billCode);
+    // The line arithmetic and the totals; raises on a number out of range.
+    void Recompute();
     // Puts the picked goods into the grid and moves to the quantity.
     void TakePickedGoods(const TGoodsPick& pick);
     // The number in the window's header after a save, shown in the list's row.
