@@ -1,0 +1,88 @@
+#include "money/BankRules.h"
+
+#include "core/Common.h"
+#include "core/db/TRecordSet.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kRowById = QStringLiteral("SELECT * FROM ZlBank WHERE iID=:iID");
+
+QVariant currentId(const TRecordSet& rs)
+{
+    if (!rs.Active() || rs.CurrentRow() < 0)
+        throw EDatabaseError(QStringLiteral("当前没有银行帐户信息。"));
+    return rs.FieldByName(QStringLiteral("iID")).Value();
+}
+
+TParams textParams(const TBankInput& in, const QString& operMan)
+{
+    return {{QStringLiteral("BankName"), in.BankName.trimmed()},
+            {QStringLiteral("BankCode"), in.BankCode.trimmed()},
+            {QStringLiteral("BankMan"), in.BankMan.trimmed()},
+            {QStringLiteral("BankInitMoney"), QVariant::fromValue(BankOpeningBalance(in.BankInitMoney))},
+            {QStringLiteral("BankAddr"), in.BankAddr.trimmed()},
+            {QStringLiteral("BankNote"), in.BankNote.trimmed()},
+            {QStringLiteral("OperMan"), operMan.trimmed()},
+            {QStringLiteral("dNow"), QDateTime::currentDateTime()}};
+}
+
+} // namespace
+
+Money BankOpeningBalance(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return Money();
+    const std::optional<Money> m = Money::Parse(t);
+    if (!m)
+        throw EConvertError(QStringLiteral("“%1”不是有效的金额。").arg(t));
+    return *m;
+}
+
+int AddBankAccount(TAdoConnection& con, TRecordSet* rs, const TBankInput& in, const QString& operMan)
+{
+    QSqlQuery q = con.Exec(
+        QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMan, BankInitMoney, BankAddr, BankNote, "
+                       "BankMoney, OperMan, InputDate, LastDate) VALUES (:BankName, :BankCode, :BankMan, "
+                       ":BankInitMoney, :BankAddr, :BankNote, 0, :OperMan, :dNow, :dNow) RETURNING iID"),
+        textParams(in, operMan));
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("新增的银行帐户没有返回编号。"));
+    const int id = q.value(0).toInt();
+    if (rs && rs->Active())
+        rs->RefreshRow(con, QStringLiteral("iID"), id, kRowById, {{QStringLiteral("iID"), id}});
+    return id;
+}
+
+void EditBankAccount(TAdoConnection& con, TRecordSet& rs, const TBankInput& in, const QString& operMan)
+{
+    const QVariant id = currentId(rs);
+    TParams p = textParams(in, operMan);
+    p.insert(QStringLiteral("iID"), id);
+    if (con.Execute(QStringLiteral("UPDATE ZlBank SET BankName=:BankName, BankCode=:BankCode, BankMan=:BankMan, "
+                                   "BankAddr=:BankAddr, BankInitMoney=:BankInitMoney, BankNote=:BankNote, "
+                                   "OperMan=:OperMan, LastDate=:dNow WHERE iID=:iID"),
+                    p) == 0)
+        throw EDatabaseError(QStringLiteral("该银行帐户已被删除。"));
+    rs.RefreshRow(con, QStringLiteral("iID"), id, kRowById, {{QStringLiteral("iID"), id}});
+}
+
+bool BankAccountInUse(TAdoConnection& con, int iID)
+{
+    const TParams p{{QStringLiteral("iID"), iID}};
+    for (const char* table : {"SRDJ", "ZCDJ", "JHFK", "SXSK", "YSYFMoney"})
+        if (con.Exec(QStringLiteral("SELECT BankID FROM %1 WHERE BankID=:iID LIMIT 1").arg(QLatin1String(table)), p)
+                .next())
+            return true;
+    return false;
+}
+
+void DeleteBankAccount(TAdoConnection& con, TRecordSet& rs)
+{
+    const QVariant id = currentId(rs);
+    con.Execute(QStringLiteral("DELETE FROM ZlBank WHERE iID=:iID"), {{QStringLiteral("iID"), id}});
+    rs.DeleteCurrent();
+}
