@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void checksBeforeSaving_data();
     void checksBeforeSaving();
     void printsTheStoredDocument();
+    void withoutTheReviewRightSavesADraft();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -362,6 +364,38 @@ void PurchaseEntryTest::checksBeforeSaving()
     f.AddRecord();
     QCOMPARE(boxes(driver), QStringList{message});
     QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toInt(), 0);
+}
+
+void PurchaseEntryTest::withoutTheReviewRightSavesADraft()
+{
+    CurUserCode = u"u1"_s;
+    auto restore = qScopeGuard([] { CurUserCode = QString(); });
+    dm->ADOCon.Execute(u"INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop) VALUES "
+                       "('u1', 301, 3, 'mmCKJH', 1, 1), ('u1', 30107, 301, 'btnSh', 0, 0)"_s);
+    gSaveAndSh = 1;
+    ModalDriver driver;
+    auto scenario = [&](TfrmCKJHBill& f) {
+        f.show();
+        QVERIFY(!f.btnSh->isEnabled());
+        QVERIFY(f.btnSave->isEnabled());
+        f.edtEmpRightButtonClick();
+        f.edtCustomNameRightButtonClick();
+        f.strGrid->SetCell(C::Code, 1);
+        f.btnSelectSPClick();
+        f.btnSaveClick();
+        f.btnAddClick();
+        QVERIFY(!f.btnSh->isEnabled());
+    };
+    driver.onDialog = [&](QDialog& dlg) {
+        if (dlg.objectName() == u"frmCKJHBill"_s)
+            scenario(static_cast<TfrmCKJHBill&>(dlg));
+        return int(QDialog::Rejected);
+    };
+    TfrmCKJHBill f;
+    f.AddRecord();
+    QCOMPARE(boxes(driver), QStringList{u"友情提示|单据已成功存入草稿。"_s});
+    QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM CKJH WHERE IsSH=0"_s).toInt(), 1);
+    QCOMPARE(goods(u"S00001"_s).count, M("10"));
 }
 
 void PurchaseEntryTest::printsTheStoredDocument()
