@@ -1,0 +1,486 @@
+#include "framework/BackupService.h"
+
+#include "core/Dialogs.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
+#include "core/db/AccountSetBuilder.h"
+#include "core/db/TAdoConnection.h"
+#include "framework/BackupDownload.h"
+#include "framework/UnitMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSet>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace backup {
+
+std::function<void(const char* step)> RestoreStepHook;
+std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+QString& HostedServerBackupFolder()
+{
+    static QString folder = QStringLiteral("/srv/岚栎服务器端/Backup/");
+    return folder;
+}
+
+namespace {
+
+QString withSlash(const QString& dir) { return dir.endsWith(u'/') ? dir : dir + u'/'; }
+
+// The platform's simple message box.
+void plainMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("PlainMessage"));
+    box.setTextFormat(Qt::PlainText);
+    ExecModal(box);
+}
+
+QString temporaryBeside(const QString& target, const char* kind)
+{
+    const QFileInfo fi(target);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' + QString::fromLatin1(kind) + u'.' +
+           QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+}
+
+QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool syncFile(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void removeSideFiles(const QString& file)
+{
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QString::fromLatin1(side));
+}
+
+// Reopens the account set's connection with the settings it had.
+struct TReopen {
+    TAdoConnection& con;
+    TConnectionParams params;
+    bool wasOpen;
+    explicit TReopen(TAdoConnection& c) : con(c), params(c.Params()), wasOpen(c.Connected()) {}
+    // The error text of a failed reopening, or "".
+    QString Reopen()
+    {
+        if (!wasOpen || con.Connected())
+            return QString();
+        try {
+            con.Open(params);
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+};
+
+void closeRecordSetsAndConnection()
+{
+    if (!dm)
+        return;
+    dm->CloseAllRecordSets();
+    CloseForFileCopy(dm->ADOCon);
+}
+
+QString chooseFile(bool save, const QString& title, const QString& folder)
+{
+    QFileDialog dlg(frmMain, title, folder, TfrmMain::AccountFileFilter());
+    dlg.setObjectName(save ? QStringLiteral("SaveDlg") : QStringLiteral("OpenDlg"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The copy itself refuses an existing file; the dialog asks nothing.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return QString();
+    const QStringList files = dlg.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace
+
+QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")); }
+QString Stamp14(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddhhmmss")); }
+
+QString AccountSetFile() { return AppPath + QStringLiteral("data/") + AccountSetName + QStringLiteral(".MDB"); }
+
+QString DefaultBackupFolder() { return AppPath + QStringLiteral("Backup"); }
+
+QString LocalBackupFolder()
+{
+    const QString dir = gAutoDir.trimmed();
+    return dir.isEmpty() ? DefaultBackupFolder() : dir;
+}
+
+QString ServerBackupFile(const QDateTime& t)
+{
+    QString prefix = gServerPath.trimmed();
+    if (!prefix.isEmpty())
+        prefix = withSlash(prefix);
+    return prefix + QStringLiteral("Backup/") + AccountSetName + QStringLiteral("_Dbak") + Stamp14(t) +
+           QStringLiteral(".Bak");
+}
+
+QString HostedBackupFile(const QDateTime& t)
+{
+    return withSlash(HostedServerBackupFolder()) + QStringLiteral("DBK_") + AccountSetName + QStringLiteral("_Dbak") + Stamp14(t) +
+           QStringLiteral(".Bak");
+}
+
+TDownloadTarget& DownloadTarget()
+{
+    static TDownloadTarget t;
+    return t;
+}
+
+bool CopyFileNoReplace(const QString& from, const QString& to, QString* error)
+{
+    auto failWith = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (QFileInfo::exists(to))
+        return failWith(QStringLiteral("文件已存在：") + to);
+    const QString tmp = temporaryBeside(to, "copy");
+    if (!QFile::copy(from, tmp)) {
+        QFile::remove(tmp);
+        return failWith(QStringLiteral("无法复制文件：") + from);
+    }
+    if (!syncFile(tmp)) {
+        const QString why = sysError();
+        QFile::remove(tmp);
+        return failWith(why);
+    }
+    // A hard link takes the name only when it is free; the temporary name
+    // then goes.
+    if (::link(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
+        const QString why = sysError();
+        QFile::remove(tmp);
+        return failWith(why);
+    }
+    QFile::remove(tmp);
+    syncFolder(to);
+    return true;
+}
+
+bool CloseForFileCopy(TAdoConnection& con)
+{
+    const QString file = con.Params().fileName;
+    if (con.Connected()) {
+        if (con.DBType() == DB_SQLITE) {
+            try {
+                con.Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            } catch (const EDatabaseError&) {
+            }
+        }
+        con.Close();
+    }
+    // Another program holding the file keeps its log; the file alone is
+    // then not the whole account set.
+    return file.isEmpty() || QFileInfo(file + QStringLiteral("-wal")).size() == 0;
+}
+
+QString ChooseSaveFile(const QString& title, const QString& folder) { return chooseFile(true, title, folder); }
+QString ChooseOpenFile(const QString& title, const QString& folder) { return chooseFile(false, title, folder); }
+
+// ---------------------------------------------------------------------------
+// exit
+
+void ExitBackup(const TProgress& progress)
+{
+    if (gDBType == DB_SQLITE)
+        ExitBackupFile();
+    else if (gDBType == DB_SERVER && (gLinkFlag == 1 || gLinkFlag == 2))
+        ExitBackupServer();
+    else if (gDBType == DB_SERVER && gLinkFlag == 3)
+        ExitBackupHosted(progress);
+}
+
+void ExitBackupFile()
+{
+    bool complete = true;
+    if (dm) {
+        dm->CloseAllRecordSets();
+        complete = CloseForFileCopy(dm->ADOCon);
+    }
+    QString target;
+    if (gAutoDir.trimmed().isEmpty()) {
+        target = DefaultBackupFolder() + u'/';
+    } else {
+        const QString dir = gAutoDir.trimmed();
+        if (!QFileInfo(dir).isDir()) {
+            ShowInfo(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+            return;
+        }
+        target = withSlash(dir);
+    }
+    target += Stamp(Now()) + QStringLiteral(".MDB");
+    QApplication::processEvents();
+    if (complete && CopyFileNoReplace(AccountSetFile(), target))
+        ShowInfo(QStringLiteral("数据已成功备份至：") + target);
+    else
+        ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
+}
+
+void RunServerBackup(const QString& serverFile)
+{
+    if (!dm || !dm->ADOMutilCon.Connected())
+        throw EDatabaseError(QStringLiteral("没有连接到服务器的账套列表数据库。"));
+    dm->ADOMutilCon.Exec(QStringLiteral("SELECT backup_account_set(:sDB, :sFile)"),
+                         {{QStringLiteral("sDB"), AccountSetName}, {QStringLiteral("sFile"), serverFile}});
+}
+
+void ExitBackupServer()
+{
+    const QString file = ServerBackupFile(Now());
+    QApplication::processEvents();
+    QString error;
+    {
+        TBusyBox busy;
+        try {
+            RunServerBackup(file);
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        }
+    }
+    if (error.isEmpty())
+        ShowInfo(QStringLiteral("数据已成功备份至服务器电脑：") + file);
+    else
+        plainMessage(error);
+}
+
+void ExitBackupHosted(const TProgress& progress)
+{
+    if (CurUserCode != QStringLiteral("admin")) {
+        ShowInfo(QStringLiteral("请使用admin管理员帐号备份。"));
+        return;
+    }
+    const QString folder = LocalBackupFolder();
+    if (!QFileInfo(folder).isDir()) {
+        ShowInfo(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
+        return;
+    }
+    const QString serverFile = HostedBackupFile(Now());
+    const QString target = withSlash(folder) + QFileInfo(serverFile).fileName();
+    if (progress.start)
+        progress.start(0);
+    QString error;
+    try {
+        RunServerBackup(serverFile);
+        const TDownloadTarget& where = DownloadTarget();
+        TDownloadSettings s;
+        s.host = where.host.isEmpty() ? gServerIP.trimmed() : where.host;
+        s.port = where.port;
+        s.connectTimeoutMs = where.connectTimeoutMs;
+        s.readTimeoutMs = where.readTimeoutMs;
+        TBackupDownload download(s);
+        download.onSize = [&](qint64 n) {
+            if (progress.start)
+                progress.start(n);
+        };
+        download.onChunk = [&](qint64 n) {
+            if (progress.step)
+                progress.step(n);
+        };
+        download.Run(QFileInfo(serverFile).fileName(), target);
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    } catch (const EDownloadError& e) {
+        error = e.Message();
+    }
+    if (progress.finish)
+        progress.finish();
+    if (error.isEmpty())
+        ShowInfo(QStringLiteral("数据已成功下载至：") + target);
+    else
+        plainMessage(error);
+}
+
+// ---------------------------------------------------------------------------
+// menu
+
+void MenuBackup()
+{
+    if (gDBType == DB_SERVER) {
+        ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。"));
+        return;
+    }
+    const QString source = AccountSetFile();
+    if (!QFileInfo(source).isFile()) {
+        ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。"));
+        return;
+    }
+    QString name = ChooseSaveFile(QStringLiteral("备份当前帐套"), DefaultBackupFolder());
+    if (name.isEmpty())
+        return;
+    if (!name.toLower().contains(QStringLiteral(".mdb")))
+        name += QStringLiteral(".mdb");
+    TReopen reopen(dm->ADOCon);
+    dm->CloseAllRecordSets();
+    const bool complete = CloseForFileCopy(dm->ADOCon);
+    QApplication::processEvents();
+    const bool ok = complete && CopyFileNoReplace(source, name);
+    const QString reopenError = reopen.Reopen();
+    if (ok)
+        ShowInfo(QStringLiteral("已成功备份当前账套。"));
+    else
+        ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+    if (!reopenError.isEmpty())
+        ShowError(reopenError);
+}
+
+bool IsAccountSetFile(const QString& file, QString* reason)
+{
+    auto refuse = [&](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    try {
+        TAdoConnection con(QStringLiteral("restore-check-") + QUuid::createUuid().toString(QUuid::Id128));
+        TConnectionParams p;
+        p.dbType = DB_SQLITE;
+        p.fileName = file;
+        p.commandTimeout = 2;
+        con.Open(p);
+        QSet<QString> present;
+        QSqlQuery q = con.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            present.insert(q.value(0).toString().toLower());
+        QStringList missing;
+        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), DB_SQLITE))
+            if (!present.contains(t.name.toLower()))
+                missing << t.name;
+        const QString check = con.Scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        con.Close();
+        if (!missing.isEmpty())
+            return refuse(QStringLiteral("所选文件不是账套文件（缺少数据表：%1）。").arg(missing.join(QStringLiteral("、"))));
+        if (check.compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0)
+            return refuse(QStringLiteral("所选账套文件已损坏：") + check);
+    } catch (const EDatabaseError& e) {
+        return refuse(QStringLiteral("所选文件不是账套文件：") + e.Message());
+    }
+    return true;
+}
+
+void MenuRestore()
+{
+    if (gDBType == DB_SERVER) {
+        ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中恢复帐套信息。"));
+        return;
+    }
+    const QString chosen = ChooseOpenFile(QStringLiteral("恢复当前帐套文件"), DefaultBackupFolder());
+    if (chosen.isEmpty())
+        return;
+    if (!QFileInfo(chosen).isFile()) {
+        ShowError(QStringLiteral("源文件不存在。"));
+        return;
+    }
+    const QString target = AccountSetFile();
+    const QString tmp = temporaryBeside(target, "restore");
+    TReopen reopen(dm->ADOCon);
+    QString error;
+    bool refused = false;
+    try {
+        // The copy is checked, not the chosen file: what is checked is what
+        // takes the account set's place.
+        if (!QFile::copy(chosen, tmp))
+            throw EDatabaseError(QStringLiteral("无法复制文件：") + chosen);
+        removeSideFiles(tmp);
+        QString reason;
+        if (!IsAccountSetFile(tmp, &reason)) {
+            refused = true;
+            throw EDatabaseError(reason);
+        }
+        removeSideFiles(tmp);
+        if (!syncFile(tmp))
+            throw EDatabaseError(sysError());
+        if (RestoreStepHook)
+            RestoreStepHook("copied");
+        closeRecordSetsAndConnection();
+        if (RestoreStepHook)
+            RestoreStepHook("closed");
+        // The old file's log would be replayed into the restored one.
+        QFile::remove(target + QStringLiteral("-wal"));
+        QFile::remove(target + QStringLiteral("-shm"));
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
+            throw EDatabaseError(sysError());
+        syncFolder(target);
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QFile::remove(tmp);
+    removeSideFiles(tmp);
+    const QString reopenError = reopen.Reopen();
+    if (error.isEmpty())
+        ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    else if (refused)
+        ShowError(QStringLiteral("数据恢复失败，") + error);
+    else
+        ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。") + u'\n' + error);
+    if (!reopenError.isEmpty())
+        ShowError(reopenError);
+}
+
+void MenuCompact()
+{
+    if (gDBType == DB_SERVER) {
+        ShowWarning(QStringLiteral("提示：网络版请在服务器端优化帐套信息。"));
+        return;
+    }
+    if (!ShowQuestion(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，"
+                                     "点击【否】按钮执行数据备份，") +
+                      u'\n' + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {
+        MenuBackup();
+        return;
+    }
+    try {
+        bool ok = false;
+        {
+            TBusyBox busy;
+            ok = dm->CompressDB(AccountSetFile());
+        }
+        if (ok)
+            ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
+        else
+            ShowError(QStringLiteral("系统维护失败。"));
+    } catch (const EDatabaseError& e) {
+        ShowWarning(QStringLiteral("系统维护失败：") + e.Message());
+    } catch (const std::exception& e) {
+        ShowWarning(QStringLiteral("系统维护失败：") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace backup

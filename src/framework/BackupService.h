@@ -1,0 +1,98 @@
+#pragma once
+// Copying the open account set to and from files: the backup at exit (file
+// copy, a dump on the server, or a dump on the hosted server downloaded into
+// the local backup folder), the menu's backup, restore and compaction.
+// Messages are shown through the message box routines; file choices go
+// through the two file dialogs, both shown with ExecModal.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class QFileDialog;
+class TAdoConnection;
+
+namespace backup {
+
+// The clock of the backup names; tests fix it.
+extern std::function<QDateTime()> Now;
+
+// "yyyy-MM-dd hh_mm_ss" and the fourteen digits yyyyMMddhhmmss.
+QString Stamp(const QDateTime& t);
+QString Stamp14(const QDateTime& t);
+
+// AppPath + "data/" + AccountSetName + ".MDB".
+QString AccountSetFile();
+// The folder of the exit backup on this computer: gAutoDir, or AppPath +
+// "Backup" when gAutoDir is blank.
+QString LocalBackupFolder();
+// AppPath + "Backup": where the file dialogs start.
+QString DefaultBackupFolder();
+
+// The folder on the hosted server into which its dumps are written,
+// "/srv/岚栎服务器端/Backup/" unless changed.
+QString& HostedServerBackupFolder();
+// The port of the hosted server's backup download.
+constexpr quint16 HostedDownloadPort = 9925;
+
+// Server file names of the exit backup (link kinds 1 and 2, and 3).
+QString ServerBackupFile(const QDateTime& t);
+QString HostedBackupFile(const QDateTime& t);
+
+// Copies `from` to `to` unless `to` exists: the copy is made beside `to`
+// and takes its name in one step that fails when the name was taken
+// meanwhile, so `to` is never a partial copy and an existing file is never
+// touched. False with the reason in `error`.
+bool CopyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+
+// Closes the account set's connection so that its file is complete on
+// disk (the engine's log written back); false when it is not.
+bool CloseForFileCopy(TAdoConnection& con);
+
+// The file dialogs: "SaveDlg" and "OpenDlg" (object names), with the title,
+// starting folder and the account-set file filter. The chosen path, or ""
+// when cancelled.
+QString ChooseSaveFile(const QString& title, const QString& folder);
+QString ChooseOpenFile(const QString& title, const QString& folder);
+
+// Progress of the hosted download (the exit dialog's bar and label).
+struct TProgress {
+    std::function<void(qint64 maximum)> start; // shows the bar at 0 of `maximum`
+    std::function<void(qint64 count)> step;    // advances it
+    std::function<void()> finish;              // hides bar and label
+};
+
+// How the hosted download is reached; tests point it at a local server.
+struct TDownloadTarget {
+    QString host;        // empty: gServerIP
+    quint16 port = HostedDownloadPort;
+    int connectTimeoutMs = 15000;
+    int readTimeoutMs = 60000;
+};
+TDownloadTarget& DownloadTarget();
+
+// The exit backup by gDBType and gLinkFlag (any other link kind makes
+// none). File account sets: ADOCon stays closed. The result shows in the
+// boxes; nothing is raised.
+void ExitBackup(const TProgress& progress = {});
+void ExitBackupFile();
+void ExitBackupServer();
+void ExitBackupHosted(const TProgress& progress);
+
+// The dump of the account set into `serverFile` on the server, through the
+// server's backup function in its list database. Raises EDatabaseError.
+void RunServerBackup(const QString& serverFile);
+
+// The main menu's commands.
+void MenuBackup();
+void MenuRestore();
+void MenuCompact();
+
+// True when the file opens as an account set with every table of one;
+// otherwise false with the reason.
+bool IsAccountSetFile(const QString& file, QString* reason = nullptr);
+
+// Called by the restore between its steps ("copied", "closed"); a test
+// raises from it to see a failure in the middle.
+extern std::function<void(const char* step)> RestoreStepHook;
+
+} // namespace backup
