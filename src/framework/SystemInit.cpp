@@ -1,0 +1,56 @@
+#include "framework/SystemInit.h"
+
+#include "core/db/Schema.h"
+#include "core/db/TAdoConnection.h"
+
+const QList<TClearAction>& ClearActions()
+{
+    static const QList<TClearAction> actions{
+        {QStringLiteral("ZlSpPinPai"), QStringLiteral("清空商品品牌表")},
+        {QStringLiteral("ZlSpKg"), QStringLiteral("清空商品规格表")},
+        {QStringLiteral("ZlSpColor"), QStringLiteral("清空商品颜色表")},
+        {QStringLiteral("ZlEmployee"), QStringLiteral("清空职员信息表")},
+        {QStringLiteral("ZlCustom"), QStringLiteral("清空往来单位表")},
+        {QStringLiteral("ZlSpClass"), QStringLiteral("清空商品类别表")},
+        {QStringLiteral("ZlSpInfo"), QStringLiteral("清空商品资料表")},
+        {QStringLiteral("ZlFeeClass"), QStringLiteral("清空费用项目类别表")},
+        {QStringLiteral("ZlBank"), QStringLiteral("清空银行帐户信息表")},
+        {QStringLiteral("ZlInitMoney"), QStringLiteral("清空期初账款表")},
+        {QStringLiteral("YsYfMoney"), QStringLiteral("清空预收预付款表")},
+        {QStringLiteral("ZlSpInfo"), QStringLiteral("清空库存表")},
+        {QStringLiteral("CKJH"), QStringLiteral("清空采购入库表")},
+        {QStringLiteral("CKTH"), QStringLiteral("清空采购退货表")},
+        {QStringLiteral("SXCH"), QStringLiteral("清空销售出库表")},
+        {QStringLiteral("SXTH"), QStringLiteral("清空销售退货表")},
+        {QStringLiteral("SPRK"), QStringLiteral("清空其它入库表")},
+        {QStringLiteral("SPCK"), QStringLiteral("清空其它出库表")},
+        {QStringLiteral("KCPD"), QStringLiteral("清空库存盘点表")},
+        {QStringLiteral("SRDJ"), QStringLiteral("清空收入单据表")},
+        {QStringLiteral("ZCDJ"), QStringLiteral("清空支出单据表")},
+        {QStringLiteral("SXSK"), QStringLiteral("清空销售收款表")},
+        {QStringLiteral("JHFK"), QStringLiteral("清空采购付款表")},
+    };
+    return actions;
+}
+
+void RunClearAction(TAdoConnection& con, const TClearAction& action)
+{
+    if (action.description == QStringLiteral("清空库存表")) {
+        con.Execute(QStringLiteral("update zlspinfo set spcount=0,SpCosPrice=0,SpCosQty=0"));
+        return;
+    }
+    const QString lines = action.table + QStringLiteral("_2");
+    if (!Schema::Instance().Table(lines, QStringLiteral("account"))) {
+        con.Execute(QStringLiteral("DELETE FROM ") + action.table);
+        return;
+    }
+    con.BeginTrans();
+    try {
+        con.Execute(QStringLiteral("DELETE FROM ") + lines);
+        con.Execute(QStringLiteral("DELETE FROM ") + action.table);
+        con.CommitTrans();
+    } catch (...) {
+        con.RollbackTrans();
+        throw;
+    }
+}

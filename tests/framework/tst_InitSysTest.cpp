@@ -1,0 +1,151 @@
+// System initialisation: the ticked rows are cleared, a document kind's
+// lines together with its headers, every other table untouched; the
+// question and the warning before anything runs.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "framework/SystemInit.h"
+#include "framework/Unit_InitSys.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace testing_support;
+
+namespace {
+
+struct Books {
+    TempAppFolder app;
+    Books()
+    {
+        app.CreateAccountSet();
+        Tdm::SetProgramFolder(app.path());
+        AccountSetName = QStringLiteral("默认账套");
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        dm->ConnToAccess();
+        exec("INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice, SpCosQty) VALUES ('S1', 'g', 50000, 20000, 50000)");
+        for (const char* kind : {"CKJH", "SXCH", "SXSK"}) {
+            const QString k = QString::fromLatin1(kind);
+            exec(QStringLiteral("INSERT INTO %1 (BillCode) VALUES ('%1-1')").arg(k));
+            exec(QStringLiteral("INSERT INTO %1_2 (BillCode) VALUES ('%1-1')").arg(k));
+            exec(QStringLiteral("INSERT INTO %1_2 (BillCode) VALUES ('%1-1')").arg(k));
+        }
+    }
+    ~Books()
+    {
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+    }
+    static void exec(const QString& sql) { dm->ADOCon.Execute(sql); }
+    static int rows(const QString& table) { return dm->ADOCon.Scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
+    static int row(const QString& description)
+    {
+        const QList<TClearAction>& a = ClearActions();
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i].description == description)
+                return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+class InitSysTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void list()
+    {
+        Books b;
+        TfrmInitSys f;
+        QCOMPARE(f.windowTitle(), QStringLiteral("系统初始化\\清除所有系统数据"));
+        QCOMPARE(f.lstView->topLevelItemCount(), ClearActions().size());
+        QCOMPARE(f.lstView->topLevelItem(11)->text(1), QStringLiteral("清空库存表"));
+        QCOMPARE(f.lstView->topLevelItem(22)->text(0), QStringLiteral("JHFK"));
+        f.AddTableItem(QStringLiteral("  "), QStringLiteral("x"));
+        f.AddTableItem(QStringLiteral("  ZlDW "), QStringLiteral("y"));
+        QCOMPARE(f.lstView->topLevelItemCount(), ClearActions().size() + 1);
+        QCOMPARE(f.lstView->topLevelItem(23)->text(0), QStringLiteral("ZlDW"));
+        f.RadioButton1->click();
+        QVERIFY(f.Checked(0) && f.Checked(22));
+        f.RadioButton2->click();
+        QVERIFY(!f.Checked(0) && !f.Checked(22));
+    }
+
+    // Headers and lines of the ticked kinds go together; the rest stays.
+    void clearsChosenKinds()
+    {
+        Books b;
+        TfrmInitSys f;
+        f.SetChecked(Books::row(QStringLiteral("清空采购入库表")), true);
+        f.SetChecked(Books::row(QStringLiteral("清空销售收款表")), true);
+        f.SetChecked(Books::row(QStringLiteral("清空库存表")), true);
+        ModalDriver boxes;
+        f.btnYesClick();
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().question);
+        for (const char* t : {"CKJH", "CKJH_2", "SXSK", "SXSK_2"})
+            QCOMPARE(Books::rows(QString::fromLatin1(t)), 0);
+        QCOMPARE(Books::rows(QStringLiteral("SXCH")), 1);
+        QCOMPARE(Books::rows(QStringLiteral("SXCH_2")), 2);
+        QCOMPARE(dm->ADOCon.Scalar(QStringLiteral("SELECT SpCount + SpCosPrice + SpCosQty FROM ZlSpInfo")).toInt(), 0);
+        QCOMPARE(f.Status(Books::row(QStringLiteral("清空采购入库表"))), QStringLiteral("已清除"));
+        QCOMPARE(f.Status(Books::row(QStringLiteral("清空销售出库表"))), QString());
+    }
+
+    // A kind whose lines cannot be cleared keeps its headers too; the rows
+    // after it still run.
+    void failedKindKeepsItsHeaders()
+    {
+        Books b;
+        Books::exec(QStringLiteral("DROP TABLE CKJH_2"));
+        TfrmInitSys f;
+        f.RadioButton1->click();
+        ModalDriver boxes;
+        f.btnYesClick();
+        QCOMPARE(f.Status(Books::row(QStringLiteral("清空采购入库表"))), QStringLiteral("已失败"));
+        QCOMPARE(Books::rows(QStringLiteral("CKJH")), 1);
+        QCOMPARE(f.Status(Books::row(QStringLiteral("清空采购付款表"))), QStringLiteral("已清除"));
+        QCOMPARE(Books::rows(QStringLiteral("SXCH_2")), 0);
+        QCOMPARE(Books::rows(QStringLiteral("ZlSpInfo")), 0);
+        int cleared = 0;
+        for (int i = 0; i < f.lstView->topLevelItemCount(); ++i)
+            cleared += f.Status(i) == QStringLiteral("已清除");
+        QCOMPARE(cleared, f.lstView->topLevelItemCount() - 1);
+    }
+
+    void asksFirst_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("messages");
+        const QString q = QStringLiteral("是否真的要执行系统初始化\\清除所有系统数据操作，系统初始化后，数据将不能再恢复，继续吗？");
+        QTest::newRow("nothing ticked") << false << true << QStringList{q, QStringLiteral("至少要选中列表中的一个项目。")};
+        QTest::newRow("answered no") << true << false << QStringList{q};
+    }
+    void asksFirst()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, messages);
+        Books b;
+        TfrmInitSys f;
+        if (ticked)
+            f.RadioButton1->click();
+        ModalDriver boxes;
+        boxes.answers = {answer};
+        f.btnYesClick();
+        QCOMPARE(boxes.messages(), messages);
+        QCOMPARE(Books::rows(QStringLiteral("CKJH_2")), 2);
+        QCOMPARE(f.Status(0), QString());
+    }
+};
+
+JXC_TEST(InitSysTest)
+#include "tst_InitSysTest.moc"
