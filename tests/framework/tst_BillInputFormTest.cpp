@@ -85,6 +85,7 @@ private Q_SLOTS:
     void reviewButtonBeforeSave();
     void enterWalksTheLinesAndSavesOnTheLast();
     void barcodeLines();
+    void pickedGoodsWarnings();
     void deletedLineKeepsNumbersAndWaitsForTheSave();
     void windowFile();
 
@@ -288,6 +289,36 @@ void BillInputFormTest::barcodeLines()
     QCOMPARE(boxes(driver),
              QStringList{u"系统警告|找不到该商品条码，请确认商品资料管理中是否已录入该条形码。"_s});
     QVERIFY(!dm->dsQrySelectSp.Active());
+}
+
+void BillInputFormTest::pickedGoodsWarnings()
+{
+    addGoods(u"S00001"_s, QString(), "10", "6.5");
+    addGoods(u"S00002"_s, QString(), "20", "7.5");
+    addGoods(u"S00003"_s, QString(), "30", "8.25");
+    ModalDriver driver;
+    TTestBill f;
+    f.AddRecord();
+    TStringGrid* g = f.strGrid;
+    g->SetRowCount(4); // three lines
+    g->SetCells(C::Code, 2, u"S00003"_s);
+    dm->dsQrySelectSp.Open(dm->ADOCon, u"SELECT * FROM ZlSpInfo ORDER BY SpCode"_s);
+    TGoodsPick pick;
+    pick.code = u"S00001"_s;
+
+    // S00003 stands on line 2 already: nothing is placed.
+    g->SetCell(C::Code, 1);
+    pick.rows = {0, 2};
+    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    // Three goods onto the two free lines: two placed.
+    g->SetCells(C::Code, 2, u"X"_s);
+    pick.rows = {1, 0, 2};
+    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    QCOMPARE(boxes(driver), (QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00003"_s,
+                                         u"系统警告|当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s}));
+    QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
+    QCOMPARE(g->Cells(C::Code, 3), u"S00001"_s);
+    dm->dsQrySelectSp.Close();
 }
 
 void BillInputFormTest::deletedLineKeepsNumbersAndWaitsForTheSave()
