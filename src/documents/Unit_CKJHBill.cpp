@@ -1,6 +1,9 @@
 #include "documents/Unit_CKJHBill.h"
 
+#include "basicinfo/PickerRules.h"
+#include "basicinfo/Unit_QueryPrice.h"
 #include "core/Common.h"
+#include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -493,12 +496,30 @@ void TfrmCKJHBill::btnQueryPriceClick()
         return;
     }
     const int row = strGrid->Row();
-    if (strGrid->Cells(C::Code, row).trimmed().isEmpty()) {
+    const QString spCode = strGrid->Cells(C::Code, row).trimmed();
+    if (spCode.isEmpty()) {
         ShowInfo(u"请选择该行的商品信息。"_s);
         return;
     }
-    // The recent-price dialog belongs to the basic-information pickers;
-    // without it installed there is nothing to choose from.
+    const std::optional<TRecentPriceSource> src = RecentPriceSourceOf(Kind().billKind);
+    if (!src)
+        return;
+    TRecordSet& rs = dm->dsQryQueryPrice;
+    auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
+    try {
+        TfrmQueryPrice dlg;
+        dlg.sWhere = OpenRecentPrices(rs, dm->ADOCon, *src, spCode, StrBefore(edtCustomName->text(), u")"_s),
+                                      QDate::currentDate());
+        ExecModal(dlg);
+        if (!dlg.FstrPrice.isEmpty()) {
+            strGrid->SetCells(C::Price, row, dlg.FstrPrice);
+            strGrid->SetCells(C::Discount, row, dlg.FJK);
+            strGrid->SetCells(C::DiscPrice, row, dlg.FJKPrice);
+            strGridClick();
+        }
+    } catch (const std::exception& e) {
+        ShowInfo(u"查询近期价格失败："_s + ExceptionMessage(e));
+    }
 }
 
 void TfrmCKJHBill::edtSnKeyPress()

@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "basicinfo/Unit_QueryPrice.h"
 #include "documents/Unit_CKJHBill.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void checksBeforeSaving();
     void printsTheStoredDocument();
     void withoutTheReviewRightSavesADraft();
+    void recentPriceIntoTheLine();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -408,6 +410,8 @@ void PurchaseEntryTest::printsTheStoredDocument()
     driver.onDialog = [&](QDialog& dlg) {
         if (dlg.objectName() == u"frmCKJHBill"_s) {
             auto& f = static_cast<TfrmCKJHBill&>(dlg);
+            f.show();
+            grabIfAsked(f, u"purchase-view.png"_s);
             f.btnPrintClick();
             f.edtCode->setText(u"JH.19990101-00001"_s); // a number nothing is stored under
             f.btnPrintClick();
@@ -420,6 +424,59 @@ void PurchaseEntryTest::printsTheStoredDocument()
     f.ViewRecord(code);
     QVERIFY(reportShown); // the report dialog came up for the stored document
     QCOMPARE(boxes(driver), QStringList{u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s});
+}
+
+void PurchaseEntryTest::recentPriceIntoTheLine()
+{
+    // An earlier purchase of S00001 from this supplier this month.
+    TTradingHeader h;
+    h.date = QDate::currentDate();
+    h.handler = u"李四"_s;
+    h.unitCode = u"K00001"_s;
+    h.theUnit = u"供应商甲"_s;
+    TTradingLine l;
+    l.sh = 1;
+    l.spCode = u"S00001"_s;
+    l.qty = M("1");
+    l.price = M("7.5");
+    l.jk = M("0.9");
+    l.jkPrice = M("6.75");
+    l.money = M("6.75");
+    SaveNewTradingBill(dm->ADOCon, TradingKind(tkPurchase), h, {l});
+
+    ModalDriver driver;
+    int offered = -1;
+    auto scenario = [&](TfrmCKJHBill& f) {
+        f.show();
+        f.strGrid->SetCell(C::Code, 1);
+        f.btnSelectSPClick();
+        f.strGrid->SetCell(C::Price, 1);
+        f.btnQueryPriceClick(); // no supplier yet
+        f.edtCustomNameRightButtonClick();
+        f.strGrid->SetCell(C::Price, 3);
+        f.btnQueryPriceClick(); // no goods on the line
+        f.strGrid->SetCell(C::Price, 1);
+        f.btnQueryPriceClick();
+        QCOMPARE(f.strGrid->Cells(C::Price, 1), u"7.5"_s);
+        QCOMPARE(f.strGrid->Cells(C::Discount, 1), u"0.9"_s);
+        QCOMPARE(f.strGrid->Data().Value(C::DiscPrice, 1), M("6.75"));
+        QCOMPARE(f.strGrid->Cells(C::Amount, 1), u"6.75"_s);
+    };
+    driver.onDialog = [&](QDialog& dlg) {
+        if (dlg.objectName() == u"frmCKJHBill"_s) {
+            scenario(static_cast<TfrmCKJHBill&>(dlg));
+        } else if (dlg.objectName() == u"frmQueryPrice"_s) {
+            offered = dm->dsQryQueryPrice.RecordCount();
+            static_cast<TfrmQueryPrice&>(dlg).DBGridEh1DblClick();
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    TfrmCKJHBill f;
+    f.AddRecord();
+    QCOMPARE(offered, 1);
+    QCOMPARE(boxes(driver), (QStringList{u"友情提示|请选择供应商。"_s, u"友情提示|请选择该行的商品信息。"_s}));
+    QVERIFY(!dm->dsQryQueryPrice.Active());
 }
 
 JXC_TEST(PurchaseEntryTest)
