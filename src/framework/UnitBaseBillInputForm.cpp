@@ -120,12 +120,11 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         const QPersistentModelIndex pi(i);
-        connect(e, &QLineEdit::textEdited, e, [this, e, pi](const QString& t) {
+        connect(e, &QLineEdit::textEdited, e, [pi](const QString& t) {
             // The cell follows the editor at every key, as the line
             // arithmetic reads the cells.
             if (pi.isValid())
                 const_cast<QAbstractItemModel*>(pi.model())->setData(pi, t, Qt::EditRole);
-            Q_UNUSED(e);
         });
         return e;
     }
@@ -300,8 +299,6 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* e)
     if (OnDblClick)
         OnDblClick();
 }
-
-bool TStringGrid::eventFilter(QObject* o, QEvent* e) { return QTableView::eventFilter(o, e); }
 
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
