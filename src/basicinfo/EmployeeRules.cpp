@@ -31,7 +31,7 @@ TParams employeeParams(const TEmployeeInput& in)
 
 } // namespace
 
-TEmployeeCheck CheckEmployeeInput(TAdoConnection& con, const TEmployeeInput& in, bool adding)
+TEmployeeCheck CheckEmployeeInput(TAdoConnection& con, const TEmployeeInput& in, bool testUnique)
 {
     const QString code = in.code.trimmed();
     if (code.isEmpty())
@@ -44,7 +44,7 @@ TEmployeeCheck CheckEmployeeInput(TAdoConnection& con, const TEmployeeInput& in,
         return {TEmployeeCheck::fSex, QStringLiteral("请选择性别。")};
     if (in.state.trimmed().isEmpty())
         return {TEmployeeCheck::fState, QStringLiteral("请选择职员状态。")};
-    if (adding && EmployeeCodeExists(con, code))
+    if (testUnique && EmployeeCodeExists(con, code))
         return {TEmployeeCheck::fCode, QStringLiteral("系统已存在相同的工号。")};
     return {};
 }

@@ -29,8 +29,9 @@ struct TEmployeeCheck {
 };
 
 // Code, name, sex and state given, a code that can travel in a picked
-// text, and (adding only) a code no employee has yet.
-TEmployeeCheck CheckEmployeeInput(TAdoConnection& con, const TEmployeeInput& in, bool adding);
+// text, and (testUnique: adding a typed code, not an automatic one, which
+// the save draws again) a code no employee has yet.
+TEmployeeCheck CheckEmployeeInput(TAdoConnection& con, const TEmployeeInput& in, bool testUnique);
 
 // Stores a new employee (input and change dates now, the operator
 // CurUserName) or the edited employee of `in.code` (its input date and

@@ -37,7 +37,7 @@ TParams partnerParams(const TPartnerInput& in)
 
 } // namespace
 
-TPartnerCheck CheckPartnerInput(TAdoConnection& con, const TPartnerInput& in, bool adding)
+TPartnerCheck CheckPartnerInput(TAdoConnection& con, const TPartnerInput& in, bool testUnique)
 {
     TPartnerCheck c;
     const QString code = in.code.trimmed();
@@ -49,7 +49,7 @@ TPartnerCheck CheckPartnerInput(TAdoConnection& con, const TPartnerInput& in, bo
         return {TPartnerCheck::fName, QStringLiteral("往来单位名称不能为空。")};
     if (in.state.trimmed().isEmpty())
         return {TPartnerCheck::fState, QStringLiteral("使用状态不能为空。")};
-    if (adding && PartnerCodeExists(con, code))
+    if (testUnique && PartnerCodeExists(con, code))
         return {TPartnerCheck::fCode, QStringLiteral("系统已存在相同的往来单位名称，重新录入。")};
     return c;
 }

@@ -34,10 +34,11 @@ struct TPartnerCheck {
 };
 
 // The checks of the editor that need no widget: code, name and state given,
-// a code that can travel in a picked text, and (adding only) a code that no
+// a code that can travel in a picked text, and (testUnique: adding a typed
+// code, not an automatic one, which the save draws again) a code that no
 // partner has yet. The disable question and the blank discount ("1") are
 // the editor's own steps.
-TPartnerCheck CheckPartnerInput(TAdoConnection& con, const TPartnerInput& in, bool adding);
+TPartnerCheck CheckPartnerInput(TAdoConnection& con, const TPartnerInput& in, bool testUnique);
 
 // The discount as stored: a blank text is 1; a text that is no number
 // raises EConvertError.

@@ -255,7 +255,9 @@ TPartnerInput TfrmEditCustom::Inputs() const
 
 bool TfrmEditCustom::CheckInput()
 {
-    const TPartnerCheck c = CheckPartnerInput(dm->ADOCon, Inputs(), FOpt == otAdd);
+    // With automatic codes the code is drawn again at the save: the one shown
+    // may have been taken meanwhile.
+    const TPartnerCheck c = CheckPartnerInput(dm->ADOCon, Inputs(), FOpt == otAdd && !AutoCode());
     if (!c.ok()) {
         ShowWarning(c.message);
         switch (c.field) {
@@ -296,10 +298,14 @@ bool TfrmEditCustom::SaveAddRecord()
     }
     try {
         InsertPartner(dm->ADOCon, in);
-        ShowStored(in.code);
     } catch (const std::exception& e) {
         ShowWarning(QStringLiteral("提示：") + ExceptionMessage(e));
         return false;
+    }
+    try {
+        ShowStored(in.code);
+    } catch (const std::exception& e) {
+        ShowWarning(QStringLiteral("提示：") + ExceptionMessage(e));
     }
     return true;
 }
@@ -309,10 +315,14 @@ bool TfrmEditCustom::SaveEditRecord()
     const TPartnerInput in = Inputs();
     try {
         UpdatePartner(dm->ADOCon, in);
-        ShowStored(in.code);
     } catch (const std::exception& e) {
         ShowWarning(QStringLiteral("提示：") + ExceptionMessage(e));
         return false;
+    }
+    try {
+        ShowStored(in.code);
+    } catch (const std::exception& e) {
+        ShowWarning(QStringLiteral("提示：") + ExceptionMessage(e));
     }
     return true;
 }
