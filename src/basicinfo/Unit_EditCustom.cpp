@@ -177,8 +177,9 @@ bool TfrmEditCustom::LoadCurrent()
         return false;
     auto f = [&rs](const char* name) { return rs.FieldByName(QString::fromLatin1(name)).AsString(); };
     edtCode->setText(f("CusCode"));
-    edtName->setText(f("CusName"));
+    // The name last: its change shows its initials.
     edtIMCode->setText(f("IMCode"));
+    edtName->setText(f("CusName"));
     cbbState->setCurrentIndex(cbbState->findText(f("CusState").trimmed()));
     edtJK->setText(f("CusPrice"));
     edtMan->setText(f("CusMan"));

@@ -153,8 +153,9 @@ void TfrmEditEmployee::LoadCurrent()
     const TRecordSet& rs = dm->dsQryZlEmployee;
     auto f = [&rs](const char* name) { return rs.FieldByName(QString::fromLatin1(name)).AsString(); };
     edtCode->setText(f("EmpCode"));
-    edtName->setText(f("EmpName"));
+    // The name last: its change shows its initials.
     edtIMCode->setText(f("IMCode"));
+    edtName->setText(f("EmpName"));
     cbbSex->setCurrentIndex(cbbSex->findText(f("EmpSex").trimmed()));
     cbbState->setCurrentIndex(cbbState->findText(f("EmpState").trimmed()));
     const QDate in = rs.FieldByName(QStringLiteral("EmpInDate")).AsDate();
