@@ -4,13 +4,18 @@
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitSelectDB.h"
 
 #include <QApplication>
 #include <cstdio>
 
 TStartupSteps& StartupSteps()
 {
-    static TStartupSteps s;
+    static TStartupSteps s = [] {
+        TStartupSteps steps;
+        steps.SelectAccountSet = RunSelectDB;
+        return steps;
+    }();
     return s;
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The account-set manager shown at start when several account sets are in
+// use or the server engine is chosen: lists the account sets and lets the
+// operator choose one; on the file engine also create one, delete one and
+// change an account set's password (core/AccountSetManager.h).
+#include "core/AccountSetManager.h"
+#include "core/UnitBaseForm.h"
+#include "core/db/TRecordSet.h"
+
+class DataGrid;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// "账套文件管理": a picture strip across the top, the grid DBGrid1 and the
+// buttons btnIn "登陆当前账套" (default), btnNew "建立新的账套", btnDel
+// "删除选中账套", btnMod "修改账套密码" (file engine only).
+class TfrmSelectDB : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmSelectDB(QWidget* parent = nullptr);
+    ~TfrmSelectDB() override;
+
+    // Connects and lists by gDBType; on a failure shows why (and on the
+    // server the server settings) and gives false: the program ends.
+    bool OpenManager();
+    void ConnTOAccess();    // raises EDatabaseError with the text to show
+    void ConnToMSSQL2000(); // raises EDatabaseError with the text to show
+    // (Re)loads the grid; false when the hosted server lists nothing for
+    // the customer key (the program ends).
+    bool LoadMultiDB();
+
+    void btnInClick();
+    void btnNewClick();
+    void btnDelClick();
+    void btnModClick();
+
+    QString sDBPath;
+    bool CanLogin = false;
+
+    QLabel* imgTop;
+    DataGrid* DBGrid1;
+    QPushButton* btnIn;
+    QPushButton* btnNew;
+    QPushButton* btnDel;
+    QPushButton* btnMod;
+    TRecordSet ADODataSet;
+    TAccountSetManager Manager;
+
+protected:
+    void done(int r) override;
+
+private:
+    QString currentName() const;
+    int iLinkFlag = 1;
+    QString strUKEY;
+};
+
+// "新建账套": edtName "账套名称：", edtPWD "账套密码：" (masked) with Label2
+// beside it, Label1 "账套说明：" over mmNote, btnYes "确定(&Y)" and btnClose
+// "取消(&C)".
+class TfrmAddDB : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmAddDB(TAccountSetManager& manager, QWidget* parent = nullptr);
+    void btnYesClick();
+
+    QLineEdit* edtName;
+    QLineEdit* edtPWD;
+    QLabel* Label2;
+    QLabel* Label1;
+    QPlainTextEdit* mmNote;
+    QPushButton* btnYes;
+    QPushButton* btnClose;
+
+private:
+    TAccountSetManager& manager_;
+};
+
+// Shows a manager reply in its box.
+void ShowManagerReply(const TManagerReply& r);
+
+// The start's account-set step: the manager modally; true when an account
+// set was chosen (AccountSetName is set).
+bool RunSelectDB();
