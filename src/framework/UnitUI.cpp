@@ -380,9 +380,9 @@ QList<TFlowTab> flowTabs()
     };
 }
 
-constexpr int kButtonW = 112;
+constexpr int kButtonW = 108;
 constexpr int kButtonH = 92;
-constexpr int kHalfPlace = 88;  // horizontal distance of one half place
+constexpr int kHalfPlace = 80;  // horizontal distance of one half place
 constexpr int kRowStep = 150;
 constexpr int kGroupRowStep = 128;
 constexpr int kGroupCaption = 24;
@@ -589,6 +589,7 @@ TfrmUI::TfrmUI(QWidget* parent) : TfrmBase(parent)
             btn->setFont(captionFont);
             QPalette bp = btn->palette();
             bp.setColor(QPalette::ButtonText, QColor::fromRgb(CaptionColor));
+            bp.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 150, 150));
             btn->setPalette(bp);
             const int x = kMargin + b.col * kHalfPlace;
             const int y = top + b.row * rowStep;
@@ -677,14 +678,16 @@ void TfrmUI::ButtonClick(QToolButton* button)
 void TfrmUI::Panel2MouseEnter(QToolButton* button)
 {
     QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, QColor::fromRgb(HoverColor));
+    p.setColor(QPalette::Active, QPalette::ButtonText, QColor::fromRgb(HoverColor));
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, QColor::fromRgb(HoverColor));
     button->setPalette(p);
 }
 
 void TfrmUI::Panel2MouseLeave(QToolButton* button)
 {
     QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, QColor::fromRgb(CaptionColor));
+    p.setColor(QPalette::Active, QPalette::ButtonText, QColor::fromRgb(CaptionColor));
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, QColor::fromRgb(CaptionColor));
     button->setPalette(p);
 }
 

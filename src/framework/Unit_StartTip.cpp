@@ -96,7 +96,10 @@ TfrmStartTip::TfrmStartTip(QWidget* parent) : TfrmBase(parent)
     Memo1->setReadOnly(true);
     Memo1->setPlainText(TipLines().join(u'\n'));
     Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setMinimumSize(330, 190);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setMinimumSize(400, 190);
     QPalette mp = Memo1->palette();
     mp.setColor(QPalette::Base, QColor::fromRgb(Background));
     Memo1->setPalette(mp);

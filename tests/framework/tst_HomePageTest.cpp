@@ -107,7 +107,8 @@ private Q_SLOTS:
             QVERIFY(FindMenuItem(TfrmUI::MenuItemOf(b)));
         }
         QCOMPARE(home->Buttons(4).size(), 14);
-        QCOMPARE(home->Buttons(0).value(0)->palette().color(QPalette::ButtonText), QColor::fromRgb(TfrmUI::CaptionColor));
+        QCOMPARE(home->Buttons(0).value(0)->palette().color(QPalette::Active, QPalette::ButtonText),
+                 QColor::fromRgb(TfrmUI::CaptionColor));
 
         // Never closed: not by its own close, the strip's double click or "关闭打开的所有页面".
         QVERIFY(!m->ClosePage(home));
