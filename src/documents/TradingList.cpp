@@ -1,0 +1,322 @@
+#include "documents/TradingList.h"
+
+#include "core/Common.h"
+#include "core/DataGrid.h"
+#include "core/FormRoutines.h"
+#include "core/InputPrompt.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
+#include "core/db/TRecordSet.h"
+#include "documents/TradingPosting.h"
+#include "printing/Unit_Report.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int invoiced)
+{
+    QString own;
+    if (invoiced == 1)
+        own = QStringLiteral(" AND IsFp = 1");
+    else if (invoiced == 0)
+        own = QStringLiteral(" AND IsFp = 0");
+    return DocumentListQuery(designSql, s, own);
+}
+
+QString TradingDetailQuery(const TTradingKind& kind)
+{
+    return QStringLiteral("SELECT SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpPrice, JK, JKPrice, SpMoney, "
+                          "SpNote FROM %1 WHERE BillCode = :sCode")
+        .arg(kind.lineTable);
+}
+
+namespace {
+
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
+        return db->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void Show(const TPostingOutcome& r)
+{
+    switch (r.box) {
+    case pbInfo: ShowInfo(r.message); break;
+    case pbWarning: ShowWarning(r.message); break;
+    case pbError: ShowError(r.message); break;
+    }
+}
+
+} // namespace
+
+TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
+    : TfrmBaseDataLeftManager(parent), kind_(kind), rs_(dm->FindRecordSet(kind.listRecordSet))
+{
+    setObjectName(kind.listFormName);
+    setWindowTitle(kind.listCaption);
+    DBGridMain->SetRecordSet(rs_);
+
+    btnIsFp = new QRadioButton(QStringLiteral("查看已开票单据"), gbOption);
+    btnIsFp->setObjectName(QStringLiteral("btnIsFp"));
+    btnIsNoFp = new QRadioButton(QStringLiteral("查看未开票单据"), gbOption);
+    btnIsNoFp->setObjectName(QStringLiteral("btnIsNoFp"));
+    layOption->addWidget(btnIsFp);
+    layOption->addWidget(btnIsNoFp);
+    connect(btnIsFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsFpClick);
+    connect(btnIsNoFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsNoFpClick);
+
+    N19 = new QAction(QStringLiteral("更新发票号码"), PopupMenu);
+    N19->setObjectName(QStringLiteral("N19"));
+    PopupMenu->addAction(N19);
+    connect(N19, &QAction::triggered, this, &TfrmTradingList::N19Click);
+
+    // A mouse click in the main grid shows the lines of the clicked document.
+    connect(DBGridMain, &QAbstractItemView::clicked, this, &TfrmTradingList::DBGridMainCellClick);
+
+    const QList<std::pair<const char*, QString>> detail = {
+        {"SH", QStringLiteral("序号")},       {"SpCode", QStringLiteral("商品编码")}, {"SpName", QStringLiteral("商品名称")},
+        {"SpKg", QStringLiteral("规格型号")}, {"SpColor", QStringLiteral("颜色")},    {"SpDw", QStringLiteral("单位")},
+        {"SpQty", QStringLiteral("数量")},    {"SpPrice", QStringLiteral("单价")},    {"JK", QStringLiteral("折扣")},
+        {"JKPrice", QStringLiteral("折后价")}, {"SpMoney", QStringLiteral("金额")},   {"SpNote", QStringLiteral("备注")},
+    };
+    for (const auto& [field, caption] : detail)
+        ado->SetFieldCaption(QString::fromLatin1(field), caption);
+}
+
+TfrmTradingList::~TfrmTradingList() = default;
+
+void TfrmTradingList::AddListColumn(const QString& field, const QString& title, int width, bool visible)
+{
+    DBGridMain->AddColumn(field, title, width);
+    DBGridMain->SetColumnVisible(DBGridMain->ColumnCount() - 1, visible);
+}
+
+void TfrmTradingList::ApplyRightsAndLayout()
+{
+    try {
+        dm->ModuleIfTrue(kind_.rightsKey, this);
+        RestoreGridLayout();
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+    }
+}
+
+bool TfrmTradingList::hasRow() const
+{
+    return rs_ && rs_->Active() && !rs_->IsEmpty() && rs_->CurrentRow() >= 0;
+}
+
+QString TfrmTradingList::currentCode() const
+{
+    return hasRow() ? rs_->FieldByName(QStringLiteral("BillCode")).AsString().trimmed() : QString();
+}
+
+void TfrmTradingList::SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
+                                   const QString& AFieldValue, bool ALike, TBillState ABs)
+{
+    if (!rs_)
+        return;
+    TSearchObj s;
+    s.FBeginDate = ABeginDate;
+    s.FEndDate = AEndDate;
+    s.FFieldName = AFieldName;
+    s.FFieldValue = AFieldValue;
+    s.FLike = ALike;
+    s.FBs = ABs;
+    const int invoiced = btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
+    try {
+        const TListQuery q = TradingListQuery(Tdm::SQLOf(*rs_), s, invoiced);
+        rs_->Close();
+        rs_->Open(dm->ADOCon, q.sql, q.params);
+        for (const char* f : {"BillMoney", "GetedMoney", "NotGetMoney", "GetPay", "NoPay", "BillQty"})
+            rs_->SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
+        dm->DBGridEhSum(DBGridMain, kind_.footerSums, fvtSum);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+    }
+    DBGridMainCellClick();
+}
+
+void TfrmTradingList::DBGridMainCellClick()
+{
+    ado->Close();
+    if (!rs_ || !rs_->Active())
+        return;
+    try {
+        ado->Open(dm->ADOCon, TradingDetailQuery(kind_), {{QStringLiteral("sCode"), currentCode()}});
+        ado->SetDisplayFormat(QStringLiteral("SpQty"), gCountSet);
+        ado->SetDisplayFormat(QStringLiteral("SpPrice"), gPriceSet);
+        ado->SetDisplayFormat(QStringLiteral("JKPrice"), gPriceSet);
+        ado->SetDisplayFormat(QStringLiteral("SpMoney"), gMoneySet);
+        AutoColWidth(DBGridDetail);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+    }
+}
+
+void TfrmTradingList::btnIsFpClick() { SearchAgain(); }
+
+void TfrmTradingList::btnIsNoFpClick() { SearchAgain(); }
+
+void TfrmTradingList::RefreshRecord()
+{
+    TBusyBox busy(QString(), this);
+    FSearchObj = StartSearch(QDate::currentDate());
+    dt1->setDate(QDate::fromString(FSearchObj.FBeginDate, QStringLiteral("yyyy-MM-dd")));
+    dt2->setDate(QDate::fromString(FSearchObj.FEndDate, QStringLiteral("yyyy-MM-dd")));
+    SearchAgain();
+}
+
+void TfrmTradingList::runForm(TBillOpen mode, const QString& billCode)
+{
+    try {
+        OpenBill(mode, billCode);
+    } catch (const std::exception& e) {
+        ShowError(TradingTexts::OpenFormFailed + ErrorText(e));
+    }
+}
+
+void TfrmTradingList::AddRecord() { runForm(boAdd, QString()); }
+
+void TfrmTradingList::EditRecord()
+{
+    if (!hasRow()) {
+        ShowWarning(kind_.listEmptyText);
+        return;
+    }
+    if (rs_->FieldByName(QStringLiteral("IsSH")).AsBoolean()) {
+        ShowWarning(kind_.editReviewedText);
+        return;
+    }
+    const QString code = currentCode();
+    if (code.isEmpty()) {
+        ShowWarning(TradingTexts::BlankNumber);
+        return;
+    }
+    runForm(boEdit, code);
+    DBGridMainCellClick();
+}
+
+void TfrmTradingList::ViewRecord()
+{
+    if (!hasRow()) {
+        ShowWarning(kind_.listEmptyText);
+        return;
+    }
+    const QString code = currentCode();
+    if (code.isEmpty()) {
+        ShowWarning(kind_.viewBlankNumberText);
+        return;
+    }
+    runForm(boView, code);
+}
+
+void TfrmTradingList::DelRecord()
+{
+    if (!hasRow()) {
+        ShowWarning(kind_.deleteEmptyText);
+        return;
+    }
+    if (rs_->FieldByName(QStringLiteral("IsSH")).AsBoolean()) {
+        ShowWarning(kind_.deleteReviewedText);
+        return;
+    }
+    if (!ShowQuestion(kind_.deleteQuestion))
+        return;
+    const QString code = currentCode();
+    const TPostingOutcome r = DeleteBill(dm->ADOCon, kind_, code);
+    if (r.result == prOk || r.result == prNotFound) {
+        // Gone from the database: gone from the list.
+        rs_->DeleteCurrent();
+    } else {
+        Show(r);
+        RefreshCurrentRow(code);
+    }
+    DBGridMainCellClick();
+}
+
+void TfrmTradingList::PrintRecord()
+{
+    if (!hasRow()) {
+        ShowWarning(TradingTexts::NothingToPrint);
+        return;
+    }
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    TfrmReport frm(nullptr);
+    frm.ShowReport(kind_.printKind, code);
+}
+
+void TfrmTradingList::RefreshCurrentRow(const QString& billCode)
+{
+    if (!rs_ || billCode.isEmpty())
+        return;
+    try {
+        rs_->RefreshRow(dm->ADOCon, QStringLiteral("BillCode"), billCode,
+                        CutWhere(Tdm::SQLOf(*rs_)) + QStringLiteral(" WHERE BillCode = :sCode"),
+                        {{QStringLiteral("sCode"), billCode}});
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+    }
+}
+
+void TfrmTradingList::ConfirRecord()
+{
+    if (!hasRow()) {
+        ShowInfo(kind_.reviewEmptyText);
+        return;
+    }
+    const QString code = currentCode();
+    const TPostingOutcome r = ReviewBill(dm->ADOCon, kind_, code, CurUserName);
+    RefreshCurrentRow(code);
+    Show(r);
+}
+
+void TfrmTradingList::CancelRecord()
+{
+    if (!hasRow()) {
+        ShowInfo(kind_.unReviewEmptyText);
+        return;
+    }
+    const QString code = currentCode();
+    const TPostingOutcome r = UnReviewBill(dm->ADOCon, kind_, code, CurUserName);
+    RefreshCurrentRow(code);
+    Show(r);
+}
+
+void TfrmTradingList::FillComboBoxField()
+{
+    for (const TTradingField& f : kind_.searchFields)
+        AddSearchField(f.enName, f.chName);
+}
+
+void TfrmTradingList::N19Click()
+{
+    if (!hasRow()) {
+        ShowInfo(kind_.invoiceEmptyText);
+        return;
+    }
+    const QString code = currentCode();
+    if (code.isEmpty()) {
+        ShowInfo(TradingTexts::ChooseBill);
+        return;
+    }
+    const QString current = rs_->FieldByName(QStringLiteral("FpCode")).AsString();
+    const QString fp = InputBox(QStringLiteral("请输入发票号码"),
+                                QStringLiteral("请输入单据编号：") + code + QStringLiteral("的发票号码"), current);
+    try {
+        UpdateBillInvoice(dm->ADOCon, kind_, code, fp);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return;
+    }
+    RefreshCurrentRow(code);
+    ShowInfo(TradingTexts::InvoiceUpdated);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The list page of one trading document kind (purchases, purchase returns,
+// sales, sales returns), written once and driven by the kind's descriptor:
+// the search with the invoice filter, the detail grid of the current
+// document's lines, deleting, printing, review and un-review through the
+// posting service, and the invoice number. The named lists (TfrmCKJH ...)
+// derive from it, lay out their columns and open their entry form.
+//
+// After a review, an un-review, an invoice number or a refused delete, the
+// list's row is read again from the database, so that it shows what is
+// stored.
+#include "documents/TradingKinds.h"
+#include "framework/UnitBaseDataLeftManagerForm.h"
+
+class QRadioButton;
+
+// The query of a trading list: the document list query of the search with
+// the invoice condition (" AND IsFp = 1" when `invoiced` is 1, " AND IsFp = 0"
+// when 0, nothing when -1).
+TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int invoiced);
+// The lines of one document for the detail grid, in stored order, the
+// number as the parameter sCode.
+QString TradingDetailQuery(const TTradingKind& kind);
+
+enum TBillOpen { boAdd, boEdit, boView };
+
+class TfrmTradingList : public TfrmBaseDataLeftManager {
+    Q_OBJECT
+public:
+    TfrmTradingList(const TTradingKind& kind, QWidget* parent = nullptr);
+    ~TfrmTradingList() override;
+
+    const TTradingKind& Kind() const { return kind_; }
+    TRecordSet* List() const { return rs_; }
+
+    QRadioButton* btnIsFp;   // "查看已开票单据"
+    QRadioButton* btnIsNoFp; // "查看未开票单据"
+    QAction* N19;            // "更新发票号码"
+
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void ViewRecord() override;
+    void RefreshRecord() override;
+    void PrintRecord() override;
+    void ConfirRecord() override;
+    void CancelRecord() override;
+    void FillComboBoxField() override;
+    void SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
+                      const QString& AFieldValue, bool ALike, TBillState ABs) override;
+
+public Q_SLOTS:
+    void DBGridMainCellClick();
+    void btnIsFpClick();
+    void btnIsNoFpClick();
+    void N19Click();
+
+protected:
+    // Opens the kind's entry form modally: add, or edit or view `billCode`.
+    // Errors reach the caller (reported as "打开窗体失败。").
+    virtual void OpenBill(TBillOpen mode, const QString& billCode) = 0;
+    // Adds a column of DBGridMain (in design order).
+    void AddListColumn(const QString& field, const QString& title, int width, bool visible = true);
+    // Rights of the kind, then the stored layout; a list calls it at the end
+    // of its constructor, after StartList().
+    void ApplyRightsAndLayout();
+    // Reads the current document's row again from the database (removed
+    // from the list when it no longer exists).
+    void RefreshCurrentRow(const QString& billCode);
+
+private:
+    bool hasRow() const;
+    QString currentCode() const;
+    void runForm(TBillOpen mode, const QString& billCode);
+
+    const TTradingKind& kind_;
+    TRecordSet* rs_;
+};
