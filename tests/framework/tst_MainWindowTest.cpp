@@ -485,6 +485,7 @@ private Q_SLOTS:
     void leaving()
     {
         MainFixture f;
+        f.page(QStringLiteral("TfrmUI"), TPageFactory()); // a window without the home page
         f.page(QStringLiteral("TfrmA"), QStringLiteral("A"));
         TfrmMain* m = f.main();
         m->show();
