@@ -183,12 +183,17 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error)
     }
     // A hard link takes the name only when it is free; the temporary name
     // then goes.
-    if (::link(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) != 0) {
+    if (::link(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) == 0) {
+        QFile::remove(tmp);
+    } else if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && !QFileInfo::exists(to) &&
+               std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) == 0) {
+        // A file system without hard links (a removable disk): the free
+        // name was checked just before.
+    } else {
         const QString why = sysError();
         QFile::remove(tmp);
         return failWith(why);
     }
-    QFile::remove(tmp);
     syncFolder(to);
     return true;
 }
