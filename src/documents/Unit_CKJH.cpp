@@ -1,6 +1,7 @@
 #include "documents/Unit_CKJH.h"
 
 #include "core/DataGrid.h"
+#include "documents/Unit_CKJHBill.h"
 #include "framework/MainMenu.h"
 
 TfrmCKJH* frmCKJH = nullptr;
@@ -64,8 +65,14 @@ void TfrmCKJH::FormClose()
 
 void TfrmCKJH::OpenBill(TBillOpen mode, const QString& billCode)
 {
-    Q_UNUSED(mode);
-    Q_UNUSED(billCode);
+    // The entry form works on the list's current row of dm->dsQryCKJH1 and
+    // appends or replaces it after a save.
+    TfrmCKJHBill form(nullptr);
+    switch (mode) {
+    case boAdd: form.AddRecord(); break;
+    case boEdit: form.EditRecord(billCode); break;
+    case boView: form.ViewRecord(billCode); break;
+    }
 }
 
 JXC_REGISTER_PAGE(TfrmCKJH)
