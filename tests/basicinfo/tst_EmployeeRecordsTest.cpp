@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void addChecks_data();
     void addChecks();
     void addStoresTheDay();
+    void autoCodeDrawnAtSave();
     void defaultHandlerOnlyAfterSave_data();
     void defaultHandlerOnlyAfterSave();
     void editShowsAndKeepsTheDefault();
@@ -197,6 +199,26 @@ void EmployeeRecordsTest::addStoresTheDay()
     QCOMPARE(q.value(5).toString(), u"WXM"_s);
     QCOMPARE(q.value(6).toString(), u"张会计"_s);
     QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E7"_s));
+}
+
+void EmployeeRecordsTest::autoCodeDrawnAtSave()
+{
+    Account a;
+    gAutoEmpCode = 1;
+    auto restore = qScopeGuard([] { gAutoEmpCode = 0; });
+    QString shown;
+    driveEditor(a, [&](TfrmEditEmployee& ed) {
+        shown = ed.edtCode->text();
+        a.employee(u"E00001"_s, u"别处录入"_s); // another workstation takes the code shown
+        ed.edtName->setText(u"王小明"_s);
+        ed.btnSave->click();
+    });
+    TfrmEditEmployee ed;
+    ed.AddRecord();
+
+    QCOMPARE(shown, u"E00001"_s);
+    QCOMPARE(a.boxes(), QStringList{kAdded});
+    QCOMPARE(a.value(u"SELECT EmpCode FROM ZlEmployee WHERE EmpName = '王小明'"_s).toString(), u"E00002"_s);
 }
 
 void EmployeeRecordsTest::defaultHandlerOnlyAfterSave_data()
