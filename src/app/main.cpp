@@ -1,5 +1,7 @@
 #include "core/Startup.h"
+#include "core/UnitDm.h"
 #include "core/UnitLogin.h"
+#include "core/UnitNetConfig.h"
 #include "framework/AppGuard.h"
 #include "framework/UnitClose.h"
 #include "framework/UnitMain.h"
@@ -7,6 +9,7 @@
 int main(int argc, char** argv)
 {
     TGuardedApplication app(argc, argv);
+    Tdm::ShowNetConfig = ShowNetConfigDialog;
     StartupSteps().Login = RunLogin;
     StartupSteps().CreateMainWindow = CreateMainWindow;
     TfrmMain::ConfirmExit = ConfirmProgramExit;

@@ -43,6 +43,34 @@ const QString kAppTitle = QStringLiteral("岚栎进销存精简版");
 
 } // namespace
 
+QPixmap ProgramBannerPixmap(int w, int h)
+{
+    QPixmap pm(w, h);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(22, 93, 170));
+    g.setColorAt(1, QColor(58, 150, 224));
+    p.fillRect(pm.rect(), g);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 28));
+    p.drawEllipse(QPointF(w - 60, h * 0.2), h * 0.9, h * 0.9);
+    p.drawEllipse(QPointF(w - 10, h * 1.1), h * 0.7, h * 0.7);
+    QFont f = p.font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(28, 0, w - 40, h - 26), Qt::AlignLeft | Qt::AlignVCenter, kAppTitle);
+    f.setPixelSize(12);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(225, 238, 252));
+    p.drawText(QRect(30, h - 36, w - 40, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("进货 · 销售 · 库存 · 账款"));
+    return pm;
+}
+
 TLoginService::TLoginService(TAdoConnection& con) : con_(con) {}
 
 std::optional<TOperatorInfo> TLoginService::ActiveByCode(const QString& code) const
@@ -213,34 +241,6 @@ void showDatabaseError(QWidget* parent, const QString& message)
     ShowLoginMessage(parent, QMessageBox::Critical, kAppTitle, message);
 }
 
-// The banner across the top: the program's title on a blue gradient.
-QPixmap bannerPixmap(int w, int h)
-{
-    QPixmap pm(w, h);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, QColor(22, 93, 170));
-    g.setColorAt(1, QColor(58, 150, 224));
-    p.fillRect(pm.rect(), g);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 28));
-    p.drawEllipse(QPointF(w - 60, h * 0.2), h * 0.9, h * 0.9);
-    p.drawEllipse(QPointF(w - 10, h * 1.1), h * 0.7, h * 0.7);
-    QFont f = p.font();
-    f.setPixelSize(24);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(28, 0, w - 40, h - 26), Qt::AlignLeft | Qt::AlignVCenter, kAppTitle);
-    f.setPixelSize(12);
-    f.setBold(false);
-    p.setFont(f);
-    p.setPen(QColor(225, 238, 252));
-    p.drawText(QRect(30, h - 36, w - 40, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("进货 · 销售 · 库存 · 账款"));
-    return pm;
-}
 
 // The decoration beside the fields: an operator's outline in a circle.
 QPixmap operatorPixmap(int size)
@@ -281,7 +281,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, W, 96);
-    Image1->setPixmap(bannerPixmap(W, 96));
+    Image1->setPixmap(ProgramBannerPixmap(W, 96));
 
     Image3 = new QLabel(this);
     Image3->setObjectName(QStringLiteral("Image3"));

@@ -11,6 +11,11 @@
 #include <optional>
 
 class TAdoConnection;
+class QPixmap;
+
+// The banner across the top of the login and set-up forms: the program's
+// title on a blue gradient.
+QPixmap ProgramBannerPixmap(int w, int h);
 class QLineEdit;
 class QPushButton;
 class TLinkLabel;

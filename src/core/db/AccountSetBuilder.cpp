@@ -1,5 +1,6 @@
 #include "core/db/AccountSetBuilder.h"
 
+#include "core/InstallSettings.h"
 #include "core/db/Money.h"
 
 #include <QDateTime>
@@ -343,10 +344,12 @@ void StageProgramFolder(const QString& appDir)
         }
     }
 
+    StageInstallSettings(appDir);
     const QString list = data + u'/' + AccountListFileName;
+    const QString password = DefaultAccountSetPassword(appDir);
     if (!QFileInfo::exists(list))
-        buildSqliteFile(list, QStringLiteral("list"), [](TAdoConnection& con) {
-            ListAccountSet(con, DefaultAccountSetName, DefaultAccountSetPassword, QStringLiteral("系统默认账套"));
+        buildSqliteFile(list, QStringLiteral("list"), [&password](TAdoConnection& con) {
+            ListAccountSet(con, DefaultAccountSetName, password, QStringLiteral("系统默认账套"));
         });
 }
 
@@ -388,7 +391,10 @@ QStringList SetUpServer(const TConnectionParams& server, const QString& listDb, 
     lp.database = listDb;
     TAdoConnection list;
     list.Open(lp);
+    // The server is set up from the tools, not from a program folder: the
+    // shipped default applies.
+    const QString password = DefaultAccountSetPassword(QString());
     for (const QString& a : accountSets)
-        ListAccountSet(list, a, DefaultAccountSetPassword, QString());
+        ListAccountSet(list, a, password, QString());
     return created;
 }

@@ -23,9 +23,6 @@ void BuildDatabase(TAdoConnection& con, const QString& kind);
 // a server also holds the "serverlist" tables.
 QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
 
-// The account-set password given to an account set when none is typed, kept
-// as the plain value (which the list compares without regard to case).
-inline const QString DefaultAccountSetPassword = QStringLiteral("qb-t.net");
 // File names in the program folder's data/ folder.
 inline const QString TemplateFileName = QStringLiteral("qvSale.MDB");
 inline const QString AccountListFileName = QStringLiteral("MultiDB.MDB");
