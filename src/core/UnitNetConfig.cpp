@@ -98,7 +98,7 @@ void SaveNetConfig(const QString& iniPath, const QString& appPath, const TNetCon
 // --- the dialog ----------------------------------------------------------------
 
 namespace {
-constexpr int kWidth = 380;
+constexpr int kWidth = 480;
 constexpr int kLeft = 24;
 constexpr int kFieldWidth = kWidth - 2 * kLeft;
 } // namespace
@@ -136,9 +136,11 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent)
     btnLan->setObjectName(QStringLiteral("btnLan"));
     btnWan->setObjectName(QStringLiteral("btnWan"));
     btnYun->setObjectName(QStringLiteral("btnYun"));
-    btnLan->setGeometry(kLeft, 80, 110, 22);
-    btnWan->setGeometry(kLeft + 110, 80, 120, 22);
-    btnYun->setGeometry(kLeft + 230, 80, kFieldWidth - 230, 22);
+    int x = kLeft;
+    for (QRadioButton* b : {btnLan, btnWan, btnYun}) {
+        b->setGeometry(x, 80, b->sizeHint().width(), 22);
+        x += b->sizeHint().width() + 8;
+    }
     btnLan->setChecked(true);
 
     // The link's own field(s): one place, shown by kind.
@@ -163,10 +165,10 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent)
     btnNo->setGeometry(kWidth - kLeft - 90, buttonsTop, 90, 28);
 
     // Shown only in the taller form.
-    edtPort = addField(QStringLiteral("edtPort"), QStringLiteral("服务器端口号："), false, ShortHeight - 20);
+    edtPort = addField(QStringLiteral("edtPort"), QStringLiteral("服务器端口号："), false, ShortHeight + 4);
     edtPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPort));
-    edtName = addField(QStringLiteral("edtName"), QStringLiteral("数据库用户名："), false, ShortHeight + 28);
-    edtPwd = addField(QStringLiteral("edtPwd"), QStringLiteral("SA用户密码："), true, ShortHeight + 76);
+    edtName = addField(QStringLiteral("edtName"), QStringLiteral("数据库用户名："), false, ShortHeight + 54);
+    edtPwd = addField(QStringLiteral("edtPwd"), QStringLiteral("SA用户密码："), true, ShortHeight + 104);
 
     setFixedSize(kWidth, ShortHeight);
 

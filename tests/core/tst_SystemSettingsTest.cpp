@@ -9,6 +9,7 @@
 #include "core/UnitNetConfig.h"
 #include "core/Unit_SysSet.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -100,8 +101,10 @@ private Q_SLOTS:
         QVERIFY(dlg.edtIP->isHidden());
         QVERIFY(dlg.edtUkey->isHidden());
         QCOMPARE(dlg.height(), TfrmNetConfig::ShortHeight);
+        GrabIfAsked(dlg, u"netconfig-short.png"_s);
         dlg.BitBtn1Click();
         QCOMPARE(dlg.height(), TfrmNetConfig::TallHeight);
+        GrabIfAsked(dlg, u"netconfig-tall.png"_s);
         dlg.BitBtn1Click();
         QCOMPARE(dlg.height(), TfrmNetConfig::ShortHeight);
     }
@@ -250,6 +253,7 @@ private Q_SLOTS:
         gCompanyName = u"<before>"_s;
         TfrmSysSet dlg;
         QCOMPARE(dlg.edtName->text(), u"新公司二"_s);
+        GrabIfAsked(dlg, u"sysset-company.png"_s);
         dlg.edtName->setText(u"  "_s);
         {
             ModalDriver driver;
@@ -287,7 +291,9 @@ private Q_SLOTS:
         QTest::keyClick(dlg.cbbMoney, Qt::Key_4);
         QCOMPARE(dlg.cbbMoney->currentIndex(), 2);
 
+        GrabIfAsked(dlg, u"sysset-float.png"_s);
         dlg.MainPage->setCurrentWidget(dlg.tbSysSet);
+        GrabIfAsked(dlg, u"sysset-params.png"_s);
         dlg.switches.value(u"btnSame"_s)->setChecked(true);
         ModalDriver driver;
         dlg.btnSaveClick();
