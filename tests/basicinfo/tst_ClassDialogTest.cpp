@@ -1,0 +1,148 @@
+// The goods-class dialog: its buttons keep the class tree (beside, below,
+// rename, delete with its refusals) and rebuild it; picking hands back
+// number ")" name and refuses the root.
+#include "basicinfo/ClassesFixture.h"
+#include "basicinfo/Unit_EditSpClass.h"
+#include "support/TestRegistry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+// Classes: 1 食品 (top) with 2 饮料 under it; 3 文具 (top) holding goods.
+void seed(EngineAccount& db)
+{
+    for (const auto& [id, parent, name] : QList<std::tuple<int, int, QString>>{
+             {1, 0, u"食品"_s}, {2, 1, u"饮料"_s}, {3, 0, u"文具"_s}})
+        db.exec(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (:i, :p, :n)"_s,
+                {{u"i"_s, id}, {u"p"_s, parent}, {u"n"_s, name}});
+    db.exec(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpClass) VALUES ('S1', '铅笔', 3)"_s);
+}
+
+// "parent:name" of every class, sorted.
+QStringList classes(EngineAccount& db)
+{
+    QStringList out;
+    QSqlQuery q = db.data.ADOCon.Exec(u"SELECT ParentID, ClsName FROM ZlSpClass"_s);
+    while (q.next())
+        out << q.value(0).toString() + u':' + q.value(1).toString();
+    out.sort();
+    return out;
+}
+
+void select(QTreeWidget* tree, const QString& text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    tree->clearSelection();
+    tree->setCurrentItem(found.first());
+}
+
+} // namespace
+
+class ClassDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void maintain_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("tip");
+        const QStringList seeded{u"0:文具"_s, u"0:食品"_s, u"1:饮料"_s};
+        auto plus = [&](const QString& row) {
+            QStringList l = seeded;
+            l << row;
+            l.sort();
+            return l;
+        };
+        QTest::newRow("beside a sub-class") << u"btnAdd"_s << u"饮料"_s << plus(u"1:茶"_s) << QString();
+        QTest::newRow("beside a top class") << u"btnAdd"_s << u"文具"_s << plus(u"0:茶"_s) << QString();
+        QTest::newRow("below a class") << u"btnAddSubClass"_s << u"文具"_s << plus(u"3:茶"_s) << QString();
+        QTest::newRow("below the root") << u"btnAddSubClass"_s << u"所有类别"_s << plus(u"0:茶"_s) << QString();
+        QTest::newRow("rename") << u"btnSave"_s << u"饮料"_s
+                                << QStringList{u"0:文具"_s, u"0:食品"_s, u"1:茶"_s} << QString();
+        QTest::newRow("delete a leaf") << u"btnDel"_s << u"饮料"_s << QStringList{u"0:文具"_s, u"0:食品"_s}
+                                       << QString();
+        QTest::newRow("delete with sub-classes")
+            << u"btnDel"_s << u"食品"_s << seeded
+            << u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"_s;
+        QTest::newRow("delete with goods") << u"btnDel"_s << u"文具"_s << seeded << u"该分类下有商品资料不能删除。"_s;
+    }
+
+    // Each button on the selected class, the prompt answered "茶" and the
+    // delete question "是"; the tree is rebuilt from the table afterwards.
+    void maintain()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, node);
+        QFETCH(QStringList, after);
+        QFETCH(QString, tip);
+        QString none;
+        EngineAccount db(u"sqlite"_s, none, {});
+        seed(db);
+        db.driver.onDialog = [](QDialog& d) {
+            if (auto* e = d.findChild<QLineEdit*>(u"edtValue"_s))
+                e->setText(u"茶"_s);
+            return int(QDialog::Accepted);
+        };
+        TfrmEditSpClass dlg;
+        QCOMPARE(dlg.windowTitle(), u"商品分类管理"_s);
+        QVERIFY(dlg.btnAdd->isEnabled());
+        select(dlg.tvClass, node);
+        dlg.findChild<QPushButton*>(button)->click();
+
+        QCOMPARE(classes(db), after);
+        QStringList tips;
+        for (const TShownBox& b : db.driver.shown)
+            if (b.objectName == QLatin1String("frmMsgDialog") && !b.question)
+                tips << b.message;
+        QCOMPARE(tips, tip.isEmpty() ? QStringList() : QStringList{tip});
+        // The tree shows the table: every class once, the root selected.
+        QCOMPARE(dlg.tvClass->topLevelItem(0)->text(0), u"所有类别"_s);
+        QVERIFY(dlg.tvClass->topLevelItem(0)->isSelected());
+        int nodes = 0;
+        for (QTreeWidgetItemIterator it(dlg.tvClass); *it; ++it)
+            ++nodes;
+        QCOMPARE(nodes, after.size() + 1);
+    }
+
+    void pick_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("class") << u"饮料"_s << u"2)饮料"_s << QString();
+        QTest::newRow("root") << u"所有类别"_s << QString()
+                              << u"当前选中的已经是项级分类，不能选择，请重新选择。"_s;
+        QTest::newRow("nothing") << QString() << QString() << u"请选中一个分类再执行操作。"_s;
+    }
+
+    void pick()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, picked);
+        QFETCH(QString, tip);
+        QString none;
+        EngineAccount db(u"sqlite"_s, none, {});
+        seed(db);
+        TfrmEditSpClass dlg;
+        if (node.isEmpty())
+            dlg.tvClass->clearSelection();
+        else
+            select(dlg.tvClass, node);
+        dlg.BitBtn1->click();
+        QCOMPARE(dlg.FClassName, picked);
+        QCOMPARE(dlg.result(), picked.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(db.driver.messages(), tip.isEmpty() ? QStringList() : QStringList{tip});
+    }
+};
+
+JXC_TEST(ClassDialogTest)
+#include "tst_ClassDialogTest.moc"
