@@ -44,17 +44,6 @@ void EditFeeItem(TAdoConnection& con, TRecordSet& rs, const QString& name, const
     rs.RefreshRow(con, QStringLiteral("ID"), id, kRowById, {{QStringLiteral("ID"), id}});
 }
 
-bool FeeItemInUse(TAdoConnection& con, const QString& name)
-{
-    const TParams p{{QStringLiteral("sName"), name.trimmed()}};
-    for (const char* table : {"SRDJ_2", "ZCDJ_2"})
-        if (con.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE TRIM(FeeName)=:sName LIMIT 1").arg(QLatin1String(table)),
-                     p)
-                .next())
-            return true;
-    return false;
-}
-
 void DeleteFeeItem(TAdoConnection& con, TRecordSet& rs)
 {
     const QVariant id = currentId(rs);

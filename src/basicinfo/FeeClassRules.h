@@ -18,11 +18,7 @@ int AddFeeItem(TAdoConnection& con, TRecordSet* rs, const QString& name, const Q
 // InputDate keeps its value. Raises EDatabaseError (also with no current row).
 void EditFeeItem(TAdoConnection& con, TRecordSet& rs, const QString& name, const QString& operMan);
 
-// True while a line of an income or expense document carries the name.
-bool FeeItemInUse(TAdoConnection& con, const QString& name);
-// The refusal shown for a fee item in use.
-inline QString FeeItemInUseText() { return QStringLiteral("该费用项目已经开始在使用，不能删除。"); }
-
 // Deletes the current fee item of `rs` from the table and the record set.
+// Documents that name it keep their lines: they hold the name, not a key.
 // Raises EDatabaseError (also with no current row).
 void DeleteFeeItem(TAdoConnection& con, TRecordSet& rs);

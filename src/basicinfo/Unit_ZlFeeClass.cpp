@@ -116,10 +116,6 @@ void TfrmZlFeeClass::DelRecord()
     }
     TRecordSet& rs = dm->dsQryFeeClass;
     try {
-        if (FeeItemInUse(dm->ADOCon, rs.FieldByName(QStringLiteral("FeeName")).AsString())) {
-            ShowWarning(FeeItemInUseText());
-            return;
-        }
         if (!ShowQuestion(QStringLiteral("是否真的要删除当前选中的费用项目类别。")))
             return;
         DeleteFeeItem(dm->ADOCon, rs);

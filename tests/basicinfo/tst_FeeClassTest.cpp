@@ -1,6 +1,7 @@
 // Fee items through their list page and editor on both engines: adding
 // (trimmed, refused blank or repeated), changing the name in place,
-// deleting refused while an income or expense line carries the name, and
+// deleting also while an income or expense line carries the name (the line
+// keeps it), and
 // the warnings of an empty list.
 #include "basicinfo/ClassesFixture.h"
 #include "basicinfo/Unit_EditFeeClass.h"
@@ -99,12 +100,8 @@ private Q_SLOTS:
         QCOMPARE(rs.FieldByName(u"FeeName"_s).AsString(), u"水电费"_s);
         QCOMPARE(rs.FieldByName(u"InputDate"_s).AsDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
 
-        // Delete: refused while an expense line carries the name.
+        // Delete, also while an expense line carries the name: the line keeps it.
         db.exec(u"INSERT INTO ZCDJ_2 (BillCode, SH, FeeName) VALUES ('ZC.1', 1, '水电费')"_s);
-        page.DelRecord();
-        QCOMPARE(takeBoxes(db), QStringList{u"系统警告|该费用项目已经开始在使用，不能删除。"_s});
-        QCOMPARE(rs.RecordCount(), 2);
-        db.exec(u"DELETE FROM ZCDJ_2"_s);
         db.driver.answers = {false};
         page.DelRecord();
         QCOMPARE(rs.RecordCount(), 2);
@@ -113,6 +110,7 @@ private Q_SLOTS:
                                              u"系统询问|是否真的要删除当前选中的费用项目类别。"_s}));
         QCOMPARE(db.column(u"ZlFeeClass"_s, u"FeeName"_s), QStringList{u"差旅费"_s});
         QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(db.column(u"ZCDJ_2"_s, u"FeeName"_s), QStringList{u"水电费"_s});
     }
 
     void emptyList()
