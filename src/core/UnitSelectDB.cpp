@@ -18,25 +18,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// The default account-set password is an installation setting; an older
-// tree without the installation settings keeps it in the builder.
-#if __has_include("core/InstallSettings.h")
 #include "core/InstallSettings.h"
-#define JXC_INSTALL_SETTINGS 1
-#else
-#include "core/db/AccountSetBuilder.h"
-#endif
 
 namespace {
 
-QString defaultAccountSetPassword()
-{
-#ifdef JXC_INSTALL_SETTINGS
-    return DefaultAccountSetPassword(AppPath);
-#else
-    return DefaultAccountSetPassword;
-#endif
-}
+QString defaultAccountSetPassword() { return DefaultAccountSetPassword(AppPath); }
 
 // The default password is an installation setting and a secret: the
 // prompts say that one applies, never what it is.
