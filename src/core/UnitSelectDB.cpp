@@ -2,6 +2,7 @@
 
 #include "core/DataGrid.h"
 #include "core/Dialogs.h"
+#include "core/InstallSettings.h"
 #include "core/LookupClient.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -17,8 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "core/InstallSettings.h"
 
 namespace {
 
