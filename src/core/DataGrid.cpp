@@ -437,6 +437,8 @@ void DataGrid::AddColumn(const QString& fieldName, const QString& caption, int w
     c.caption = caption;
     c.width = width > 0 ? width : 100;
     model_->AddColumn(c);
+    // An inserted column is not a reset: the header learns its width here.
+    pushToHeader();
 }
 
 void DataGrid::ClearColumns() { model_->ClearColumns(); }

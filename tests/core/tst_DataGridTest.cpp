@@ -126,8 +126,11 @@ private Q_SLOTS:
         // the query lacks shows empty cells.
         fillDocuments(f.rs);
         f.grid.AddColumn(QStringLiteral("BillMoney"), QStringLiteral("金额"), 80);
-        f.grid.AddColumn(QStringLiteral("Missing"), QStringLiteral("无此列"));
+        f.grid.AddColumn(QStringLiteral("Missing"), QStringLiteral("无此列"), 230);
         QCOMPARE(order(f.grid), QStringList({"BillMoney", "Missing"}));
+        // The widths given reach the header, the added column's too.
+        QCOMPARE(f.grid.horizontalHeader()->sectionSize(0), 80);
+        QCOMPARE(f.grid.horizontalHeader()->sectionSize(1), 230);
         QCOMPARE(f.grid.ColumnTitle(0), QStringLiteral("金额"));
         QCOMPARE(f.grid.model()->index(1, 0).data().toString(), QStringLiteral("1.50"));
         QVERIFY(f.grid.model()->index(1, 1).data().toString().isEmpty());
