@@ -1,5 +1,5 @@
 #pragma once
-// The six simple name lists (colours, brands, specifications, stock in/out
+// The six simple name lists (colours, brands, models (规格), stock in/out
 // types, settlement methods, units) without widgets: which table and column
 // each list keeps, its texts, its query, and the adding, renaming and
 // deleting of a name on the rows the list dialog shows.

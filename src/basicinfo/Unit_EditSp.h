@@ -53,7 +53,7 @@ public Q_SLOTS:
     void edtDWRightButtonClick();
     void cbbClsRightButtonClick();
     // After a saved new record: the plain boxes are emptied, the class,
-    // specification, brand, colour, unit and state stay for the next one.
+    // model (规格), brand, colour, unit and state stay for the next one.
     void btnAddClick() override;
 
 protected:

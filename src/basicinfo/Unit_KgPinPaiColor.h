@@ -1,6 +1,6 @@
 #pragma once
 // The name-list dialog TfrmGroup: keeps one of the six simple lists
-// (1 colours, 2 brands, 3 specifications, 4 stock in/out types,
+// (1 colours, 2 brands, 3 models (规格), 4 stock in/out types,
 // 5 settlement methods, 6 units; ClassRules.h) and hands back the picked
 // name.
 //

@@ -552,7 +552,7 @@ bool TfrmCKJHBill::strGridKeyDown(QKeyEvent* e)
     const QString text = strGrid->Cells(C::Code, strGrid->Row()).trimmed();
     if (text.isEmpty())
         return false;
-    // Goods whose pinyin initials, name or specification contain the text,
+    // Goods whose pinyin initials, name or model (规格) contain the text,
     // or whose code is the text; every state.
     TRecordSet& rs = dm->dsQrySelectSp;
     try {
