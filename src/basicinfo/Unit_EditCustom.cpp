@@ -48,20 +48,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     // The code with its change button.
     lbCode->setText(QStringLiteral("编        号"));
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
-    layFields->removeWidget(edtCode);
-    auto* codeBox = new QWidget(p);
-    auto* codeLay = new QHBoxLayout(codeBox);
-    codeLay->setContentsMargins(0, 0, 0, 0);
-    codeLay->setSpacing(2);
-    edtCode->setParent(codeBox);
-    codeLay->addWidget(edtCode, 1);
-    btn1 = new QToolButton(codeBox);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setText(QStringLiteral("..."));
-    btn1->setVisible(false);
-    btn1->setFocusPolicy(Qt::NoFocus);
-    codeLay->addWidget(btn1);
-    layFields->addWidget(codeBox, 0, 1);
+    btn1 = AddCodeChangeButton();
 
     cbbState = new QComboBox(p);
     cbbState->setObjectName(QStringLiteral("cbbState"));

@@ -11,7 +11,6 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,20 +45,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(pare
 
     lbCode->setText(QStringLiteral("职员工号"));
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
-    layFields->removeWidget(edtCode);
-    auto* codeBox = new QWidget(p);
-    auto* codeLay = new QHBoxLayout(codeBox);
-    codeLay->setContentsMargins(0, 0, 0, 0);
-    codeLay->setSpacing(2);
-    edtCode->setParent(codeBox);
-    codeLay->addWidget(edtCode, 1);
-    btn1 = new QToolButton(codeBox);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setText(QStringLiteral("..."));
-    btn1->setVisible(false);
-    btn1->setFocusPolicy(Qt::NoFocus);
-    codeLay->addWidget(btn1);
-    layFields->addWidget(codeBox, 0, 1);
+    btn1 = AddCodeChangeButton();
 
     edtName = newEdit(p, "edtName");
     cbbSex = newChoice(p, "cbbSex", {kEmpSexMale, kEmpSexFemale, kEmpSexUnknown});

@@ -70,10 +70,7 @@ TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 
     lbCode->setText(u"商品编号"_s);
     lbCode->setStyleSheet(u"color: red;"_s);
-    layFields->removeWidget(edtCode);
-    QWidget* codeBox = withButton(p, edtCode, &btn1, u"btn1"_s);
-    btn1->setVisible(false);
-    layFields->addWidget(codeBox, 0, 1);
+    btn1 = AddCodeChangeButton();
 
     edtSn = newEdit(p, "edtSn");
     edtName = newEdit(p, "edtName");

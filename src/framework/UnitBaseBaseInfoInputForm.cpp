@@ -5,8 +5,11 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget* parent) : TfrmBaseInput(parent)
 {
@@ -76,4 +79,23 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         ShowError(r.message);
         break;
     }
+}
+
+QToolButton* TfrmBaseBaseInfoInput::AddCodeChangeButton()
+{
+    layFields->removeWidget(edtCode);
+    auto* box = new QWidget(pnlClient);
+    auto* lay = new QHBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    edtCode->setParent(box);
+    lay->addWidget(edtCode, 1);
+    auto* b = new QToolButton(box);
+    b->setObjectName(QStringLiteral("btn1"));
+    b->setText(QStringLiteral("..."));
+    b->setVisible(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    lay->addWidget(b);
+    layFields->addWidget(box, 0, 1);
+    return b;
 }

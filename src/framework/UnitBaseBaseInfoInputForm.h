@@ -21,6 +21,8 @@
 #include "framework/UnitBaseEditorRules.h"
 #include "framework/UnitBaseInputForm.h"
 
+class QToolButton;
+
 class TfrmBaseBaseInfoInput : public TfrmBaseInput {
     Q_OBJECT
 public:
@@ -53,6 +55,11 @@ protected:
     // The automatic code of this editor (AutoCodeRuleFor its object name)
     // into edtCode; nothing when no rule applies.
     void FillAutoCode();
+
+    // Puts a "..." button (object name "btn1", hidden, never focused) to the
+    // right of the code field, for the editors whose code can be changed in
+    // every document that names it; returns the button.
+    QToolButton* AddCodeChangeButton();
 
     TOpType FOpt = otAdd;
 };
