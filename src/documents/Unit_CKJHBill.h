@@ -1,81 +1,12 @@
 #pragma once
-// The purchase entry form (采购入库单): supplier, handler, settlement
-// method, order and invoice numbers, remark, the goods lines with quantity,
-// price, discount and amount, the discount on the whole document and its
-// totals. Saving stores a draft; reviewing adds the goods to stock and
-// recomputes their moving-average cost.
-//
-// The purchase list creates it without an owner, calls AddRecord,
-// EditRecord(number) or ViewRecord(number), which show it modally, and
-// frees it. The lines of the window are those of the entry base's grid.
-#include "framework/UnitBaseBillInputForm.h"
+// The purchase entry form (采购入库单): the trading entry form of the
+// purchase kind. Reviewing adds the goods to stock and recomputes their
+// moving-average cost.
+#include "documents/Unit_TradingBill.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-struct TTradingKind;
-
-class TfrmCKJHBill : public TfrmBaseBillInput {
+class TfrmCKJHBill : public TfrmTradingBill {
     Q_OBJECT
 public:
     explicit TfrmCKJHBill(QWidget* parent = nullptr);
     ~TfrmCKJHBill() override;
-
-    // Header controls besides the base's.
-    QLabel* Label2;        // "供 应 商"
-    QLineEdit* edtCustomName; // supplier: code + ")" + name
-    QLabel* Tabel1;        // "结算方式"
-    QComboBox* cbbMoneyType;
-    QLabel* lbDBillCode;
-    QLineEdit* edtDBillCode;
-    // Totals panel.
-    QLineEdit* edtMoney;   // 合计金额
-    QLineEdit* edtQty;     // 合计数量
-    QLineEdit* edtYhMoney; // 优惠金额
-    QLineEdit* edtGetPay;  // 本单应付
-    QLabel* lbGetPay;
-
-    // The kind this form stores (tables, prefix, captions, rights key).
-    virtual const TTradingKind& Kind() const;
-
-    void InitGrid() override;
-    bool ConfirmBill() override;
-    bool SaveAddBill() override;
-    bool SaveEditBill() override;
-    void PrintBill() override;
-    bool CheckInput() override;
-    bool NewBill() override;
-    void AddRecord() override;
-    void EditRecord(const QString& ABillCode) override;
-    void ViewRecord(const QString& ABillCode) override;
-
-public Q_SLOTS:
-    void btnSelectSPClick() override;
-    void mmAddSpClick();
-    void mmDelClick();
-    void edtCustomNameRightButtonClick();
-    void cbbMoneyTypeDropDown();
-    void btnQueryPriceClick();
-    void edtSnKeyPress();
-    void edtYhMoneyKeyUp();
-
-protected:
-    void FormShow() override;
-    bool strGridKeyDown(QKeyEvent* e) override;
-    bool strGridKeyPress(const QString& text) override;
-    void strGridKeyUp() override;
-    void strGridClick() override;
-
-private:
-    // Reads the stored header and lines of the number into the window;
-    // false when no document has it.
-    bool LoadBill(const QString& billCode, bool withPartnerDetails);
-    void LoadLines(const QString& billCode);
-    // The line arithmetic and the totals; raises on a number out of range.
-    void Recompute();
-    // Puts the picked goods into the grid and moves to the quantity.
-    void TakePickedGoods(const TGoodsPick& pick);
-    // The number in the window's header after a save, shown in the list's row.
-    void RefreshListRow(const QString& billCode);
-    Money YhMoney() const;
 };
