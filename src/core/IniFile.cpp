@@ -76,10 +76,10 @@ bool parseInteger(const QString& text, int& out)
             return false;
         out = int(v);
     } else {
-        // Hexadecimal covers the 32 bits ("$FFFFFFFF" is -1).
-        out = int(quint32(v));
-        if (negative)
-            out = -out;
+        // Hexadecimal covers the 32 bits ("$FFFFFFFF" is -1); a sign negates
+        // within them ("-$80000000" is the smallest integer, "-$FFFFFFFF" 1).
+        const quint32 bits = quint32(v);
+        out = int(negative ? 0u - bits : bits);
     }
     return true;
 }

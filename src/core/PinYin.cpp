@@ -86,7 +86,8 @@ QString GetIMCodeFromGbk(const QByteArray& AGbk, int AFlags, int AMaxLen)
         const uchar t = uchar(AGbk[i + 1]);
         switch (b) {
         case 0xA2:
-            out += t >= 0xA1 ? QString::fromLatin1(kRowA2[t - 0xA1]) : unreadable;
+            // Trail bytes run A1..FE; FF is none (bytes that are not GBK).
+            out += t >= 0xA1 && t <= 0xFE ? QString::fromLatin1(kRowA2[t - 0xA1]) : unreadable;
             break;
         case 0xA3: {
             // Full-width ASCII: its single-byte twin, case kept.

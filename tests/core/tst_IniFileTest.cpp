@@ -81,6 +81,10 @@ private Q_SLOTS:
         QTest::newRow("surrounding blanks") << "   42  " << 42;
         QTest::newRow("hex 0x") << "0x1F" << 31;
         QTest::newRow("hex $") << "$10" << 16;
+        QTest::newRow("hex all bits") << "$FFFFFFFF" << -1;
+        QTest::newRow("negative hex") << "-0x10" << -16;
+        QTest::newRow("negative hex of the smallest") << "-$80000000" << int(-2147483647 - 1);
+        QTest::newRow("negative hex of all bits") << "-$FFFFFFFF" << 1;
         QTest::newRow("largest") << "2147483647" << 2147483647;
         QTest::newRow("smallest") << "-2147483648" << int(-2147483647 - 1);
         QTest::newRow("digits then letters") << "12abc" << -99;

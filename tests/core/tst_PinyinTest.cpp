@@ -82,6 +82,8 @@ void PinyinTest::codeOfBytes_data()
     QTest::newRow("row A2 below A1 marked") << QByteArray("\xA2\x50") << 2 << u"?"_s;
     QTest::newRow("row A2 below A1 dropped") << QByteArray("\xA2\x50") << 0 << QString();
     QTest::newRow("row A2 unassigned gives nothing") << QByteArray("\xA2\xAB") << 2 << QString();
+    QTest::newRow("row A2 trail byte FF marked") << QByteArray("\xA2\xFF" "1") << 2 << u"?1"_s;
+    QTest::newRow("row A2 last trail byte") << QByteArray("\xA2\xFE") << 2 << QString();
     QTest::newRow("row A6 between the alphabets marked") << QByteArray("\xA6\xB9") << 2 << u"?"_s;
     QTest::newRow("unassigned code in level 1 marked") << QByteArray("\xD7\xFA") << 2 << u"?"_s;
     QTest::newRow("last row has no reading") << QByteArray("\xFE\x50") << 2 << u"?"_s;
