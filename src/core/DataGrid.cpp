@@ -519,36 +519,13 @@ void DataGrid::ApplyLayout(const QList<LayoutItem>& byPosition)
     for (int pos = 0; pos < n; ++pos)
         logicalAt[pos] = logical(pos);
 
-    // Columns with a stored position take it (the next free one when two
-    // claim the same); the others fill the free places in their own order.
-    QList<int> stored, rest;
-    for (int pos = 0; pos < n; ++pos) {
-        if (pos < byPosition.size() && byPosition[pos].index)
-            stored << pos;
-        else
-            rest << pos;
-    }
-    std::stable_sort(stored.begin(), stored.end(),
-                     [&](int a, int b) { return *byPosition[a].index < *byPosition[b].index; });
-    QList<int> order(n, -1);
-    auto freeFrom = [&](int at) {
-        for (int i = 0; i < n; ++i) {
-            const int s = (at + i) % n;
-            if (order[s] < 0)
-                return s;
-        }
-        return -1;
-    };
-    for (int pos : stored)
-        order[freeFrom(qBound(0, *byPosition[pos].index, n - 1))] = pos;
-    for (int pos : rest)
-        order[freeFrom(0)] = pos;
+    const QList<int> order = GridLayoutOrder(byPosition, n);
 
     for (int pos = 0; pos < n && pos < byPosition.size(); ++pos) {
         DataGridColumn& c = model_->Column(logicalAt[pos]);
         const LayoutItem& it = byPosition[pos];
         if (it.width && *it.width > 0)
-            c.width = qMin(*it.width, 10000);
+            c.width = qMin(*it.width, kMaxGridColumnWidth);
         if (it.visible)
             c.visible = *it.visible;
     }

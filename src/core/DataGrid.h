@@ -20,6 +20,7 @@
 // whenever the record set opens another query, keeping width, visibility,
 // order and footer of the fields it already had. The grid's object name is
 // set by the page (the name its layout keys carry).
+#include "core/GridLayout.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSetModel.h"
 
@@ -135,11 +136,7 @@ public:
     // the display position, width and visibility it had (each optional).
     // Columns with a position take it in the order of those positions;
     // columns without one keep their place among them.
-    struct LayoutItem {
-        std::optional<int> index;
-        std::optional<int> width;
-        std::optional<bool> visible;
-    };
+    using LayoutItem = TGridColumnLayout;
     void ApplyLayout(const QList<LayoutItem>& byPosition);
 
     // --- footer ---------------------------------------------------------------

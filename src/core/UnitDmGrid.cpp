@@ -8,6 +8,7 @@
 // visibility; a file edited by hand with columns missing, columns the grid no
 // longer has or values that are not numbers restores what it can.
 #include "core/DataGrid.h"
+#include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -22,15 +23,6 @@ const QString kSection = QStringLiteral("DBGridParams");
 QString layoutFile(const QString& name) { return AppPath + QStringLiteral("GridDB/") + name + QStringLiteral(".db"); }
 
 QString columnKey(const DataGrid* grid, const QString& field) { return grid->objectName() + u'.' + field; }
-
-std::optional<int> number(const QStringList& parts, int i)
-{
-    if (i >= parts.size())
-        return std::nullopt;
-    bool ok = false;
-    const int v = parts[i].trimmed().toInt(&ok);
-    return ok ? std::optional(v) : std::nullopt;
-}
 
 } // namespace
 
@@ -54,14 +46,7 @@ void Tdm::GetDBGridCol(const QString& AFileName, DataGrid* AGrid)
         const QString value = ini.ReadString(kSection, columnKey(AGrid, field), QString());
         if (value.isEmpty())
             continue;
-        const QStringList parts = value.split(u',');
-        DataGrid::LayoutItem& it = items[pos];
-        if (auto index = number(parts, 0); index && *index >= 0)
-            it.index = index;
-        if (auto width = number(parts, 1); width && *width > 0)
-            it.width = width;
-        if (auto visible = number(parts, 3))
-            it.visible = *visible != 0;
+        items[pos] = ParseGridColumnLayout(value);
     }
     AGrid->ApplyLayout(items);
 }

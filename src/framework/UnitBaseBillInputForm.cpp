@@ -1,6 +1,7 @@
 #include "framework/UnitBaseBillInputForm.h"
 
 #include "core/Common.h"
+#include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -730,15 +731,17 @@ void TfrmBaseBillInput::GetFormInfo()
 {
     if (!QFileInfo::exists(FormInfoFile()))
         return;
-    TIniFile ini(FormInfoFile());
+    const TIniFile ini(FormInfoFile());
+    QStringList titles;
+    for (int c = 1; c < strGrid->ColCount(); ++c)
+        titles << strGrid->Cells(c, 0).trimmed();
+    const TFormLayout l = ReadFormLayout(ini, titles);
     const int dw = frameGeometry().width() - width();
     const int dh = frameGeometry().height() - height();
-    resize(ini.ReadInteger(u"FormXY"_s, u"X"_s, 862) - dw, ini.ReadInteger(u"FormXY"_s, u"Y"_s, 530) - dh);
-    for (int c = 1; c < strGrid->ColCount(); ++c) {
-        const QString title = strGrid->Cells(c, 0).trimmed();
-        if (ini.ValueExists(u"FormGrid"_s, title))
-            strGrid->SetColWidth(c, ini.ReadInteger(u"FormGrid"_s, title, 80));
-    }
+    resize(l.width - dw, l.height - dh);
+    for (int c = 1; c < strGrid->ColCount(); ++c)
+        if (const auto w = l.columnWidths[c - 1])
+            strGrid->SetColWidth(c, *w);
 }
 
 // --- buttons -------------------------------------------------------------
