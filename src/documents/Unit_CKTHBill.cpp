@@ -1,0 +1,7 @@
+#include "documents/Unit_CKTHBill.h"
+
+#include "documents/TradingKinds.h"
+
+TfrmCKTHBill::TfrmCKTHBill(QWidget* parent) : TfrmTradingBill(TradingKind(tkPurchaseReturn), parent) {}
+
+TfrmCKTHBill::~TfrmCKTHBill() = default;
