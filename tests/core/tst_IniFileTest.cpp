@@ -142,6 +142,27 @@ private Q_SLOTS:
                  QStringLiteral("仓库"));
     }
 
+    // Half a surrogate pair in a damaged UTF-16 file reads as U+FFFD, so that
+    // the key listed can be written and found again once the file is UTF-8.
+    void loneSurrogateInUtf16()
+    {
+        const QString text = QStringLiteral("[A]\nk") + QChar(0xDC33) + QStringLiteral("=1\nj=2\n");
+        QByteArray utf16("\xFF\xFE");
+        for (QChar c : text) {
+            utf16 += char(c.unicode() & 0xFF);
+            utf16 += char(c.unicode() >> 8);
+        }
+        testing_support::TempAppFolder app;
+        app.WriteFile(QStringLiteral("test.ini"), utf16);
+        TIniFile f(ini(app));
+        const QString key = f.ReadSection(QStringLiteral("A")).first();
+        QCOMPARE(key, QStringLiteral("k") + QChar(QChar::ReplacementCharacter));
+        f.WriteString(QStringLiteral("A"), key, QStringLiteral("3"));
+        TIniFile again(ini(app));
+        QCOMPARE(again.ReadSection(QStringLiteral("A")), (QStringList{key, QStringLiteral("j")}));
+        QCOMPARE(again.ReadString(QStringLiteral("A"), key, QString()), QStringLiteral("3"));
+    }
+
     void writesKeepOrderAndComments()
     {
         testing_support::TempAppFolder app;
