@@ -1,0 +1,705 @@
+// Benchmarks of the purchase road's database work, and the generator of the
+// account sets they run on.
+//
+//   jxc_bench generate --engine sqlite --file /tmp/bench.MDB
+//   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
+//   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
+//   jxc_bench run      --engine pg --database jxc_bench
+//
+// "run" times, pair by pair, the program's own services and the same SQL
+// statements run bare through QSqlQuery (each statement prepared once per
+// operation and executed again for every line, as hand-written code would):
+//   - storing a new purchase of 50 lines (SaveNewTradingBill),
+//   - its review and its un-review (ReviewBill, UnReviewBill),
+//   - a month's search of the purchase list (TradingListQuery read into the
+//     list's record set).
+// It prints min / median / max in milliseconds and the median of the
+// per-pair ratios layer / bare. The documents it stores are deleted at the
+// end and the goods it moved get their stock and cost back.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/db/AccountSetBuilder.h"
+#include "core/db/Money.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/TAdoConnection.h"
+#include "core/db/TRecordSet.h"
+#include "documents/TradingKinds.h"
+#include "documents/TradingList.h"
+#include "documents/TradingPosting.h"
+#include "documents/TradingSave.h"
+#include "framework/UnitBaseDataManagerRules.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Options {
+    int engine = 326;
+    QString file;
+    QString database = u"jxc_bench"_s;
+    int goods = 10000;
+    int partners = 400;
+    int docs = 4000;
+    int lines = 50;
+    int months = 12;
+    int repeat = 30;
+    int warmup = 3;
+    quint32 seed = 20261216;
+};
+
+void out(const QString& s) { std::fputs(qPrintable(s + u'\n'), stdout), std::fflush(stdout); }
+
+QString loadAverage()
+{
+    QFile f(u"/proc/loadavg"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return u"?"_s;
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+TConnectionParams serverParams(const QString& database)
+{
+    TConnectionParams p;
+    p.dbType = 929;
+    p.host = qEnvironmentVariable("JXC_PG_HOST", u"127.0.0.1"_s);
+    p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
+    p.user = qEnvironmentVariable("JXC_PG_USER");
+    p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
+    p.database = database;
+    p.commandTimeout = 0;
+    return p;
+}
+
+TConnectionParams paramsOf(const Options& o)
+{
+    if (o.engine == 929)
+        return serverParams(o.database);
+    TConnectionParams p;
+    p.dbType = 326;
+    p.fileName = o.file;
+    return p;
+}
+
+QString stamp(const QDateTime& t) { return t.toString(u"yyyy-MM-dd hh:mm:ss"_s); }
+
+// A statement prepared once, executed many times; raises on errors.
+class Stmt {
+public:
+    Stmt(const QSqlDatabase& db, const QString& sql) : q_(db)
+    {
+        q_.setForwardOnly(true);
+        if (!q_.prepare(sql))
+            throw EDatabaseError(q_.lastError().text());
+    }
+    Stmt& bind(const char* name, const QVariant& v)
+    {
+        q_.bindValue(u':' + QString::fromLatin1(name), v);
+        return *this;
+    }
+    Stmt& bind(const char* name, qint64 v) { return bind(name, QVariant(qlonglong(v))); }
+    QSqlQuery& exec()
+    {
+        if (!q_.exec())
+            throw EDatabaseError(q_.lastError().text());
+        return q_;
+    }
+
+private:
+    QSqlQuery q_;
+};
+
+void bareExec(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text());
+}
+
+// --- the generator ---------------------------------------------------------
+
+QString billCode(const QString& prefix, const QDate& day, int serial)
+{
+    return prefix + day.toString(u"yyyyMMdd"_s) + u'-' + u"%1"_s.arg(serial, 5, 10, QLatin1Char('0'));
+}
+
+void generate(const Options& o)
+{
+    const TConnectionParams p = paramsOf(o);
+    QElapsedTimer clock;
+    clock.start();
+    if (o.engine == 326) {
+        QFile::remove(o.file);
+        BuildSqliteDatabase(o.file, u"account"_s);
+    } else {
+        {
+            TAdoConnection admin(u"bench-admin"_s);
+            admin.Open(serverParams(u"postgres"_s));
+            admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
+            admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
+        }
+        BuildServerDatabase(p, u"account"_s);
+    }
+    TAdoConnection con(u"bench-gen"_s);
+    con.Open(p);
+    const QSqlDatabase db = con.Database();
+    QRandomGenerator rng(o.seed);
+    const QString now = stamp(QDateTime::currentDateTime());
+
+    // Goods.
+    std::vector<Money> price(o.goods);
+    con.BeginTrans();
+    {
+        Stmt ins(db, u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpColor, SpDw, SpSn, SpClass, SpPrice, SpOutPrice, "
+                     "SpCount, SpCosPrice, SpState, IMCode, OperMan, InputDate, LastModDate) VALUES (:c, :n, :kg, "
+                     ":col, :dw, :sn, 0, :p, :op, :q, :cos, '启用', :im, 'bench', :t, :t)"_s);
+        const QStringList units{u"个"_s, u"盒"_s, u"箱"_s, u"包"_s, u"件"_s};
+        for (int i = 0; i < o.goods; ++i) {
+            price[i] = Money::FromRaw(qint64(rng.bounded(100, 200001)) * 100); // 0.01 .. 2000.00
+            const Money stock = Money::FromInt(rng.bounded(0, 501));
+            ins.bind("c", u"S%1"_s.arg(i + 1, 5, 10, QLatin1Char('0')))
+                .bind("n", u"商品%1"_s.arg(i + 1))
+                .bind("kg", u"规格%1"_s.arg(rng.bounded(1, 40)))
+                .bind("col", u"颜色%1"_s.arg(rng.bounded(1, 8)))
+                .bind("dw", units[i % units.size()])
+                .bind("sn", u"69%1"_s.arg(i + 1, 11, 10, QLatin1Char('0')))
+                .bind("p", price[i].raw())
+                .bind("op", (price[i].MulInt(13).raw() / 10))
+                .bind("q", stock.raw())
+                .bind("cos", price[i].raw())
+                .bind("im", u"SP%1"_s.arg(i + 1))
+                .bind("t", now)
+                .exec();
+        }
+    }
+    // Partners: suppliers and customers in turn.
+    {
+        Stmt ins(db, u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState, CusAddr, CusPhone, CusMan, CusPrice, "
+                     "IMCode, OperMan, InputDate, LastModDate) VALUES (:c, :n, :k, '启用', :a, :ph, :m, 10000, :im, "
+                     "'bench', :t, :t)"_s);
+        for (int i = 0; i < o.partners; ++i)
+            ins.bind("c", u"K%1"_s.arg(i + 1, 5, 10, QLatin1Char('0')))
+                .bind("n", u"往来单位%1"_s.arg(i + 1))
+                .bind("k", i % 2 == 0 ? u"供应商"_s : u"客户"_s)
+                .bind("a", u"地址%1号"_s.arg(i + 1))
+                .bind("ph", u"021-%1"_s.arg(5550000 + i))
+                .bind("m", u"联系人%1"_s.arg(i + 1))
+                .bind("im", u"WL%1"_s.arg(i + 1))
+                .bind("t", now)
+                .exec();
+    }
+    con.CommitTrans();
+
+    // Purchases over the last months, a tenth of the reviewed ones named by a payment.
+    Stmt header(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
+                    "DBillCode, MoneyType, BillQty, BillMoney, NotGetMoney, GetedMoney, JhNote, IsSH, SHMan, IsOver, "
+                    "IsPrint, FpCode, IsFp, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, :ua, :up, "
+                    ":um, '', '现金', :q, :m, 0, 0, '', :sh, :shm, 0, 0, :fp, :isfp, 'bench', :t, :t)"_s);
+    Stmt line(db, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, "
+                  "JKPrice, SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :q, :p, :jk, :jp, :m, '')"_s);
+    Stmt pay(db, u"INSERT INTO JHFK (BillCode, dDate, FKMan, UnitCode, TheUnit, FKMoney, IsSH, OperMan, InputDate, "
+                 "LastDate) VALUES (:c, :d, '张三', :u, :un, :m, 1, 'bench', :t, :t)"_s);
+    Stmt payLine(db, u"INSERT INTO JHFK_2 (BillCode, SH, BusBillCode, BillType, BillMoney, ThisGet) VALUES (:c, 1, "
+                     ":b, '采购入库单', :m, :m)"_s);
+    QHash<QDate, int> serial, paySerial;
+    const QDate today = QDate::currentDate();
+    const int days = std::max(1, o.months * 30);
+    qint64 lineCount = 0;
+    con.BeginTrans();
+    for (int d = 0; d < o.docs; ++d) {
+        const QDate day = today.addDays(-qint64(rng.bounded(days)));
+        const QString code = billCode(u"JH."_s, day, ++serial[day]);
+        const int partner = int(rng.bounded(std::max(1, o.partners / 2))) * 2 + 1;
+        const QString unit = u"K%1"_s.arg(partner, 5, 10, QLatin1Char('0'));
+        QSet<int> used;
+        Money qtySum, moneySum;
+        for (int l = 1; l <= o.lines; ++l) {
+            int g;
+            do
+                g = int(rng.bounded(o.goods));
+            while (used.contains(g) && int(used.size()) < o.goods);
+            used.insert(g);
+            const Money qty = Money::FromInt(rng.bounded(1, 101));
+            const Money jk = rng.bounded(10) == 0 ? Money::FromRaw(9000) : Money::FromInt(1);
+            const Money jkPrice = price[g].Mul(jk);
+            const Money money = qty.Mul(jkPrice);
+            qtySum += qty;
+            moneySum += money;
+            line.bind("c", code)
+                .bind("sh", l)
+                .bind("sp", u"S%1"_s.arg(g + 1, 5, 10, QLatin1Char('0')))
+                .bind("n", u"商品%1"_s.arg(g + 1))
+                .bind("q", qty.raw())
+                .bind("p", price[g].raw())
+                .bind("jk", jk.raw())
+                .bind("jp", jkPrice.raw())
+                .bind("m", money.raw())
+                .exec();
+            ++lineCount;
+        }
+        const bool reviewed = rng.bounded(100) < 85;
+        const bool invoiced = rng.bounded(2) == 0;
+        const QString dayText = stamp(QDateTime(day, QTime(0, 0)));
+        header.bind("c", code)
+            .bind("d", dayText)
+            .bind("u", unit)
+            .bind("un", u"往来单位%1"_s.arg(partner))
+            .bind("ua", u"地址%1号"_s.arg(partner))
+            .bind("up", u"021-%1"_s.arg(5550000 + partner - 1))
+            .bind("um", u"联系人%1"_s.arg(partner))
+            .bind("q", qtySum.raw())
+            .bind("m", moneySum.raw())
+            .bind("sh", reviewed ? 1 : 0)
+            .bind("shm", reviewed ? u"admin"_s : QString())
+            .bind("fp", invoiced ? u"FP%1"_s.arg(d + 1) : QString())
+            .bind("isfp", invoiced ? 1 : 0)
+            .bind("t", now)
+            .exec();
+        if (reviewed && rng.bounded(10) == 0) {
+            const QString payCode = billCode(u"FK."_s, day, ++paySerial[day]);
+            pay.bind("c", payCode)
+                .bind("d", dayText)
+                .bind("u", unit)
+                .bind("un", u"往来单位%1"_s.arg(partner))
+                .bind("m", moneySum.raw())
+                .bind("t", now)
+                .exec();
+            payLine.bind("c", payCode).bind("b", code).bind("m", moneySum.raw()).exec();
+        }
+        if ((d + 1) % 500 == 0) {
+            con.CommitTrans();
+            con.BeginTrans();
+        }
+    }
+    con.CommitTrans();
+    if (o.engine == 929)
+        con.Execute(u"ANALYZE"_s); // what the server's autovacuum does on its own
+    out(u"generated %1: %2 goods, %3 partners, %4 purchases, %5 lines in %6 s"_s
+            .arg(o.engine == 326 ? o.file : u"PostgreSQL database "_s + o.database)
+            .arg(o.goods)
+            .arg(o.partners)
+            .arg(o.docs)
+            .arg(lineCount)
+            .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+}
+
+// --- the bare statements -----------------------------------------------------
+
+QString bareSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
+{
+    const QSqlDatabase db = con.Database();
+    const bool server = con.DBType() == 929;
+    bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    try {
+        const QString stem = u"JH."_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        Stmt greatestOf(db, u"SELECT MAX(BillCode) FROM CKJH WHERE BillCode LIKE :s ESCAPE '\\'"_s);
+        QSqlQuery& mx = greatestOf.bind("s", stem + u'%').exec();
+        const QString greatest = mx.next() ? mx.value(0).toString() : QString();
+        const int next = greatest.isEmpty() ? 1 : greatest.mid(12, 5).toInt() + 1;
+        const QString code = stem + u'-' + u"%1"_s.arg(next, 5, 10, QLatin1Char('0'));
+        const QString now = stamp(QDateTime::currentDateTime());
+        Stmt(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
+                 "MoneyType, DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, JhNote, IsSH, IsOver, OperMan, "
+                 "InputDate, LastDate, IsFp, FpCode) VALUES (:c, :d, :man, :u, :un, :ua, :up, :um, :mt, :db, :m, :q, "
+                 "0, :yh, :note, 0, 0, :op, :t, :t, :isfp, :fp)"_s)
+            .bind("c", code)
+            .bind("d", stamp(QDateTime(h.date, QTime(0, 0))))
+            .bind("man", h.handler)
+            .bind("u", h.unitCode)
+            .bind("un", h.theUnit)
+            .bind("ua", h.unitAddr)
+            .bind("up", h.unitPhone)
+            .bind("um", h.unitMan)
+            .bind("mt", h.moneyType)
+            .bind("db", h.dBillCode)
+            .bind("m", h.billMoney.raw())
+            .bind("q", h.billQty.raw())
+            .bind("yh", h.notGetMoney.raw())
+            .bind("note", h.note)
+            .bind("op", h.operMan)
+            .bind("t", now)
+            .bind("isfp", h.fpCode.isEmpty() ? 0 : 1)
+            .bind("fp", h.fpCode)
+            .exec();
+        Stmt ins(db, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, "
+                     "JKPrice, SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, :col, :kg, :dw, :q, :p, :jk, :jp, :m, "
+                     ":note)"_s);
+        for (const TTradingLine& l : lines)
+            ins.bind("c", code)
+                .bind("sh", l.sh)
+                .bind("sp", l.spCode)
+                .bind("n", l.spName)
+                .bind("col", l.spColor)
+                .bind("kg", l.spKg)
+                .bind("dw", l.spDw)
+                .bind("q", l.qty.raw())
+                .bind("p", l.price.raw())
+                .bind("jk", l.jk.raw())
+                .bind("jp", l.jkPrice.raw())
+                .bind("m", l.money.raw())
+                .bind("note", l.note)
+                .exec();
+        bareExec(db, u"COMMIT"_s);
+        return code;
+    } catch (...) {
+        bareExec(db, u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+void barePost(TAdoConnection& con, const QString& code, bool review)
+{
+    const QSqlDatabase db = con.Database();
+    const bool server = con.DBType() == 929;
+    bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    try {
+        Stmt state(db, u"UPDATE CKJH SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s +
+                           (review ? u"(IsSH = 0 OR IsSH IS NULL)"_s : u"IsSH <> 0"_s));
+        QSqlQuery& flip = state.bind("to", review ? 1 : 0).bind("man", u"admin"_s).bind("c", code).exec();
+        if (flip.numRowsAffected() != 1)
+            throw EDatabaseError(u"state"_s);
+        if (!review) {
+            Stmt settled(db, u"SELECT BusBillCode FROM JHFK_2 WHERE BusBillCode = :c LIMIT 1"_s);
+            if (settled.bind("c", code).exec().next())
+                throw EDatabaseError(u"settled"_s);
+        }
+        struct L {
+            QString sp;
+            Money q, m, jp;
+        };
+        std::vector<L> lines;
+        Stmt stored(db, u"SELECT SpCode, SpQty, SpMoney, JKPrice FROM CKJH_2 WHERE BillCode = :c ORDER BY SH"_s);
+        QSqlQuery& ls = stored.bind("c", code).exec();
+        while (ls.next())
+            lines.push_back({ls.value(0).toString().trimmed(), Money::fromVariant(ls.value(1)),
+                             Money::fromVariant(ls.value(2)), Money::fromVariant(ls.value(3))});
+        Stmt sel(db, u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :c"_s + (server ? u" FOR UPDATE"_s : QString()));
+        Stmt upd(db, u"UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :d, SpCosPrice = :cost WHERE SpCode = :c"_s);
+        const int sign = review ? 1 : -1;
+        for (const L& l : lines) {
+            QSqlQuery& g = sel.bind("c", l.sp).exec();
+            if (!g.next())
+                throw EDatabaseError(u"goods"_s);
+            const TStockCost before{Money::fromVariant(g.value(0)), Money::fromVariant(g.value(1))};
+            g.finish();
+            const TStockCost after = ApplyTradingLine(before, l.q, l.m, l.jp, sign, true);
+            upd.bind("d", (after.count - before.count).raw()).bind("cost", after.cost.raw()).bind("c", l.sp).exec();
+        }
+        bareExec(db, u"COMMIT"_s);
+    } catch (...) {
+        bareExec(db, u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+int bareList(TAdoConnection& con, const TListQuery& q)
+{
+    QSqlQuery r(con.Database());
+    r.setForwardOnly(true);
+    if (!r.prepare(q.sql))
+        throw EDatabaseError(r.lastError().text());
+    for (auto it = q.params.cbegin(); it != q.params.cend(); ++it)
+        r.bindValue(u':' + it.key(), TAdoConnection::ToDb(it.value()));
+    if (!r.exec())
+        throw EDatabaseError(r.lastError().text());
+    const int cols = r.record().count();
+    std::vector<std::vector<QVariant>> rows;
+    while (r.next()) {
+        std::vector<QVariant> row(cols);
+        for (int c = 0; c < cols; ++c)
+            row[c] = r.value(c);
+        rows.push_back(std::move(row));
+    }
+    return int(rows.size());
+}
+
+// --- timing ----------------------------------------------------------------------
+
+struct Series {
+    QString name;
+    std::vector<double> layer, bare;
+};
+
+double ms(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString mmm(const std::vector<double>& v)
+{
+    if (v.empty())
+        return u"-"_s;
+    return u"%1 / %2 / %3"_s.arg(*std::min_element(v.begin(), v.end()), 0, 'f', 2)
+        .arg(median(v), 0, 'f', 2)
+        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 2);
+}
+
+void report(const Series& s)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < s.layer.size() && i < s.bare.size(); ++i)
+        ratios.push_back(s.bare[i] > 0 ? s.layer[i] / s.bare[i] : 0);
+    out(u"%1  %2  %3  %4"_s.arg(s.name, -24)
+            .arg(mmm(s.layer), -26)
+            .arg(mmm(s.bare), -26)
+            .arg(median(ratios), 0, 'f', 2));
+}
+
+// One pair per round, the order alternating; the first `warmup` rounds are
+// not kept.
+void timePairs(Series& s, int rounds, int warmup, const std::function<void(int)>& layer,
+               const std::function<void(int)>& bare)
+{
+    for (int i = 0; i < rounds + warmup; ++i) {
+        double a, b;
+        if (i % 2 == 0) {
+            a = ms([&] { layer(i); });
+            b = ms([&] { bare(i); });
+        } else {
+            b = ms([&] { bare(i); });
+            a = ms([&] { layer(i); });
+        }
+        if (i >= warmup) {
+            s.layer.push_back(a);
+            s.bare.push_back(b);
+        }
+    }
+}
+
+void run(const Options& o)
+{
+    gDBType = o.engine;
+    TAdoConnection& con = dm->ADOCon;
+    con.Open(paramsOf(o));
+    const TTradingKind& kind = TradingKind(tkPurchase);
+    const QString load0 = loadAverage();
+
+    const qint64 goodsCount = con.Scalar(u"SELECT COUNT(*) FROM ZlSpInfo"_s).toLongLong();
+    const qint64 docCount = con.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toLongLong();
+    const qint64 lineCount = con.Scalar(u"SELECT COUNT(*) FROM CKJH_2"_s).toLongLong();
+    if (goodsCount < 50)
+        throw EDatabaseError(u"the account set has fewer than 50 goods: run \"generate\" first"_s);
+    out(u"engine %1, %2 goods, %3 purchases, %4 purchase lines; %5 rounds after %6 warm-up rounds"_s
+            .arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
+            .arg(goodsCount)
+            .arg(docCount)
+            .arg(lineCount)
+            .arg(o.repeat)
+            .arg(o.warmup));
+    out(u"load average at start: %1"_s.arg(loadAverage()));
+
+    // The documents to store: 50 distinct goods each, from one supplier.
+    QRandomGenerator rng(o.seed + 7);
+    QStringList goodsCodes;
+    {
+        QSqlQuery q = con.Exec(u"SELECT SpCode FROM ZlSpInfo ORDER BY SpCode"_s);
+        while (q.next())
+            goodsCodes << q.value(0).toString();
+    }
+    const int rounds = o.repeat + o.warmup;
+    std::vector<QList<TTradingLine>> docs;
+    QSet<QString> touched;
+    for (int i = 0; i < 2 * rounds; ++i) {
+        QList<TTradingLine> lines;
+        QSet<int> used;
+        while (lines.size() < 50) {
+            const int g = int(rng.bounded(qint64(goodsCodes.size())));
+            if (used.contains(g))
+                continue;
+            used.insert(g);
+            TTradingLine l;
+            l.sh = int(lines.size()) + 1;
+            l.spCode = goodsCodes[g];
+            l.spName = u"商品"_s + l.spCode;
+            l.spDw = u"个"_s;
+            l.qty = Money::FromInt(rng.bounded(1, 51));
+            l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
+            l.jk = Money::FromInt(1);
+            l.jkPrice = l.price;
+            l.money = l.qty.Mul(l.jkPrice);
+            lines << l;
+            touched.insert(l.spCode);
+        }
+        docs.push_back(lines);
+    }
+    auto headerOf = [](const QList<TTradingLine>& lines) {
+        TTradingHeader h;
+        h.date = QDate::currentDate();
+        h.handler = u"张三"_s;
+        h.unitCode = u"K00001"_s;
+        h.theUnit = u"往来单位1"_s;
+        h.unitAddr = u"地址1号"_s;
+        h.moneyType = u"现金"_s;
+        h.operMan = u"admin"_s;
+        for (const TTradingLine& l : lines) {
+            h.billMoney += l.money;
+            h.billQty += l.qty;
+        }
+        return h;
+    };
+
+    // The stock and cost of the goods the run moves, given back at the end.
+    struct Kept {
+        QString code;
+        QVariant count, cost;
+    };
+    std::vector<Kept> kept;
+    for (const QString& c : touched) {
+        QSqlQuery q = con.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :c"_s, {{u"c"_s, c}});
+        if (q.next())
+            kept.push_back({c, q.value(0), q.value(1)});
+    }
+
+    std::vector<QString> layerCodes(rounds), bareCodes(rounds);
+    Series save{u"save 50-line purchase"_s, {}, {}};
+    timePairs(
+        save, o.repeat, o.warmup,
+        [&](int i) {
+            layerCodes[i] = SaveNewTradingBill(con, kind, headerOf(docs[2 * i]), docs[2 * i]).billCode;
+        },
+        [&](int i) { bareCodes[i] = bareSave(con, headerOf(docs[2 * i + 1]), docs[2 * i + 1]); });
+
+    auto check = [](const TPostingOutcome& r) {
+        if (!r.ok())
+            throw EDatabaseError(r.message);
+    };
+    Series review{u"review 50 lines"_s, {}, {}};
+    timePairs(
+        review, o.repeat, o.warmup, [&](int i) { check(ReviewBill(con, kind, layerCodes[i], u"admin"_s)); },
+        [&](int i) { barePost(con, bareCodes[i], true); });
+    Series unreview{u"un-review 50 lines"_s, {}, {}};
+    timePairs(
+        unreview, o.repeat, o.warmup, [&](int i) { check(UnReviewBill(con, kind, layerCodes[i], u"admin"_s)); },
+        [&](int i) { barePost(con, bareCodes[i], false); });
+
+    // A month's search of the list: last month, every state, no field.
+    const QDate lastMonth = QDate::currentDate().addMonths(-1);
+    TSearchObj s;
+    s.FBeginDate = QDate(lastMonth.year(), lastMonth.month(), 1).toString(u"yyyy-MM-dd"_s);
+    s.FEndDate = QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth()).toString(u"yyyy-MM-dd"_s);
+    TRecordSet& rs = dm->dsQryCKJH1;
+    const TListQuery q = TradingListQuery(Tdm::SQLOf(rs), s, -1);
+    int listed = 0, bareListed = 0;
+    Series list{u"month's list search"_s, {}, {}};
+    timePairs(
+        list, o.repeat, o.warmup,
+        [&](int) {
+            rs.Close();
+            rs.Open(con, q.sql, q.params);
+            for (const char* f : {"BillMoney", "GetedMoney", "NotGetMoney", "GetPay", "NoPay", "BillQty"})
+                rs.SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
+            listed = rs.RecordCount();
+        },
+        [&](int) { bareListed = bareList(con, q); });
+    rs.Close();
+
+    // Back as it was: the stored documents go, the goods get their values back.
+    for (int i = 0; i < rounds; ++i) {
+        DeleteBill(con, kind, layerCodes[i]);
+        DeleteBill(con, kind, bareCodes[i]);
+    }
+    con.BeginTrans();
+    for (const Kept& k : kept)
+        con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :p WHERE SpCode = :c"_s,
+                    {{u"n"_s, k.count}, {u"p"_s, k.cost}, {u"c"_s, k.code}});
+    con.CommitTrans();
+
+    out(QString());
+    out(u"%1  %2  %3  %4"_s.arg(u"operation"_s, -24)
+            .arg(u"layer ms min / med / max"_s, -26)
+            .arg(u"bare ms min / med / max"_s, -26)
+            .arg(u"layer/bare"_s));
+    for (const Series* x : {&save, &review, &unreview, &list})
+        report(*x);
+    out(QString());
+    out(u"list rows: %1 (bare %2), %3 to %4"_s.arg(listed).arg(bareListed).arg(s.FBeginDate, s.FEndDate));
+    out(u"load average at start %1, at end %2"_s.arg(load0, loadAverage()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(u"Benchmarks of saving, reviewing and listing purchases, and their account sets."_s);
+    p.addHelpOption();
+    p.addPositionalArgument(u"command"_s, u"generate | run | all (generate, then run)"_s);
+    const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
+    const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
+    const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
+                                      u"jxc_bench"_s);
+    const QCommandLineOption goods(u"goods"_s, u"goods to generate"_s, u"n"_s, u"10000"_s);
+    const QCommandLineOption partners(u"partners"_s, u"partners to generate"_s, u"n"_s, u"400"_s);
+    const QCommandLineOption docs(u"docs"_s, u"purchases to generate"_s, u"n"_s, u"4000"_s);
+    const QCommandLineOption lines(u"lines"_s, u"lines per generated purchase"_s, u"n"_s, u"50"_s);
+    const QCommandLineOption months(u"months"_s, u"months the purchases spread over"_s, u"n"_s, u"12"_s);
+    const QCommandLineOption repeat(u"repeat"_s, u"timed rounds per benchmark"_s, u"n"_s, u"30"_s);
+    const QCommandLineOption warmup(u"warmup"_s, u"untimed rounds first"_s, u"n"_s, u"3"_s);
+    for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &months, &repeat,
+                                        &warmup})
+        p.addOption(*x);
+    p.process(app);
+    const QStringList args = p.positionalArguments();
+    const QString command = args.value(0);
+    if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"all"_s))
+        p.showHelp(2);
+
+    Options o;
+    o.engine = p.value(engine) == u"pg"_s ? 929 : 326;
+    o.file = p.value(file);
+    o.database = p.value(database);
+    o.goods = std::max(50, p.value(goods).toInt());
+    o.partners = std::max(2, p.value(partners).toInt());
+    o.docs = std::max(0, p.value(docs).toInt());
+    o.lines = std::clamp(p.value(lines).toInt(), 1, o.goods);
+    o.months = std::max(1, p.value(months).toInt());
+    o.repeat = std::max(1, p.value(repeat).toInt());
+    o.warmup = std::max(0, p.value(warmup).toInt());
+    if (o.engine == 929 && qEnvironmentVariableIsEmpty("JXC_PG_PORT")) {
+        std::fputs("no server: set JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER, JXC_PG_PASSWORD (scripts/pg start)\n",
+                   stderr);
+        return 2;
+    }
+    try {
+        if (command != u"run"_s)
+            generate(o);
+        if (command != u"generate"_s) {
+            dm = new Tdm;
+            run(o);
+            delete dm;
+            dm = nullptr;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "jxc_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
