@@ -97,6 +97,12 @@ void TfrmTradingList::AddListColumn(const QString& field, const QString& title, 
     DBGridMain->SetColumnVisible(DBGridMain->ColumnCount() - 1, visible);
 }
 
+void TfrmTradingList::AddListColumns(std::initializer_list<TListColumn> columns)
+{
+    for (const TListColumn& c : columns)
+        AddListColumn(QString::fromLatin1(c.field), QString::fromUtf16(c.title), c.width, c.visible);
+}
+
 void TfrmTradingList::ApplyRightsAndLayout()
 {
     try {

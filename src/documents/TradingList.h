@@ -12,6 +12,8 @@
 #include "documents/TradingKinds.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"
 
+#include <initializer_list>
+
 class QRadioButton;
 
 // The query of a trading list: the document list query of the search with
@@ -23,6 +25,15 @@ TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int i
 QString TradingDetailQuery(const TTradingKind& kind);
 
 enum TBillOpen { boAdd, boEdit, boView };
+
+// One column of a list's document grid: the field, its title (empty for a
+// hidden column without one), its width, and whether it shows.
+struct TListColumn {
+    const char* field;
+    const char16_t* title;
+    int width;
+    bool visible = true;
+};
 
 class TfrmTradingList : public TfrmBaseDataLeftManager {
     Q_OBJECT
@@ -61,6 +72,8 @@ protected:
     virtual void OpenBill(TBillOpen mode, const QString& billCode) = 0;
     // Adds a column of DBGridMain (in design order).
     void AddListColumn(const QString& field, const QString& title, int width, bool visible = true);
+    // Adds the columns in their design order.
+    void AddListColumns(std::initializer_list<TListColumn> columns);
     // Rights of the kind, then the stored layout; a list calls it at the end
     // of its constructor, after StartList().
     void ApplyRightsAndLayout();

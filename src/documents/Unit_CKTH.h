@@ -1,0 +1,20 @@
+#pragma once
+// The purchase return list (采购退货单管理): the tabbed page of purchase
+// returns with the search panel, the lines of the current return, the
+// invoice number, printing, review (stock down, the returned amount taken
+// out of the moving-average cost) and un-review, and the purchase return
+// entry form for adding, changing and viewing.
+#include "documents/TradingList.h"
+
+class TfrmCKTH : public TfrmTradingList {
+    Q_OBJECT
+public:
+    explicit TfrmCKTH(QWidget* parent = nullptr);
+    ~TfrmCKTH() override;
+
+protected:
+    void OpenBill(TBillOpen mode, const QString& billCode) override;
+    void FormClose() override;
+};
+
+extern TfrmCKTH* frmCKTH;

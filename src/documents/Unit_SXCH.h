@@ -1,0 +1,19 @@
+#pragma once
+// The sales list (销售出库单管理): the tabbed page of sales with the search
+// panel, the lines of the current sale, the invoice number, printing in one
+// of the three sale layouts, review and un-review (stock only, the cost
+// stays), and the sales entry form for adding, changing and viewing.
+#include "documents/TradingList.h"
+
+class TfrmSXCH : public TfrmTradingList {
+    Q_OBJECT
+public:
+    explicit TfrmSXCH(QWidget* parent = nullptr);
+    ~TfrmSXCH() override;
+
+protected:
+    void OpenBill(TBillOpen mode, const QString& billCode) override;
+    void FormClose() override;
+};
+
+extern TfrmSXCH* frmSXCH;
