@@ -414,7 +414,7 @@ private:
             for (const Word& x : w) {
                 const auto [key, value] = option(x);
                 if (key == u"type"_s) {
-                    static const QStringList types = {u"code128"_s, u"code39"_s, u"ean13"_s, u"qr"_s};
+                    static const QStringList types = {u"code128"_s, u"code39"_s, u"ean13"_s, u"ean8"_s, u"qr"_s, u"auto"_s};
                     if (!types.contains(value.toLower()))
                         fail(u"不认识的条码类型“%1”"_s.arg(value));
                     o.barcodeType = value.toLower();

@@ -53,9 +53,12 @@
 //                "统计期间：[qvBeginDate] 至 [qvEndDate]" on a page without a period)
 //   line X1 Y1 X2 Y2 [width=W] [style=solid|dash|dot]
 //   box X Y W H [width=W] [fill=#rrggbb]
-//   barcode X Y W H [type=code128|code39|ean13|qr] [text] "content"
+//   barcode X Y W H [type=code128|code39|ean13|ean8|qr|auto] [text] "content"
 //       the barcode of the evaluated content, drawn to the box; "text" prints
-//       the content under the bars
+//       the content under the bars (smaller where it is wider than the box);
+//       type=auto takes EAN-13 or EAN-8 for a valid EAN number and Code 128
+//       for any other text (ChooseBarcode in ReportBarcode.h), and prints a
+//       text no symbology takes without bars
 //   columns X Y W H source=从表|主表 part=title|cells|sum [skip=Field,Field]
 //           [text options]
 //       one cell per field of the record set, in field order, widths shared out
