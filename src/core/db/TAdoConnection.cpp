@@ -10,7 +10,10 @@
 #include <QSqlError>
 #include <QUuid>
 
-EDatabaseError::EDatabaseError(QString message) : msg_(std::move(message)), utf8_(msg_.toUtf8()) {}
+EDatabaseError::EDatabaseError(QString message, TDbErrorKind kind, QString nativeCode)
+    : msg_(std::move(message)), utf8_(msg_.toUtf8()), kind_(kind), code_(std::move(nativeCode))
+{
+}
 
 namespace {
 
@@ -21,6 +24,18 @@ QString engineMessage(const QSqlError& e)
     if (db.isEmpty())
         return drv.isEmpty() ? QStringLiteral("unknown database error") : drv;
     return db;
+}
+
+// The error of a failed statement, its kind read from the engine's code:
+// SQLite (extended result codes) 2067 UNIQUE, 1555 PRIMARY KEY; PostgreSQL
+// SQLSTATE 23505 unique_violation.
+EDatabaseError statementError(const QSqlError& e, int dbType)
+{
+    const QString code = e.nativeErrorCode().trimmed();
+    TDbErrorKind kind = TDbErrorKind::Other;
+    if (dbType == 929 ? code == u"23505" : (code == u"2067" || code == u"1555"))
+        kind = TDbErrorKind::UniqueViolation;
+    return EDatabaseError(engineMessage(e), kind, code);
 }
 
 } // namespace
@@ -181,17 +196,17 @@ QSqlQuery TAdoConnection::prepare(const QString& sql, const TParams& params)
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            throw EDatabaseError(engineMessage(q.lastError()));
+            throw statementError(q.lastError(), params_.dbType);
         return q;
     }
     if (!q.prepare(sql))
-        throw EDatabaseError(engineMessage(q.lastError()));
+        throw statementError(q.lastError(), params_.dbType);
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
         q.bindValue(key, ToDb(it.value()));
     }
     if (!q.exec())
-        throw EDatabaseError(engineMessage(q.lastError()));
+        throw statementError(q.lastError(), params_.dbType);
     return q;
 }
 

@@ -9,15 +9,30 @@
 #include <QVariantMap>
 #include <exception>
 
+// What kind of refusal an engine error is, where the program acts on it.
+enum class TDbErrorKind {
+    Other,
+    UniqueViolation, // a unique key refused a second row with the same value
+};
+
 class EDatabaseError : public std::exception {
 public:
-    explicit EDatabaseError(QString message);
+    explicit EDatabaseError(QString message, TDbErrorKind kind = TDbErrorKind::Other, QString nativeCode = {});
     const QString& Message() const { return msg_; }
     const char* what() const noexcept override { return utf8_.constData(); }
+    // The kind, from the engine's own error code (SQLite's extended result
+    // code, PostgreSQL's SQLSTATE), never from the words of the message.
+    TDbErrorKind Kind() const { return kind_; }
+    bool IsUniqueViolation() const { return kind_ == TDbErrorKind::UniqueViolation; }
+    // That code as the driver reports it ("2067", "23505"); empty for errors
+    // the program raises itself.
+    const QString& NativeCode() const { return code_; }
 
 private:
     QString msg_;
     QByteArray utf8_;
+    TDbErrorKind kind_ = TDbErrorKind::Other;
+    QString code_;
 };
 
 struct TConnectionParams {

@@ -1,0 +1,418 @@
+// ".xlsx" workbooks: a zip package (unzipped by minizip) of XML parts read
+// with QXmlStreamReader. The package relations lead to the workbook part, the
+// workbook part names the sheets in order and the date system (date1904),
+// its relations lead to the sheet parts, the shared strings and the styles.
+// A number cell is a date when its style's number format is one: a built-in
+// date or time format, or a custom format code with date or time letters
+// outside quoted text and brackets.
+#include "basicinfo/Workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Relation {
+    QString type;   // the last part of the relation type ("worksheet", "sharedStrings")
+    QString target; // the part's path inside the package
+};
+
+// Built-in number formats that show a date or a time (including those of the
+// Chinese, Japanese and Korean editions, 27 to 36 and 50 to 58).
+bool builtInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A custom format code is a date or time format when its first section,
+// without quoted text, escaped characters and bracketed parts (colours,
+// locales, conditions; elapsed-time brackets [h] [mm] [ss] do count),
+// holds one of the letters y m d h s (letter case ignored).
+bool customDateFormat(const QString& code)
+{
+    bool inQuote = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (inQuote) {
+            if (ch == u'"')
+                inQuote = false;
+            continue;
+        }
+        if (ch == u'"') {
+            inQuote = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i; // the next character is shown as it is (or is a fill)
+        } else if (ch == u';') {
+            return false;
+        } else if (ch == u'[') {
+            const int end = code.indexOf(u']', i);
+            if (end < 0)
+                return false;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            static const QRegularExpression elapsed(u"^(h+|m+|s+)$"_s);
+            if (elapsed.match(inner).hasMatch())
+                return true;
+            i = end;
+        } else {
+            const QChar l = ch.toLower();
+            if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's')
+                return true;
+        }
+    }
+    return false;
+}
+
+// "AB12" -> column 27 (0-based: 27); -1 without letters.
+int columnOfReference(QStringView ref)
+{
+    int col = 0;
+    int i = 0;
+    for (; i < ref.size() && ref[i].isLetter(); ++i)
+        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    return i == 0 ? -1 : col - 1;
+}
+
+bool isTrue(QStringView v) { return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0; }
+
+// A part's path from a relation target seen from the part `from`.
+QString resolveTarget(const QString& from, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QString dir = from.contains(u'/') ? from.left(from.lastIndexOf(u'/') + 1) : QString();
+    QStringList parts = (dir + target).split(u'/', Qt::SkipEmptyParts);
+    QStringList out;
+    for (const QString& p : parts) {
+        if (p == u"..") {
+            if (!out.isEmpty())
+                out.removeLast();
+        } else if (p != u".") {
+            out << p;
+        }
+    }
+    return out.join(u'/');
+}
+
+// The relations part of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+QString relsOf(const QString& part)
+{
+    const int slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + u"_rels/"_s + part.mid(slash + 1) + u".rels"_s;
+}
+
+class XlsxWorkbook final : public TWorkbook {
+public:
+    explicit XlsxWorkbook(const QString& path) : name_(QFileInfo(path).fileName())
+    {
+        zip_.p = unzOpen64(QFile::encodeName(path).constData());
+        if (!zip_.p)
+            throw EWorkbookError(u"文件“%1”已损坏或不是EXCEL工作簿，不能读取。"_s.arg(name_));
+        QString workbookPart = u"xl/workbook.xml"_s;
+        if (hasPart(u"_rels/.rels"_s)) {
+            const QHash<QString, Relation> package = relations(u"_rels/.rels"_s, QString());
+            for (const Relation& rel : package)
+                if (rel.type == u"officeDocument")
+                    workbookPart = rel.target;
+        }
+        if (!hasPart(workbookPart))
+            throw EWorkbookError(u"文件“%1”不是EXCEL工作簿，不能读取。"_s.arg(name_));
+        const QHash<QString, Relation> rels = relations(relsOf(workbookPart), workbookPart);
+        readWorkbook(workbookPart, rels);
+        for (const Relation& r : rels) {
+            if (r.type == u"sharedStrings")
+                readSharedStrings(r.target);
+            else if (r.type == u"styles")
+                readStyles(r.target);
+        }
+        if (sheets_.isEmpty())
+            throw EWorkbookError(u"工作簿“%1”中没有工作表。"_s.arg(name_));
+    }
+
+    QStringList SheetNames() const override
+    {
+        QStringList names;
+        for (const auto& s : sheets_)
+            names << s.first;
+        return names;
+    }
+
+    QList<TWorkbookRow> ReadSheet(int index) override
+    {
+        if (index < 0 || index >= sheets_.size())
+            throw EWorkbookError(u"工作簿中没有第%1个工作表。"_s.arg(index + 1));
+        const QByteArray xml = part(sheets_[index].second);
+        QXmlStreamReader x(xml);
+        QList<TWorkbookRow> rows;
+        int rowIndex = -1;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == u"row") {
+                bool ok = false;
+                const int n = x.attributes().value("r"_L1).toInt(&ok);
+                rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
+                readRow(x, rows, rowIndex);
+            }
+        }
+        if (x.hasError())
+            throw EWorkbookError(u"工作表“%1”已损坏，不能读取：%2"_s.arg(sheets_[index].first, x.errorString()));
+        while (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
+        return rows;
+    }
+
+private:
+    // Part names compare without regard to letter case (2), as the
+    // package format has it.
+    bool hasPart(const QString& name) { return unzLocateFile(zip_.p, name.toUtf8().constData(), 2) == UNZ_OK; }
+
+    QByteArray part(const QString& name)
+    {
+        if (!hasPart(name))
+            throw EWorkbookError(u"工作簿“%1”缺少“%2”，不能读取。"_s.arg(name_, name));
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_.p, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        if (info.flag & 1) // an encrypted entry
+            throw EWorkbookError(u"工作簿“%1”已加密，不能读取。"_s.arg(name_));
+        if (info.uncompressed_size > kMaxPart)
+            throw EWorkbookError(u"工作簿“%1”太大，不能读取。"_s.arg(name_));
+        if (unzOpenCurrentFile(zip_.p) != UNZ_OK)
+            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        QByteArray bytes;
+        bytes.reserve(qsizetype(info.uncompressed_size));
+        char buf[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip_.p, buf, sizeof buf)) > 0) {
+            bytes.append(buf, n);
+            if (quint64(bytes.size()) > kMaxPart)
+                break;
+        }
+        const int closed = unzCloseCurrentFile(zip_.p); // UNZ_CRCERROR for damaged data
+        if (n < 0 || closed != UNZ_OK || quint64(bytes.size()) > kMaxPart)
+            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        return bytes;
+    }
+
+    void checkXml(const QXmlStreamReader& x, const QString& partName)
+    {
+        if (x.hasError())
+            throw EWorkbookError(u"工作簿“%1”的“%2”已损坏，不能读取：%3"_s.arg(name_, partName, x.errorString()));
+    }
+
+    QHash<QString, Relation> relations(const QString& relsPart, const QString& from)
+    {
+        QHash<QString, Relation> out;
+        if (!hasPart(relsPart))
+            return out;
+        QXmlStreamReader x(part(relsPart));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"Relationship") {
+                const auto a = x.attributes();
+                if (a.value("TargetMode"_L1) == u"External")
+                    continue;
+                const QString type = a.value("Type"_L1).toString();
+                out.insert(a.value("Id"_L1).toString(),
+                           {type.mid(type.lastIndexOf(u'/') + 1), resolveTarget(from, a.value("Target"_L1).toString())});
+            }
+        }
+        checkXml(x, relsPart);
+        return out;
+    }
+
+    void readWorkbook(const QString& partName, const QHash<QString, Relation>& rels)
+    {
+        QXmlStreamReader x(part(partName));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == u"workbookPr") {
+                date1904_ = isTrue(x.attributes().value("date1904"_L1));
+            } else if (x.name() == u"sheet") {
+                const auto a = x.attributes();
+                QString rid;
+                for (const auto& attr : a)
+                    if (attr.name() == u"id")
+                        rid = attr.value().toString();
+                const auto it = rels.constFind(rid);
+                if (it != rels.cend() && it->type == u"worksheet")
+                    sheets_.append(std::pair<QString, QString>(a.value("name"_L1).toString(), it->target));
+            }
+        }
+        checkXml(x, partName);
+    }
+
+    // The text of a string item (<si> or <is>): its <t> elements, those of
+    // phonetic guides (<rPh>) left out.
+    static QString stringItem(QXmlStreamReader& x)
+    {
+        const QString end = x.name().toString();
+        QString text;
+        int phonetic = 0;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == u"rPh")
+                    ++phonetic;
+                else if (x.name() == u"t" && phonetic == 0)
+                    text += x.readElementText();
+            } else if (x.isEndElement()) {
+                if (x.name() == u"rPh")
+                    --phonetic;
+                else if (x.name() == end)
+                    break;
+            }
+        }
+        return text;
+    }
+
+    void readSharedStrings(const QString& partName)
+    {
+        QXmlStreamReader x(part(partName));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"si")
+                strings_ << stringItem(x);
+        }
+        checkXml(x, partName);
+    }
+
+    void readStyles(const QString& partName)
+    {
+        QXmlStreamReader x(part(partName));
+        QSet<int> customDates;
+        bool inCellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == u"numFmt") {
+                    const auto a = x.attributes();
+                    if (customDateFormat(a.value("formatCode"_L1).toString()))
+                        customDates.insert(a.value("numFmtId"_L1).toInt());
+                } else if (x.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (inCellXfs && x.name() == u"xf") {
+                    const int id = x.attributes().value("numFmtId"_L1).toInt();
+                    // A custom format may reuse a built-in number.
+                    xfIsDate_ << (customDates.contains(id) || (id < 164 && builtInDateFormat(id)));
+                }
+            } else if (x.isEndElement() && x.name() == u"cellXfs") {
+                inCellXfs = false;
+            }
+        }
+        checkXml(x, partName);
+    }
+
+    void readRow(QXmlStreamReader& x, QList<TWorkbookRow>& rows, int rowIndex)
+    {
+        TWorkbookRow row;
+        int col = -1;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isEndElement() && x.name() == u"row")
+                break;
+            if (!x.isStartElement() || x.name() != u"c")
+                continue;
+            const auto a = x.attributes();
+            const int c = columnOfReference(a.value("r"_L1));
+            col = c >= 0 ? c : col + 1;
+            const QString type = a.value("t"_L1).toString();
+            const int style = a.value("s"_L1).toInt();
+            QString v;
+            bool hasV = false;
+            QString inline_;
+            bool hasInline = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isEndElement() && x.name() == u"c")
+                    break;
+                if (!x.isStartElement())
+                    continue;
+                if (x.name() == u"v") {
+                    v = x.readElementText();
+                    hasV = true;
+                } else if (x.name() == u"is") {
+                    inline_ = stringItem(x);
+                    hasInline = true;
+                }
+            }
+            TWorkbookCell cell;
+            if (type == u"s") {
+                bool ok = false;
+                const int i = v.trimmed().toInt(&ok);
+                if (!hasV || !ok || i < 0 || i >= strings_.size())
+                    throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
+                cell = TWorkbookCell::Text(strings_[i]);
+            } else if (type == u"inlineStr") {
+                cell = TWorkbookCell::Text(hasInline ? inline_ : v);
+            } else if (type == u"str") {
+                cell = TWorkbookCell::Text(v);
+            } else if (type == u"e") {
+                // An error value (#N/A, #DIV/0!) has no value to import.
+            } else if (type == u"d") {
+                QDateTime d = QDateTime::fromString(v.trimmed().left(19), Qt::ISODate);
+                if (!d.isValid())
+                    d = QDateTime(QDate::fromString(v.trimmed().left(10), Qt::ISODate), QTime(0, 0));
+                if (d.isValid())
+                    cell = TWorkbookCell::Date(d);
+            } else if (hasV) { // "n", "b" or none
+                bool ok = false;
+                const double d = v.trimmed().toDouble(&ok);
+                if (!ok)
+                    throw EWorkbookError(u"工作簿“%1”中有无法识别的数值“%2”，不能读取。"_s.arg(name_, v));
+                if (type != u"b" && style >= 0 && style < xfIsDate_.size() && xfIsDate_[style]) {
+                    const QDateTime dt = WorkbookSerialToDateTime(d, date1904_);
+                    cell = dt.isValid() ? TWorkbookCell::Date(dt) : TWorkbookCell::Number(d);
+                } else {
+                    cell = TWorkbookCell::Number(d);
+                }
+            }
+            if (col < 0 || col > 16383)
+                continue;
+            if (cell.type == TCellType::Empty)
+                continue;
+            while (row.size() <= col)
+                row << TWorkbookCell();
+            row[col] = cell;
+        }
+        if (row.isEmpty() || rowIndex < 0 || rowIndex > 1048575)
+            return;
+        while (rows.size() <= rowIndex)
+            rows << TWorkbookRow();
+        rows[rowIndex] = row;
+    }
+
+    static constexpr quint64 kMaxPart = quint64(1) << 30; // one part of at most 1 GiB
+
+    // Closed also when the constructor gives up half way.
+    struct Zip {
+        unzFile p = nullptr;
+        ~Zip()
+        {
+            if (p)
+                unzClose(p);
+        }
+    };
+
+    QString name_;
+    Zip zip_;
+    bool date1904_ = false;
+    QList<std::pair<QString, QString>> sheets_; // name, part
+    QStringList strings_;
+    QList<bool> xfIsDate_;
+};
+
+} // namespace
+
+std::unique_ptr<TWorkbook> OpenXlsxWorkbook(const QString& path) { return std::make_unique<XlsxWorkbook>(path); }
