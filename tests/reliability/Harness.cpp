@@ -1,0 +1,591 @@
+#include "reliability/Harness.h"
+
+#include "documents/TradingKinds.h"
+#include "documents/TradingPosting.h"
+#include "documents/TradingSave.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace reliability {
+
+namespace {
+
+constexpr int kMaxLines = 3; // a document has lines SH 1..3 at most
+
+Money Raw(int64_t r) { return Money::FromRaw(r); }
+
+// Conflicts between workstations that the services report as a failure
+// after rolling back: worth another try, never a fault.
+bool IsConflict(const QString& message)
+{
+    const QString m = message.toLower();
+    for (const char* mark : {"deadlock", "could not serialize", "lock timeout", "canceling statement",
+                             "database is locked", "database table is locked"})
+        if (m.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+class TJournal {
+public:
+    explicit TJournal(const QString& file) : f_(file)
+    {
+        if (!file.isEmpty() && !f_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            throw EDatabaseError(u"cannot open the journal "_s + file);
+    }
+    // One write per line, so that a killed workstation leaves whole lines.
+    void Put(const QStringList& fields)
+    {
+        if (!f_.isOpen())
+            return;
+        const QByteArray line = fields.join(u'\t').toUtf8() + '\n';
+        f_.write(line);
+    }
+
+private:
+    QFile f_;
+};
+
+enum TOp { opSave, opEdit, opReview, opUnReview, opDelete };
+const char* const kOpNames[] = {"save", "edit", "review", "unreview", "delete"};
+
+// The outcome of one attempt: "ok", a refusal's name, "conflict" or "error".
+struct TAttempt {
+    QString result = u"error"_s;
+    QString code;
+    QString detail;
+};
+
+class TWorkload {
+public:
+    TWorkload(TAdoConnection& con, const TWorkloadOptions& o) : con_(con), o_(o), rng_(o.seed), journal_(o.journalFile)
+    {
+        goods_ = HarnessGoods();
+    }
+
+    TFigures Run(const std::atomic<bool>* stop)
+    {
+        for (qint64 i = 0; o_.operations == 0 || i < o_.operations; ++i) {
+            if (stop && stop->load())
+                break;
+            try {
+                Step();
+            } catch (const std::exception& e) {
+                // Something outside the services (the harness's own reads).
+                RollbackQuietly();
+                figures_.errors << u"harness: "_s + QString::fromUtf8(e.what());
+            }
+        }
+        return figures_;
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    void RollbackQuietly()
+    {
+        try {
+            con_.RollbackTrans();
+        } catch (...) {
+        }
+    }
+
+    // One of the kind's most recent documents, where the workstations meet.
+    QString Target(const TTradingKind& k)
+    {
+        QStringList codes;
+        QSqlQuery q = con_.Exec(u"SELECT BillCode FROM %1 ORDER BY BillCode DESC LIMIT 6"_s.arg(k.headerTable));
+        while (q.next())
+            codes << q.value(0).toString();
+        return codes.isEmpty() ? QString() : codes.at(Pick(int(codes.size())));
+    }
+
+    QList<TTradingLine> Lines(TTradingHeader& h)
+    {
+        QList<TTradingLine> lines;
+        const int n = 1 + Pick(kMaxLines);
+        Money qtySum, moneySum;
+        for (int sh = 1; sh <= n; ++sh) {
+            const TGoods& g = goods_.at(Pick(int(goods_.size())));
+            TTradingLine l;
+            l.sh = sh;
+            l.spCode = g.code;
+            l.spName = u"商品"_s + g.code;
+            l.spDw = u"个"_s;
+            l.qty = Raw(int64_t(1 + Pick(40)) * 2500); // 0.25 .. 10
+            l.price = g.price;
+            l.jk = Money::FromInt(1);
+            l.jkPrice = g.price;
+            l.money = l.qty.Mul(g.price); // exact: quarters times cents
+            qtySum += l.qty;
+            moneySum += l.money;
+            lines << l;
+        }
+        h.billQty = qtySum;
+        h.billMoney = moneySum;
+        return lines;
+    }
+
+    TTradingHeader Header()
+    {
+        TTradingHeader h;
+        h.date = QDate::currentDate();
+        h.handler = u"经手人"_s;
+        h.unitCode = u"K00001"_s;
+        h.theUnit = u"往来单位"_s;
+        h.moneyType = u"现金"_s;
+        h.operMan = u"reliability"_s;
+        return h;
+    }
+
+    static QString PostingResult(const TPostingOutcome& r, const char* refusalOf)
+    {
+        switch (r.result) {
+        case prOk:
+            return u"ok"_s;
+        case prNotFound:
+            return u"not found"_s;
+        case prAlreadyReviewed:
+            return QString::fromLatin1(refusalOf);
+        case prNotReviewed:
+            return u"not reviewed"_s;
+        case prSettled:
+            return u"settled"_s;
+        case prFailed:
+            return IsConflict(r.detail) ? u"conflict"_s : u"error"_s;
+        }
+        return u"error"_s;
+    }
+
+    TAttempt Attempt(TOp op, const TTradingKind& k, const QString& code)
+    {
+        TAttempt a;
+        a.code = code;
+        try {
+            switch (op) {
+            case opSave: {
+                TTradingHeader h = Header();
+                const QList<TTradingLine> lines = Lines(h);
+                a.code = SaveNewTradingBill(con_, k, h, lines).billCode;
+                a.result = u"ok"_s;
+                break;
+            }
+            case opEdit: {
+                TTradingHeader h = Header();
+                h.billCode = code;
+                const QList<TTradingLine> lines = Lines(h);
+                // Every line number a document can have is written or
+                // deleted, so the stored lines are exactly these.
+                QList<int> deleted;
+                for (int sh = int(lines.size()) + 1; sh <= kMaxLines; ++sh)
+                    deleted << sh;
+                const TTradingSaveOutcome r = SaveEditedTradingBill(con_, k, h, lines, deleted);
+                a.result = r.result == tsSaved ? u"ok"_s : r.result == tsReviewed ? u"reviewed"_s : u"not found"_s;
+                break;
+            }
+            case opReview: {
+                const TPostingOutcome r = ReviewBill(con_, k, code, u"w"_s);
+                a.result = PostingResult(r, "already reviewed");
+                a.detail = r.message;
+                break;
+            }
+            case opUnReview: {
+                const TPostingOutcome r = UnReviewBill(con_, k, code, u"w"_s);
+                a.result = PostingResult(r, "already reviewed");
+                a.detail = r.message;
+                break;
+            }
+            case opDelete: {
+                const TPostingOutcome r = DeleteBill(con_, k, code);
+                a.result = PostingResult(r, "reviewed");
+                a.detail = r.message;
+                break;
+            }
+            }
+        } catch (const std::exception& e) {
+            a.detail = QString::fromUtf8(e.what());
+            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
+        }
+        if (con_.InTransaction()) {
+            a.result = u"error"_s;
+            a.detail = u"left a transaction open: "_s + a.detail;
+            RollbackQuietly();
+        }
+        return a;
+    }
+
+    void Step()
+    {
+        const TTradingKind& k = *TradingKinds().at(Pick(4));
+        const int r = Pick(100);
+        TOp op = r < 25 ? opSave : r < 35 ? opEdit : r < 65 ? opReview : r < 85 ? opUnReview : opDelete;
+        QString code;
+        if (op != opSave) {
+            code = Target(k);
+            if (code.isEmpty())
+                op = opSave;
+        }
+        const QString name = QString::fromLatin1(kOpNames[op]);
+        journal_.Put({u"?"_s, name, k.billKind, code});
+        TAttempt a;
+        for (int attempt = 1;; ++attempt) {
+            a = Attempt(op, k, code);
+            if (a.result != u"conflict"_s)
+                break;
+            if (attempt >= o_.attempts) {
+                ++figures_.conflictsGivenUp;
+                break;
+            }
+            ++figures_.conflictsRetried;
+            QThread::usleep(200 + Pick(3000));
+        }
+        QString detail = a.result == u"error"_s ? a.detail : QString();
+        journal_.Put({u"="_s, name, k.billKind, a.code, a.result, detail.replace(u'\t', u' ').replace(u'\n', u' ')});
+        if (a.result == u"ok"_s)
+            ++figures_.done[name];
+        else if (a.result == u"error"_s)
+            figures_.errors << u"%1 %2 %3: %4"_s.arg(name, k.billKind, a.code, a.detail);
+        else if (a.result != u"conflict"_s)
+            ++figures_.refusals[name + u": "_s + a.result];
+    }
+
+    TAdoConnection& con_;
+    TWorkloadOptions o_;
+    std::mt19937_64 rng_;
+    TJournal journal_;
+    QList<TGoods> goods_;
+    TFigures figures_;
+};
+
+// --- the journals, read back --------------------------------------------------
+
+struct TCodeHistory {
+    int saves = 0, deletes = 0, reviews = 0, unReviews = 0;
+};
+
+struct TJournals {
+    QMap<QString, TCodeHistory> codes;
+    // The operation of a killed workstation that has no outcome: op and code.
+    QList<QPair<QString, QString>> pending;
+    QStringList problems;
+};
+
+TJournals ReadJournals(const QStringList& files)
+{
+    TJournals j;
+    for (const QString& file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            j.problems << u"journal %1 cannot be read"_s.arg(file);
+            continue;
+        }
+        const QByteArray all = f.readAll();
+        QList<QByteArray> lines = all.split('\n');
+        lines.removeLast(); // the text after the last newline: empty or a torn line
+        QStringList open; // the "?" line waiting for its outcome
+        for (const QByteArray& raw : lines) {
+            const QStringList fields = QString::fromUtf8(raw).split(u'\t');
+            if (fields.value(0) == u"?"_s) {
+                if (!open.isEmpty())
+                    j.problems << u"journal %1: an operation without outcome before the end"_s.arg(file);
+                open = fields;
+                continue;
+            }
+            if (fields.value(0) != u"="_s || fields.size() < 5 || open.isEmpty()) {
+                j.problems << u"journal %1: unreadable line %2"_s.arg(file, QString::fromUtf8(raw));
+                continue;
+            }
+            open.clear();
+            if (fields.at(4) != u"ok"_s)
+                continue;
+            TCodeHistory& h = j.codes[fields.at(3)];
+            const QString& op = fields.at(1);
+            if (op == u"save"_s)
+                ++h.saves;
+            else if (op == u"delete"_s)
+                ++h.deletes;
+            else if (op == u"review"_s)
+                ++h.reviews;
+            else if (op == u"unreview"_s)
+                ++h.unReviews;
+        }
+        if (!open.isEmpty())
+            j.pending.append({open.value(1), open.value(3)});
+    }
+    return j;
+}
+
+} // namespace
+
+QList<TGoods> HarnessGoods()
+{
+    return {
+        {u"RG01"_s, Money::FromInt(100), Raw(125000)}, // 12.50
+        {u"RG02"_s, Money::FromInt(0), Raw(75000)},    // 7.50
+        {u"RG03"_s, Money::FromInt(20), Raw(33300)},   // 3.33
+    };
+}
+
+void PrepareAccountSet(TAdoConnection& con)
+{
+    for (const TTradingKind* k : TradingKinds()) {
+        con.Execute(u"DELETE FROM "_s + k->lineTable);
+        con.Execute(u"DELETE FROM "_s + k->headerTable);
+    }
+    con.Execute(u"DELETE FROM ZlSpInfo"_s);
+    for (const TGoods& g : HarnessGoods())
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpCount, SpCosPrice, SpPrice, SpOutPrice) "
+                    "VALUES (:c, :n, '个', :q, :p, :p, :p)"_s,
+                    {{u"c"_s, g.code}, {u"n"_s, u"商品"_s + g.code}, {u"q"_s, g.opening.toVariant()},
+                     {u"p"_s, g.price.toVariant()}});
+}
+
+qint64 TFigures::operations() const
+{
+    qint64 n = conflictsGivenUp + errors.size();
+    for (qint64 v : done)
+        n += v;
+    for (qint64 v : refusals)
+        n += v;
+    return n;
+}
+
+TFigures& TFigures::operator+=(const TFigures& o)
+{
+    for (auto it = o.done.cbegin(); it != o.done.cend(); ++it)
+        done[it.key()] += it.value();
+    for (auto it = o.refusals.cbegin(); it != o.refusals.cend(); ++it)
+        refusals[it.key()] += it.value();
+    conflictsRetried += o.conflictsRetried;
+    conflictsGivenUp += o.conflictsGivenUp;
+    errors += o.errors;
+    return *this;
+}
+
+QStringList TFigures::ToLines() const
+{
+    QStringList out;
+    for (auto it = done.cbegin(); it != done.cend(); ++it)
+        out << u"figure\tdone\t%1\t%2"_s.arg(it.key()).arg(it.value());
+    for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
+        out << u"figure\trefusal\t%1\t%2"_s.arg(it.key()).arg(it.value());
+    out << u"figure\tretried\t-\t%1"_s.arg(conflictsRetried);
+    out << u"figure\tgivenup\t-\t%1"_s.arg(conflictsGivenUp);
+    for (const QString& e : errors)
+        out << u"figure\terror\t%1\t1"_s.arg(QString(e).replace(u'\t', u' ').replace(u'\n', u' '));
+    return out;
+}
+
+void TFigures::AddLine(const QString& line)
+{
+    const QStringList f = line.split(u'\t');
+    if (f.size() != 4 || f.at(0) != u"figure"_s)
+        return;
+    const qint64 v = f.at(3).toLongLong();
+    if (f.at(1) == u"done"_s)
+        done[f.at(2)] += v;
+    else if (f.at(1) == u"refusal"_s)
+        refusals[f.at(2)] += v;
+    else if (f.at(1) == u"retried"_s)
+        conflictsRetried += v;
+    else if (f.at(1) == u"givenup"_s)
+        conflictsGivenUp += v;
+    else if (f.at(1) == u"error"_s)
+        errors << f.at(2);
+}
+
+QString TFigures::Report(const QString& title) const
+{
+    QStringList out{title, u"  operations: %1"_s.arg(operations())};
+    for (auto it = done.cbegin(); it != done.cend(); ++it)
+        out << u"  done %1: %2"_s.arg(it.key()).arg(it.value());
+    for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
+        out << u"  refused %1: %2"_s.arg(it.key()).arg(it.value());
+    out << u"  conflicts retried: %1"_s.arg(conflictsRetried);
+    out << u"  conflicts given up (rolled back): %1"_s.arg(conflictsGivenUp);
+    out << u"  unexpected outcomes: %1"_s.arg(errors.size());
+    for (int i = 0; i < errors.size() && i < 20; ++i)
+        out << u"    "_s + errors.at(i);
+    return out.join(u'\n');
+}
+
+TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const std::atomic<bool>* stop)
+{
+    TWorkload w(con, options);
+    return w.Run(stop);
+}
+
+QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles)
+{
+    QStringList v;
+    const QList<TGoods> goods = HarnessGoods();
+
+    // Stock from the reviewed lines, and the states of every stored document.
+    QMap<QString, int64_t> moved;
+    QMap<QString, int> stored; // number -> IsSH
+    for (const TTradingKind* k : TradingKinds()) {
+        QSqlQuery q = con.Exec(u"SELECT l.SpCode, SUM(l.SpQty) FROM %1 l JOIN %2 h ON h.BillCode = l.BillCode "
+                               "WHERE h.IsSH <> 0 GROUP BY l.SpCode"_s.arg(k->lineTable, k->headerTable));
+        while (q.next())
+            moved[q.value(0).toString()] += int64_t(k->stockSign) * q.value(1).toLongLong();
+
+        q = con.Exec(u"SELECT h.BillCode, h.IsSH, h.BillQty, (SELECT COALESCE(SUM(l.SpQty), 0) FROM %1 l "
+                     "WHERE l.BillCode = h.BillCode) FROM %2 h"_s.arg(k->lineTable, k->headerTable));
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            const QVariant isSh = q.value(1);
+            if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
+                v << u"%1: IsSH is %2"_s.arg(code, isSh.toString());
+            if (q.value(2).toLongLong() != q.value(3).toLongLong())
+                v << u"%1: the quantity %2 is not the sum %3 of its lines"_s.arg(
+                         code, Raw(q.value(2).toLongLong()).ToString(), Raw(q.value(3).toLongLong()).ToString());
+            if (stored.contains(code))
+                v << u"%1: stored twice"_s.arg(code);
+            stored.insert(code, int(isSh.toLongLong()));
+        }
+
+        q = con.Exec(u"SELECT l.BillCode, COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 h WHERE "
+                     "h.BillCode = l.BillCode) GROUP BY l.BillCode"_s.arg(k->lineTable, k->headerTable));
+        while (q.next())
+            v << u"%1: %2 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString());
+    }
+    QSqlQuery q = con.Exec(
+        u"SELECT BillCode, COUNT(*) FROM (SELECT BillCode FROM CKJH UNION ALL SELECT BillCode FROM CKTH UNION ALL "
+        "SELECT BillCode FROM SXCH UNION ALL SELECT BillCode FROM SXTH) x GROUP BY BillCode HAVING COUNT(*) > 1"_s);
+    while (q.next())
+        v << u"%1: %2 documents share the number"_s.arg(q.value(0).toString(), q.value(1).toString());
+
+    QSet<QString> known;
+    for (const TGoods& g : goods) {
+        known.insert(g.code);
+        q = con.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :c"_s, {{u"c"_s, g.code}});
+        if (!q.next()) {
+            v << u"goods %1 missing"_s.arg(g.code);
+            continue;
+        }
+        const Money count = Money::fromVariant(q.value(0));
+        const Money expected = g.opening + Raw(moved.value(g.code));
+        if (count != expected)
+            v << u"goods %1: stock %2, but opening + reviewed lines give %3 (off by %4)"_s.arg(
+                     g.code, count.ToString(), expected.ToString(), (count - expected).ToString());
+        const Money cost = Money::fromVariant(q.value(1));
+        if (cost != g.price)
+            v << u"goods %1: cost %2, traded only at %3"_s.arg(g.code, cost.ToString(), g.price.ToString());
+    }
+    q = con.Exec(u"SELECT COUNT(*) FROM ZlSpInfo"_s);
+    if (q.next() && q.value(0).toInt() != goods.size())
+        v << u"%1 goods rows, %2 expected"_s.arg(q.value(0).toInt()).arg(goods.size());
+
+    // The journals against what is stored.
+    TJournals j = ReadJournals(journalFiles);
+    v += j.problems;
+    int pendingSaves = 0;
+    for (const auto& [op, code] : j.pending)
+        if (op == u"save"_s)
+            ++pendingSaves;
+    auto pendingOn = [&j](const QString& op, const QString& code) {
+        for (const auto& p : j.pending)
+            if (p.first == op && p.second == code)
+                return true;
+        return false;
+    };
+    QSet<QString> codes(stored.keyBegin(), stored.keyEnd());
+    for (auto it = j.codes.cbegin(); it != j.codes.cend(); ++it)
+        codes.insert(it.key());
+    QStringList sorted(codes.begin(), codes.end());
+    sorted.sort();
+    for (const QString& code : sorted) {
+        const TCodeHistory h = j.codes.value(code);
+        const bool isStored = stored.contains(code);
+        // The saves less the deletes of a number: 1 while stored, else 0.
+        int lives = h.saves - h.deletes;
+        if (isStored && lives == 0 && pendingSaves > 0) {
+            --pendingSaves; // saved by a killed workstation before it wrote the outcome
+            ++lives;
+        }
+        if (!isStored && lives == 1 && pendingOn(u"delete"_s, code))
+            --lives;
+        if (lives != (isStored ? 1 : 0))
+            v << u"%1: %2, saved %3 times and deleted %4 times"_s.arg(
+                     code, isStored ? u"stored"_s : u"not stored"_s).arg(h.saves).arg(h.deletes);
+        // Reviews less un-reviews: each deleted life ended as a draft.
+        const int net = h.reviews - h.unReviews;
+        const int state = isStored ? stored.value(code) : 0;
+        const bool explained = (net + 1 == state && pendingOn(u"review"_s, code)) ||
+                               (net - 1 == state && pendingOn(u"unreview"_s, code));
+        if (net != state && !explained)
+            v << u"%1: %2, but reviewed %3 times and un-reviewed %4 times"_s.arg(
+                     code, isStored ? (state ? u"reviewed"_s : u"a draft"_s) : u"deleted"_s).arg(h.reviews).arg(h.unReviews);
+    }
+    return v;
+}
+
+TFigures FiguresFromJournals(const QStringList& journalFiles, int* pending)
+{
+    TFigures f;
+    int open = 0;
+    for (const QString& file : journalFiles) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        QList<QByteArray> lines = in.readAll().split('\n');
+        lines.removeLast();
+        bool waiting = false;
+        for (const QByteArray& raw : lines) {
+            const QStringList fields = QString::fromUtf8(raw).split(u'\t');
+            waiting = fields.value(0) == u"?"_s;
+            if (fields.value(0) != u"="_s || fields.size() < 5)
+                continue;
+            const QString& op = fields.at(1);
+            const QString& result = fields.at(4);
+            if (result == u"ok"_s)
+                ++f.done[op];
+            else if (result == u"conflict"_s)
+                ++f.conflictsGivenUp;
+            else if (result == u"error"_s)
+                f.errors << u"%1 %2 %3: %4"_s.arg(op, fields.at(2), fields.at(3), fields.value(5));
+            else
+                ++f.refusals[op + u": "_s + result];
+        }
+        if (waiting)
+            ++open;
+    }
+    if (pending)
+        *pending = open;
+    return f;
+}
+
+QStringList CheckIntegrity(TAdoConnection& con)
+{
+    QStringList rows;
+    QSqlQuery q = con.Exec(u"PRAGMA integrity_check"_s);
+    while (q.next())
+        rows << q.value(0).toString();
+    if (rows == QStringList{u"ok"_s})
+        return {};
+    return rows.isEmpty() ? QStringList{u"integrity_check answered nothing"_s} : rows;
+}
+
+qint64 EnvInt(const char* name, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 v = qEnvironmentVariable(name).toLongLong(&ok);
+    return ok ? v : fallback;
+}
+
+quint64 RunSeed()
+{
+    bool ok = false;
+    const quint64 s = qEnvironmentVariable("JXC_REL_SEED").toULongLong(&ok);
+    return ok ? s : QRandomGenerator::global()->generate64() % 1000000000ULL;
+}
+
+} // namespace reliability

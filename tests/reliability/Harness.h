@@ -1,0 +1,90 @@
+#pragma once
+// The reliability harness of the trading documents: a bounded random mix of
+// saving, changing, reviewing, un-reviewing and deleting purchases,
+// purchase returns, sales and sales returns over a few shared goods, run by
+// workstation processes (worker.cpp) through the program's own services,
+// and the checks of what must hold in the account set afterwards.
+//
+// Every workstation keeps a journal file of its own: a line "?" before each
+// operation and a line "=" with the outcome after it. A workstation killed
+// part way leaves at most one operation without its outcome; the checks
+// accept either ending of that one.
+//
+// The goods are traded at one price each (quantities in quarters, prices in
+// cents, so every amount is exact): the moving-average cost must therefore
+// stay at that price whatever the order of the postings.
+#include "core/db/Money.h"
+#include "core/db/TAdoConnection.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+
+namespace reliability {
+
+struct TGoods {
+    QString code;
+    Money opening; // stock before the run
+    Money price;   // the one price of every line and the opening cost
+};
+
+// The goods every run trades in, few so that the workstations meet on them.
+QList<TGoods> HarnessGoods();
+// Replaces the goods and every trading document of the account set by the
+// harness's goods (setting up; not part of what is checked).
+void PrepareAccountSet(TAdoConnection& con);
+
+// What one workstation did; summed over the workstations by operator+.
+struct TFigures {
+    QMap<QString, qint64> done;     // "save", "edit", "review", "unreview", "delete": succeeded
+    QMap<QString, qint64> refusals; // expected refusals by kind, e.g. "review: already reviewed"
+    qint64 conflictsRetried = 0;    // lock or serialization conflicts, run again
+    qint64 conflictsGivenUp = 0;    // still conflicting after the last attempt: counted, rolled back
+    QStringList errors;             // unexpected outcomes, with their messages
+    qint64 operations() const;
+    TFigures& operator+=(const TFigures& o);
+    // "figure <name> <value>" lines, the form the worker prints and the parent reads.
+    QStringList ToLines() const;
+    void AddLine(const QString& line);
+    QString Report(const QString& title) const;
+};
+
+struct TWorkloadOptions {
+    quint64 seed = 1;
+    qint64 operations = 100;      // 0: until killed
+    QString journalFile;          // appended to, one write per line
+    int attempts = 5;             // tries of an operation that meets a conflict
+};
+
+// Runs the mix on `con` (the process's data module must exist: new
+// documents draw their numbers through it). Never throws for what the
+// services report; a database error outside them ends up in errors.
+TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const std::atomic<bool>* stop = nullptr);
+
+// The checks after a run; each broken invariant is one text.
+//  - every goods' stock is its opening stock plus the sum over the lines of
+//    the reviewed documents of sign × quantity, and its cost its price;
+//  - no two documents share a number, no line belongs to a missing
+//    document, every document's quantity is the sum of its lines, IsSH is 0 or 1;
+//  - the journals: every stored document was saved exactly once by one
+//    workstation and never deleted; the reviews less the un-reviews that
+//    succeeded on it are its IsSH (each review posted it once, each
+//    un-review took it back once); every deleted document was deleted once,
+//    and as a draft.
+QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles);
+// The figures of workstations told only by their journals (killed ones):
+// what succeeded, the refusals, the conflicts given up and the errors;
+// `pending` receives how many ended with an operation under way.
+TFigures FiguresFromJournals(const QStringList& journalFiles, int* pending = nullptr);
+// SQLite: "PRAGMA integrity_check" is "ok" (an empty list), else its rows.
+QStringList CheckIntegrity(TAdoConnection& con);
+
+// Environment knobs of the long and short forms, with their defaults.
+qint64 EnvInt(const char* name, qint64 fallback);
+// JXC_REL_SEED or a fresh seed.
+quint64 RunSeed();
+
+} // namespace reliability

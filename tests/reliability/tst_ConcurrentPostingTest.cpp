@@ -1,0 +1,85 @@
+// Workstations at once on one server account set: K processes, each with its
+// own connection, save, change, review, un-review and delete purchases,
+// purchase returns, sales and sales returns over three shared goods through
+// the program's services. Refusals and conflicts are counted; afterwards the
+// stock, the numbers, the lines and the journals must agree (Harness.h).
+//
+// Short form by default (4 workstations × 100 operations); scripts/soak runs
+// the long form through JXC_REL_WORKERS, JXC_REL_OPS and JXC_REL_SEED.
+#include "reliability/Harness.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+using namespace reliability;
+
+class ConcurrentPostingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workstationsAtOnce();
+};
+
+void ConcurrentPostingTest::workstationsAtOnce()
+{
+    JXC_REQUIRE_PG();
+    const int workers = int(EnvInt("JXC_REL_WORKERS", 4));
+    const qint64 ops = EnvInt("JXC_REL_OPS", 100);
+    const quint64 seed = RunSeed();
+    qInfo("concurrent workstations: %d × %lld operations, seed %llu (JXC_REL_SEED=%llu repeats the mix)", workers,
+          ops, seed, seed);
+
+    const QString db = PgServer::CreateDatabase(u"jxc_reliability"_s);
+    auto drop = qScopeGuard([&db] { PgServer::DropDatabase(db); });
+    TAdoConnection con(u"reliability-check"_s);
+    con.Open(PgServer::Params(db));
+    PrepareAccountSet(con);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList journals;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < workers; ++i) {
+        journals << dir.filePath(u"journal-%1.txt"_s.arg(i));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QStringLiteral(JXC_RELIABILITY_WORKER),
+                 {u"pg"_s, db, QString::number(seed + quint64(i)), QString::number(ops), journals.last()});
+        procs.push_back(std::move(p));
+    }
+    TFigures total;
+    const int timeoutMs = int(qMax<qint64>(120000, ops * 500));
+    for (int i = 0; i < workers; ++i) {
+        QProcess& p = *procs[size_t(i)];
+        QVERIFY2(p.waitForFinished(timeoutMs), qPrintable(u"workstation %1 did not finish"_s.arg(i)));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(u"workstation %1 ended with %2: %3"_s.arg(i).arg(p.exitCode()).arg(err)));
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            total.AddLine(QString::fromUtf8(line));
+    }
+
+    const QStringList violations = CheckInvariants(con, journals);
+    qInfo("%s", qPrintable(total.Report(u"concurrent workstations on the server, seed %1:"_s.arg(seed))));
+    qInfo("  invariant violations: %lld", qint64(violations.size()));
+    for (const QString& v : violations.mid(0, 30))
+        qInfo("    %s", qPrintable(v));
+
+    QVERIFY2(total.errors.isEmpty(), qPrintable(total.errors.mid(0, 10).join(u'\n')));
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.mid(0, 10).join(u'\n')));
+    QCOMPARE(total.operations(), qint64(workers) * ops);
+    // The mix did reach every service.
+    for (const char* op : {"save", "edit", "review", "unreview", "delete"})
+        QVERIFY2(total.done.value(QString::fromLatin1(op)) > 0, op);
+}
+
+JXC_TEST(ConcurrentPostingTest)
+#include "tst_ConcurrentPostingTest.moc"

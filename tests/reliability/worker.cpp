@@ -1,0 +1,59 @@
+// One workstation of the reliability harness, a process of its own with its
+// own connection to the account set:
+//
+//   reliability_worker pg DATABASE SEED OPERATIONS JOURNAL
+//   reliability_worker sqlite FILE SEED OPERATIONS JOURNAL
+//
+// The server's settings come from JXC_PG_* as in the tests. It prints
+// "ready" once connected, runs the mix (OPERATIONS 0: until killed) and
+// prints its figures as "figure" lines; exit code 0, or 2 on bad arguments
+// or a failed connection.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "reliability/Harness.h"
+#include "support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6 || (args[1] != QLatin1String("pg") && args[1] != QLatin1String("sqlite"))) {
+        std::fprintf(stderr, "usage: reliability_worker pg|sqlite DATABASE|FILE SEED OPERATIONS JOURNAL\n");
+        return 2;
+    }
+    const bool server = args[1] == QLatin1String("pg");
+    TConnectionParams p;
+    if (server) {
+        p = testing_support::PgServer::Params(args[2]);
+    } else {
+        p.fileName = args[2];
+    }
+    gDBType = server ? 929 : 326;
+    // New documents draw their numbers through the data module.
+    dm = new Tdm;
+    TAdoConnection con(QStringLiteral("reliability-worker"));
+    try {
+        con.Open(p);
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "reliability_worker: %s\n", e.what());
+        return 2;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    reliability::TWorkloadOptions o;
+    o.seed = args[3].toULongLong();
+    o.operations = args[4].toLongLong();
+    o.journalFile = args[5];
+    const reliability::TFigures f = reliability::RunWorkload(con, o);
+    for (const QString& line : f.ToLines())
+        std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+    con.Close();
+    delete dm;
+    dm = nullptr;
+    return 0;
+}
