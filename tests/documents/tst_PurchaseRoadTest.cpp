@@ -1,0 +1,320 @@
+// The whole road of a purchase as an operator walks it, on a fresh file
+// account set: log in, open the purchase list from the main menu, "新开单",
+// pick the supplier, the handler and two goods in their pickers, scan a
+// third goods by its barcode, type quantities and prices, save, answer the
+// review question, close; then the goods' stock and moving-average cost and
+// the list's row, reviewed.
+#include "basicinfo/Unit_SelectCustom.h"
+#include "basicinfo/Unit_SelectEmp.h"
+#include "basicinfo/Unit_SelectSp.h"
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitDm.h"
+#include "core/UnitLogin.h"
+#include "core/db/TRecordSet.h"
+#include "core/db/TRecordSetModel.h"
+#include "documents/TradingPosting.h"
+#include "documents/Unit_CKJH.h"
+#include "documents/Unit_CKJHBill.h"
+#include "framework/UnitMain.h"
+#include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+namespace C = TradingCol;
+
+namespace {
+
+Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
+
+QStringList boxes(const ModalDriver& d)
+{
+    QStringList out;
+    for (const TShownBox& b : d.shown)
+        if (b.objectName == u"frmMsgDialog"_s)
+            out << b.title + u"|"_s + b.message;
+    return out;
+}
+
+TStockCost goods(const QString& code)
+{
+    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
+    if (!q.next())
+        return {};
+    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
+}
+
+// Types into the cell editor of a cell, as the operator does: the cell is
+// selected, the editor opens, its text is replaced key by key.
+void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
+{
+    g->setFocus();
+    g->SetCell(col, row);
+    QLineEdit* ed = nullptr;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            ed = e;
+    QVERIFY2(ed, "the cell editor is open");
+    ed->selectAll();
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QTest::keyClicks(ed, text);
+}
+
+// Presses the "..." button at the right end of a picker edit.
+void pressPickerButton(QLineEdit* e)
+{
+    QAction* a = e->findChild<QAction*>(e->objectName() + u"Button"_s);
+    QVERIFY2(a, "the picker button of the field");
+    a->trigger();
+}
+
+// Selects the rows of `codes` in a picker grid with Ctrl-clicks, the last
+// one current.
+void selectRows(DataGrid* g, const QString& field, const QStringList& codes)
+{
+    TRecordSet* rs = g->RecordSet();
+    auto* sel = g->selectionModel();
+    sel->clearSelection();
+    for (const QString& code : codes) {
+        const int row = rs->FindRow({field}, {code});
+        QVERIFY2(row >= 0, qPrintable(code));
+        sel->setCurrentIndex(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+} // namespace
+
+class PurchaseRoadTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppFolder> app_;
+    int saveAndSh_ = 0, popPrint_ = 0, sameRec_ = 0, ifCosPrice_ = 0;
+    QString priceSet_, moneySet_, countSet_;
+
+private Q_SLOTS:
+    void init()
+    {
+        saveAndSh_ = gSaveAndSh;
+        popPrint_ = gSavedPopPrint;
+        sameRec_ = gSameRec;
+        ifCosPrice_ = gIfCosPrice;
+        priceSet_ = gPriceSet;
+        moneySet_ = gMoneySet;
+        countSet_ = gCountSet;
+
+        app_ = std::make_unique<TempAppFolder>();
+        app_->CreateAccountSet();
+        // The settings of a first run, with the review asked after a save.
+        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
+                                           "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\n");
+        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        QVERIFY(dm->DataModuleCreate());
+
+        TAdoConnection& con = dm->ADOCon;
+        // Goods: 10 in stock at 5.00; none in stock; 4 in stock at 3.50 with a barcode.
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpState, SpPrice, SpCount, SpCosPrice) "
+                    "VALUES ('S00001', '十字螺丝', 'M4', '盒', '6900000000011', '启用', 60000, 100000, 50000), "
+                    "('S00002', '六角螺母', 'M6', '包', '6900000000028', '启用', 25000, 0, 0), "
+                    "('S00003', '平垫片', 'Φ8', '袋', '6901234567892', '启用', 40000, 40000, 35000), "
+                    "('S00004', '旧螺栓', 'M8', '个', '6900000000042', '停用', 10000, 0, 0)"_s);
+        // The supplier buys at 90 %.
+        con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState, CusAddr, CusPhone, CusMan, CusPrice) "
+                    "VALUES ('K00001', '华东五金', '供应商', '启用', '上海路8号', '021-5550101', '王经理', 9000), "
+                    "('K00002', '城南超市', '客户', '启用', '', '', '', 10000)"_s);
+        con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职'), "
+                    "('E00002', '李四', '在职')"_s);
+
+        // The operator logs in as the program's login does.
+        TLoginService login(con);
+        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
+                 TLoginService::TLoginResult::LoggedIn);
+    }
+
+    void cleanup()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+        app_.reset();
+        gSaveAndSh = saveAndSh_;
+        gSavedPopPrint = popPrint_;
+        gSameRec = sameRec_;
+        gIfCosPrice = ifCosPrice_;
+        gPriceSet = priceSet_;
+        gMoneySet = moneySet_;
+        gCountSet = countSet_;
+        gDBType = DB_SQLITE;
+    }
+
+    void purchaseFromMenuToStock()
+    {
+        auto* m = static_cast<TfrmMain*>(CreateMainWindow());
+        QVERIFY(m);
+        m->show();
+        QAction* item = m->MenuItem(u"mmCKJH"_s);
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+        auto* page = qobject_cast<TfrmCKJH*>(m->OpenPage(u"TfrmCKJH"_s));
+        QVERIFY(page);
+        QCOMPARE(m->ActivePage(), page);
+        QCOMPARE(page->List()->RecordCount(), 0);
+        QVERIFY(page->btnAdd->isEnabled());
+
+        ModalDriver driver;
+        driver.answers = {true}; // "是" to the review question
+        bool entered = false;
+        QString code;
+        auto entry = [&](TfrmCKJHBill& f) {
+            entered = true;
+            f.show();
+            QCOMPARE(f.windowTitle(), u"新建采购入库单"_s);
+            QVERIFY(f.edtCode->text().startsWith(u"JH."_s + QDate::currentDate().toString(u"yyyyMMdd"_s)));
+            QVERIFY(f.btnSave->isEnabled());
+            QVERIFY(f.btnSh->isEnabled());
+            QVERIFY(!f.btnAdd->isEnabled());
+
+            pressPickerButton(f.edtCustomName);
+            QCOMPARE(f.edtCustomName->text(), u"K00001)华东五金"_s);
+            pressPickerButton(f.edtEmp);
+            QCOMPARE(f.edtEmp->text(), u"张三"_s);
+
+            // Two goods through the picker onto lines 1 and 2, the cursor
+            // then on the quantity.
+            f.strGrid->setFocus();
+            f.strGrid->SetCell(C::Code, 1);
+            QVERIFY(f.btnSelectSP->isVisible());
+            f.btnSelectSP->click();
+            QCOMPARE(f.strGrid->Cells(C::Code, 1), u"S00001"_s);
+            QCOMPARE(f.strGrid->Cells(C::Code, 2), u"S00002"_s);
+            QCOMPARE(f.strGrid->Cells(C::Name, 2), u"六角螺母"_s);
+            QCOMPARE(f.strGrid->Cells(C::Discount, 1), u"0.9"_s); // the supplier's rate
+            QCOMPARE(f.strGrid->Col(), C::Qty);
+
+            typeIntoCell(f.strGrid, C::Qty, 1, u"5"_s);
+            typeIntoCell(f.strGrid, C::Price, 1, u"8"_s);
+            typeIntoCell(f.strGrid, C::Qty, 2, u"4"_s);
+
+            // The third by its barcode, scanned twice: one line of 2.
+            for (int i = 0; i < 2; ++i) {
+                f.edtSn->setFocus();
+                f.edtSn->setText(u"6901234567892"_s);
+                QTest::keyClick(f.edtSn, Qt::Key_Return);
+                QCOMPARE(f.edtSn->selectedText(), u"6901234567892"_s);
+            }
+            QCOMPARE(f.strGrid->Cells(C::Code, 3), u"S00003"_s);
+            QCOMPARE(f.strGrid->Cells(C::Qty, 3), u"2"_s);
+            QCOMPARE(f.strGrid->Cells(C::Code, 4), QString());
+
+            // 5 x 7.20 + 4 x 2.25 + 2 x 3.60
+            QCOMPARE(f.strGrid->Cells(C::DiscPrice, 1), u"7.20"_s);
+            QCOMPARE(f.strGrid->Cells(C::Amount, 1), u"36.00"_s);
+            QCOMPARE(f.strGrid->Cells(C::Amount, 2), u"9.00"_s);
+            QCOMPARE(f.strGrid->Cells(C::Amount, 3), u"7.20"_s);
+            QCOMPARE(f.edtMoney->text(), u"52.20"_s);
+            QCOMPARE(f.edtQty->text(), u"11"_s);
+            QCOMPARE(f.edtGetPay->text(), u"52.20"_s);
+            GrabIfAsked(f, u"road-entry.png"_s);
+
+            f.btnSave->click();
+            code = f.edtCode->text();
+            QVERIFY(!f.btnSave->isEnabled());
+            QVERIFY(!f.btnSh->isEnabled());
+            QVERIFY(f.btnAdd->isEnabled());
+            QVERIFY(f.imgYes->isVisible());
+            QVERIFY(!f.imgNo->isVisible());
+            GrabIfAsked(f, u"road-entry-reviewed.png"_s);
+            f.btnClose->click();
+        };
+        driver.onDialog = [&](QDialog& d) -> int {
+            const QString name = d.objectName();
+            if (name == u"frmCKJHBill"_s) {
+                entry(static_cast<TfrmCKJHBill&>(d));
+            } else if (name == u"frmSelectCustom"_s) {
+                auto& p = static_cast<TfrmSelectCustom&>(d);
+                p.show();
+                const int row = p.ado_ds.FindRow({u"CusCode"_s}, {u"K00001"_s});
+                if (row >= 0)
+                    p.gdGrid->selectRow(row);
+                p.btnSelect->click();
+            } else if (name == u"frmSelectEmp"_s) {
+                auto& p = static_cast<TfrmSelectEmp&>(d);
+                p.show();
+                const int row = p.ado_ds.FindRow({u"EmpCode"_s}, {u"E00001"_s});
+                if (row >= 0)
+                    p.gdGrid->selectRow(row);
+                p.btnSelect->click();
+            } else if (name == u"frmSelectSp"_s) {
+                auto& p = static_cast<TfrmSelectSp&>(d);
+                p.show();
+                selectRows(p.gdGrid, u"SpCode"_s, {u"S00001"_s, u"S00002"_s});
+                GrabIfAsked(p, u"road-goods-picker.png"_s);
+                p.btnSelect->click();
+            } else {
+                return int(QDialog::Rejected);
+            }
+            return d.result();
+        };
+        page->btnAdd->click();
+        QVERIFY(entered);
+        QCOMPARE(boxes(driver), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
+                                             u"友情提示|单据信息已审核入账成功。"_s}));
+
+        // The goods: stock and moving-average cost, exact.
+        QCOMPARE(goods(u"S00001"_s), (TStockCost{M("15"), M("5.7333")})); // (10 x 5 + 36) / 15
+        QCOMPARE(goods(u"S00002"_s), (TStockCost{M("4"), M("2.25")}));    // none in stock: the price after discount
+        QCOMPARE(goods(u"S00003"_s), (TStockCost{M("6"), M("3.5333")}));  // (4 x 3.5 + 7.2) / 6
+        QCOMPARE(goods(u"S00004"_s), (TStockCost{M("0"), M("0")}));
+
+        // The stored document.
+        QSqlQuery h = dm->ADOCon.Exec(u"SELECT IsSH, SHMan, OperMan, JhMan, UnitCode, TheUnit, UnitAddr, BillMoney, "
+                                      "BillQty FROM CKJH"_s);
+        QVERIFY(h.next());
+        QCOMPARE(h.value(0).toInt(), 1);
+        QCOMPARE(h.value(1).toString(), u"超级管理员"_s);
+        QCOMPARE(h.value(2).toString(), u"超级管理员"_s);
+        QCOMPARE(h.value(3).toString(), u"张三"_s);
+        QCOMPARE(h.value(4).toString(), u"K00001"_s);
+        QCOMPARE(h.value(5).toString(), u"华东五金"_s);
+        QCOMPARE(h.value(6).toString(), u"上海路8号"_s);
+        QCOMPARE(Money::fromVariant(h.value(7)), M("52.2"));
+        QCOMPARE(Money::fromVariant(h.value(8)), M("11"));
+        QVERIFY(!h.next());
+
+        // The list shows the new document reviewed, in black, with its lines.
+        TRecordSet* list = page->List();
+        QCOMPARE(list->RecordCount(), 1);
+        QCOMPARE(list->FieldByName(u"BillCode"_s).AsString(), code);
+        QVERIFY(list->FieldByName(u"IsSH"_s).AsBoolean());
+        QCOMPARE(list->FieldByName(u"SHMan"_s).AsString(), u"超级管理员"_s);
+        DataGrid* g = page->DBGridMain;
+        const QModelIndex shown = g->model()->index(0, 0);
+        QVERIFY(!g->model()->data(shown, Qt::ForegroundRole).isValid()); // red only while unreviewed
+        page->DBGridMainCellClick();
+        QCOMPARE(page->DBGridDetail->RecordSet()->RecordCount(), 3);
+        GrabIfAsked(*page, u"road-list.png"_s);
+    }
+};
+
+JXC_TEST(PurchaseRoadTest)
+#include "tst_PurchaseRoadTest.moc"
