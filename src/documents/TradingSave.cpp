@@ -75,6 +75,15 @@ bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& cod
     }
 }
 
+// The engine's refusal of a duplicate in a unique key ("23505" on the
+// server, "UNIQUE constraint failed" in a file account set).
+bool isUniqueClash(const std::exception& e)
+{
+    const QString m = QString::fromUtf8(e.what());
+    return m.contains(u"23505"_s) || m.contains(u"duplicate key"_s, Qt::CaseInsensitive) ||
+           m.contains(u"UNIQUE constraint failed"_s, Qt::CaseInsensitive);
+}
+
 void rollbackQuietly(TAdoConnection& con)
 {
     try {
@@ -133,11 +142,16 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
                 con.Execute(sql, lineParams(code, l));
             con.CommitTrans();
             return {tsSaved, code};
+        } catch (const std::exception& e) {
+            rollbackQuietly(con);
+            // Another workstation stored this number first: draw the next
+            // one. It may have deleted that document again before the look
+            // here, so the key's own refusal counts as well.
+            if (attempt < kNumberAttempts && (isUniqueClash(e) || numberStored(con, k, code)))
+                continue;
+            throw;
         } catch (...) {
             rollbackQuietly(con);
-            // Another workstation stored this number first: draw the next one.
-            if (attempt < kNumberAttempts && numberStored(con, k, code))
-                continue;
             throw;
         }
     }
