@@ -492,10 +492,11 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
         if (op == u"save"_s)
             ++pendingSaves;
     auto pendingOn = [&j](const QString& op, const QString& code) {
+        int n = 0;
         for (const auto& p : j.pending)
             if (p.first == op && p.second == code)
-                return true;
-        return false;
+                ++n;
+        return n;
     };
     QSet<QString> codes(stored.keyBegin(), stored.keyEnd());
     for (auto it = j.codes.cbegin(); it != j.codes.cend(); ++it)
@@ -506,22 +507,25 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
         const TCodeHistory h = j.codes.value(code);
         const bool isStored = stored.contains(code);
         // The saves less the deletes of a number: 1 while stored, else 0.
-        int lives = h.saves - h.deletes;
-        if (isStored && lives == 0 && pendingSaves > 0) {
-            --pendingSaves; // saved by a killed workstation before it wrote the outcome
-            ++lives;
+        // Saves of killed workstations whose outcome is missing (perhaps
+        // deleted since) make up a shortfall; their deletes (the number
+        // perhaps saved again since) an excess.
+        int lives = h.saves - h.deletes - (isStored ? 1 : 0);
+        if (lives < 0 && pendingSaves >= -lives) {
+            pendingSaves += lives;
+            lives = 0;
         }
-        if (!isStored && lives == 1 && pendingOn(u"delete"_s, code))
-            --lives;
-        if (lives != (isStored ? 1 : 0))
+        if (lives > 0 && pendingOn(u"delete"_s, code) >= lives)
+            lives = 0;
+        if (lives != 0)
             v << u"%1: %2, saved %3 times and deleted %4 times"_s.arg(
                      code, isStored ? u"stored"_s : u"not stored"_s).arg(h.saves).arg(h.deletes);
         // Reviews less un-reviews: each deleted life ended as a draft.
-        const int net = h.reviews - h.unReviews;
         const int state = isStored ? stored.value(code) : 0;
-        const bool explained = (net + 1 == state && pendingOn(u"review"_s, code)) ||
-                               (net - 1 == state && pendingOn(u"unreview"_s, code));
-        if (net != state && !explained)
+        const int off = state - (h.reviews - h.unReviews);
+        const bool explained = off == 0 || (off > 0 && pendingOn(u"review"_s, code) >= off) ||
+                               (off < 0 && pendingOn(u"unreview"_s, code) >= -off);
+        if (!explained)
             v << u"%1: %2, but reviewed %3 times and un-reviewed %4 times"_s.arg(
                      code, isStored ? (state ? u"reviewed"_s : u"a draft"_s) : u"deleted"_s).arg(h.reviews).arg(h.unReviews);
     }

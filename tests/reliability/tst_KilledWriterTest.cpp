@@ -51,7 +51,9 @@ void KilledWriterTest::killedAtRandomMoments()
     QStringList journals;
     QStringList violations;
     int killedWhileRunning = 0;
+    int runs = 0;
     for (int i = 0; i < kills; ++i) {
+        ++runs;
         journals << dir.filePath(u"journal-%1.txt"_s.arg(i));
         QProcess p;
         p.start(QStringLiteral(JXC_RELIABILITY_WORKER),
@@ -77,13 +79,14 @@ void KilledWriterTest::killedAtRandomMoments()
             violations << u"after kill %1: %2"_s.arg(i + 1).arg(v);
         con.Close();
         if (violations.size() > 30)
-            break;
+            break; // enough to go on
     }
 
     int pending = 0;
     const TFigures f = FiguresFromJournals(journals, &pending);
     qInfo("%s", qPrintable(f.Report(u"killed writer on a file account set, seed %1:"_s.arg(seed))));
-    qInfo("  kills: %d (%d while running), %d with an operation under way", kills, killedWhileRunning, pending);
+    qInfo("  kills: %d of %d (%d while running), %d with an operation under way", runs, kills, killedWhileRunning,
+          pending);
     qInfo("  invariant violations: %lld", qint64(violations.size()));
     for (const QString& v : violations.mid(0, 30))
         qInfo("    %s", qPrintable(v));
