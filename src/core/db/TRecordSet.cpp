@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlField>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -59,11 +61,45 @@ QVariant wallClock(const QDateTime& dt)
     return QDateTime(dt.date(), dt.time());
 }
 
+// The stored form "yyyy-MM-dd hh:mm:ss" of a file account set's dates, read
+// without the general parser: that one builds a parser and asks the C
+// library for the time zone (a look at the zone file) at every value, which
+// made reading a month's list twenty times as slow as the query. A list's
+// dates repeat from row to row, so the last texts read are kept.
+std::optional<QDateTime> storedDateTime(const QString& s)
+{
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return std::nullopt;
+    auto num = [&s](int from, int len) {
+        int n = 0;
+        for (int i = from; i < from + len; ++i) {
+            if (s[i] < u'0' || s[i] > u'9')
+                return -1;
+            n = n * 10 + (s[i].unicode() - u'0');
+        }
+        return n;
+    };
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    const QTime t(num(11, 2), num(14, 2), num(17, 2));
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    thread_local QHash<QString, QDateTime> seen;
+    if (auto it = seen.constFind(s); it != seen.cend())
+        return *it;
+    if (seen.size() >= 4096)
+        seen.clear();
+    const QDateTime dt(d, t);
+    seen.insert(s, dt);
+    return dt;
+}
+
 QVariant parseDateText(const QString& text)
 {
     const QString s = text.trimmed();
     if (s.isEmpty())
         return {};
+    if (const auto dt = storedDateTime(s))
+        return *dt;
     static const char* const formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m:s.z", "yyyy-M-d H:m", "yyyy-M-d"};
     for (const char* f : formats) {
         QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
