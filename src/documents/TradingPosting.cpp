@@ -1,6 +1,7 @@
 #include "documents/TradingPosting.h"
 
 #include "core/db/SqlDialect.h"
+#include "core/db/TAdoStatement.h"
 
 #include <QList>
 #include <stdexcept>
@@ -71,13 +72,26 @@ QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QS
     return lines;
 }
 
+// The read and the write of a goods row, prepared once for all the lines
+// of a document.
+struct TGoodsStatements {
+    TGoodsStatements(TAdoConnection& con, const TTradingKind& kind)
+        : read(con, QStringLiteral("SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :sCode") +
+                        SqlDialect(con.DBType()).ForUpdate()),
+          write(con, kind.movesCost ? QStringLiteral("UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :nDelta, "
+                                                     "SpCosPrice = :nCost WHERE SpCode = :sCode")
+                                    : QStringLiteral("UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :nDelta "
+                                                     "WHERE SpCode = :sCode"))
+    {
+    }
+    TAdoStatement read, write;
+};
+
 // Moves one goods row by one line, inside the caller's transaction.
-void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const TLine& line, int sign)
+void MoveGoods(TGoodsStatements& st, const TTradingKind& kind, const TLine& line, int sign)
 {
-    const SqlDialect d(con.DBType());
     const TParams key{{QStringLiteral("sCode"), line.spCode}};
-    QSqlQuery q = con.Exec(
-        QStringLiteral("SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :sCode") + d.ForUpdate(), key);
+    QSqlQuery& q = st.read.Exec(key);
     if (!q.next())
         throw EDatabaseError(QStringLiteral("商品【%1】的资料已经不存在。").arg(line.spCode));
     const TStockCost before{Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
@@ -87,13 +101,9 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const TLine& line,
 
     TParams p = key;
     p.insert(QStringLiteral("nDelta"), delta.toVariant());
-    QString sql = QStringLiteral("UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :nDelta");
-    if (kind.movesCost) {
-        sql += QStringLiteral(", SpCosPrice = :nCost");
+    if (kind.movesCost)
         p.insert(QStringLiteral("nCost"), after.cost.toVariant());
-    }
-    sql += QStringLiteral(" WHERE SpCode = :sCode");
-    if (con.Execute(sql, p) != 1)
+    if (st.write.Execute(p) != 1)
         throw EDatabaseError(QStringLiteral("商品【%1】的库存没有更新。").arg(line.spCode));
 }
 
@@ -130,8 +140,12 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
             return Outcome(prSettled, kind.settledText, pbWarning);
         }
         const int sign = review ? kind.stockSign : -kind.stockSign;
-        for (const TLine& line : StoredLines(con, kind, code))
-            MoveGoods(con, kind, line, sign);
+        const QList<TLine> lines = StoredLines(con, kind, code);
+        if (!lines.isEmpty()) {
+            TGoodsStatements st(con, kind);
+            for (const TLine& line : lines)
+                MoveGoods(st, kind, line, sign);
+        }
         con.CommitTrans();
     } catch (const EDatabaseError& e) {
         RollbackQuietly(con);

@@ -2,6 +2,7 @@
 
 #include "core/UnitDm.h"
 #include "core/RunState.h"
+#include "core/db/TAdoStatement.h"
 #include "framework/BillInputRules.h"
 
 #include <QDateTime>
@@ -137,9 +138,11 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
             TParams p = headerParams(header);
             p.insert(u"sCode"_s, code);
             con.Execute(insertHeader, p);
-            const QString sql = insertLineSql(k);
-            for (const TTradingLine& l : lines)
-                con.Execute(sql, lineParams(code, l));
+            if (!lines.isEmpty()) {
+                TAdoStatement insertLine(con, insertLineSql(k));
+                for (const TTradingLine& l : lines)
+                    insertLine.Execute(lineParams(code, l));
+            }
             con.CommitTrans();
             return {tsSaved, code};
         } catch (const std::exception& e) {
@@ -183,11 +186,13 @@ TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKin
         for (int sh : deletedSH)
             con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode AND SH=:iSH"_s.arg(k.lineTable),
                         {{u"sCode"_s, code}, {u"iSH"_s, sh}});
-        const QString insertLine = insertLineSql(k);
-        for (const TTradingLine& l : lines) {
-            const TParams lp = lineParams(code, l);
-            if (con.Execute(updateLine, lp) == 0)
-                con.Execute(insertLine, lp);
+        if (!lines.isEmpty()) {
+            TAdoStatement update(con, updateLine), insert(con, insertLineSql(k));
+            for (const TTradingLine& l : lines) {
+                const TParams lp = lineParams(code, l);
+                if (update.Execute(lp) == 0)
+                    insert.Execute(lp);
+            }
         }
         con.CommitTrans();
         return {tsSaved, code};
