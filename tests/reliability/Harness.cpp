@@ -283,6 +283,8 @@ TJournals ReadJournals(const QStringList& files)
     TJournals j;
     for (const QString& file : files) {
         QFile f(file);
+        if (!f.exists())
+            continue; // killed before its first operation
         if (!f.open(QIODevice::ReadOnly)) {
             j.problems << u"journal %1 cannot be read"_s.arg(file);
             continue;
