@@ -77,6 +77,18 @@ struct TTradingKind {
     QString getPayCaption;    // "本单应付"
     bool stockCheckOnSave;    // the NoOutStock question before saving
 
+    // The entry form's own layout and texts.
+    QString partnerLabelName;    // "Label2": the object name of the partner's label
+    QString partnerLabel;        // "供 应 商"
+    QString moneyTypeLabelName;  // "Tabel1": the settlement method's label
+    int billWidth, billHeight;   // the window as designed (889 x 531)
+    QList<int> billColWidths;    // default widths of the grid columns 0 to 11
+    QString linesIncompleteText; // at save: lines without quantity, price ...
+    QString queryPricePartnerText; // recent prices without a partner (information)
+    // Enter in the remark opens the editor of the first goods code cell
+    // (purchase kinds); the sale kinds only move there.
+    bool remarkEnterEdits;
+
     // The list.
     QString settledCaption;   // "已付金额" (GetedMoney)
     QString openCaption;      // "未付金额" (NoPay)

@@ -10,6 +10,10 @@
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "documents/Unit_CKJHBill.h"
+#include "documents/Unit_CKTHBill.h"
+#include "documents/Unit_SXCHBill.h"
+#include "documents/Unit_SXTHBill.h"
 #include "framework/SearchClause.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "printing/Unit_Report.h"
@@ -69,13 +73,13 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
     setObjectName(kind.billFormName);
     QWidget* header = layHeader->parentWidget();
 
-    Label2 = new QLabel(u"供 应 商"_s, header);
-    Label2->setObjectName(u"Label2"_s);
+    lbPartner = new QLabel(kind.partnerLabel, header);
+    lbPartner->setObjectName(kind.partnerLabelName);
     edtCustomName = MakePickerEdit(u"edtCustomName"_s, [this] { edtCustomNameRightButtonClick(); });
     edtCustomName->setParent(header);
     edtCustomName->setReadOnly(true);
-    Tabel1 = new QLabel(u"结算方式"_s, header);
-    Tabel1->setObjectName(u"Tabel1"_s);
+    lbMoneyType = new QLabel(u"结算方式"_s, header);
+    lbMoneyType->setObjectName(kind.moneyTypeLabelName);
     auto* combo = new TDropDownCombo(header);
     combo->OnDropDown = [this] { cbbMoneyTypeDropDown(); };
     cbbMoneyType = combo;
@@ -87,10 +91,10 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
     lbFpCode->show();
     edtFpCode->show();
 
-    PlaceField(Label2, edtCustomName, 0, 0, 2);
+    PlaceField(lbPartner, edtCustomName, 0, 0, 2);
     PlaceField(lbDate, dDate, 0, 2);
     PlaceField(lbEmp, edtEmp, 1, 0);
-    PlaceField(Tabel1, cbbMoneyType, 1, 1);
+    PlaceField(lbMoneyType, cbbMoneyType, 1, 1);
     PlaceField(lbDBillCode, edtDBillCode, 1, 2);
     PlaceField(lbFpCode, edtFpCode, 2, 0);
     PlaceField(lbRemark, edtRemark, 2, 1, 2);
@@ -122,17 +126,13 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
     connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
     connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { edtYhMoneyKeyUp(); });
     connect(edtDBillCode, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
-    connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
-        strGrid->setFocus();
-        strGrid->SetCell(1, 1);
-        strGrid->ShowEditor();
-    });
+    connect(edtRemark, &QLineEdit::returnPressed, this, [this] { edtRemarkKeyDown(); });
     connect(mmAddSp, &QAction::triggered, this, [this] { mmAddSpClick(); });
     connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
     connect(btnQueryPrice, &QToolButton::clicked, this, [this] { btnQueryPriceClick(); });
 
     InitGrid();
-    resize(889, 531);
+    resize(kind.billWidth, kind.billHeight);
 }
 
 TfrmTradingBill::~TfrmTradingBill() = default;
@@ -140,8 +140,8 @@ TfrmTradingBill::~TfrmTradingBill() = default;
 void TfrmTradingBill::InitGrid()
 {
     TfrmBaseBillInput::InitGrid();
-    const int widths[] = {40, 78, 111, 51, 106, 44, 52, 53, 58, 66, 62, 137};
-    for (int c = 0; c < 12 && c < strGrid->ColCount(); ++c)
+    const QList<int>& widths = Kind().billColWidths;
+    for (int c = 0; c < widths.size() && c < strGrid->ColCount(); ++c)
         strGrid->SetColWidth(c, widths[c]);
 }
 
@@ -287,8 +287,47 @@ bool TfrmTradingBill::CheckInput()
         return false;
     }
     if (!TradingLinesComplete(strGrid->Data())) {
-        ShowWarning(u"表格中的商品资料填写不完整 如：数量、单价等商品信息。"_s);
+        ShowWarning(Kind().linesIncompleteText);
         return false;
+    }
+    if (Kind().stockCheckOnSave && gNoOutStock == 1 && !StockQuestions())
+        return false;
+    return true;
+}
+
+QList<TStockShortLine> StockShortLines(const TBillGridData& g, const std::function<bool(const QString&, Money)>& below)
+{
+    QList<TStockShortLine> out;
+    for (int row = 1; row < g.RowCount(); ++row) {
+        const QString code = g.Cells(C::Code, row);
+        if (code.trimmed().isEmpty() || g.IsBlank(C::Qty, row))
+            continue;
+        const std::optional<Money> qty = g.Number(C::Qty, row);
+        if (!qty)
+            out << TStockShortLine{row, code, g.Cells(C::Qty, row).trimmed()};
+        else if (below(code.trimmed(), *qty))
+            out << TStockShortLine{row, code, QString()};
+    }
+    return out;
+}
+
+bool TfrmTradingBill::StockQuestions()
+{
+    QList<TStockShortLine> lines;
+    try {
+        lines = StockShortLines(strGrid->Data(),
+                                [](const QString& code, Money qty) { return dm->CheckStock(code, qty); });
+    } catch (const std::exception& e) {
+        ShowError(u"读取商品库存失败："_s + ExceptionMessage(e));
+        return false;
+    }
+    for (const TStockShortLine& l : lines) {
+        if (!l.badQty.isEmpty()) {
+            ShowError(u"第%1行的数量【%2】不是有效的数字，请改正后再保存。"_s.arg(l.row).arg(l.badQty));
+            return false;
+        }
+        if (!ShowQuestion(u"商品【"_s + l.code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s))
+            return false;
     }
     return true;
 }
@@ -491,7 +530,7 @@ void TfrmTradingBill::cbbMoneyTypeDropDown()
 void TfrmTradingBill::btnQueryPriceClick()
 {
     if (edtCustomName->text().trimmed().isEmpty()) {
-        ShowInfo(Kind().partnerMissingText);
+        ShowInfo(Kind().queryPricePartnerText);
         return;
     }
     const int row = strGrid->Row();
@@ -530,6 +569,14 @@ void TfrmTradingBill::edtSnKeyPress()
     strGridClick();
     edtSn->selectAll();
     edtSn->setFocus();
+}
+
+void TfrmTradingBill::edtRemarkKeyDown()
+{
+    strGrid->setFocus();
+    strGrid->SetCell(1, 1);
+    if (Kind().remarkEnterEdits)
+        strGrid->ShowEditor();
 }
 
 void TfrmTradingBill::edtYhMoneyKeyUp()
@@ -596,4 +643,15 @@ void TfrmTradingBill::strGridClick()
         // A number beyond the range of amounts: the line keeps what was
         // typed until it is corrected; the save reports it.
     }
+}
+
+std::unique_ptr<TfrmTradingBill> CreateTradingBill(TTradingKindId kind)
+{
+    switch (kind) {
+    case tkPurchase: return std::make_unique<TfrmCKJHBill>(nullptr);
+    case tkPurchaseReturn: return std::make_unique<TfrmCKTHBill>(nullptr);
+    case tkSale: return std::make_unique<TfrmSXCHBill>(nullptr);
+    case tkSalesReturn: return std::make_unique<TfrmSXTHBill>(nullptr);
+    }
+    return nullptr;
 }

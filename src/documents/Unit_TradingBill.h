@@ -11,12 +11,31 @@
 // their kind. A list creates one without an owner, calls AddRecord,
 // EditRecord(number) or ViewRecord(number), which show it modally, and
 // frees it. The lines of the window are those of the entry base's grid.
+#include "documents/TradingKinds.h"
 #include "framework/UnitBaseBillInputForm.h"
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 struct TTradingKind;
+
+// A line of the grid that the stock question before a save is about: the
+// goods' stored stock on hand is below the line's quantity, or (badQty not
+// empty) the quantity text is no number. Lines with a blank code or
+// quantity, and goods without a record, give none.
+struct TStockShortLine {
+    int row = 0;
+    QString code;   // as the cell holds it
+    QString badQty; // the quantity text that is not a number
+};
+// The lines of `g` in row order, each compared alone with the stored stock
+// (lines of the same goods are not added up, drafts do not count).
+// `below(code, quantity)` tells whether the stored stock of the goods is
+// below the quantity (Tdm::CheckStock).
+QList<TStockShortLine> StockShortLines(const TBillGridData& g,
+                                       const std::function<bool(const QString& code, Money qty)>& below);
 
 class TfrmTradingBill : public TfrmBaseBillInput {
     Q_OBJECT
@@ -25,9 +44,11 @@ public:
     ~TfrmTradingBill() override;
 
     // Header controls besides the base's.
-    QLabel* Label2;        // "供 应 商"
-    QLineEdit* edtCustomName; // supplier: code + ")" + name
-    QLabel* Tabel1;        // "结算方式"
+    // The partner's label: "Label2" "供 应 商" (purchase), "Label3" "供 应  商"
+    // (purchase return), "Label3" "销售客户" (sale kinds).
+    QLabel* lbPartner;
+    QLineEdit* edtCustomName; // the partner: code + ")" + name
+    QLabel* lbMoneyType;   // "结算方式": "Tabel1" (purchase), "Label2" (the others)
     QComboBox* cbbMoneyType;
     QLabel* lbDBillCode;
     QLineEdit* edtDBillCode;
@@ -35,7 +56,7 @@ public:
     QLineEdit* edtMoney;   // 合计金额
     QLineEdit* edtQty;     // 合计数量
     QLineEdit* edtYhMoney; // 优惠金额
-    QLineEdit* edtGetPay;  // 本单应付
+    QLineEdit* edtGetPay;  // 本单应付 / 本单应收 / 本单应退
     QLabel* lbGetPay;
 
     // The kind this form stores (tables, prefix, captions, rights key).
@@ -61,6 +82,7 @@ public Q_SLOTS:
     void btnQueryPriceClick();
     void edtSnKeyPress();
     void edtYhMoneyKeyUp();
+    void edtRemarkKeyDown();
 
 protected:
     void FormShow() override;
@@ -70,6 +92,9 @@ protected:
     void strGridClick() override;
 
 private:
+    // With the setting NoOutStock, the kinds that take stock out ask about
+    // each line above the stock on hand; false when the save must stop.
+    bool StockQuestions();
     const TTradingKind& kind_;
     // Reads the stored header and lines of the number into the window;
     // false when no document has it.
@@ -83,3 +108,7 @@ private:
     void RefreshListRow(const QString& billCode);
     Money YhMoney() const;
 };
+
+// A new entry form of the kind (TfrmCKJHBill, TfrmCKTHBill, TfrmSXCHBill or
+// TfrmSXTHBill), without owner, for callers that open a document by its kind.
+std::unique_ptr<TfrmTradingBill> CreateTradingBill(TTradingKindId kind);

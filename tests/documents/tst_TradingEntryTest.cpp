@@ -1,0 +1,391 @@
+// The entry forms of the four trading kinds on a real account set, one
+// table over the kinds: each form names its partner and amount due as its
+// kind does, starts new lines with its kind's price, stores into its own
+// tables under its own prefix and, saved and reviewed, moves stock (and for
+// the purchase kinds the cost) by its kind's sign. The stock question of
+// the kinds that take stock out, with the setting NoOutStock: line by
+// line, "否" stores nothing.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "documents/TradingKinds.h"
+#include "documents/TradingPosting.h"
+#include "documents/Unit_CKJHBill.h"
+#include "documents/Unit_CKTHBill.h"
+#include "documents/Unit_SXCHBill.h"
+#include "documents/Unit_SXTHBill.h"
+#include "documents/Unit_TradingBill.h"
+#include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+namespace C = TradingCol;
+
+Q_DECLARE_METATYPE(TTradingKindId)
+
+namespace {
+
+QStringList boxes(const ModalDriver& d)
+{
+    QStringList out;
+    for (const TShownBox& b : d.shown)
+        if (b.objectName == u"frmMsgDialog"_s)
+            out << b.title + u"|"_s + b.message;
+    return out;
+}
+
+Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
+
+void addGoods(const char* code, const char* price, const char* outPrice, const char* count, const char* cos)
+{
+    dm->ADOCon.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpSn, SpDw, SpKg, SpPrice, SpOutPrice, SpCount, "
+                       "SpCosPrice) VALUES (:c, :n, '', '个', 'A4', :p, :o, :q, :k)"_s,
+                       {{u"c"_s, QString::fromLatin1(code)}, {u"n"_s, u"商品"_s + QString::fromLatin1(code)},
+                        {u"p"_s, QVariant::fromValue(M(price))}, {u"o"_s, QVariant::fromValue(M(outPrice))},
+                        {u"q"_s, QVariant::fromValue(M(count))}, {u"k"_s, QVariant::fromValue(M(cos))}});
+}
+
+TStockCost goods(const QString& code)
+{
+    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
+    q.next();
+    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
+}
+
+qlonglong rows(const QString& table)
+{
+    return dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM "_s + table).toLongLong();
+}
+
+void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
+{
+    g->setFocus();
+    g->SetCell(col, row);
+    QLineEdit* ed = nullptr;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            ed = e;
+    QVERIFY2(ed, "the cell editor is open");
+    ed->selectAll();
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QTest::keyClicks(ed, text);
+}
+
+// The goods the next pick hands back.
+QString gNextPick;
+
+} // namespace
+
+class TradingEntryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void eachKindStoresAndReviewsItsOwn_data();
+    void eachKindStoresAndReviewsItsOwn();
+    void stockQuestionBeforeSaving_data();
+    void stockQuestionBeforeSaving();
+
+private:
+    // Opens the kind's form for a new document and runs `scenario` in it.
+    void runNew(TTradingKindId kind, ModalDriver& driver, const std::function<void(TfrmTradingBill&)>& scenario);
+    // Puts goods `code` with quantity `qty` on line `row`.
+    void putLine(TfrmTradingBill& f, int row, const QString& code, const QString& qty);
+
+    std::unique_ptr<TempAppFolder> app_;
+    int saveAndSh_ = 0, popPrint_ = 0, noOutStock_ = 0, sameRec_ = 0;
+    QString countSet_, priceSet_, moneySet_;
+};
+
+void TradingEntryTest::init()
+{
+    app_ = std::make_unique<TempAppFolder>();
+    app_->CreateAccountSet();
+    Tdm::SetProgramFolder(app_->path());
+    AccountSetName = u"默认账套"_s;
+    gDBType = DB_SQLITE;
+    CurUserName = u"tester"_s;
+    CurUserCode = QString();
+    delete dm;
+    dm = new Tdm;
+    dm->ConnToAccess();
+    saveAndSh_ = gSaveAndSh;
+    popPrint_ = gSavedPopPrint;
+    noOutStock_ = gNoOutStock;
+    sameRec_ = gSameRec;
+    countSet_ = gCountSet;
+    priceSet_ = gPriceSet;
+    moneySet_ = gMoneySet;
+    gPriceSet = u"0.00"_s;
+    gMoneySet = u"0.00"_s;
+    gCountSet = u"0.00"_s;
+    gIfCosPrice = 0;
+    gSameRec = 0;
+    gSaveAndSh = 0;
+    gSavedPopPrint = 0;
+    gNoOutStock = 0;
+    addGoods("S00001", "10", "15", "10", "5");
+    addGoods("S00002", "2", "3", "0", "0");
+    addGoods("S00003", "4", "6", "2", "3");
+    dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) "
+                       "VALUES ('K00001', '往来甲', '北京路1号', 9000)"_s); // discount 0.9
+    SetCustomPicker([] { return u"K00001)往来甲"_s; });
+    SetEmpPicker([] { return u"张三"_s; });
+    SetGoodsPicker([](const QString&, bool) {
+        TGoodsPick p;
+        dm->dsQrySelectSp.Open(dm->ADOCon, u"SELECT * FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, gNextPick}});
+        if (dm->dsQrySelectSp.IsEmpty())
+            return p;
+        p.code = gNextPick;
+        p.rows << 0;
+        return p;
+    });
+    for (const TTradingKind* k : TradingKinds())
+        dm->FindRecordSet(k->listRecordSet)->Open(dm->ADOCon, Tdm::SQLOf(*dm->FindRecordSet(k->listRecordSet)));
+}
+
+void TradingEntryTest::cleanup()
+{
+    gSaveAndSh = saveAndSh_;
+    gSavedPopPrint = popPrint_;
+    gNoOutStock = noOutStock_;
+    gSameRec = sameRec_;
+    gCountSet = countSet_;
+    gPriceSet = priceSet_;
+    gMoneySet = moneySet_;
+    SetCustomPicker({});
+    SetEmpPicker({});
+    SetGoodsPicker({});
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+    app_.reset();
+}
+
+void TradingEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
+                              const std::function<void(TfrmTradingBill&)>& scenario)
+{
+    const QString formName = TradingKind(kind).billFormName;
+    bool ran = false;
+    driver.onDialog = [&](QDialog& dlg) {
+        if (dlg.objectName() != formName)
+            return int(QDialog::Rejected);
+        ran = true;
+        auto& f = static_cast<TfrmTradingBill&>(dlg);
+        f.show();
+        scenario(f);
+        f.close();
+        return int(QDialog::Accepted);
+    };
+    {
+        std::unique_ptr<TfrmTradingBill> f = CreateTradingBill(kind);
+        QVERIFY(f);
+        f->AddRecord();
+    }
+    QVERIFY(ran);
+}
+
+void TradingEntryTest::putLine(TfrmTradingBill& f, int row, const QString& code, const QString& qty)
+{
+    gNextPick = code;
+    f.strGrid->SetCell(C::Code, row);
+    f.btnSelectSPClick();
+    typeIntoCell(f.strGrid, C::Qty, row, qty);
+}
+
+void TradingEntryTest::eachKindStoresAndReviewsItsOwn_data()
+{
+    QTest::addColumn<TTradingKindId>("kind");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("partnerLabel"); // object name|text
+    QTest::addColumn<QString>("moneyTypeLabel");
+    QTest::addColumn<QString>("getPay");
+    QTest::addColumn<QString>("priceTitle");
+    QTest::addColumn<QString>("noPartner"); // recent prices without a partner
+    QTest::addColumn<QString>("price");     // the new line's price
+    QTest::addColumn<QString>("stock");     // S00001 after the review of 2
+    QTest::addColumn<QString>("cost");
+
+    // The line: 2 at price × 0.9, amount 2 × 9 = 18 (purchase kinds) or
+    // 2 × 13.5 = 27 (sale kinds); stock 10 at cost 5 before.
+    QTest::newRow("purchase") << tkPurchase << u"TfrmCKJHBill"_s << u"Label2|供 应 商"_s << u"Tabel1"_s
+                              << u"本单应付"_s << u"单价"_s << u"请选择供应商。"_s << u"10"_s << u"12"_s
+                              << u"5.6667"_s; // (50 + 18) / 12
+    QTest::newRow("purchase return") << tkPurchaseReturn << u"TfrmCKTHBill"_s << u"Label3|供 应  商"_s << u"Label2"_s
+                                     << u"本单应退"_s << u"单价"_s << u"请选择供应商。"_s << u"10"_s << u"8"_s
+                                     << u"4"_s; // (50 − 18) / 8
+    QTest::newRow("sale") << tkSale << u"TfrmSXCHBill"_s << u"Label3|销售客户"_s << u"Label2"_s << u"本单应收"_s
+                          << u"单价"_s << u"请选择客户。"_s << u"15"_s << u"8"_s << u"5"_s;
+    QTest::newRow("sales return") << tkSalesReturn << u"TfrmSXTHBill"_s << u"Label3|销售客户"_s << u"Label2"_s
+                                  << u"本单应退"_s << u"退价"_s << u"请选择客户。"_s << u"15"_s << u"12"_s
+                                  << u"5"_s;
+}
+
+void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
+{
+    QFETCH(TTradingKindId, kind);
+    QFETCH(QString, className);
+    QFETCH(QString, partnerLabel);
+    QFETCH(QString, moneyTypeLabel);
+    QFETCH(QString, getPay);
+    QFETCH(QString, priceTitle);
+    QFETCH(QString, noPartner);
+    QFETCH(QString, price);
+    QFETCH(QString, stock);
+    QFETCH(QString, cost);
+    const TTradingKind& k = TradingKind(kind);
+    gNoOutStock = 1; // no line here is above stock: no question
+
+    ModalDriver driver;
+    driver.answers = {true}; // review it
+    runNew(kind, driver, [&](TfrmTradingBill& f) {
+        QCOMPARE(QString::fromLatin1(f.metaObject()->className()), className);
+        QCOMPARE(f.windowTitle(), k.addCaption);
+        QCOMPARE(f.lbTitle->text(), k.kindName == u"采购入库单"_s ? u"采购进货单"_s : k.kindName);
+        auto* lp = f.findChild<QLabel*>(partnerLabel.section(u'|', 0, 0));
+        QVERIFY(lp);
+        QCOMPARE(lp->text(), partnerLabel.section(u'|', 1));
+        auto* lm = f.findChild<QLabel*>(moneyTypeLabel);
+        QVERIFY(lm);
+        QCOMPARE(lm->text(), u"结算方式"_s);
+        QCOMPARE(f.lbGetPay->text(), getPay);
+        QCOMPARE(f.strGrid->Cells(C::Price, 0), priceTitle);
+        QCOMPARE(f.strGrid->columnWidth(1), k.billColWidths.at(1));
+        QVERIFY(f.edtCode->text().startsWith(k.numberPrefix));
+
+        f.btnQueryPriceClick(); // no partner yet
+
+        f.edtEmpRightButtonClick();
+        f.edtCustomNameRightButtonClick(); // its discount 0.9 for new lines
+        putLine(f, 1, u"S00001"_s, u"2"_s);
+        QCOMPARE(f.strGrid->Data().Value(C::Price, 1), Money::Parse(price).value());
+        QCOMPARE(f.strGrid->Data().Value(C::Discount, 1), M("0.9"));
+        f.edtRemark->setText(u"备注甲"_s);
+        GrabIfAsked(f, k.billFormName + u".png"_s);
+        f.btnSaveClick();
+        QVERIFY(!f.btnSave->isEnabled());
+        QVERIFY(f.imgYes->isVisible());
+    });
+    QCOMPARE(boxes(driver),
+             (QStringList{u"友情提示|"_s + noPartner,
+                          u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
+                          u"友情提示|单据信息已审核入账成功。"_s}));
+
+    // Its own tables, number, handler and note columns; nothing elsewhere.
+    for (const TTradingKind* other : TradingKinds()) {
+        QCOMPARE(rows(other->headerTable), qlonglong(other == &k));
+        QCOMPARE(rows(other->lineTable), qlonglong(other == &k));
+    }
+    QSqlQuery h = dm->ADOCon.Exec(u"SELECT BillCode, %1, %2, IsSH, BillMoney, UnitAddr FROM %3"_s.arg(
+        k.handlerColumn, k.noteColumn, k.headerTable));
+    QVERIFY(h.next());
+    const QString code = h.value(0).toString();
+    QVERIFY2(code.startsWith(k.numberPrefix + QDate::currentDate().toString(u"yyyyMMdd"_s)), qPrintable(code));
+    QCOMPARE(h.value(1).toString(), u"张三"_s);
+    QCOMPARE(h.value(2).toString(), u"备注甲"_s);
+    QCOMPARE(h.value(3).toLongLong(), qlonglong(1));
+    QCOMPARE(Money::fromVariant(h.value(4)), Money::Parse(price).value().Mul(M("1.8")));
+    QCOMPARE(h.value(5).toString(), u"北京路1号"_s);
+    // The review moved the stock by the kind's sign, the cost by its rule.
+    QCOMPARE(goods(u"S00001"_s), (TStockCost{Money::Parse(stock).value(), Money::Parse(cost).value()}));
+    // The list shows the stored row.
+    QCOMPARE(dm->FindRecordSet(k.listRecordSet)->RecordCount(), 1);
+
+    // Viewed by its number from its own tables.
+    ModalDriver viewer;
+    QStringList seen;
+    viewer.onDialog = [&](QDialog& dlg) {
+        auto& f = static_cast<TfrmTradingBill&>(dlg);
+        seen << f.windowTitle() << f.strGrid->Cells(C::Code, 1) << f.edtEmp->text()
+             << (f.edtGetPay->text() == f.edtMoney->text() ? u"due = total"_s : f.edtGetPay->text())
+             << (f.imgYes->isHidden() ? u"draft"_s : u"reviewed"_s);
+        return int(QDialog::Rejected);
+    };
+    CreateTradingBill(kind)->ViewRecord(code);
+    QCOMPARE(seen, (QStringList{k.viewCaption, u"S00001"_s, u"张三"_s, u"due = total"_s, u"reviewed"_s}));
+}
+
+void TradingEntryTest::stockQuestionBeforeSaving_data()
+{
+    QTest::addColumn<TTradingKindId>("kind");
+    QTest::addColumn<int>("noOutStock");
+    QTest::addColumn<QString>("lines");   // code:qty, ...; stock S00001 10, S00002 0, S00003 2
+    QTest::addColumn<QString>("answers"); // to the stock questions, in order: y/n
+    QTest::addColumn<QString>("asked");   // the goods asked about, in order
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("error"); // the error box that stops the save
+
+    QTest::newRow("sale above stock, no") << tkSale << 1 << u"S00001:12"_s << u"n"_s << u"S00001"_s << false << QString();
+    QTest::newRow("sale above stock, yes") << tkSale << 1 << u"S00001:12"_s << u"y"_s << u"S00001"_s << true << QString();
+    QTest::newRow("sale of the whole stock") << tkSale << 1 << u"S00001:10"_s << u""_s << u""_s << true << QString();
+    QTest::newRow("sale, setting off") << tkSale << 0 << u"S00001:12"_s << u""_s << u""_s << true << QString();
+    QTest::newRow("sale, lines of one goods each alone")
+        << tkSale << 1 << u"S00001:6,S00001:6"_s << u""_s << u""_s << true << QString();
+    QTest::newRow("sale, three above, no at the second")
+        << tkSale << 1 << u"S00001:11,S00002:1,S00003:3"_s << u"y,n"_s << u"S00001,S00002"_s << false << QString();
+    // A quantity that is no number leaves the line without an amount: the
+    // save stops at the line check, before any stock question.
+    QTest::newRow("sale, a quantity that is no number")
+        << tkSale << 1 << u"S00001:1.2.3"_s << u""_s << u""_s << false
+        << u"系统警告|表格中的商品资料填写不完整。如：数量、单价等商品信息"_s;
+    QTest::newRow("purchase return above stock, no")
+        << tkPurchaseReturn << 1 << u"S00003:3"_s << u"n"_s << u"S00003"_s << false << QString();
+    QTest::newRow("purchase return above stock, yes")
+        << tkPurchaseReturn << 1 << u"S00003:3"_s << u"y"_s << u"S00003"_s << true << QString();
+    QTest::newRow("sales return never asks") << tkSalesReturn << 1 << u"S00002:100"_s << u""_s << u""_s << true << QString();
+    QTest::newRow("purchase never asks") << tkPurchase << 1 << u"S00002:100"_s << u""_s << u""_s << true << QString();
+}
+
+void TradingEntryTest::stockQuestionBeforeSaving()
+{
+    QFETCH(TTradingKindId, kind);
+    QFETCH(int, noOutStock);
+    QFETCH(QString, lines);
+    QFETCH(QString, answers);
+    QFETCH(QString, asked);
+    QFETCH(bool, stored);
+    QFETCH(QString, error);
+    const TTradingKind& k = TradingKind(kind);
+    gNoOutStock = noOutStock;
+    gSameRec = 1;
+
+    ModalDriver driver;
+    for (const QString& a : answers.split(u',', Qt::SkipEmptyParts))
+        driver.answers << (a == u"y"_s);
+    driver.answers << false; // no review
+    runNew(kind, driver, [&](TfrmTradingBill& f) {
+        f.edtEmpRightButtonClick();
+        f.edtCustomNameRightButtonClick();
+        int row = 1;
+        for (const QString& l : lines.split(u','))
+            putLine(f, row++, l.section(u':', 0, 0), l.section(u':', 1));
+        f.btnSaveClick();
+        QCOMPARE(!f.btnSave->isEnabled(), stored);
+        QCOMPARE(f.strGrid->isEnabled(), !stored);
+    });
+
+    QStringList expected;
+    for (const QString& c : asked.split(u',', Qt::SkipEmptyParts))
+        expected << u"系统询问|商品【"_s + c + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s;
+    if (!error.isEmpty())
+        expected << error;
+    if (stored)
+        expected << u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s;
+    QCOMPARE(boxes(driver), expected);
+    QCOMPARE(rows(k.headerTable), qlonglong(stored));
+    QCOMPARE(rows(k.lineTable), stored ? qlonglong(lines.count(u',') + 1) : 0);
+    QCOMPARE(goods(u"S00001"_s).count, M("10")); // drafts move no stock
+}
+
+JXC_TEST(TradingEntryTest)
+#include "tst_TradingEntryTest.moc"
