@@ -1,5 +1,6 @@
 #include "basicinfo/Unit_SelectCustom.h"
 
+#include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditCustom.h"
 #include "core/Common.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -239,23 +239,11 @@ void TfrmSelectCustom::btnCloseClick()
 
 void TfrmSelectCustom::btnAddUnitClick()
 {
-    // The editor works through the partner list's record set: open it empty
-    // when the list page is closed, and close it again afterwards.
-    TRecordSet& list = dm->dsQryZlCustom;
-    const bool openedHere = !list.Active();
-    try {
-        if (openedHere)
-            list.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(list)) + u" WHERE 1=2"_s);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
+    if (!AddThroughListRecordSet(dm->dsQryZlCustom, [] {
+            TfrmEditCustom editor(nullptr);
+            editor.AddRecord();
+        }))
         return;
-    }
-    auto closeAgain = qScopeGuard([&] {
-        if (openedHere)
-            list.Close();
-    });
-    TfrmEditCustom editor(nullptr);
-    editor.AddRecord();
     LoadCustomList(QString());
 }
 

@@ -1,5 +1,6 @@
 #include "basicinfo/Unit_SelectEmp.h"
 
+#include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditEmployee.h"
 #include "core/Common.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -181,23 +181,11 @@ void TfrmSelectEmp::btnCloseClick()
 
 void TfrmSelectEmp::btnAddUnitClick()
 {
-    // The editor works through the employee list's record set: open it
-    // empty when the list page is closed, and close it again afterwards.
-    TRecordSet& list = dm->dsQryZlEmployee;
-    const bool openedHere = !list.Active();
-    try {
-        if (openedHere)
-            list.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(list)) + u" WHERE 1=2"_s);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
+    if (!AddThroughListRecordSet(dm->dsQryZlEmployee, [] {
+            TfrmEditEmployee editor(nullptr);
+            editor.AddRecord();
+        }))
         return;
-    }
-    auto closeAgain = qScopeGuard([&] {
-        if (openedHere)
-            list.Close();
-    });
-    TfrmEditEmployee editor(nullptr);
-    editor.AddRecord();
     LoadEmpList(QString());
 }
 

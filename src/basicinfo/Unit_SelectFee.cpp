@@ -1,5 +1,6 @@
 #include "basicinfo/Unit_SelectFee.h"
 
+#include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditFeeClass.h"
 #include "core/Common.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -123,23 +123,11 @@ void TfrmSelectFee::btnCloseClick()
 
 void TfrmSelectFee::BitBtn1Click()
 {
-    // The editor works through the fee list's record set: open it empty
-    // when the list page is closed, and close it again afterwards.
-    TRecordSet& list = dm->dsQryFeeClass;
-    const bool openedHere = !list.Active();
-    try {
-        if (openedHere)
-            list.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(list)) + u" WHERE 1=2"_s);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
+    if (!AddThroughListRecordSet(dm->dsQryFeeClass, [] {
+            TfrmEditFeeClass editor(nullptr);
+            editor.AddRecord();
+        }))
         return;
-    }
-    auto closeAgain = qScopeGuard([&] {
-        if (openedHere)
-            list.Close();
-    });
-    TfrmEditFeeClass editor(nullptr);
-    editor.AddRecord();
     FormShow();
 }
 

@@ -1,5 +1,6 @@
 #include "basicinfo/Unit_SelectSp.h"
 
+#include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditSp.h"
 #include "core/ClassTree.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -277,18 +277,11 @@ void TfrmSelectSp::btnOutClick()
 
 void TfrmSelectSp::btnAddSpClick()
 {
-    // The editor works through the goods list's record set: open it empty
-    // when the list page is closed, and close it again afterwards.
-    TRecordSet& list = dm->dsQrySp;
-    const bool openedHere = !list.Active();
-    if (openedHere)
-        list.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(list)) + u" WHERE 1=2"_s);
-    auto closeAgain = qScopeGuard([&] {
-        if (openedHere)
-            list.Close();
-    });
-    TfrmEditSp editor(nullptr);
-    editor.AddRecord();
+    if (!AddThroughListRecordSet(dm->dsQrySp, [] {
+            TfrmEditSp editor(nullptr);
+            editor.AddRecord();
+        }))
+        return;
     RefreshRecord(GoodsClassCondition({}));
 }
 
