@@ -1,9 +1,10 @@
 // Review and un-review of trading documents: the rule of one line (stock
 // and moving-average cost) as a table, and the posting service on real
 // account sets of both engines — stock and cost moved once and exactly,
-// refusals that change nothing, a failure part way through the lines rolled
-// back whole, deleting with the lines, and two workstations reviewing the
-// same purchase at once.
+// each of the four kinds there and back, refusals that change nothing (the
+// receipts and payments that name a document among them), a failure part
+// way through the lines rolled back whole, deleting with the lines, and two
+// workstations reviewing the same purchase at once.
 #include "core/RunState.h"
 #include "documents/TradingPosting.h"
 #include "support/Fixtures.h"
@@ -41,7 +42,8 @@ class PostingTest : public QObject {
             if (pgDb_.isEmpty())
                 pgDb_ = PgServer::CreateDatabase(QStringLiteral("posting"));
             con_->Open(PgServer::Params(pgDb_));
-            for (const char* t : {"CKJH", "CKJH_2", "CKTH", "CKTH_2", "SXCH", "SXCH_2", "ZlSpInfo", "JHFK_2", "SXSK_2"})
+            for (const char* t : {"CKJH", "CKJH_2", "CKTH", "CKTH_2", "SXCH", "SXCH_2", "SXTH", "SXTH_2", "ZlSpInfo",
+                                  "JHFK", "JHFK_2", "SXSK", "SXSK_2"})
                 con_->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         } else {
             TConnectionParams p;
@@ -208,19 +210,26 @@ private Q_SLOTS:
         QCOMPARE(goods(QStringLiteral("B")).cost, QStringLiteral("5"));
     }
 
-    // The direction of each kind; sales never touch the cost, and empty
-    // stock and cost count as 0.
+    // Each kind reviewed and un-reviewed again: the stock moves by the
+    // kind's sign and comes back exactly; the cost moves only for purchases
+    // and purchase returns (un-reviewing recomputes it from the values it
+    // finds); empty stock and cost count as 0.
     void kinds_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("count");     // A after the review (10 at 12 before)
         QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("undoCost");  // A after the un-review
+        QTest::addColumn<QString>("emptyCost"); // E (empty before) after the review and after the un-review
         for (const char* e : {"sqlite", "pg"}) {
             const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s purchase return", e) << en << int(tkPurchaseReturn) << "6" << "13.3333";
-            QTest::addRow("%s sale", e) << en << int(tkSale) << "6" << "12";
-            QTest::addRow("%s sales return", e) << en << int(tkSalesReturn) << "14" << "12";
+            // (12 × 10 + 40) ÷ 14 = 11.4286; (11.4286 × 14 − 40) ÷ 10 = 12.00004
+            QTest::addRow("%s purchase", e) << en << int(tkPurchase) << "14" << "11.4286" << "12" << "9";
+            // (12 × 10 − 40) ÷ 6 = 13.3333; (13.3333 × 6 + 40) ÷ 10 = 11.99998
+            QTest::addRow("%s purchase return", e) << en << int(tkPurchaseReturn) << "6" << "13.3333" << "12" << "9";
+            QTest::addRow("%s sale", e) << en << int(tkSale) << "6" << "12" << "12" << "0";
+            QTest::addRow("%s sales return", e) << en << int(tkSalesReturn) << "14" << "12" << "12" << "0";
         }
     }
     void kinds()
@@ -229,15 +238,83 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, count);
         QFETCH(QString, cost);
+        QFETCH(QString, undoCost);
+        QFETCH(QString, emptyCost);
         const TTradingKind& k = TradingKind(TTradingKindId(kind));
         addGoods(QStringLiteral("A"), "10", "12");
         addGoods(QStringLiteral("E"), nullptr, nullptr);
+        addGoods(QStringLiteral("U"), "7", "3"); // in no line
         addBill(k, QStringLiteral("X.1"), {"A 4 40 10", "E 2 18 9"});
+
         QCOMPARE(ReviewBill(*con_, k, QStringLiteral("X.1"), QStringLiteral("u")).result, prOk);
         QCOMPARE(goods(QStringLiteral("A")).count, count);
         QCOMPARE(goods(QStringLiteral("A")).cost, cost);
         QCOMPARE(goods(QStringLiteral("E")).count, QString(k.stockSign > 0 ? "2" : "-2"));
-        QCOMPARE(goods(QStringLiteral("E")).cost, QString(k.movesCost ? "9" : "0"));
+        QCOMPARE(goods(QStringLiteral("E")).cost, emptyCost);
+
+        QCOMPARE(UnReviewBill(*con_, k, QStringLiteral("X.1"), QStringLiteral("u")).result, prOk);
+        QCOMPARE(state(k, QStringLiteral("X.1")), QStringLiteral("draft u"));
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("10"));
+        QCOMPARE(goods(QStringLiteral("A")).cost, undoCost);
+        QCOMPARE(goods(QStringLiteral("E")).count, QStringLiteral("0"));
+        QCOMPARE(goods(QStringLiteral("E")).cost, emptyCost);
+        QCOMPARE(goods(QStringLiteral("U")).count, QStringLiteral("7"));
+        QCOMPARE(goods(QStringLiteral("U")).cost, QStringLiteral("3"));
+    }
+
+    // The un-review of a sale or sales return is refused while a receipt
+    // line names it, that of a purchase return while a payment line does,
+    // whether that receipt or payment is reviewed or not; a line of the
+    // other money kind does not count.
+    void settledRefusals_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("moneyTable"); // the receipt or payment that names the document
+        QTest::addColumn<bool>("moneyReviewed");
+        QTest::addColumn<bool>("refused");
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            for (const bool reviewed : {false, true}) {
+                const char* st = reviewed ? "reviewed" : "draft";
+                QTest::addRow("%s sale, %s receipt", e, st) << en << int(tkSale) << "SXSK" << reviewed << true;
+                QTest::addRow("%s sales return, %s receipt", e, st) << en << int(tkSalesReturn) << "SXSK" << reviewed << true;
+                QTest::addRow("%s purchase return, %s payment", e, st)
+                    << en << int(tkPurchaseReturn) << "JHFK" << reviewed << true;
+            }
+            QTest::addRow("%s sale, a payment", e) << en << int(tkSale) << "JHFK" << true << false;
+            QTest::addRow("%s purchase return, a receipt", e) << en << int(tkPurchaseReturn) << "SXSK" << true << false;
+        }
+    }
+    void settledRefusals()
+    {
+        OPEN_ENGINE();
+        QFETCH(int, kind);
+        QFETCH(QString, moneyTable);
+        QFETCH(bool, moneyReviewed);
+        QFETCH(bool, refused);
+        const TTradingKind& k = TradingKind(TTradingKindId(kind));
+        addGoods(QStringLiteral("A"), "10", "12");
+        addBill(k, QStringLiteral("X.1"), {"A 4 40 10"}, true);
+        con_->Execute(QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH) VALUES ('M.1', :d, :s)").arg(moneyTable),
+                      {{QStringLiteral("d"), QDateTime(QDate(2026, 3, 16), QTime(0, 0))},
+                       {QStringLiteral("s"), moneyReviewed ? 1 : 0}});
+        con_->Execute(QStringLiteral("INSERT INTO %1_2 (BillCode, SH, BusBillCode, BillMoney, ThisGet) "
+                                     "VALUES ('M.1', 1, 'X.1', 400000, 100000)")
+                          .arg(moneyTable));
+
+        const TPostingOutcome r = UnReviewBill(*con_, k, QStringLiteral("X.1"), QStringLiteral("u"));
+        if (refused) {
+            QCOMPARE(r.result, prSettled);
+            QCOMPARE(r.message, k.settledText);
+            QCOMPARE(r.box, pbWarning);
+            QCOMPARE(state(k, QStringLiteral("X.1")), QStringLiteral("reviewed "));
+            QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("10"));
+        } else {
+            QCOMPARE(r.result, prOk);
+            QCOMPARE(goods(QStringLiteral("A")).count, QString(k.stockSign > 0 ? "6" : "14"));
+        }
+        QVERIFY(!con_->InTransaction());
     }
 
     // Refusals answer the kind's text in their box and change nothing.

@@ -1,0 +1,511 @@
+// The purchase return list and the sales list on real account sets, as one
+// table over the two kinds: each page's columns, captions, rights and
+// footer; the state, invoice and field filters; review and un-review from
+// the list with the kind's stock direction and the kind's settlement guard;
+// delete; the messages of an empty list; printing with the kind's layouts;
+// the entry form opened to add, change and view; the menu opening the page;
+// and a look at each page.
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/db/TRecordSet.h"
+#include "documents/Unit_CKTH.h"
+#include "documents/Unit_SXCH.h"
+#include "framework/MainMenu.h"
+#include "printing/Unit_Report.h"
+#include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+QDateTime thisMonth(int day, int hour = 0)
+{
+    const QDate t = QDate::currentDate();
+    return QDateTime(QDate(t.year(), t.month(), day), QTime(hour, 0));
+}
+
+QStringList boxes(const ModalDriver& d)
+{
+    QStringList out;
+    for (const TShownBox& b : d.shown)
+        if (b.objectName == QLatin1String("frmMsgDialog"))
+            out << b.message;
+    return out;
+}
+
+std::unique_ptr<TfrmTradingList> makePage(TTradingKindId kind)
+{
+    if (kind == tkSale)
+        return std::make_unique<TfrmSXCH>();
+    return std::make_unique<TfrmCKTH>();
+}
+
+// The kind's documents in the tests: "TH.1" or "SX.1" ...
+QString code(const TTradingKind& k, int n) { return k.codeLetters + u".%1"_s.arg(n); }
+
+bool select(TfrmTradingList& page, const QString& billCode)
+{
+    if (!page.List()->Locate(u"BillCode"_s, billCode))
+        return false;
+    page.DBGridMainCellClick();
+    return true;
+}
+
+QStringList codes(const TRecordSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        out << rs.Value(r, u"BillCode"_s).toString();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TradingListsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppFolder> app_;
+    QString pgDb_;
+
+    TAdoConnection& con() { return dm->ADOCon; }
+    QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
+
+    // X.1 draft with two lines of A, X.2 reviewed and invoiced, X.3 draft on
+    // the month's last second, X.0 last month; goods A 10 at cost 12.
+    void open(const QString& engine, const TTradingKind& k)
+    {
+        if (engine == QLatin1String("pg")) {
+            if (pgDb_.isEmpty())
+                pgDb_ = PgServer::CreateDatabase(u"tradinglists"_s);
+            dm->ADOCon.Open(PgServer::Params(pgDb_));
+            gDBType = DB_SERVER;
+            for (const char* t : {"CKTH", "CKTH_2", "SXCH", "SXCH_2", "ZlSpInfo", "JHFK_2", "SXSK_2"})
+                con().Execute(u"DELETE FROM "_s + QLatin1String(t));
+        }
+        con().Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', 'A', 100000, 120000)"_s);
+        addBill(k, code(k, 1), thisMonth(1), false, QString(), u"K00001"_s, u"北方公司"_s);
+        addBill(k, code(k, 2), thisMonth(2, 9), true, u"FP9"_s, u"K00002"_s, u"南方贸易"_s);
+        const QDate t = QDate::currentDate();
+        addBill(k, code(k, 3), QDateTime(QDate(t.year(), t.month(), t.daysInMonth()), QTime(23, 59, 59)), false,
+                QString(), u"K00001"_s, u"北方%"_s);
+        addBill(k, code(k, 0), thisMonth(1).addDays(-1), false, QString(), u"K00001"_s, u"北方公司"_s);
+        // Lines of 3 at 30.00 and of 1 at 12.00.
+        con().Execute(u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, JK, JKPrice, SpMoney) VALUES "
+                      "(:c, 1, 'A', 'A', 30000, 100000, 10000, 100000, 300000), "
+                      "(:c, 2, 'A', 'A', 10000, 120000, 10000, 120000, 120000)"_s
+                          .arg(k.lineTable),
+                      {{u"c"_s, code(k, 1)}});
+    }
+
+    void addBill(const TTradingKind& k, const QString& billCode, const QDateTime& when, bool reviewed, const QString& fp,
+                 const QString& unitCode, const QString& unit)
+    {
+        con().Execute(u"INSERT INTO %1 (BillCode, dDate, IsSH, FpCode, IsFp, UnitCode, TheUnit, BillMoney, NotGetMoney, "
+                      "GetedMoney, BillQty) VALUES (:c, :d, :s, :fp, :f, :uc, :u, 420000, 20000, 100000, 40000)"_s
+                          .arg(k.headerTable),
+                      {{u"c"_s, billCode},
+                       {u"d"_s, when},
+                       {u"s"_s, reviewed ? 1 : 0},
+                       {u"fp"_s, fp},
+                       {u"f"_s, fp.isEmpty() ? 0 : 1},
+                       {u"uc"_s, unitCode},
+                       {u"u"_s, unit}});
+    }
+
+    QString stock() { return Money::fromVariant(con().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A'"_s)).ToString(); }
+    QString cost() { return Money::fromVariant(con().Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A'"_s)).ToString(); }
+
+    static void addKinds()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("purchase return") << int(tkPurchaseReturn);
+        QTest::newRow("sale") << int(tkSale);
+    }
+    static void addKindsAndEngines()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("engine");
+        for (const char* e : {"sqlite", "pg"}) {
+            QTest::addRow("purchase return, %s", e) << int(tkPurchaseReturn) << QString::fromLatin1(e);
+            QTest::addRow("sale, %s", e) << int(tkSale) << QString::fromLatin1(e);
+        }
+    }
+
+#define FETCH_KIND()                                                                            \
+    QFETCH(int, kind);                                                                          \
+    const TTradingKind& k = TradingKind(TTradingKindId(kind))
+
+#define OPEN_ENGINE()                                                                           \
+    QFETCH(QString, engine);                                                                    \
+    if (engine == QLatin1String("pg"))                                                          \
+        JXC_REQUIRE_PG();                                                                       \
+    open(engine, k)
+
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<TempAppFolder>();
+        app_->CreateAccountSet();
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        CurUserCode = u"admin"_s;
+        CurUserName = u"admin"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        dm->ConnToAccess();
+    }
+    void cleanup()
+    {
+        delete dm;
+        dm = nullptr;
+        gDBType = DB_SQLITE;
+        Tdm::SetProgramFolder(QString());
+        app_.reset();
+    }
+    void cleanupTestCase()
+    {
+        if (!pgDb_.isEmpty())
+            PgServer::DropDatabase(pgDb_);
+    }
+
+    // The page of the kind: its name and caption, its visible columns in
+    // order, the sums under the settled and due columns, the invoice radios'
+    // names; the menu item opens it.
+    void pageOfKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("radios");
+        QTest::newRow("purchase return")
+            << int(tkPurchaseReturn) << u"frmCKTH"_s << u"采购退货单管理"_s << u"TfrmCKTH"_s << u"mmCKTH"_s
+            << QStringList{u"单据编号"_s, u"业务日期"_s, u"经办人"_s, u"供应商编码"_s, u"供应商名称"_s, u"订单号码"_s,
+                           u"单据金额"_s, u"已收金额"_s, u"摘要说明"_s, u"审核状态"_s, u"操作员"_s, u"录入时间"_s,
+                           u"最后修改时间"_s, u"开票状态"_s, u"发票号码"_s, u"审核人"_s, u"结算方式"_s, u"单据数量"_s,
+                           u"优惠金额"_s, u"本单应退"_s}
+            << QStringList{u"btnIsFP"_s, u"btnIsNoFP"_s};
+        QTest::newRow("sale") << int(tkSale) << u"frmSXCH"_s << u"销售出库单管理"_s << u"TfrmSXCH"_s << u"mmSXCH"_s
+                              << QStringList{u"单据编号"_s, u"业务日期"_s, u"经办人"_s, u"客户编码"_s, u"客户名称"_s,
+                                             u"订单号码"_s, u"单据金额"_s, u"已收金额"_s, u"摘要说明"_s, u"审核状态"_s,
+                                             u"操作员"_s, u"录入时间"_s, u"最后修改时间"_s, u"开票状态"_s, u"发票号码"_s,
+                                             u"审核人"_s, u"结算方式"_s, u"单据数量"_s, u"优惠金额"_s, u"本单应收"_s}
+                              << QStringList{u"btnIsFp"_s, u"btnIsNoFp"_s};
+    }
+    void pageOfKind()
+    {
+        FETCH_KIND();
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, pageClass);
+        QFETCH(QString, menuItem);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, radios);
+        open(u"sqlite"_s, k);
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        QCOMPARE(page->objectName(), name);
+        QCOMPARE(page->windowTitle(), caption);
+        DataGrid* g = page->DBGridMain;
+        QStringList shown;
+        for (int pos : g->VisibleColumns())
+            shown << g->ColumnTitle(pos);
+        QCOMPARE(shown, titles);
+        // The hidden open amount still sums: 3 documents × (42 − 2 − 10).
+        QCOMPARE(g->FooterText(g->ColumnPosition(u"NoPay"_s)), u"90.00"_s);
+        QCOMPARE(g->FooterText(g->ColumnPosition(u"GetedMoney"_s)), u"30.00"_s);
+        QCOMPARE(g->FooterText(g->ColumnPosition(u"GetPay"_s)), u"120.00"_s);
+        QCOMPARE(g->FooterText(g->ColumnPosition(u"BillQty"_s)), u"12.00"_s);
+        for (const QString& r : radios)
+            QVERIFY2(page->findChild<QRadioButton*>(r), qPrintable(r));
+
+        const TMenuItemDef* item = FindMenuItem(menuItem);
+        QVERIFY(item);
+        QCOMPARE(QString::fromUtf16(item->target), pageClass);
+        const TPageFactory factory = FindPage(pageClass);
+        QVERIFY(factory);
+        std::unique_ptr<QWidget> opened(factory());
+        QCOMPARE(opened->objectName(), name);
+    }
+
+    // The state radios, the invoice radios (keeping the search object's
+    // state), the field search by the partner's code and name (the value
+    // only a parameter, "%" matching itself), and "刷新".
+    void filters_data() { addKindsAndEngines(); }
+    void filters()
+    {
+        FETCH_KIND();
+        OPEN_ENGINE();
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        TfrmTradingList& p = *page;
+        const QString c1 = code(k, 1), c2 = code(k, 2), c3 = code(k, 3);
+        QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
+        p.btnShed->click();
+        QCOMPARE(codes(*p.List()), QStringList{c2});
+        p.btnNotSh->click();
+        QCOMPARE(codes(*p.List()), (QStringList{c1, c3}));
+        p.btnIsNoFp->click();
+        QCOMPARE(codes(*p.List()), (QStringList{c1, c3}));
+        p.btnIsFp->click();
+        QCOMPARE(codes(*p.List()), QStringList{});
+        p.btnAll->click();
+        QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
+
+        const QString codeCaption = kind == tkSale ? u"客户编码"_s : u"供应商简码"_s;
+        const QString nameCaption = kind == tkSale ? u"客户名称"_s : u"供应商名称"_s;
+        p.cbbFieldDropDown();
+        // The partner's name comes before its code in both lists.
+        QCOMPARE(p.cbbField->findText(nameCaption), 2);
+        QCOMPARE(p.cbbField->findText(codeCaption), 3);
+        p.cbbField->setCurrentIndex(p.cbbField->findText(codeCaption));
+        p.edtKey->setText(u" K00002 "_s);
+        p.cbxLike->setChecked(true); // exact
+        p.btnSearch->click();
+        QCOMPARE(codes(*p.List()), QStringList{c2});
+        p.cbbField->setCurrentIndex(p.cbbField->findText(nameCaption));
+        p.edtKey->setText(u"北方%"_s);
+        p.cbxLike->setChecked(false);
+        p.btnSearch->click();
+        QCOMPARE(codes(*p.List()), QStringList{c3});
+        QVERIFY(!p.List()->CommandText().contains(u"北方"_s));
+
+        p.btnRefresh->click();
+        QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
+    }
+
+    // Review and un-review from the list: the stock moves by the kind's
+    // sign (the cost only for the return), the row shows the stored state,
+    // and a line of the kind's receipt or payment blocks the un-review.
+    void reviewFromList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("reviewedStock");
+        QTest::addColumn<QString>("reviewedCost");
+        QTest::addColumn<QString>("settleTable");
+        QTest::addColumn<QString>("alreadyText");
+        QTest::addColumn<QString>("settledText");
+        for (const char* e : {"sqlite", "pg"}) {
+            // (12 × 10 − 30 − 12) ÷ 6 = 13
+            QTest::addRow("purchase return, %s", e)
+                << int(tkPurchaseReturn) << QString::fromLatin1(e) << u"6"_s << u"13"_s << u"JHFK_2"_s
+                << u"单据已经处于审核状态，不能执行此操作。"_s << u"单据去审失败，已有付款记录，不能去审。"_s;
+            QTest::addRow("sale, %s", e) << int(tkSale) << QString::fromLatin1(e) << u"6"_s << u"12"_s << u"SXSK_2"_s
+                                         << u"单据已经处于审核状态，不需执行此操作。"_s
+                                         << u"单据去审失败，已有收款记录，不能去审。"_s;
+        }
+    }
+    void reviewFromList()
+    {
+        FETCH_KIND();
+        OPEN_ENGINE();
+        QFETCH(QString, reviewedStock);
+        QFETCH(QString, reviewedCost);
+        QFETCH(QString, settleTable);
+        QFETCH(QString, alreadyText);
+        QFETCH(QString, settledText);
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        TfrmTradingList& p = *page;
+        ModalDriver driver;
+        const QString c1 = code(k, 1);
+        QVERIFY(select(p, c1));
+        p.btnSh->click();
+        QCOMPARE(boxes(driver).last(), u"单据审核成功。"_s);
+        QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), true);
+        QCOMPARE(p.List()->FieldByName(u"SHMan"_s).AsString(), u"admin"_s);
+        QCOMPARE(stock(), reviewedStock);
+        QCOMPARE(cost(), reviewedCost);
+
+        p.btnSh->click();
+        QCOMPARE(boxes(driver).last(), alreadyText);
+        QCOMPARE(stock(), reviewedStock);
+
+        // The other money kind's line does not count; the kind's own does.
+        const QString other = settleTable == u"SXSK_2"_s ? u"JHFK_2"_s : u"SXSK_2"_s;
+        for (const QString& t : {settleTable, other})
+            con().Execute(u"INSERT INTO %1 (BillCode, SH, BusBillCode) VALUES ('M.1', 1, :c)"_s.arg(t), {{u"c"_s, c1}});
+        p.btnNoSh->click();
+        QCOMPARE(boxes(driver).last(), settledText);
+        QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), true);
+        QCOMPARE(stock(), reviewedStock);
+
+        con().Execute(u"DELETE FROM %1"_s.arg(settleTable));
+        p.btnNoSh->click();
+        QCOMPARE(boxes(driver).last(), u"单据去审成功。"_s);
+        QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), false);
+        QCOMPARE(stock(), u"10"_s);
+        QCOMPARE(cost(), u"12"_s);
+        QCOMPARE(p.List()->FieldByName(u"SHMan"_s).AsString(), u"admin"_s);
+    }
+
+    // Delete: a reviewed document is refused with the kind's text; a draft
+    // goes with its lines after the kind's question.
+    void deleteFromList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reviewedText");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("purchase return") << int(tkPurchaseReturn) << u"已审核的单据不能删除，请去审后再删除。"_s
+                                         << u"是否真的要删除当前选中的采购退货单？"_s;
+        QTest::newRow("sale") << int(tkSale) << u"单据已审核不能删除，请去审后再删除。"_s
+                              << u"是否真的要删除当前选中的销售出货单？"_s;
+    }
+    void deleteFromList()
+    {
+        FETCH_KIND();
+        QFETCH(QString, reviewedText);
+        QFETCH(QString, question);
+        open(u"sqlite"_s, k);
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        ModalDriver driver;
+        QVERIFY(select(*page, code(k, 2)));
+        page->btnDel->click();
+        QCOMPARE(boxes(driver).last(), reviewedText);
+        QVERIFY(select(*page, code(k, 1)));
+        driver.answers = {false};
+        page->btnDel->click();
+        QCOMPARE(boxes(driver).last(), question);
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM %1"_s.arg(k.lineTable)), u"2"_s);
+        page->btnDel->click();
+        QCOMPARE(codes(*page->List()), (QStringList{code(k, 2), code(k, 3)}));
+        QCOMPARE(stored(u"SELECT COUNT(*) FROM %1"_s.arg(k.lineTable)), u"0"_s);
+    }
+
+    // With nothing in the range every action answers the kind's text.
+    void emptyList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("purchase return")
+            << int(tkPurchaseReturn)
+            << QStringList{u"当前没有采购退货单记录。"_s, u"当前没有采购退货单记录。"_s, u"当前没有采购退货单记录。"_s,
+                           u"没有数据可打印。"_s,       u"当前没有采购退货单据。"_s,   u"当前没有采购退货单据。"_s,
+                           u"没有采购退货单据。"_s};
+        QTest::newRow("sale") << int(tkSale)
+                              << QStringList{u"当前没有销售出货单记录。"_s, u"当前没有销售出货单记录。"_s,
+                                             u"当前没有销售出货单记录。"_s, u"没有数据可打印。"_s,
+                                             u"当前没有销售出货单据。"_s,   u"当前没有销售出货单据。"_s,
+                                             u"没有销售出库单据。"_s};
+    }
+    void emptyList()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, texts);
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        ModalDriver driver;
+        QVERIFY(page->List()->IsEmpty());
+        for (QToolButton* b : {page->btnMod, page->btnView, page->btnDel, page->btnPrint, page->btnSh, page->btnNoSh})
+            b->click();
+        page->N19->trigger();
+        QCOMPARE(boxes(driver), texts);
+    }
+
+    // "打印" opens the report output dialog on the current document with the
+    // kind's layouts: the three sale layouts, the first one chosen.
+    void printFromList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("layouts");
+        QTest::addColumn<QString>("templateFile");
+        QTest::newRow("purchase return") << int(tkPurchaseReturn) << QStringList{u"报表模版"_s} << u"采购退货.jxr"_s;
+        QTest::newRow("sale") << int(tkSale) << QStringList{u"销售出货"_s, u"销售出货单二"_s, u"销售出货单三"_s}
+                              << u"销售出货.jxr"_s;
+    }
+    void printFromList()
+    {
+        FETCH_KIND();
+        QFETCH(QStringList, layouts);
+        QFETCH(QString, templateFile);
+        open(u"sqlite"_s, k);
+        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        ModalDriver driver;
+        QStringList shown;
+        QString selected, file;
+        int lines = -1;
+        driver.onDialog = [&](QDialog& d) {
+            auto* r = qobject_cast<TfrmReport*>(&d);
+            if (!r)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < r->ltvReport->rowCount(); ++i)
+                shown << r->ltvReport->item(i, 0)->text();
+            if (!r->ltvReport->selectedItems().isEmpty())
+                selected = r->ltvReport->selectedItems().first()->text();
+            file = QFileInfo(r->ReportFileName()).fileName();
+            lines = r->ADODataSet2->RecordCount();
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(select(*page, code(k, 1)));
+        page->btnPrint->click();
+        QCOMPARE(boxes(driver), QStringList{});
+        QCOMPARE(shown, layouts);
+        QCOMPARE(selected, layouts.first());
+        QCOMPARE(file, templateFile);
+        QCOMPARE(lines, 2);
+        QCOMPARE(page->List()->FieldByName(u"BillCode"_s).AsString(), code(k, 1));
+    }
+
+    // "新开单", "修改" and "查看" open the kind's entry form modally in the
+    // mode asked; "修改" of a reviewed document is refused.
+    void opensEntryForm_data() { addKinds(); }
+    void opensEntryForm()
+    {
+        FETCH_KIND();
+        open(u"sqlite"_s, k);
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        ModalDriver driver;
+        QStringList forms;
+        driver.onDialog = [&](QDialog& d) {
+            forms << d.objectName() + u"|"_s + d.windowTitle();
+            return int(QDialog::Rejected);
+        };
+        page->btnAdd->click();
+        QVERIFY(select(*page, code(k, 1)));
+        page->btnMod->click();
+        QVERIFY(select(*page, code(k, 2)));
+        page->btnView->click();
+        page->btnMod->click();
+        const QString f = k.billFormName + u"|"_s;
+        QCOMPARE(forms, (QStringList{f + k.addCaption, f + k.editCaption, f + k.viewCaption}));
+        QCOMPARE(boxes(driver), QStringList{u"已审核的单据不能修改，请去审后再修改。"_s});
+    }
+
+    void pageLooks_data() { addKinds(); }
+    void pageLooks()
+    {
+        FETCH_KIND();
+        open(u"sqlite"_s, k);
+        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->resize(1200, 700);
+        QVERIFY(select(*page, code(k, 1)));
+        GrabIfAsked(*page, k.listFormName + u".png"_s);
+        for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnSh, page->btnNoSh, page->btnPrint})
+            QVERIFY(b->isEnabled());
+    }
+};
+
+JXC_TEST(TradingListsTest)
+#include "tst_TradingListsTest.moc"
