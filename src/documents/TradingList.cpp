@@ -10,6 +10,7 @@
 #include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "documents/TradingPosting.h"
+#include "documents/Unit_TradingBill.h"
 #include "printing/Unit_Report.h"
 
 #include <QDateEdit>
@@ -177,6 +178,16 @@ void TfrmTradingList::RefreshRecord()
     dt1->setDate(QDate::fromString(FSearchObj.FBeginDate, QStringLiteral("yyyy-MM-dd")));
     dt2->setDate(QDate::fromString(FSearchObj.FEndDate, QStringLiteral("yyyy-MM-dd")));
     SearchAgain();
+}
+
+void TfrmTradingList::OpenBill(TBillOpen mode, const QString& billCode)
+{
+    const std::unique_ptr<TfrmTradingBill> form = CreateTradingBill(kind_.id);
+    switch (mode) {
+    case boAdd: form->AddRecord(); break;
+    case boEdit: form->EditRecord(billCode); break;
+    case boView: form->ViewRecord(billCode); break;
+    }
 }
 
 void TfrmTradingList::runForm(TBillOpen mode, const QString& billCode)

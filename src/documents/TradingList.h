@@ -68,8 +68,9 @@ public Q_SLOTS:
 
 protected:
     // Opens the kind's entry form modally: add, or edit or view `billCode`.
-    // Errors reach the caller (reported as "打开窗体失败。").
-    virtual void OpenBill(TBillOpen mode, const QString& billCode) = 0;
+    // The form works on the list's current row and appends or replaces it
+    // after a save. Errors reach the caller (reported as "打开窗体失败。").
+    void OpenBill(TBillOpen mode, const QString& billCode);
     // Adds a column of DBGridMain (in design order).
     void AddListColumn(const QString& field, const QString& title, int width, bool visible = true);
     // Adds the columns in their design order.

@@ -1,7 +1,6 @@
 #include "documents/Unit_CKJH.h"
 
 #include "core/DataGrid.h"
-#include "documents/Unit_CKJHBill.h"
 #include "framework/MainMenu.h"
 
 TfrmCKJH* frmCKJH = nullptr;
@@ -61,18 +60,6 @@ void TfrmCKJH::FormClose()
     TfrmTradingList::FormClose();
     if (frmCKJH == this)
         frmCKJH = nullptr;
-}
-
-void TfrmCKJH::OpenBill(TBillOpen mode, const QString& billCode)
-{
-    // The entry form works on the list's current row of dm->dsQryCKJH1 and
-    // appends or replaces it after a save.
-    TfrmCKJHBill form(nullptr);
-    switch (mode) {
-    case boAdd: form.AddRecord(); break;
-    case boEdit: form.EditRecord(billCode); break;
-    case boView: form.ViewRecord(billCode); break;
-    }
 }
 
 JXC_REGISTER_PAGE(TfrmCKJH)

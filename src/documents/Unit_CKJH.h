@@ -12,7 +12,6 @@ public:
     ~TfrmCKJH() override;
 
 protected:
-    void OpenBill(TBillOpen mode, const QString& billCode) override;
     void FormClose() override;
 };
 

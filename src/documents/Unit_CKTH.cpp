@@ -1,6 +1,5 @@
 #include "documents/Unit_CKTH.h"
 
-#include "documents/Unit_CKTHBill.h"
 #include "framework/MainMenu.h"
 
 #include <QRadioButton>
@@ -56,18 +55,6 @@ void TfrmCKTH::FormClose()
     TfrmTradingList::FormClose();
     if (frmCKTH == this)
         frmCKTH = nullptr;
-}
-
-void TfrmCKTH::OpenBill(TBillOpen mode, const QString& billCode)
-{
-    // The entry form works on the list's current row of dm->dsQryCKTH1 and
-    // appends or replaces it after a save.
-    TfrmCKTHBill form(nullptr);
-    switch (mode) {
-    case boAdd: form.AddRecord(); break;
-    case boEdit: form.EditRecord(billCode); break;
-    case boView: form.ViewRecord(billCode); break;
-    }
 }
 
 JXC_REGISTER_PAGE(TfrmCKTH)

@@ -13,7 +13,6 @@ public:
     ~TfrmCKTH() override;
 
 protected:
-    void OpenBill(TBillOpen mode, const QString& billCode) override;
     void FormClose() override;
 };
 

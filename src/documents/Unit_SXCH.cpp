@@ -1,6 +1,5 @@
 #include "documents/Unit_SXCH.h"
 
-#include "documents/Unit_SXCHBill.h"
 #include "framework/MainMenu.h"
 
 TfrmSXCH* frmSXCH = nullptr;
@@ -51,18 +50,6 @@ void TfrmSXCH::FormClose()
     TfrmTradingList::FormClose();
     if (frmSXCH == this)
         frmSXCH = nullptr;
-}
-
-void TfrmSXCH::OpenBill(TBillOpen mode, const QString& billCode)
-{
-    // The entry form works on the list's current row of dm->dsQrySXCH1 and
-    // appends or replaces it after a save.
-    TfrmSXCHBill form(nullptr);
-    switch (mode) {
-    case boAdd: form.AddRecord(); break;
-    case boEdit: form.EditRecord(billCode); break;
-    case boView: form.ViewRecord(billCode); break;
-    }
 }
 
 JXC_REGISTER_PAGE(TfrmSXCH)
