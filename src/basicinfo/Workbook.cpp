@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -138,42 +140,157 @@ bool TSheetTable::RowIsEmpty(int row) const
     return true;
 }
 
-TSheetTable SheetTable(const QList<TWorkbookRow>& rows, const QString& sheetName)
+void TWorkbookSheet::Add(int row, int column, const TWorkbookCell& value)
 {
-    auto emptyRow = [](const TWorkbookRow& r) {
-        for (const TWorkbookCell& c : r)
-            if (!c.IsEmpty())
-                return false;
-        return true;
-    };
-    int header = 0;
-    while (header < rows.size() && emptyRow(rows[header]))
-        ++header;
-    if (header >= rows.size())
+    if (value.IsEmpty())
+        return;
+    if (cells.size() >= kMaxSheetCells)
+        throw EWorkbookError(u"工作表“%1”的数据太多（超过%2个单元格），不能显示和导入。请把它分成几个较小的工作表后再导入。"_s
+                                 .arg(name)
+                                 .arg(kMaxSheetCells));
+    cells.append({row, column, value});
+}
+
+void TWorkbookSheet::Finish()
+{
+    // Readers add in row order nearly always; sort only when they did not.
+    auto before = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (out > 0 && cells[out - 1].row == cells[i].row && cells[out - 1].column == cells[i].column)
+            cells[out - 1] = std::move(cells[i]);
+        else if (out != i)
+            cells[out++] = std::move(cells[i]);
+        else
+            ++out;
+    }
+    cells.resize(out);
+}
+
+TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
+{
+    TWorkbookSheet sheet = source;
+    sheet.Finish();
+    const QList<TWorkbookSheet::Cell>& cells = sheet.cells;
+    if (cells.isEmpty())
         throw EWorkbookError(u"工作表“%1”是空的，没有可导入的数据。"_s.arg(sheetName));
 
+    // The columns that hold a value, in sheet order, and the rows.
+    QList<int> sheetColumns;
+    for (const auto& c : cells)
+        sheetColumns << c.column;
+    std::sort(sheetColumns.begin(), sheetColumns.end());
+    sheetColumns.erase(std::unique(sheetColumns.begin(), sheetColumns.end()), sheetColumns.end());
+    QHash<int, int> place;
+    for (int i = 0; i < sheetColumns.size(); ++i)
+        place.insert(sheetColumns[i], i);
+    qsizetype rowCount = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        if (i == 0 || cells[i].row != cells[i - 1].row)
+            ++rowCount;
+    const qsizetype dataRows = rowCount - 1;
+    if (dataRows > 0 && sheetColumns.size() > kMaxSheetCells / dataRows)
+        throw EWorkbookError(
+            u"工作表“%1”太大（%2行、%3列有数据），不能显示和导入。请删除多余的行和列，或把它分成几个较小的工作表后再导入。"_s
+                .arg(sheetName)
+                .arg(rowCount)
+                .arg(sheetColumns.size()));
+
     TSheetTable t;
-    const TWorkbookRow& titles = rows[header];
-    int width = titles.size();
-    for (int i = header + 1; i < rows.size(); ++i)
-        width = qMax(width, int(rows[i].size()));
+    const int header = cells[0].row;
+    qsizetype i = 0;
+    QHash<int, QString> titles;
+    for (; i < cells.size() && cells[i].row == header; ++i)
+        titles.insert(cells[i].column, cells[i].value.AsText().trimmed());
     QHash<QString, int> seen;
-    for (int c = 0; c < width; ++c) {
-        QString name = c < titles.size() ? titles[c].AsText().trimmed() : QString();
+    for (int col : std::as_const(sheetColumns)) {
+        QString name = titles.value(col);
         if (name.isEmpty())
-            name = u"F%1"_s.arg(c + 1);
+            name = u"F%1"_s.arg(col + 1);
         if (seen.contains(name.toCaseFolded()))
-            name += QString::number(c + 1);
-        seen.insert(name.toCaseFolded(), c);
+            name += QString::number(col + 1);
+        seen.insert(name.toCaseFolded(), col);
         t.columns << name;
     }
-    // Trailing rows without any value are not part of the table.
-    int last = int(rows.size()) - 1;
-    while (last > header && emptyRow(rows[last]))
-        --last;
-    for (int i = header + 1; i <= last; ++i) {
-        t.rows << rows[i];
-        t.rowNumbers << i + 1;
+    t.rows.reserve(dataRows);
+    t.rowNumbers.reserve(dataRows);
+    while (i < cells.size()) {
+        const int row = cells[i].row;
+        TWorkbookRow r;
+        for (; i < cells.size() && cells[i].row == row; ++i) {
+            const int at = place.value(cells[i].column);
+            while (r.size() < at)
+                r << TWorkbookCell();
+            r << cells[i].value;
+        }
+        t.rows << r;
+        t.rowNumbers << row + 1;
     }
     return t;
+}
+
+TSheetTable SheetTable(const QList<TWorkbookRow>& rows, const QString& sheetName)
+{
+    TWorkbookSheet sheet(sheetName);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            sheet.Add(r, c, rows[r][c]);
+    return SheetTable(sheet, sheetName);
+}
+
+namespace {
+
+// Built-in number formats that show a date or a time (including those of the
+// Chinese, Japanese and Korean editions, 27 to 36 and 50 to 58).
+bool builtInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A custom format code is a date or time format when its first section,
+// without quoted text, escaped characters and bracketed parts (colours,
+// locales, conditions; elapsed-time brackets [h] [mm] [ss] do count),
+// holds one of the letters y m d h s (letter case ignored).
+bool customDateFormat(const QString& code)
+{
+    bool inQuote = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (inQuote) {
+            if (ch == u'"')
+                inQuote = false;
+            continue;
+        }
+        if (ch == u'"') {
+            inQuote = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i; // the next character is shown as it is (or is a fill)
+        } else if (ch == u';') {
+            return false;
+        } else if (ch == u'[') {
+            const int end = code.indexOf(u']', i);
+            if (end < 0)
+                return false;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            static const QRegularExpression elapsed(u"^(h+|m+|s+)$"_s);
+            if (elapsed.match(inner).hasMatch())
+                return true;
+            i = end;
+        } else {
+            const QChar l = ch.toLower();
+            if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's')
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool WorkbookFormatIsDate(int id, const QString* code)
+{
+    // A custom format may reuse a built-in number.
+    return (code && customDateFormat(*code)) || (id >= 0 && id < 164 && builtInDateFormat(id));
 }

@@ -1,13 +1,19 @@
 #pragma once
 // Reading spreadsheet workbooks for the imports of goods, partners and
 // employees: a workbook is a list of sheets, a sheet rows of typed cells.
-// ".xls" workbooks (BIFF) are read through freexl, ".xlsx" workbooks through
-// minizip and the sheet XML; which reader serves a file is decided by its
-// first bytes, so a workbook whose extension lies still reads.
+// ".xls" workbooks (BIFF5 or BIFF8 records in a compound file) are read by a
+// reader of our own, ".xlsx" workbooks through minizip and the sheet XML;
+// which reader serves a file is decided by its first bytes, so a workbook
+// whose extension lies still reads.
 //
-// Every failure (not a workbook, encrypted, damaged, an empty sheet) raises
-// EWorkbookError with a message for the operator.
+// A workbook is outside input: what the readers and the sheet table allocate
+// follows the cells present, never the dimensions a sheet states or the
+// position of its farthest cell.
+//
+// Every failure (not a workbook, encrypted, damaged, an empty sheet, a sheet
+// too large) raises EWorkbookError with a message for the operator.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +43,29 @@ struct TWorkbookCell {
 
 using TWorkbookRow = QList<TWorkbookCell>;
 
+// The most cells with a value a sheet may hold, and the most cells its table
+// (rows with a value times columns with a value) may span; beyond them the
+// sheet is refused as too large to show.
+inline constexpr qsizetype kMaxSheetCells = 1'000'000;
+
+// The cells of a sheet that hold a value, as a reader found them.
+struct TWorkbookSheet {
+    struct Cell {
+        int row = 0;    // from 0
+        int column = 0; // from 0
+        TWorkbookCell value;
+    };
+    QString name;
+    QList<Cell> cells; // in row order, within a row in column order, once each
+
+    explicit TWorkbookSheet(QString sheetName = QString()) : name(std::move(sheetName)) {}
+    // Keeps a cell with a value (an empty one is left out); raises
+    // EWorkbookError when the sheet grows past kMaxSheetCells.
+    void Add(int row, int column, const TWorkbookCell& value);
+    // Puts the cells in order; of two at one place the one added last stays.
+    void Finish();
+};
+
 class EWorkbookError : public std::exception {
 public:
     explicit EWorkbookError(QString message) : msg_(std::move(message)), utf8_(msg_.toUtf8()) {}
@@ -53,17 +82,18 @@ public:
     virtual ~TWorkbook() = default;
     // The worksheets in the order the workbook keeps them.
     virtual QStringList SheetNames() const = 0;
-    // Every row of a sheet from row 1 to its last row with a cell; an empty
-    // row is an empty list, a row stops at its last cell.
-    virtual QList<TWorkbookRow> ReadSheet(int index) = 0;
+    // The cells with a value of a sheet.
+    virtual TWorkbookSheet ReadSheet(int index) = 0;
 };
 
 // Opens a workbook file; raises EWorkbookError when it cannot be read.
 std::unique_ptr<TWorkbook> OpenWorkbook(const QString& path);
 
-// One sheet as a table: the first row with any value gives the column names
-// (an empty title becomes "F" and the column's number, a repeated title gets
-// its column's number appended); the rows after it are the data rows.
+// One sheet as a table of the rows and columns that hold a value: the first
+// row with any value gives the column names (an empty title becomes "F" and
+// the sheet column's number, a repeated title gets that number appended);
+// the rows with a value after it are the data rows. Rows and columns without
+// any value are left out, so a stray value far away adds one row or column.
 struct TSheetTable {
     QStringList columns;
     QList<TWorkbookRow> rows;
@@ -77,13 +107,51 @@ struct TSheetTable {
     bool RowIsEmpty(int row) const;
 };
 
-// The table of a sheet's rows; raises EWorkbookError naming `sheetName`
-// when the sheet holds no value at all.
+// The table of a sheet; raises EWorkbookError naming `sheetName` when the
+// sheet holds no value at all or its table would span more than
+// kMaxSheetCells cells.
+TSheetTable SheetTable(const TWorkbookSheet& sheet, const QString& sheetName);
+// The same over rows of cells from row 1 (an empty row is an empty list).
 TSheetTable SheetTable(const QList<TWorkbookRow>& rows, const QString& sheetName);
 
 // The readers behind OpenWorkbook (Workbook_Xls.cpp, Workbook_Xlsx.cpp).
 std::unique_ptr<TWorkbook> OpenXlsWorkbook(const QString& path);
 std::unique_ptr<TWorkbook> OpenXlsxWorkbook(const QString& path);
+
+// True when cells of the number format `id` show a date or a time: by its
+// format code when the workbook defines one (`code` not null), or as a
+// built-in date or time format of that number.
+bool WorkbookFormatIsDate(int id, const QString* code);
+
+// The streams directly in the root storage of a compound file
+// (Workbook_Cfb.cpp), found by name without regard to letter case. Raises
+// EWorkbookError naming `fileName` when the file is damaged.
+class TCompoundFile {
+public:
+    TCompoundFile(QByteArray bytes, const QString& fileName);
+    bool HasStream(const QString& name) const;
+    // The stream's bytes; empty when there is no such stream.
+    QByteArray Stream(const QString& name) const;
+
+private:
+    struct Entry {
+        quint32 start;
+        quint64 size;
+    };
+    [[noreturn]] void damaged() const;
+    qsizetype sectorOffset(quint32 sector) const;
+    QByteArray chainBytes(const QList<quint32>& table, quint32 start, int unit, bool mini, qsizetype size) const;
+
+    QByteArray bytes_;
+    QString name_;
+    int sectorSize_ = 512;
+    bool version3_ = true;
+    quint32 miniCutoff_ = 4096;
+    QList<quint32> fat_;
+    QList<quint32> miniFat_;
+    QByteArray miniStream_;
+    QHash<QString, Entry> streams_;
+};
 
 // Serial day numbers of the workbook's date system as a date and time: the
 // 1900 system counts 1 as 1900-01-01 (and keeps the fictitious 1900-02-29,

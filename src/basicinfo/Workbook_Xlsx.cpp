@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -24,51 +23,6 @@ struct Relation {
     QString type;   // the last part of the relation type ("worksheet", "sharedStrings")
     QString target; // the part's path inside the package
 };
-
-// Built-in number formats that show a date or a time (including those of the
-// Chinese, Japanese and Korean editions, 27 to 36 and 50 to 58).
-bool builtInDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
-// A custom format code is a date or time format when its first section,
-// without quoted text, escaped characters and bracketed parts (colours,
-// locales, conditions; elapsed-time brackets [h] [mm] [ss] do count),
-// holds one of the letters y m d h s (letter case ignored).
-bool customDateFormat(const QString& code)
-{
-    bool inQuote = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (inQuote) {
-            if (ch == u'"')
-                inQuote = false;
-            continue;
-        }
-        if (ch == u'"') {
-            inQuote = true;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i; // the next character is shown as it is (or is a fill)
-        } else if (ch == u';') {
-            return false;
-        } else if (ch == u'[') {
-            const int end = code.indexOf(u']', i);
-            if (end < 0)
-                return false;
-            const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            static const QRegularExpression elapsed(u"^(h+|m+|s+)$"_s);
-            if (elapsed.match(inner).hasMatch())
-                return true;
-            i = end;
-        } else {
-            const QChar l = ch.toLower();
-            if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's')
-                return true;
-        }
-    }
-    return false;
-}
 
 // "AB12" -> column 27 (0-based: 27); -1 without letters.
 int columnOfReference(QStringView ref)
@@ -144,13 +98,13 @@ public:
         return names;
     }
 
-    QList<TWorkbookRow> ReadSheet(int index) override
+    TWorkbookSheet ReadSheet(int index) override
     {
         if (index < 0 || index >= sheets_.size())
             throw EWorkbookError(u"工作簿中没有第%1个工作表。"_s.arg(index + 1));
         const QByteArray xml = part(sheets_[index].second);
         QXmlStreamReader x(xml);
-        QList<TWorkbookRow> rows;
+        TWorkbookSheet sheet(sheets_[index].first);
         int rowIndex = -1;
         while (!x.atEnd()) {
             x.readNext();
@@ -160,14 +114,13 @@ public:
                 bool ok = false;
                 const int n = x.attributes().value("r"_L1).toInt(&ok);
                 rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
-                readRow(x, rows, rowIndex);
+                readRow(x, sheet, rowIndex);
             }
         }
         if (x.hasError())
             throw EWorkbookError(u"工作表“%1”已损坏，不能读取：%2"_s.arg(sheets_[index].first, x.errorString()));
-        while (!rows.isEmpty() && rows.last().isEmpty())
-            rows.removeLast();
-        return rows;
+        sheet.Finish();
+        return sheet;
     }
 
 private:
@@ -291,21 +244,20 @@ private:
     void readStyles(const QString& partName)
     {
         QXmlStreamReader x(part(partName));
-        QSet<int> customDates;
+        QHash<int, QString> codes;
         bool inCellXfs = false;
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement()) {
                 if (x.name() == u"numFmt") {
                     const auto a = x.attributes();
-                    if (customDateFormat(a.value("formatCode"_L1).toString()))
-                        customDates.insert(a.value("numFmtId"_L1).toInt());
+                    codes.insert(a.value("numFmtId"_L1).toInt(), a.value("formatCode"_L1).toString());
                 } else if (x.name() == u"cellXfs") {
                     inCellXfs = true;
                 } else if (inCellXfs && x.name() == u"xf") {
                     const int id = x.attributes().value("numFmtId"_L1).toInt();
-                    // A custom format may reuse a built-in number.
-                    xfIsDate_ << (customDates.contains(id) || (id < 164 && builtInDateFormat(id)));
+                    const auto code = codes.constFind(id);
+                    xfIsDate_ << WorkbookFormatIsDate(id, code == codes.cend() ? nullptr : &*code);
                 }
             } else if (x.isEndElement() && x.name() == u"cellXfs") {
                 inCellXfs = false;
@@ -314,9 +266,8 @@ private:
         checkXml(x, partName);
     }
 
-    void readRow(QXmlStreamReader& x, QList<TWorkbookRow>& rows, int rowIndex)
+    void readRow(QXmlStreamReader& x, TWorkbookSheet& sheet, int rowIndex)
     {
-        TWorkbookRow row;
         int col = -1;
         while (!x.atEnd()) {
             x.readNext();
@@ -378,19 +329,10 @@ private:
                     cell = TWorkbookCell::Number(d);
                 }
             }
-            if (col < 0 || col > 16383)
+            if (col < 0 || col > 16383 || rowIndex < 0 || rowIndex > 1048575)
                 continue;
-            if (cell.type == TCellType::Empty)
-                continue;
-            while (row.size() <= col)
-                row << TWorkbookCell();
-            row[col] = cell;
+            sheet.Add(rowIndex, col, cell);
         }
-        if (row.isEmpty() || rowIndex < 0 || rowIndex > 1048575)
-            return;
-        while (rows.size() <= rowIndex)
-            rows << TWorkbookRow();
-        rows[rowIndex] = row;
     }
 
     static constexpr quint64 kMaxPart = quint64(1) << 30; // one part of at most 1 GiB

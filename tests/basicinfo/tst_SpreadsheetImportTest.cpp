@@ -338,7 +338,7 @@ private:
 void SpreadsheetImportTest::readersGiveTheSameRows_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow(".xls (freexl)") << u"xls"_s;
+    QTest::newRow(".xls (xlwt)") << u"xls"_s;
     QTest::newRow(".xlsx shared strings, 1900") << u"xlsx"_s;
     QTest::newRow(".xlsx inline strings, 1904") << u"hand"_s;
 }
@@ -351,13 +351,12 @@ void SpreadsheetImportTest::readersGiveTheSameRows()
 
     const TSheetTable emp = SheetTable(wb->ReadSheet(1), u"职员"_s);
     QCOMPARE(emp.columns, kEmpTitles);
-    QCOMPARE(emp.rowNumbers, (QList<int>{2, 3, 4, 5}));
+    QCOMPARE(emp.rowNumbers, (QList<int>{2, 4, 5})); // row 3 holds no value
     QList<QStringList> got;
     for (const TWorkbookRow& r : emp.rows)
         got << describe(r);
     const QList<QStringList> want = {
         {u"T:0012"_s, u"T:张三"_s, u"N:13800138000"_s, u"D:2024-03-05"_s, u"T:备注一"_s},
-        {},
         {QString(), u"T:无工号"_s, u"N:1.5"_s},
         {u"N:15"_s, u"T:李四"_s, u"T:010-88886666"_s, u"D:2023-12-31 14:30:00"_s, u"T:  留言  "_s},
     };
@@ -609,7 +608,7 @@ void SpreadsheetImportTest::dialogs()
         dlg->btnExcel->click();
         QCOMPARE(dlg->cbbSheet->count(), 2);
         dlg->cbbSheet->setCurrentIndex(sheet);
-        QCOMPARE(dlg->DBGrid->model()->rowCount(), sheet == 0 ? 3 : 4);
+        QCOMPARE(dlg->DBGrid->model()->rowCount(), 3); // the rows with a value
         for (const QString& p : picks) {
             QComboBox* b = dlg->Box(p.section(u'=', 0, 0));
             b->showPopup();
