@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -171,9 +172,17 @@ void TWorkbookSheet::Finish()
 
 TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
 {
-    TWorkbookSheet sheet = source;
-    sheet.Finish();
-    const QList<TWorkbookSheet::Cell>& cells = sheet.cells;
+    // The readers hand over finished sheets; others are finished on a copy.
+    std::optional<TWorkbookSheet> finished;
+    auto before = [](const TWorkbookSheet::Cell& a, const TWorkbookSheet::Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    if (std::adjacent_find(source.cells.cbegin(), source.cells.cend(),
+                           [&](const auto& a, const auto& b) { return !before(a, b); }) != source.cells.cend()) {
+        finished = source;
+        finished->Finish();
+    }
+    const QList<TWorkbookSheet::Cell>& cells = finished ? finished->cells : source.cells;
     if (cells.isEmpty())
         throw EWorkbookError(u"工作表“%1”是空的，没有可导入的数据。"_s.arg(sheetName));
 
@@ -183,9 +192,6 @@ TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
         sheetColumns << c.column;
     std::sort(sheetColumns.begin(), sheetColumns.end());
     sheetColumns.erase(std::unique(sheetColumns.begin(), sheetColumns.end()), sheetColumns.end());
-    QHash<int, int> place;
-    for (int i = 0; i < sheetColumns.size(); ++i)
-        place.insert(sheetColumns[i], i);
     qsizetype rowCount = 0;
     for (qsizetype i = 0; i < cells.size(); ++i)
         if (i == 0 || cells[i].row != cells[i - 1].row)
@@ -220,7 +226,8 @@ TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
         const int row = cells[i].row;
         TWorkbookRow r;
         for (; i < cells.size() && cells[i].row == row; ++i) {
-            const int at = place.value(cells[i].column);
+            const int at = int(std::lower_bound(sheetColumns.cbegin(), sheetColumns.cend(), cells[i].column) -
+                               sheetColumns.cbegin());
             while (r.size() < at)
                 r << TWorkbookCell();
             r << cells[i].value;

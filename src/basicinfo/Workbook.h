@@ -45,8 +45,9 @@ using TWorkbookRow = QList<TWorkbookCell>;
 
 // The most cells with a value a sheet may hold, and the most cells its table
 // (rows with a value times columns with a value) may span; beyond them the
-// sheet is refused as too large to show.
-inline constexpr qsizetype kMaxSheetCells = 1'000'000;
+// sheet is refused as too large to show (the preview of a table this large
+// takes some seconds).
+inline constexpr qsizetype kMaxSheetCells = 500'000;
 
 // The cells of a sheet that hold a value, as a reader found them.
 struct TWorkbookSheet {
