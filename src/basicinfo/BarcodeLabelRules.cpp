@@ -1,11 +1,11 @@
 #include "basicinfo/BarcodeLabelRules.h"
 
 #include "core/AnsiText.h"
+#include "core/Common.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "printing/ReportBarcode.h"
 
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -77,20 +77,36 @@ int AddGoodsToLabelList(TRecordSet& list, const TRecordSet& goods, const QList<i
     return added;
 }
 
-int LabelCopies(Money count)
+qint64 LabelCopies(Money count)
 {
     if (count.raw() <= 0)
         return 0;
-    const int64_t n = RoundHalfEvenDiv(count.raw(), Money::Scale);
-    return int(qMin<int64_t>(n, std::numeric_limits<int>::max()));
+    return RoundHalfEvenDiv(count.raw(), Money::Scale);
+}
+
+QString LabelCountRefusal(const TRecordSet& list)
+{
+    QStringList rows;
+    for (int r = 0; r < list.RecordCount(); ++r) {
+        const qint64 n = LabelCopies(list.FieldAt(r, u"SpPrintQty"_s).AsMoney());
+        if (n > kMaxLabelCopies)
+            rows << u"%1 %2：%3份"_s.arg(list.FieldAt(r, u"SpCode"_s).AsString(), list.FieldAt(r, u"SpName"_s).AsString())
+                        .arg(n);
+    }
+    if (rows.isEmpty())
+        return {};
+    return u"每种商品最多打印%1份标签，下列商品的打印份数超过了%1份，请改小后再打印：\n"_s.arg(kMaxLabelCopies) +
+           rows.join(u'\n');
 }
 
 int ExpandLabels(const TRecordSet& list, TRecordSet& labels)
 {
     labels.Close();
     labels.CreateDataSet(Tdm::PrintBarCodeFields());
+    if (const QString refusal = LabelCountRefusal(list); !refusal.isEmpty())
+        throw EConvertError(refusal);
     for (int r = 0; r < list.RecordCount(); ++r) {
-        const int n = LabelCopies(list.FieldAt(r, u"SpPrintQty"_s).AsMoney());
+        const qint64 n = LabelCopies(list.FieldAt(r, u"SpPrintQty"_s).AsMoney());
         if (n <= 0)
             continue;
         QVariantMap v;
@@ -100,7 +116,7 @@ int ExpandLabels(const TRecordSet& list, TRecordSet& labels)
                 continue;
             v.insert(labels.Field(to).name, list.Value(r, f));
         }
-        for (int i = 0; i < n; ++i)
+        for (qint64 i = 0; i < n; ++i)
             labels.AppendRow(v);
     }
     labels.First();

@@ -40,13 +40,21 @@ void CreateLabelSets(TRecordSet& list, TRecordSet& labels);
 // Returns the rows added.
 int AddGoodsToLabelList(TRecordSet& list, const TRecordSet& goods, const QList<int>& rows);
 
+// The most labels one row of the list may ask for.
+constexpr int kMaxLabelCopies = 9999;
+
 // The labels a count asks for: rounded to a whole number with halves to
 // the even number (2.5 gives 2, 3.5 gives 4); 0 for a count of 0 or less.
-int LabelCopies(Money count);
+qint64 LabelCopies(Money count);
+
+// The refusal of a print whose list asks for more than kMaxLabelCopies
+// labels of one row, naming those rows; "" when every count is allowed.
+QString LabelCountRefusal(const TRecordSet& list);
 
 // Empties the labels and appends, for each row of the list in order, as
 // many copies of it as its count asks for, so that all labels of one goods
-// come together. Returns the number of labels.
+// come together. Returns the number of labels. Raises EConvertError with
+// LabelCountRefusal, the labels left empty, when a count is too large.
 int ExpandLabels(const TRecordSet& list, TRecordSet& labels);
 
 // The rows of the list whose barcode no symbology takes (ChooseBarcode in

@@ -1,7 +1,7 @@
 #include "basicinfo/EmployeeRules.h"
 
 #include "core/IniFile.h"
-#include "core/PinYin.h"
+#include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "framework/UnitBaseEditorRules.h"
@@ -24,7 +24,7 @@ TParams employeeParams(const TEmployeeInput& in)
         {QStringLiteral("EmpState"), in.state.trimmed()},
         {QStringLiteral("EmpNote"), in.note.trimmed()},
         {QStringLiteral("OperMan"), CurUserName},
-        {QStringLiteral("IMCode"), in.imCode.trimmed()},
+        {QStringLiteral("IMCode"), FitIMCode(QStringLiteral("ZlEmployee"), in.imCode.trimmed())},
         {QStringLiteral("LastModDate"), QDateTime::currentDateTime()},
     };
 }
@@ -67,7 +67,9 @@ void UpdateEmployee(TAdoConnection& con, const TEmployeeInput& in)
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         if (it.key() != QStringLiteral("EmpCode"))
             sets << QStringLiteral("%1 = :%1").arg(it.key());
-    con.Execute(QStringLiteral("UPDATE ZlEmployee SET %1 WHERE EmpCode = :EmpCode").arg(sets.join(u", ")), p);
+    // Another workstation may have deleted the employee since the list read it.
+    if (con.Execute(QStringLiteral("UPDATE ZlEmployee SET %1 WHERE EmpCode = :EmpCode").arg(sets.join(u", ")), p) == 0)
+        throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(in.code.trimmed()));
 }
 
 QString EmployeeRowSql() { return QStringLiteral("SELECT * FROM ZlEmployee WHERE EmpCode = :sCode"); }
@@ -81,8 +83,9 @@ bool EmployeeCodeExists(TAdoConnection& con, const QString& code)
 
 void ChangeEmployeeCode(TAdoConnection& con, const QString& oldCode, const QString& newCode)
 {
-    con.Execute(QStringLiteral("UPDATE ZlEmployee SET EmpCode = :sNew WHERE EmpCode = :sOld"),
-                {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}});
+    if (con.Execute(QStringLiteral("UPDATE ZlEmployee SET EmpCode = :sNew WHERE EmpCode = :sOld"),
+                    {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}}) == 0)
+        throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
 }
 
 const QList<TCodeColumn>& EmployeeHandlerColumns()
@@ -108,7 +111,8 @@ QString EmployeeDeleteRefusal(TAdoConnection& con, const QString& name)
 
 void DeleteEmployee(TAdoConnection& con, const QString& code)
 {
-    con.Execute(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = :sCode"), {{kSCode, code.trimmed()}});
+    if (con.Execute(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = :sCode"), {{kSCode, code.trimmed()}}) == 0)
+        throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
 }
 
 void SaveDefaultEmp(const QString& appPath, const QString& name)
@@ -123,5 +127,5 @@ void RebuildEmployeeIMCodes(TAdoConnection& con, const QList<TCodeName>& rows)
 {
     for (const TCodeName& r : rows)
         con.Execute(QStringLiteral("UPDATE ZlEmployee SET IMCode = :sIM WHERE EmpCode = :sCode"),
-                    {{QStringLiteral("sIM"), GetIMCode(r.name, imMarkUnreadable, 255)}, {kSCode, r.code}});
+                    {{QStringLiteral("sIM"), StoredIMCode(QStringLiteral("ZlEmployee"), r.name)}, {kSCode, r.code}});
 }

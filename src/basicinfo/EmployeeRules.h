@@ -35,7 +35,9 @@ TEmployeeCheck CheckEmployeeInput(TAdoConnection& con, const TEmployeeInput& in,
 
 // Stores a new employee (input and change dates now, the operator
 // CurUserName) or the edited employee of `in.code` (its input date and
-// IfDefault kept). Raises EDatabaseError; nothing is stored then.
+// IfDefault kept). Raises EDatabaseError; nothing is stored then. An edit
+// of an employee that is no longer stored (another workstation deleted it)
+// raises EDatabaseError.
 void InsertEmployee(TAdoConnection& con, const TEmployeeInput& in);
 void UpdateEmployee(TAdoConnection& con, const TEmployeeInput& in);
 
@@ -45,7 +47,7 @@ QString EmployeeRowSql();
 bool EmployeeCodeExists(TAdoConnection& con, const QString& code);
 
 // One update of ZlEmployee.EmpCode; documents name employees by name and
-// keep theirs.
+// keep theirs. Raises EDatabaseError when no employee has the old code.
 void ChangeEmployeeCode(TAdoConnection& con, const QString& oldCode, const QString& newCode);
 
 // The handler columns of the documents that keep an employee from being
@@ -55,6 +57,7 @@ const QList<TCodeColumn>& EmployeeHandlerColumns();
 // receipt names the (trimmed) employee name as its handler, else the
 // warning to show.
 QString EmployeeDeleteRefusal(TAdoConnection& con, const QString& name);
+// Raises EDatabaseError when no employee has the code (deleted meanwhile).
 void DeleteEmployee(TAdoConnection& con, const QString& code);
 
 // The default handler: the trimmed name into [SysSet] DefaultEmp of
@@ -62,6 +65,6 @@ void DeleteEmployee(TAdoConnection& con, const QString& code);
 // the file cannot be written (gDefaultEmp then keeps its value).
 void SaveDefaultEmp(const QString& appPath, const QString& name);
 
-// For each (code, name) pair the stored IMCode becomes GetIMCode(name, 2,
-// 255); the walk stops at the first error (EDatabaseError).
+// For each (code, name) pair the stored IMCode becomes StoredIMCode of the
+// name; the walk stops at the first error (EDatabaseError).
 void RebuildEmployeeIMCodes(TAdoConnection& con, const QList<TCodeName>& rows);

@@ -1,7 +1,7 @@
 #include "basicinfo/GoodsRules.h"
 
 #include "core/Common.h"
-#include "core/PinYin.h"
+#include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString GoodsIMCode(const QString& name) { return GetIMCode(name, imMarkUnreadable, 255); }
+QString GoodsIMCode(const QString& name) { return StoredIMCode(u"ZlSpInfo"_s, name); }
 
 TGoodsCheck CheckGoodsInput(TGoodsInput& in, TOpType opt, bool autoCode)
 {
@@ -99,7 +99,7 @@ TGoodsValues GoodsValuesOf(const TGoodsInput& in)
     v.SpState = in.SpState.trimmed();
     v.SpLow = number(in.SpLow, u"库存下限"_s);
     v.SpHi = number(in.SpHi, u"库存上限"_s);
-    v.IMCode = in.IMCode.trimmed();
+    v.IMCode = FitIMCode(u"ZlSpInfo"_s, in.IMCode.trimmed());
     return v;
 }
 

@@ -26,7 +26,7 @@ inline const QString kSpStateOn = QStringLiteral("启用");
 inline const QString kSpStateOff = QStringLiteral("停用");
 
 // The pinyin code of a goods name (initials, "?" for a character without a
-// reading, at most 255 characters); "" for an empty name.
+// reading), cut to the width of ZlSpInfo.IMCode; "" for an empty name.
 QString GoodsIMCode(const QString& name);
 
 // The first fault of the editor's inputs, in the order they are checked.

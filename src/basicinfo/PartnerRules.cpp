@@ -1,7 +1,7 @@
 #include "basicinfo/PartnerRules.h"
 
 #include "core/Common.h"
-#include "core/PinYin.h"
+#include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "framework/UnitBaseEditorRules.h"
 
@@ -30,7 +30,7 @@ TParams partnerParams(const TPartnerInput& in)
         {QStringLiteral("LastModDate"), QDateTime::currentDateTime()},
         {QStringLiteral("CusPrice"), QVariant::fromValue(PartnerDiscount(in.discount))},
         {QStringLiteral("OperMan"), CurUserName},
-        {QStringLiteral("IMCode"), in.imCode.trimmed()},
+        {QStringLiteral("IMCode"), FitIMCode(QStringLiteral("ZlCustom"), in.imCode.trimmed())},
         {QStringLiteral("CusType"), in.type.trimmed()},
     };
 }
@@ -85,7 +85,9 @@ void UpdatePartner(TAdoConnection& con, const TPartnerInput& in)
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         if (it.key() != QStringLiteral("CusCode"))
             sets << QStringLiteral("%1 = :%1").arg(it.key());
-    con.Execute(QStringLiteral("UPDATE ZlCustom SET %1 WHERE CusCode = :CusCode").arg(sets.join(u", ")), p);
+    // Another workstation may have deleted the partner since the list read it.
+    if (con.Execute(QStringLiteral("UPDATE ZlCustom SET %1 WHERE CusCode = :CusCode").arg(sets.join(u", ")), p) == 0)
+        throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(in.code.trimmed()));
 }
 
 QString PartnerRowSql() { return QStringLiteral("SELECT * FROM ZlCustom WHERE CusCode = :sCode"); }
@@ -117,9 +119,14 @@ void ChangePartnerCode(TAdoConnection& con, const QString& oldCode, const QStrin
 {
     con.BeginTrans();
     try {
+        int changed = 0;
         for (const TCodeColumn& c : PartnerCodeColumns())
-            con.Execute(QStringLiteral("UPDATE %1 SET %2 = :sNew WHERE %2 = :sOld").arg(c.table, c.column),
-                        {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}});
+            changed = con.Execute(QStringLiteral("UPDATE %1 SET %2 = :sNew WHERE %2 = :sOld").arg(c.table, c.column),
+                                  {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}});
+        // The partner itself comes last: when another workstation deleted it,
+        // its documents must not move to a code that names no partner.
+        if (changed == 0)
+            throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
         con.CommitTrans();
     } catch (...) {
         try {
@@ -145,7 +152,8 @@ QString PartnerDeleteRefusal(TAdoConnection& con, const QString& code)
 
 void DeletePartner(TAdoConnection& con, const QString& code)
 {
-    con.Execute(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = :sCode"), {{kSCode, code.trimmed()}});
+    if (con.Execute(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = :sCode"), {{kSCode, code.trimmed()}}) == 0)
+        throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
 }
 
 QStringList PartnerKindNodes()
@@ -172,5 +180,5 @@ void RebuildPartnerIMCodes(TAdoConnection& con, const QList<TCodeName>& rows)
 {
     for (const TCodeName& r : rows)
         con.Execute(QStringLiteral("UPDATE ZlCustom SET IMCode = :sIM WHERE CusCode = :sCode"),
-                    {{QStringLiteral("sIM"), GetIMCode(r.name, imMarkUnreadable, 255)}, {kSCode, r.code}});
+                    {{QStringLiteral("sIM"), StoredIMCode(QStringLiteral("ZlCustom"), r.name)}, {kSCode, r.code}});
 }

@@ -47,7 +47,8 @@ Money PartnerDiscount(const QString& text);
 // Stores a new partner (advance balances 0, input and change dates now,
 // the operator CurUserName) or the edited partner of `in.code` (its
 // input date and advance balances kept). Raises EDatabaseError or
-// EConvertError; nothing is stored then.
+// EConvertError; nothing is stored then. An edit of a partner that is no
+// longer stored (another workstation deleted it) raises EDatabaseError.
 void InsertPartner(TAdoConnection& con, const TPartnerInput& in);
 void UpdatePartner(TAdoConnection& con, const TPartnerInput& in);
 
@@ -69,12 +70,14 @@ const QList<TCodeColumn>& PartnerCodeColumns();
 
 // Rewrites the partner code `oldCode` to `newCode` in every column of
 // PartnerCodeColumns in one transaction of `con`: all or nothing. Raises
-// EDatabaseError after rolling back.
+// EDatabaseError after rolling back, also when no partner has the old code
+// (so documents never move to a code that names no partner).
 void ChangePartnerCode(TAdoConnection& con, const QString& oldCode, const QString& newCode);
 
 // The refusal of a delete: "" when no document, opening balance or
 // advance document names the partner, else the warning to show.
 QString PartnerDeleteRefusal(TAdoConnection& con, const QString& code);
+// Raises EDatabaseError when no partner has the code (deleted meanwhile).
 void DeletePartner(TAdoConnection& con, const QString& code);
 
 // The list's type tree: the condition a node gives the list
@@ -84,7 +87,7 @@ QString PartnerKindWhere(const QString& nodeText);
 QStringList PartnerKindNodes();
 
 // The pinyin rebuild of the listed partners: for each (code, name) pair
-// the stored IMCode becomes GetIMCode(name, 2, 255); the walk stops at the
+// the stored IMCode becomes StoredIMCode of the name; the walk stops at the
 // first error (EDatabaseError), what was rewritten stays.
 struct TCodeName {
     QString code;

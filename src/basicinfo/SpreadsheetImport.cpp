@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/db/Money.h"
 #include "core/db/Schema.h"
+#include "framework/UnitBaseEditorRules.h"
 
 #include <QSqlQuery>
 
@@ -46,7 +47,7 @@ TImportKindDef goodsDef()
     d.emptyNameText = u"EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。"_s;
     d.emptyNameIsWarning = false;
     d.successText = u"导入商品资料成功。"_s;
-    d.duplicateText = u"导入商品资料失败：编码有重复，请检查EXCLE中编码列是否有重复或EXCEL中编码列与"_s + u"\n\r"_s +
+    d.duplicateText = u"导入商品资料失败：编码有重复，请检查EXCLE中编码列是否有重复或EXCEL中编码列与"_s + u"\n"_s +
                       u"软件中已存在的商品资料表编码列有重复。"_s;
     d.helpLines = {u"点打开要导入的EXCEL文件按钮选择要导入的商品文件，"_s,
                    u"格式必须按照模版中的格式设置，请选择“打开导入模板”按钮"_s,
@@ -69,7 +70,7 @@ TImportKindDef partnersDef()
         {u"CusCode"_s, u"cbbCode"_s, u"编码"_s, TCellRule::TrimmedText, TUnchosen::EmptyText},
         {u"CusName"_s, u"cbbName"_s, u"名称"_s, TCellRule::TrimmedText, TUnchosen::EmptyText},
         {u"CusMan"_s, u"cbbMan"_s, u"联系人"_s, TCellRule::Text, TUnchosen::EmptyText},
-        {u"CusPrice"_s, u"cbbJK"_s, u"商品折扣"_s, TCellRule::AmountOrNone, TUnchosen::One},
+        {u"CusPrice"_s, u"cbbJK"_s, u"商品折扣"_s, TCellRule::AmountOrOne, TUnchosen::One},
         {u"CusPhone"_s, u"cbbPhone"_s, u"联系电话"_s, TCellRule::Text, TUnchosen::EmptyText},
         {u"CusAddr"_s, u"cbbAddr"_s, u"联系地址"_s, TCellRule::Text, TUnchosen::EmptyText},
         {u"CusEmail"_s, u"cbbEmail"_s, u"电子邮箱"_s, TCellRule::Text, TUnchosen::EmptyText},
@@ -92,7 +93,7 @@ TImportKindDef partnersDef()
     d.emptyNameText = u"EXCEL文件中的名称列有空值，不能导入。请填好EXCEL列。"_s;
     d.emptyNameIsWarning = false;
     d.successText = u"导入往来单位资料成功。"_s;
-    d.duplicateText = u"导入往来单位资料失败：编码有重复，请检查EXCEL文件中的编码列"_s + u"\n\r"_s +
+    d.duplicateText = u"导入往来单位资料失败：编码有重复，请检查EXCEL文件中的编码列"_s + u"\n"_s +
                       u"是否有重复值或EXCEL中的编码列与软件中已存在的客户，供应商编码列有重复。"_s;
     d.helpLines = {u"点打开要导入的EXCEL文件按钮选择要导入的往来单位信息文件，"_s,
                    u"格式必须按照模版中的格式设置，请选择“打开导入模板”按钮"_s,
@@ -201,10 +202,10 @@ public:
             return s;
         }
         case TCellRule::Amount:
-        case TCellRule::AmountOrNone: {
+        case TCellRule::AmountOrOne: {
             const bool blank = c.IsEmpty() || (c.type == TCellType::Text && c.text.trimmed().isEmpty());
             if (blank)
-                return ic.rule == TCellRule::Amount ? QVariant::fromValue(Money()) : nullOf(TFieldKind::Money);
+                return QVariant::fromValue(ic.rule == TCellRule::Amount ? Money() : Money::FromInt(1));
             std::optional<Money> m;
             if (c.type == TCellType::Number)
                 m = Money::FromDouble(c.number);
@@ -265,6 +266,18 @@ QVariant fixedValue(const TImportFixed& f, const QString& item)
         return item;
     }
     return {};
+}
+
+// Ends the import's transaction after a failure; a rollback that fails too
+// adds nothing to the first fault.
+void rollBack(TAdoConnection& con, bool began)
+{
+    if (!began || !con.InTransaction())
+        return;
+    try {
+        con.RollbackTrans();
+    } catch (...) {
+    }
 }
 
 TImportResult failed(const TImportKindDef& def, const QString& message)
@@ -361,23 +374,29 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
     const int codeCol = mapped[0].second;
     const int nameCol = mapped[1].second;
     TImportResult result;
+    // A transaction already open is not the import's to end.
     bool began = false;
     try {
         con.BeginTrans();
         began = true;
         for (int row = 0; row < sheet.rows.size(); ++row) {
-            if (cellText(sheet.Cell(row, codeCol)).trimmed().isEmpty()) {
+            const QString code = cellText(sheet.Cell(row, codeCol)).trimmed();
+            if (code.isEmpty()) {
                 if (!sheet.RowIsEmpty(row))
                     ++result.skipped;
                 continue;
             }
             if (cellText(sheet.Cell(row, nameCol)).trimmed().isEmpty()) {
-                con.RollbackTrans();
+                rollBack(con, began);
                 TImportResult r;
                 r.outcome = TImportOutcome::EmptyName;
                 r.message = def.emptyNameText;
                 return r;
             }
+            // Documents take a picked record as code ")" name: a code that
+            // holds the separator would be stored cut at it.
+            if (const QString refusal = CheckPickableCode(code); !refusal.isEmpty())
+                throw ERowError{u"EXCEL文件第%1行的编码“%2”不能导入：%3"_s.arg(reader.rowNumber(row)).arg(code, refusal)};
             TParams p = fixedParams;
             for (int i = 0; i < mapped.size(); ++i) {
                 const auto& [ic, col] = mapped[i];
@@ -388,11 +407,10 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
         }
         con.CommitTrans();
     } catch (const ERowError& e) {
-        con.RollbackTrans();
+        rollBack(con, began);
         return failed(def, e.message);
     } catch (const EDatabaseError& e) {
-        if (began)
-            con.RollbackTrans();
+        rollBack(con, began);
         if (e.IsUniqueViolation() && !def.duplicateText.isEmpty()) {
             TImportResult r;
             r.outcome = TImportOutcome::Failed;
@@ -400,6 +418,12 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
             return r;
         }
         return failed(def, e.Message());
+    } catch (const std::exception& e) {
+        rollBack(con, began);
+        return failed(def, ExceptionMessage(e));
+    } catch (...) {
+        rollBack(con, began);
+        return failed(def, u"导入时发生未知错误，已导入的记录全部撤消。"_s);
     }
     result.outcome = TImportOutcome::Imported;
     result.message = def.successText + u"\r\n"_s + u"共导入%1条记录"_s.arg(result.imported);

@@ -26,7 +26,7 @@ enum class TCellRule {
     TrimmedText, // the cell as text, trimmed; no value when empty
     Text,        // the cell as text; no value when empty
     Amount,      // a four-decimal number; 0 when empty
-    AmountOrNone,// a four-decimal number; no value when empty
+    AmountOrOne, // a four-decimal number; 1 when empty (a partner's discount)
     DateTime,    // a date and time; no value when empty
 };
 
@@ -119,8 +119,9 @@ struct TImportResult {
 // Runs the import of `sheet` into the account set on `con`. The required
 // choices must have been checked (FirstMissingChoice). Rows without any
 // value are passed over and not counted; a row with values and an empty
-// code is skipped and counted. Rolls back before it returns anything but
-// Imported.
+// code is skipped and counted; a code that a picked text could not carry
+// (CheckPickableCode) refuses the import. Rolls back before it returns
+// anything but Imported, whatever went wrong; nothing is thrown.
 TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& def, const TSheetTable& sheet,
                                    const TImportChoices& choices, const QString& operMan,
                                    const QDateTime& now = QDateTime::currentDateTime());

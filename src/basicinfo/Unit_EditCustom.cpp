@@ -1,7 +1,7 @@
 #include "basicinfo/Unit_EditCustom.h"
 
 #include "core/InputPrompt.h"
-#include "core/PinYin.h"
+#include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -125,7 +125,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 
 bool TfrmEditCustom::AutoCode() const { return gAutoCusCode == 1; }
 
-void TfrmEditCustom::edtNameChange() { edtIMCode->setText(GetIMCode(edtName->text(), imMarkUnreadable, 255)); }
+void TfrmEditCustom::edtNameChange() { edtIMCode->setText(StoredIMCode(QStringLiteral("ZlCustom"), edtName->text())); }
 
 bool TfrmEditCustom::eventFilter(QObject* o, QEvent* e)
 {

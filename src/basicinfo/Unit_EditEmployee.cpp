@@ -1,7 +1,7 @@
 #include "basicinfo/Unit_EditEmployee.h"
 
 #include "core/InputPrompt.h"
-#include "core/PinYin.h"
+#include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -100,7 +100,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(pare
 
 bool TfrmEditEmployee::AutoCode() const { return gAutoEmpCode == 1; }
 
-void TfrmEditEmployee::edtNameChange() { edtIMCode->setText(GetIMCode(edtName->text(), imMarkUnreadable, 255)); }
+void TfrmEditEmployee::edtNameChange() { edtIMCode->setText(StoredIMCode(QStringLiteral("ZlEmployee"), edtName->text())); }
 
 bool TfrmEditEmployee::eventFilter(QObject* o, QEvent* e)
 {

@@ -276,6 +276,10 @@ void TfrmPrintBarCode::BitBtn1Click()
     QCoreApplication::processEvents();
     DBGridEh1->PostPendingEdit();
     list.First();
+    if (const QString refusal = LabelCountRefusal(list); !refusal.isEmpty()) {
+        ShowWarning(refusal, u"系统警告"_s);
+        return;
+    }
     ExpandLabels(list, dm->cdsPrintBarCode);
     // Codes no symbology takes are named before printing; their labels carry
     // the code as text, never bars that would read as another code.

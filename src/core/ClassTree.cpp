@@ -159,17 +159,25 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
     }
     const TParams key{{QStringLiteral("MainKey"), rec->MainKey}};
     try {
+        // The tests and the delete are one statement, so that a sub-class or
+        // a goods record that takes the class at that moment keeps it.
+        if (dm->ADOCon.Execute(QStringLiteral("DELETE FROM %1 WHERE MainID=:k1 "
+                                              "AND NOT EXISTS (SELECT 1 FROM %1 WHERE ParentID=:k2) "
+                                              "AND NOT EXISTS (SELECT 1 FROM %2 WHERE SpClass=:k3)")
+                                   .arg(ATableName, AGoodsTable),
+                               {{QStringLiteral("k1"), rec->MainKey},
+                                {QStringLiteral("k2"), rec->MainKey},
+                                {QStringLiteral("k3"), rec->MainKey}}) > 0)
+            return;
+        // Nothing deleted: say why.
         if (dm->ADOCon.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE ParentID=:MainKey LIMIT 1").arg(ATableName), key)
-                .next()) {
+                .next())
             ShowTip(QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
-            return;
-        }
-        if (dm->ADOCon.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE SpClass=:MainKey LIMIT 1").arg(AGoodsTable), key)
-                .next()) {
+        else if (dm->ADOCon.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE SpClass=:MainKey LIMIT 1").arg(AGoodsTable), key)
+                     .next())
             ShowTip(QStringLiteral("该分类下有商品资料不能删除。"));
-            return;
-        }
-        dm->ADOCon.Execute(QStringLiteral("DELETE FROM %1 WHERE MainID=:MainKey").arg(ATableName), key);
+        else
+            ShowTip(QStringLiteral("该分类已不存在，可能已被其他用户删除。"));
     } catch (const EDatabaseError& e) {
         ShowError(QStringLiteral("删除失败：") + e.Message());
     }

@@ -36,5 +36,6 @@ void AddSubClass(const QString& ATableName, QTreeWidget* ATree);
 // Renames the selected class.
 void ModClass(const QString& ATableName, QTreeWidget* ATree);
 // Deletes the selected class unless it has sub-classes or goods of the
-// goods table (SpClass) belong to it. The callers ask first.
+// goods table (SpClass) belong to it, tested in the delete statement itself;
+// when nothing was deleted, a tip says why. The callers ask first.
 void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget* ATree);

@@ -8,6 +8,7 @@
 #include "basicinfo/BarcodeLabelRules.h"
 #include "basicinfo/Unit_PrintBarCode.h"
 #include "basicinfo/Unit_SelectSp.h"
+#include "core/Common.h"
 #include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void pickerAddsGoodsWithBarcode();
     void copiesInListOrder_data();
     void copiesInListOrder();
+    void copiesPerGoodsAreLimited_data();
+    void copiesPerGoodsAreLimited();
     void symbologyFollowsText_data();
     void symbologyFollowsText();
     void printWarnings();
@@ -259,6 +262,57 @@ void BarcodeLabelTest::copiesInListOrder()
         QCOMPARE(print.FieldAt(r, u"SpName"_s).AsString(), u"商品"_s + code);
         QCOMPARE(print.FieldAt(r, u"SpOutPrice"_s).AsMoney(), Money::FromInt(int(codes.indexOf(code)) + 1));
     }
+}
+
+void BarcodeLabelTest::copiesPerGoodsAreLimited_data()
+{
+    QTest::addColumn<QStringList>("counts"); // of G001, G002
+    QTest::addColumn<QStringList>("refused"); // the rows named in the warning; empty: printed
+    QTest::newRow("9999 each") << QStringList{u"9999"_s, u"9999.4"_s} << QStringList();
+    QTest::newRow("9999.5 rounds to 10000") << QStringList{u"9999.5"_s, u"1"_s}
+                                            << QStringList{u"G001 可乐：10000份"_s};
+    QTest::newRow("both above, one far above")
+        << QStringList{u"10001"_s, u"999999999999"_s}
+        << QStringList{u"G001 可乐：10001份"_s, u"G002 橙汁：999999999999份"_s};
+}
+
+// A count far beyond any roll of labels is refused with the limit named,
+// before a single label is made; up to the limit every label is printed.
+void BarcodeLabelTest::copiesPerGoodsAreLimited()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(QStringList, refused);
+    LabelDb db;
+    ModalDriver driver;
+    TfrmPrintBarCode frm;
+    pickRows(driver, {0, 1});
+    frm.BitBtn3->click();
+    for (int r = 0; r < counts.size(); ++r)
+        QVERIFY(typeInto(frm, r, u"SpPrintQty"_s, counts[r]));
+    bool reportOpened = false;
+    driver.onDialog = [&](QDialog&) {
+        reportOpened = true;
+        return int(QDialog::Rejected);
+    };
+    driver.shown.clear();
+    frm.BitBtn1->click();
+
+    const QString refusal = LabelCountRefusal(db.data.cdsBarCode);
+    if (refused.isEmpty()) {
+        QVERIFY(refusal.isEmpty());
+        QVERIFY(reportOpened);
+        QCOMPARE(db.data.cdsPrintBarCode.RecordCount(), 2 * kMaxLabelCopies);
+        return;
+    }
+    QCOMPARE(refusal, u"每种商品最多打印9999份标签，下列商品的打印份数超过了9999份，请改小后再打印：\n"_s +
+                          refused.join(u'\n'));
+    QCOMPARE(boxes(driver), QStringList{u"系统警告|"_s + refusal});
+    QVERIFY(!reportOpened);
+    QCOMPARE(db.data.cdsPrintBarCode.RecordCount(), 0);
+    // The rule holds without the dialog too: nothing is expanded.
+    TRecordSet labels;
+    QVERIFY_THROWS_EXCEPTION(EConvertError, ExpandLabels(db.data.cdsBarCode, labels));
+    QCOMPARE(labels.RecordCount(), 0);
 }
 
 void BarcodeLabelTest::symbologyFollowsText_data()

@@ -1,13 +1,17 @@
 // The goods-class dialog: its buttons keep the class tree (beside, below,
-// rename, delete with its refusals) and rebuild it; picking hands back
-// number ")" name and refuses the root.
+// rename, delete with its refusals, also against another workstation's
+// change at the same moment) and rebuild it; picking hands back number ")"
+// name and refuses the root.
 #include "basicinfo/ClassesFixture.h"
 #include "basicinfo/Unit_EditSpClass.h"
 #include "support/TestRegistry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -141,6 +145,72 @@ private Q_SLOTS:
         QCOMPARE(dlg.FClassName, picked);
         QCOMPARE(dlg.result(), picked.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted));
         QCOMPARE(db.driver.messages(), tip.isEmpty() ? QStringList() : QStringList{tip});
+    }
+
+    void deleteMeetsAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // run by another workstation as the delete starts
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("tip");
+        const QStringList seeded{u"0:文具"_s, u"0:食品"_s, u"1:饮料"_s};
+        QTest::newRow("a goods record takes the class")
+            << u"INSERT INTO ZlSpInfo (SpCode, SpName, SpClass) VALUES ('S2', '绿茶', 2)"_s << seeded
+            << u"该分类下有商品资料不能删除。"_s;
+        QTest::newRow("a sub-class is added below it")
+            << u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (4, 2, '果汁')"_s
+            << QStringList{u"0:文具"_s, u"0:食品"_s, u"1:饮料"_s, u"2:果汁"_s}
+            << u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"_s;
+        QTest::newRow("the class is deleted there") << u"DELETE FROM ZlSpClass WHERE MainID = 2"_s
+                                                    << QStringList{u"0:文具"_s, u"0:食品"_s}
+                                                    << u"该分类已不存在，可能已被其他用户删除。"_s;
+        QTest::newRow("nothing happens there") << QString() << QStringList{u"0:文具"_s, u"0:食品"_s} << QString();
+    }
+
+    // Deleting 饮料 while another workstation works on the same account set:
+    // its statement is run through its own connection the moment this
+    // workstation's delete statement starts, so a class that gains a goods
+    // record or a sub-class then is kept, never left behind by its records.
+    void deleteMeetsAnotherWorkstation()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, after);
+        QFETCH(QString, tip);
+        QString none;
+        EngineAccount db(u"sqlite"_s, none, {});
+        seed(db);
+        TAdoConnection other(u"otherWorkstation"_s);
+        other.Open(db.data.ADOCon.Params());
+
+        struct Hook {
+            TAdoConnection* con;
+            QString sql;
+            bool ran = false;
+        } hook{&other, meanwhile};
+        const QVariant h = db.data.ADOCon.Database().driver()->handle();
+        QCOMPARE(h.typeName(), "sqlite3*");
+        sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
+        auto onStatement = [](unsigned, void* ctx, void*, void* text) -> int {
+            auto* k = static_cast<Hook*>(ctx);
+            if (!k->ran && !k->sql.isEmpty() && QByteArray(static_cast<const char*>(text)).startsWith("DELETE")) {
+                k->ran = true;
+                k->con->Execute(k->sql);
+            }
+            return 0;
+        };
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, onStatement, &hook);
+        const auto unhook = qScopeGuard([handle] { sqlite3_trace_v2(handle, 0, nullptr, nullptr); });
+
+        TfrmEditSpClass dlg;
+        select(dlg.tvClass, u"饮料"_s);
+        dlg.btnDel->click();
+
+        QCOMPARE(hook.ran, !meanwhile.isEmpty());
+        QCOMPARE(classes(db), after);
+        QStringList tips;
+        for (const TShownBox& b : db.driver.shown)
+            if (b.objectName == QLatin1String("frmMsgDialog") && !b.question)
+                tips << b.message;
+        QCOMPARE(tips, tip.isEmpty() ? QStringList() : QStringList{tip});
     }
 };
 

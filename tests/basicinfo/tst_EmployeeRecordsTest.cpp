@@ -123,6 +123,8 @@ private Q_SLOTS:
     void defaultHandlerOnlyAfterSave_data();
     void defaultHandlerOnlyAfterSave();
     void editShowsAndKeepsTheDefault();
+    void recordDeletedMeanwhile_data();
+    void recordDeletedMeanwhile();
     void codeChange_data();
     void codeChange();
     void deleteRefusals_data();
@@ -306,6 +308,65 @@ void EmployeeRecordsTest::editShowsAndKeepsTheDefault()
     QCOMPARE(a.storedDefault(), u"张三"_s);
     QCOMPARE(a.value(u"SELECT EmpName FROM ZlEmployee WHERE EmpCode = 'E2'"_s).toString(), u"李四四"_s);
     QCOMPARE(a.boxes(), (QStringList{u"保存成功，即将关闭该窗口。"_s, u"保存成功，即将关闭该窗口。"_s}));
+}
+
+void EmployeeRecordsTest::recordDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("messages");
+    const QString gone = u"职员资料【E1】已不存在，可能已被其他用户删除。"_s;
+    QTest::newRow("save with the default ticked") << u"save"_s << QStringList{u"提示："_s + gone};
+    QTest::newRow("code change") << u"code"_s << QStringList{u"错误："_s + gone};
+    QTest::newRow("delete from the list")
+        << u"delete"_s << QStringList{u"是否真的要删除该人事资料。"_s, u"删除失败。错误信息："_s + gone};
+}
+
+// Another workstation deleted the employee after this one listed it: the
+// editor's save, the code change and the list's delete report it instead of
+// success, the editor keeps its inputs, and the default handler stays.
+void EmployeeRecordsTest::recordDeletedMeanwhile()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, messages);
+    Account a;
+    a.employee(u"E1"_s, u"张三"_s);
+    const auto deleteThere = [&] { a.exec(u"DELETE FROM ZlEmployee WHERE EmpCode = 'E1'"_s); };
+
+    if (action == u"delete"_s) {
+        TfrmZlEmployee page;
+        page.RefreshRecord(QString());
+        QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E1"_s));
+        deleteThere();
+        page.DelRecord();
+    } else {
+        a.openList();
+        QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E1"_s));
+        bool stillOpen = false;
+        QString nameAfter;
+        driveEditor(
+            a,
+            [&](TfrmEditEmployee& ed) {
+                deleteThere();
+                ed.edtName->setText(u"王五"_s);
+                ed.btnDefault->setChecked(true);
+                if (action == u"save"_s)
+                    ed.btnSave->click();
+                else
+                    ed.btn1->click();
+                stillOpen = ed.result() != QDialog::Accepted;
+                nameAfter = ed.edtName->text();
+            },
+            u"E9"_s);
+        TfrmEditEmployee ed;
+        ed.EditRecord(u"E1"_s);
+        QVERIFY(stillOpen);
+        QCOMPARE(nameAfter, u"王五"_s);
+    }
+
+    QCOMPARE(a.boxes(), messages);
+    QCOMPARE(a.storedDefault(), u"老李"_s);
+    QCOMPARE(gDefaultEmp, u"老李"_s);
+    QCOMPARE(a.value(u"SELECT COUNT(*) FROM ZlEmployee"_s).toInt(), 0);
 }
 
 void EmployeeRecordsTest::codeChange_data()

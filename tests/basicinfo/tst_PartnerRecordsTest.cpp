@@ -145,6 +145,8 @@ private Q_SLOTS:
     void addChecksAndStores();
     void addStoresEveryField();
     void editKeepsBalancesAndAsksAgain();
+    void recordDeletedMeanwhile_data();
+    void recordDeletedMeanwhile();
     void autoCodeDrawnAtSave_data();
     void autoCodeDrawnAtSave();
 
@@ -300,6 +302,75 @@ void PartnerRecordsTest::editKeepsBalancesAndAsksAgain()
     QCOMPARE(q.value(2).toLongLong(), 50000);
     QCOMPARE(q.value(3).toString(), u"2020-01-02 03:04:05"_s);
     QCOMPARE(a.data.dsQryZlCustom.FieldByName(u"CusName"_s).AsString(), u"新名"_s);
+}
+
+void PartnerRecordsTest::recordDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("messages");
+    const QString gone = u"往来单位资料【K1】已不存在，可能已被其他用户删除。"_s;
+    QTest::newRow("save of the editor") << u"save"_s << QStringList{u"提示："_s + gone};
+    QTest::newRow("code change")
+        << u"code"_s
+        << QStringList{u"将对所有与该资料相关的信息更新，如果使用的是网络版，请其它客户端停止软件的操作\r\n"
+                       u"点击“是” 开始执行更新,点击”否“ 取消操作。"_s,
+                       u"错误："_s + gone};
+    QTest::newRow("delete from the list")
+        << u"delete"_s << QStringList{u"是否真的要删除当前选中的客户,供应商信息。"_s, u"删除失败。错误信息："_s + gone};
+}
+
+// Another workstation deleted the partner after this one listed it: the
+// editor's save, the code change and the list's delete report it instead
+// of success, the editor keeps its inputs, and no document moves to a code
+// that names no partner.
+void PartnerRecordsTest::recordDeletedMeanwhile()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, messages);
+    Account a(u"sqlite"_s);
+    a.partner(u"K1"_s, u"华联"_s);
+    a.partner(u"K2"_s, u"百货"_s);
+    const auto deleteThere = [&] { a.exec(u"DELETE FROM ZlCustom WHERE CusCode = 'K1'"_s); };
+
+    if (action == u"delete"_s) {
+        TfrmZlCustom page;
+        page.RefreshRecord(QString());
+        QVERIFY(a.data.dsQryZlCustom.Locate(u"CusCode"_s, u"K1"_s));
+        deleteThere();
+        page.DelRecord();
+    } else {
+        // Documents of the partner, which its delete would refuse.
+        fillReferences(a, u"K1"_s, u"K2"_s);
+        a.openList();
+        QVERIFY(a.data.dsQryZlCustom.Locate(u"CusCode"_s, u"K1"_s));
+        bool stillOpen = false;
+        QString nameAfter;
+        driveEditor(
+            a,
+            [&](TfrmEditCustom& ed) {
+                deleteThere();
+                ed.edtName->setText(u"华联商厦"_s);
+                if (action == u"save"_s)
+                    ed.btnSave->click();
+                else
+                    ed.btn1->click();
+                stillOpen = ed.result() != QDialog::Accepted;
+                nameAfter = ed.edtName->text();
+            },
+            u"K9"_s);
+        TfrmEditCustom ed;
+        ed.EditRecord(u"K1"_s);
+        QVERIFY(stillOpen);
+        QCOMPARE(nameAfter, u"华联商厦"_s);
+    }
+
+    QCOMPARE(a.boxes(), messages);
+    QVERIFY(!a.data.ADOCon.InTransaction());
+    QCOMPARE(a.value(u"SELECT COUNT(*) FROM ZlCustom WHERE CusCode IN ('K1', 'K9')"_s).toInt(), 0);
+    if (action != u"delete"_s)
+        for (const TCodeColumn& c : PartnerCodeColumns())
+            if (c.table != u"ZlCustom"_s)
+                QCOMPARE(a.count(c.table, c.column, u"K1"_s), 1);
 }
 
 void PartnerRecordsTest::autoCodeDrawnAtSave_data()

@@ -292,9 +292,9 @@ TImportChoices empChoices()
     return ch;
 }
 
-const QString kGoodsDuplicate = u"导入商品资料失败：编码有重复，请检查EXCLE中编码列是否有重复或EXCEL中编码列与\n\r"
+const QString kGoodsDuplicate = u"导入商品资料失败：编码有重复，请检查EXCLE中编码列是否有重复或EXCEL中编码列与\n"
                                 "软件中已存在的商品资料表编码列有重复。"_s;
-const QString kPartnerDuplicate = u"导入往来单位资料失败：编码有重复，请检查EXCEL文件中的编码列\n\r"
+const QString kPartnerDuplicate = u"导入往来单位资料失败：编码有重复，请检查EXCEL文件中的编码列\n"
                                   "是否有重复值或EXCEL中的编码列与软件中已存在的客户，供应商编码列有重复。"_s;
 
 } // namespace
@@ -316,6 +316,10 @@ private Q_SLOTS:
     void dialogs_data();
     void dialogs();
     void anotherSheetKeepsTheChoices();
+    void codesThatCannotBePickedAreRefused_data();
+    void codesThatCannotBePickedAreRefused();
+    void partnerDiscountWithoutValueIsOne_data();
+    void partnerDiscountWithoutValueIsOne();
 
 private:
     QString workbook(const QString& kind)
@@ -688,6 +692,91 @@ void SpreadsheetImportTest::anotherSheetKeepsTheChoices()
     QCOMPARE(driver.shown.last().title, u"错误提示"_s);
     QCOMPARE(a.count(u"ZlSpInfo"_s), 0);
     QVERIFY(dlg.result() != QDialog::Accepted);
+}
+
+namespace {
+
+// The code and name columns chosen, the fixed values at their defaults (the
+// first class for goods, the first item where nothing is preset).
+TImportChoices codeAndName(const TImportKindDef& def, const QString& classItem)
+{
+    TImportChoices ch;
+    ch.columns = {{def.Code().column, u"编码"_s}, {def.Name().column, u"名称"_s}};
+    for (const TImportFixed& f : def.fixed)
+        ch.fixed.insert(f.column, f.items.isEmpty() ? classItem : f.items.value(qMax(0, f.defaultIndex)));
+    return ch;
+}
+
+} // namespace
+
+void SpreadsheetImportTest::codesThatCannotBePickedAreRefused_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    const QString refusal = u"EXCEL文件第3行的编码“%1”不能导入：编码中不能包含字符“)”，请重新输入。"_s;
+    QTest::newRow("goods") << int(TImportKind::ikGoods) << u"A)2"_s << refusal.arg(u"A)2"_s);
+    QTest::newRow("partners, a number before the separator")
+        << int(TImportKind::ikPartners) << u"12)华联"_s << refusal.arg(u"12)华联"_s);
+    QTest::newRow("employees, the separator last")
+        << int(TImportKind::ikEmployees) << u" E2) "_s << u"导入职员信息失败："_s + refusal.arg(u"E2)"_s);
+}
+
+// A code holding ")" would be stored cut at it in every document that
+// picks the record: the whole run is refused and rolled back.
+void SpreadsheetImportTest::codesThatCannotBePickedAreRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    Account a(u"sqlite"_s);
+    const TImportKindDef& def = ImportKindDef(TImportKind(kind));
+    const int before = a.count(def.table);
+
+    const TImportResult r = RunSpreadsheetImport(
+        a.data.ADOCon, def, sheetOf({{u"编码"_s, u"名称"_s}, {u"A1"_s, u"甲"_s}, {code, u"乙"_s}, {u"A3"_s, u"丙"_s}}),
+        codeAndName(def, a.classItem), CurUserName);
+    QCOMPARE(int(r.outcome), int(TImportOutcome::Failed));
+    QCOMPARE(r.message, message);
+    QCOMPARE(a.count(def.table), before);
+    QVERIFY(!a.data.ADOCon.InTransaction());
+}
+
+void SpreadsheetImportTest::partnerDiscountWithoutValueIsOne_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QStringList>("cells");  // the discount cells of K1, K2, K3 ("#" a number cell)
+    QTest::addColumn<QStringList>("stored"); // CusPrice of K1, K2, K3
+    QTest::newRow("empty and blank cells") << true << QStringList{u"#0.85"_s, QString(), u"  "_s}
+                                           << QStringList{u"0.85"_s, u"1"_s, u"1"_s};
+    QTest::newRow("text cells") << true << QStringList{u"0.9"_s, u"#1"_s, u"1.2345"_s}
+                                << QStringList{u"0.9"_s, u"1"_s, u"1.2345"_s};
+    QTest::newRow("no column chosen") << false << QStringList{u"#0.85"_s, QString(), QString()}
+                                      << QStringList{u"1"_s, u"1"_s, u"1"_s};
+}
+
+// The discount a partner's lines are priced with: an empty cell stores 1 as
+// the editor does, never a missing value that prices every line at 0.
+void SpreadsheetImportTest::partnerDiscountWithoutValueIsOne()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, stored);
+    Account a(u"sqlite"_s);
+    const TImportKindDef& def = ImportKindDef(TImportKind::ikPartners);
+    TImportChoices ch = codeAndName(def, a.classItem);
+    if (chosen)
+        ch.columns.insert(u"CusPrice"_s, u"折扣"_s);
+    QList<QStringList> sheet = {{u"编码"_s, u"名称"_s, u"折扣"_s}};
+    for (int i = 0; i < cells.size(); ++i)
+        sheet << QStringList{u"K%1"_s.arg(i + 1), u"单位%1"_s.arg(i + 1), cells[i]};
+
+    const TImportResult r = RunSpreadsheetImport(a.data.ADOCon, def, sheetOf(sheet), ch, CurUserName);
+    QCOMPARE(int(r.outcome), int(TImportOutcome::Imported));
+    QStringList got;
+    for (const QStringList& row : a.rows(u"ZlCustom"_s, {u"CusCode"_s, u"CusPrice"_s}))
+        got << row.value(1);
+    QCOMPARE(got, stored);
 }
 
 JXC_TEST(SpreadsheetImportTest)
