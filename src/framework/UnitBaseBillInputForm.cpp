@@ -502,12 +502,19 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     btnSh->setObjectName(u"btnSh"_s);
     for (QPushButton* b : {btnSave, btnAdd, btnClose})
         layButtons->removeWidget(b);
+    pnlButtons = new QWidget(this);
+    pnlButtons->setObjectName(u"pnlButtons"_s);
+    auto* rowButtons = new QHBoxLayout(pnlButtons);
+    rowButtons->setContentsMargins(0, 0, 0, 0);
+    rowButtons->setSpacing(layButtons->spacing());
     for (QPushButton* b : {btnAdd, btnSave, btnPrint, btnSh, btnClose}) {
+        b->setParent(pnlButtons);
         b->setMinimumWidth(80);
         b->setAutoDefault(false);
         b->setDefault(false);
-        layButtons->addWidget(b);
+        rowButtons->addWidget(b);
     }
+    layButtons->addWidget(pnlButtons);
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
@@ -758,6 +765,11 @@ void TfrmBaseBillInput::btnAddClick()
 
 void TfrmBaseBillInput::btnSaveClick()
 {
+    // A second click or an Enter on the last line while the save runs (its
+    // checks and questions included) starts nothing.
+    TActionRun run(actionRunning_, {pnlButtons});
+    if (!run.Started())
+        return;
     strGrid->CommitEditor();
     if (!CheckInput())
         return;
@@ -780,7 +792,9 @@ void TfrmBaseBillInput::btnSaveClick()
         btnAdd->setEnabled(true);
     FIfSave = true;
 
-    const bool canReview = btnSh->isEnabled();
+    // The button row is disabled while the save runs: the review button's
+    // own state tells whether the operator may review.
+    const bool canReview = btnSh->isEnabledTo(pnlButtons);
     auto printIfAsked = [this] {
         if (gSavedPopPrint == 1)
             btnPrintClick();
@@ -823,6 +837,9 @@ void TfrmBaseBillInput::btnSaveClick()
 
 void TfrmBaseBillInput::btnShClick()
 {
+    TActionRun run(actionRunning_, {pnlButtons});
+    if (!run.Started())
+        return;
     if (!FIfSave) {
         ShowWarning(u"单据未保存或已审核，不能执行此操作。"_s);
         return;
