@@ -637,6 +637,9 @@ void TfrmBaseBillInput::ViewRecord(const QString&)
     btnSave->hide();
     btnSh->hide();
     btnAdd->hide();
+    // A scanned barcode would change the lines of a document that is only
+    // looked at.
+    edtSn->setEnabled(false);
 }
 
 void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const QString&,
@@ -690,7 +693,7 @@ void TfrmBaseBillInput::DeleteDetailInfo(const QString&, const QString& strBillC
 void TfrmBaseBillInput::FillSpToGrid_SN(const QString& AstrSpSN, const QString& AstrBillType)
 {
     const QString sn = AstrSpSN.trimmed();
-    if (sn.isEmpty())
+    if (sn.isEmpty() || FOpt == otView)
         return;
     TRecordSet& rs = dm->dsQrySelectSp;
     auto closeAfter = qScopeGuard([&rs] { rs.Close(); });

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void enterWalksTheLinesAndSavesOnTheLast();
     void barcodeLines();
     void pickedGoodsWarnings();
+    void viewedDocumentTakesNoBarcode();
     void deletedLineKeepsNumbersAndWaitsForTheSave();
     void windowFile();
 
@@ -318,7 +319,35 @@ void BillInputFormTest::pickedGoodsWarnings()
                                          u"系统警告|当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s}));
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
     QCOMPARE(g->Cells(C::Code, 3), u"S00001"_s);
+
+    // Several goods among them those of the current row: they would go onto
+    // a free line beside it, so they are refused; one alone overwrites it.
+    driver.shown.clear();
+    g->SetCells(C::Code, 2, QString());
+    g->SetCell(C::Code, 1);
+    pick.rows = {1, 2};
+    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    QCOMPARE(boxes(driver), QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00002"_s});
+    QVERIFY(g->Cells(C::Code, 2).isEmpty());
+    pick.rows = {1};
+    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    QCOMPARE(boxes(driver).size(), 1);
+    QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
+    QVERIFY(g->Cells(C::Code, 2).isEmpty());
     dm->dsQrySelectSp.Close();
+}
+
+void BillInputFormTest::viewedDocumentTakesNoBarcode()
+{
+    addGoods(u"S00003"_s, u"690003"_s, "30", "8.25");
+    ModalDriver driver;
+    TTestBill f;
+    f.ViewRecord(u"JH.20260101-00001"_s);
+    f.show();
+    QVERIFY(!f.edtSn->isEnabled());
+    f.FillSpToGrid_SN(u"690003"_s, u"JH"_s);
+    QVERIFY(f.strGrid->Cells(C::Code, 1).isEmpty());
+    QVERIFY(driver.shown.isEmpty());
 }
 
 void BillInputFormTest::deletedLineKeepsNumbersAndWaitsForTheSave()
