@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -727,8 +728,10 @@ void TfrmBaseBillInput::SaveFormInfo()
     try {
         TIniFile ini(FormInfoFile());
         ini.BeginUpdate();
-        ini.WriteInteger(u"FormXY"_s, u"x"_s, frameGeometry().width());
-        ini.WriteInteger(u"FormXY"_s, u"Y"_s, frameGeometry().height());
+        // The size without the window frame, which is what the next opening
+        // restores: the frame is not known before the window is shown.
+        ini.WriteInteger(u"FormXY"_s, u"x"_s, width());
+        ini.WriteInteger(u"FormXY"_s, u"Y"_s, height());
         for (int c = 1; c < strGrid->ColCount(); ++c)
             ini.WriteInteger(u"FormGrid"_s, strGrid->Cells(c, 0).trimmed(), strGrid->ColWidths(c));
         ini.EndUpdate();
@@ -746,9 +749,21 @@ void TfrmBaseBillInput::GetFormInfo()
     for (int c = 1; c < strGrid->ColCount(); ++c)
         titles << strGrid->Cells(c, 0).trimmed();
     const TFormLayout l = ReadFormLayout(ini, titles);
-    const int dw = frameGeometry().width() - width();
-    const int dh = frameGeometry().height() - height();
-    resize(l.width - dw, l.height - dh);
+    // Inside the screen's free area, frame included, so that the buttons
+    // along the bottom stay within reach.
+    const QScreen* s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect();
+    QSize size(l.width, l.height);
+    if (s)
+        size = size.boundedTo(area.size() - (frameGeometry().size() - geometry().size()));
+    resize(size.expandedTo(minimumSize()));
+    if (isVisible())
+        CentreOnMainForm();
+    if (s) {
+        const QRect g = frameGeometry();
+        move(std::clamp(g.left(), area.left(), std::max(area.left(), area.right() + 1 - g.width())),
+             std::clamp(g.top(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height())));
+    }
     for (int c = 1; c < strGrid->ColCount(); ++c)
         if (const auto w = l.columnWidths[c - 1])
             strGrid->SetColWidth(c, *w);

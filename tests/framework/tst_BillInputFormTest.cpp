@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void viewedDocumentTakesNoBarcode();
     void deletedLineKeepsNumbersAndWaitsForTheSave();
     void windowFile();
+    void windowSizeSurvivesAnOpening_data();
+    void windowSizeSurvivesAnOpening();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -405,6 +408,53 @@ void BillInputFormTest::windowFile()
     QCOMPARE(g.strGrid->ColWidths(C::Name), 222);
     QCOMPARE(g.strGrid->ColWidths(C::Dw), 55);
     QCOMPARE(g.strGrid->ColWidths(C::Color), colourWidth);
+}
+
+void BillInputFormTest::windowSizeSurvivesAnOpening_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("fits"); // else it comes back inside the screen
+    QTest::newRow("a size that fits") << QSize(640, 470) << true;
+    QTest::newRow("beyond the screen") << QSize(5000, 3000) << false;
+}
+
+void BillInputFormTest::windowSizeSurvivesAnOpening()
+{
+    QFETCH(QSize, stored);
+    QFETCH(bool, fits);
+    const QString file = AppPath + u"GridDB/frmTestBill.ini"_s;
+    auto storedSize = [&file] {
+        const TIniFile ini(file);
+        return QSize(ini.ReadInteger(u"FormXY"_s, u"X"_s, 0), ini.ReadInteger(u"FormXY"_s, u"Y"_s, 0));
+    };
+    {
+        TIniFile ini(file);
+        ini.WriteInteger(u"FormXY"_s, u"X"_s, stored.width());
+        ini.WriteInteger(u"FormXY"_s, u"Y"_s, stored.height());
+    }
+    QRect area, frame;
+    for (int round = 0; round < 3; ++round) {
+        TTestBill f;
+        f.show();
+        area = f.screen()->availableGeometry();
+        frame = f.frameGeometry();
+        // The window opens at the stored size, and closing stores it again.
+        if (fits)
+            QCOMPARE(f.size(), stored);
+        f.close();
+        if (fits)
+            QCOMPARE(storedSize(), stored);
+        else
+            QVERIFY2(area.contains(frame), qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(frame), QDebug::toString(area))));
+    }
+    // Once inside the screen it stays as it is.
+    const QSize inside = storedSize();
+    {
+        TTestBill f;
+        f.show();
+        f.close();
+    }
+    QCOMPARE(storedSize(), inside);
 }
 
 JXC_TEST(BillInputFormTest)
