@@ -273,7 +273,7 @@ void TfrmPrintBarCode::BitBtn1Click()
         ShowWarning(u"没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"_s, u"系统警告"_s);
         return;
     }
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     DBGridEh1->PostPendingEdit();
     list.First();
     if (const QString refusal = LabelCountRefusal(list); !refusal.isEmpty()) {

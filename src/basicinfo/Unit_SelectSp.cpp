@@ -54,7 +54,7 @@ struct TWaitCursor {
     TWaitCursor()
     {
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };

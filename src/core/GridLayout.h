@@ -7,7 +7,7 @@
 //   "position,width,sort marker,visible,..."; the position, width and
 //   visibility are taken.
 // - GridDB/<entry form>.ini (TfrmBaseBillInput::GetFormInfo): section
-//   "FormXY" with the window's outer size X and Y, section "FormGrid" with
+//   "FormXY" with the window's size X and Y, section "FormGrid" with
 //   the width of each line-grid column by its title.
 //
 // A column value that is missing, not a number or out of range is passed
@@ -45,7 +45,7 @@ TGridColumnLayout ParseGridColumnLayout(const QString& value);
 QList<int> GridLayoutOrder(const QList<TGridColumnLayout>& byPosition, int n);
 
 struct TFormLayout {
-    int width = 862;  // outer size, the default when nothing usable is stored
+    int width = 862;  // window size, the default when nothing usable is stored
     int height = 530;
     // Per title asked for: none when the title has no key, else the stored
     // width (0 .. kMaxGridColumnWidth), 80 when it is not such a number.

@@ -52,7 +52,7 @@ TBusyBox::TBusyBox(const QString& label, QWidget* owner) : previous_(gCurrentBus
     if (!label.isEmpty())
         form_->Label1->setText(label);
     gCurrentBusy = form_;
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 TBusyBox::~TBusyBox()
@@ -67,7 +67,32 @@ void TBusyBox::SetLabel(const QString& text)
     if (!form_)
         return;
     form_->Label1->setText(text);
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 TfrmProcess* TBusyBox::Current() { return gCurrentBusy; }
+
+TActionRun::TActionRun(bool& running, std::initializer_list<QWidget*> disable) : running_(running)
+{
+    if (running_)
+        return;
+    running_ = true;
+    started_ = true;
+    for (QWidget* w : disable) {
+        // Only what was enabled in its own right is enabled again.
+        if (!w || w->testAttribute(Qt::WA_ForceDisabled))
+            continue;
+        w->setEnabled(false);
+        disabled_ << w;
+    }
+}
+
+TActionRun::~TActionRun()
+{
+    if (!started_)
+        return;
+    for (const QPointer<QWidget>& w : disabled_)
+        if (w)
+            w->setEnabled(true);
+    running_ = false;
+}

@@ -3,7 +3,9 @@
 // that shows it with the wait cursor and always takes both away again.
 #include "core/UnitBaseForm.h"
 
+#include <QList>
 #include <QPointer>
+#include <initializer_list>
 
 class QFrame;
 class QLabel;
@@ -23,9 +25,11 @@ public:
 //     TBusyBox busy(QStringLiteral("正在存入数据，请稍后..."));
 //     ... work ...
 // sets the wait cursor, creates the busy box (owner: `owner`, else the main
-// window), lets the window messages through once; the destructor frees the
-// box and restores the cursor, also when the work throws. The spreadsheet
-// export and the connection steps call Form()->CentreOnDesktop().
+// window), lets the window messages through once so that it paints; the
+// destructor frees the box and restores the cursor, also when the work
+// throws. Keys and clicks that arrive meanwhile wait until the work is done:
+// the box never lets them reach the form whose step is running. The
+// spreadsheet export and the connection steps call Form()->CentreOnDesktop().
 class TBusyBox {
 public:
     explicit TBusyBox(const QString& label = QString(), QWidget* owner = nullptr);
@@ -41,4 +45,30 @@ public:
 private:
     QPointer<TfrmProcess> form_;
     QPointer<TfrmProcess> previous_;
+};
+
+// One run of a form's action that must not start again while it runs (a
+// save, a review, clearing tables): a second click, an Enter that leads to
+// the same action, or a trigger from a nested event loop finds the form's
+// flag set and does nothing.
+//     TActionRun run(saving_, {pnlButtons});
+//     if (!run.Started())
+//         return;
+// The widgets given are disabled for the whole run and enabled again
+// afterwards when they were enabled before; pass widgets whose own state the
+// action leaves alone (a panel around the buttons keeps each button's own
+// state, which the action may change).
+class TActionRun {
+public:
+    explicit TActionRun(bool& running, std::initializer_list<QWidget*> disable = {});
+    ~TActionRun();
+    TActionRun(const TActionRun&) = delete;
+    TActionRun& operator=(const TActionRun&) = delete;
+    // False when the action was running already.
+    bool Started() const { return started_; }
+
+private:
+    bool& running_;
+    bool started_ = false;
+    QList<QPointer<QWidget>> disabled_;
 };

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int invoiced)
@@ -104,6 +105,21 @@ void TfrmTradingList::AddListColumns(std::initializer_list<TListColumn> columns)
         AddListColumn(QString::fromLatin1(c.field), QString::fromUtf16(c.title), c.width, c.visible);
 }
 
+int TradingNumberColumnWidth(const QAbstractItemView& grid, const TTradingKind& kind)
+{
+    // The widest number of the kind's form: prefix, date, "-", serial.
+    // Text is laid out in fractions of a pixel: a column cut to the rounded
+    // width would still elide the last digit.
+    const QFontMetricsF fm(grid.font());
+    int text = 0;
+    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1))
+        text = std::max(
+            text, int(std::ceil(fm.horizontalAdvance(kind.numberPrefix + QString(8, d) + u'-' + QString(5, d)))) + 1);
+    // The item text keeps a margin on either side; the grid line takes one.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return text + 2 * margin + 1;
+}
+
 void TfrmTradingList::ApplyRightsAndLayout()
 {
     try {
@@ -112,6 +128,12 @@ void TfrmTradingList::ApplyRightsAndLayout()
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
     }
+    // The number column shows whole numbers, also under a layout stored
+    // narrower or a larger font.
+    const int pos = DBGridMain->ColumnPosition(QStringLiteral("BillCode"));
+    const int needed = TradingNumberColumnWidth(*DBGridMain, kind_);
+    if (pos >= 0 && DBGridMain->ColumnWidth(pos) < needed)
+        DBGridMain->SetColumnWidth(pos, needed);
 }
 
 bool TfrmTradingList::hasRow() const
@@ -328,12 +350,19 @@ void TfrmTradingList::N19Click()
     const QString current = rs_->FieldByName(QStringLiteral("FpCode")).AsString();
     const QString fp = InputBox(QStringLiteral("请输入发票号码"),
                                 QStringLiteral("请输入单据编号：") + code + QStringLiteral("的发票号码"), current);
+    bool updated = false;
     try {
-        UpdateBillInvoice(dm->ADOCon, kind_, code, fp);
+        updated = UpdateBillInvoice(dm->ADOCon, kind_, code, fp);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
         return;
     }
+    // Deleted meanwhile (at another workstation): the list drops the row.
     RefreshCurrentRow(code);
+    if (!updated) {
+        DBGridMainCellClick();
+        ShowError(QStringLiteral("系统找不到单据") + code + QStringLiteral("，可能已被删除，发票号码没有更新。"));
+        return;
+    }
     ShowInfo(TradingTexts::InvoiceUpdated);
 }

@@ -14,6 +14,8 @@
 
 #include <initializer_list>
 
+class QAbstractItemView;
+
 class QRadioButton;
 
 // The query of a trading list: the document list query of the search with
@@ -23,6 +25,10 @@ TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int i
 // The lines of one document for the detail grid, in stored order, the
 // number as the parameter sCode.
 QString TradingDetailQuery(const TTradingKind& kind);
+
+// The width of a list's number column that shows a whole number of the kind
+// ("JH.20261216-00001") in the grid's font.
+int TradingNumberColumnWidth(const QAbstractItemView& grid, const TTradingKind& kind);
 
 enum TBillOpen { boAdd, boEdit, boView };
 

@@ -563,7 +563,7 @@ void TfrmTradingBill::btnQueryPriceClick()
 void TfrmTradingBill::edtSnKeyPress()
 {
     const QString sn = edtSn->text();
-    if (sn.trimmed().isEmpty())
+    if (sn.trimmed().isEmpty() || FOpt == otView)
         return;
     FillSpToGrid_SN(sn, Kind().pickKind);
     strGridClick();

@@ -201,7 +201,7 @@ void TBackupDownload::Run(const QString& serverFileName, const QString& target)
         received += chunk.size();
         if (onChunk)
             onChunk(chunk.size());
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } while (received < size);
 
     inflater.Finish();

@@ -250,7 +250,7 @@ void ExitBackupFile()
         target = withSlash(dir);
     }
     target += Stamp(Now()) + QStringLiteral(".MDB");
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (complete && CopyFileNoReplace(AccountSetFile(), target))
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
     else
@@ -268,7 +268,7 @@ void RunServerBackup(const QString& serverFile)
 void ExitBackupServer()
 {
     const QString file = ServerBackupFile(Now());
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString error;
     {
         TBusyBox busy;
@@ -353,7 +353,7 @@ void MenuBackup()
     TReopen reopen(dm->ADOCon);
     dm->CloseAllRecordSets();
     const bool complete = CloseForFileCopy(dm->ADOCon);
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool ok = complete && CopyFileNoReplace(source, name);
     const QString reopenError = reopen.Reopen();
     if (ok)

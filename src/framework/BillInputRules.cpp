@@ -387,9 +387,13 @@ TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const 
     if (rows.isEmpty())
         return res;
     if (!ctx.sameRec) {
+        // A single pick overwrites the current row, so its goods may come
+        // back there; several goods go onto free lines and leave the current
+        // row standing, so it counts like every other line.
+        const int overwritten = rows.size() == 1 ? currentRow : -1;
         for (int r = 1; r < grid.RowCount(); ++r) {
             const QString lineCode = grid.Cells(C::Code, r).trimmed();
-            if (lineCode.isEmpty() || r == currentRow)
+            if (lineCode.isEmpty() || r == overwritten)
                 continue;
             for (int gr : rows) {
                 const QString code = text(goods, gr, "SpCode").trimmed();

@@ -163,7 +163,9 @@ struct TFillResult {
 
 // Puts the goods of the given rows of `goods` (the picker's record set, in
 // the picker's order) into the grid: one goods onto the current row, several
-// onto the free lines from line 1 down.
+// onto the free lines from line 1 down. Unless the same goods may stand
+// twice, goods already on a line are refused (nothing placed); only a single
+// pick may bring back the goods of the current row, which it overwrites.
 TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const QList<int>& rows,
                             const QString& kind, int currentRow, const TFillContext& ctx);
 

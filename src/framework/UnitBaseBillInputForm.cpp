@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -502,12 +503,19 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     btnSh->setObjectName(u"btnSh"_s);
     for (QPushButton* b : {btnSave, btnAdd, btnClose})
         layButtons->removeWidget(b);
+    pnlButtons = new QWidget(this);
+    pnlButtons->setObjectName(u"pnlButtons"_s);
+    auto* rowButtons = new QHBoxLayout(pnlButtons);
+    rowButtons->setContentsMargins(0, 0, 0, 0);
+    rowButtons->setSpacing(layButtons->spacing());
     for (QPushButton* b : {btnAdd, btnSave, btnPrint, btnSh, btnClose}) {
+        b->setParent(pnlButtons);
         b->setMinimumWidth(80);
         b->setAutoDefault(false);
         b->setDefault(false);
-        layButtons->addWidget(b);
+        rowButtons->addWidget(b);
     }
+    layButtons->addWidget(pnlButtons);
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
@@ -630,6 +638,9 @@ void TfrmBaseBillInput::ViewRecord(const QString&)
     btnSave->hide();
     btnSh->hide();
     btnAdd->hide();
+    // A scanned barcode would change the lines of a document that is only
+    // looked at.
+    edtSn->setEnabled(false);
 }
 
 void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const QString&,
@@ -683,7 +694,7 @@ void TfrmBaseBillInput::DeleteDetailInfo(const QString&, const QString& strBillC
 void TfrmBaseBillInput::FillSpToGrid_SN(const QString& AstrSpSN, const QString& AstrBillType)
 {
     const QString sn = AstrSpSN.trimmed();
-    if (sn.isEmpty())
+    if (sn.isEmpty() || FOpt == otView)
         return;
     TRecordSet& rs = dm->dsQrySelectSp;
     auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
@@ -717,8 +728,10 @@ void TfrmBaseBillInput::SaveFormInfo()
     try {
         TIniFile ini(FormInfoFile());
         ini.BeginUpdate();
-        ini.WriteInteger(u"FormXY"_s, u"x"_s, frameGeometry().width());
-        ini.WriteInteger(u"FormXY"_s, u"Y"_s, frameGeometry().height());
+        // The size without the window frame, which is what the next opening
+        // restores: the frame is not known before the window is shown.
+        ini.WriteInteger(u"FormXY"_s, u"x"_s, width());
+        ini.WriteInteger(u"FormXY"_s, u"Y"_s, height());
         for (int c = 1; c < strGrid->ColCount(); ++c)
             ini.WriteInteger(u"FormGrid"_s, strGrid->Cells(c, 0).trimmed(), strGrid->ColWidths(c));
         ini.EndUpdate();
@@ -736,9 +749,21 @@ void TfrmBaseBillInput::GetFormInfo()
     for (int c = 1; c < strGrid->ColCount(); ++c)
         titles << strGrid->Cells(c, 0).trimmed();
     const TFormLayout l = ReadFormLayout(ini, titles);
-    const int dw = frameGeometry().width() - width();
-    const int dh = frameGeometry().height() - height();
-    resize(l.width - dw, l.height - dh);
+    // Inside the screen's free area, frame included, so that the buttons
+    // along the bottom stay within reach.
+    const QScreen* s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect();
+    QSize size(l.width, l.height);
+    if (s)
+        size = size.boundedTo(area.size() - (frameGeometry().size() - geometry().size()));
+    resize(size.expandedTo(minimumSize()));
+    if (isVisible())
+        CentreOnMainForm();
+    if (s) {
+        const QRect g = frameGeometry();
+        move(std::clamp(g.left(), area.left(), std::max(area.left(), area.right() + 1 - g.width())),
+             std::clamp(g.top(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height())));
+    }
     for (int c = 1; c < strGrid->ColCount(); ++c)
         if (const auto w = l.columnWidths[c - 1])
             strGrid->SetColWidth(c, *w);
@@ -758,6 +783,11 @@ void TfrmBaseBillInput::btnAddClick()
 
 void TfrmBaseBillInput::btnSaveClick()
 {
+    // A second click or an Enter on the last line while the save runs (its
+    // checks and questions included) starts nothing.
+    TActionRun run(actionRunning_, {pnlButtons});
+    if (!run.Started())
+        return;
     strGrid->CommitEditor();
     if (!CheckInput())
         return;
@@ -780,7 +810,9 @@ void TfrmBaseBillInput::btnSaveClick()
         btnAdd->setEnabled(true);
     FIfSave = true;
 
-    const bool canReview = btnSh->isEnabled();
+    // The button row is disabled while the save runs: the review button's
+    // own state tells whether the operator may review.
+    const bool canReview = btnSh->isEnabledTo(pnlButtons);
     auto printIfAsked = [this] {
         if (gSavedPopPrint == 1)
             btnPrintClick();
@@ -823,6 +855,9 @@ void TfrmBaseBillInput::btnSaveClick()
 
 void TfrmBaseBillInput::btnShClick()
 {
+    TActionRun run(actionRunning_, {pnlButtons});
+    if (!run.Started())
+        return;
     if (!FIfSave) {
         ShowWarning(u"单据未保存或已审核，不能执行此操作。"_s);
         return;

@@ -127,9 +127,11 @@ public:
     QGridLayout* laySn;
     QLabel* lbSn;
     QLineEdit* edtSn;
-    // Buttons besides the editor base's.
+    // Buttons besides the editor base's; pnlButtons holds the five buttons
+    // and is disabled while a save or a review runs.
     QPushButton* btnPrint;
     QPushButton* btnSh;
+    QWidget* pnlButtons;
     // Popup menu of the grid.
     QMenu* pMenu;
     QAction* mmAddSp;
@@ -224,4 +226,6 @@ private:
     void SetBillTitle();
     void placeFloatingButton(QToolButton* b, int col, int row, int extraDown = 0);
     bool closingSaved_ = false;
+    // A save or a review of this window is running.
+    bool actionRunning_ = false;
 };

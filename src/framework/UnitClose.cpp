@@ -131,7 +131,7 @@ void TfrmClose::SpeedButton3Click()
         ProgressBar1->setValue(0);
         ProgressBar1->show();
         Label1->show();
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     progress.step = [this](qint64 count) {
         ProgressBar1->setValue(int(qMin<qint64>(ProgressBar1->value() + count, ProgressBar1->maximum())));

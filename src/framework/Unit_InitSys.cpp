@@ -3,6 +3,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/RunState.h"
+#include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "framework/SystemInit.h"
 
@@ -103,6 +104,10 @@ void TfrmInitSys::RadioButton2Click()
 
 void TfrmInitSys::btnYesClick()
 {
+    // A second click while the tables are being cleared starts nothing.
+    TActionRun run(clearing_, {btnYes, RadioButton1, RadioButton2});
+    if (!run.Started())
+        return;
     if (!ShowQuestion(QStringLiteral("是否真的要执行系统初始化\\清除所有系统数据操作，系统初始化后，数据将不能再恢复，继续吗？")))
         return;
     bool any = false;
@@ -119,7 +124,8 @@ void TfrmInitSys::ClearTables()
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
-        QApplication::processEvents();
+        // The list repaints; clicks and keys wait until the clearing is done.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QTreeWidgetItem* item = lstView->topLevelItem(i);
         item->setText(2, QString());
         if (item->checkState(0) != Qt::Checked)

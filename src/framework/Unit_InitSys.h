@@ -29,4 +29,7 @@ public:
     QRadioButton* RadioButton2;
     QPushButton* btnYes;
     QPushButton* btnClose;
+
+private:
+    bool clearing_ = false;
 };

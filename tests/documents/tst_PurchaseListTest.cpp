@@ -259,27 +259,33 @@ private Q_SLOTS:
     }
 
     // The invoice number: any review state; a cancelled box keeps the
-    // number; blanks clear it.
+    // number; blanks clear it; a document deleted meanwhile at another
+    // workstation is reported and leaves the list.
     void invoiceNumber_data()
     {
         QTest::addColumn<QString>("typed"); // empty: the box is cancelled
         QTest::addColumn<QString>("fp");
         QTest::addColumn<bool>("isFp");
-        QTest::newRow("typed") << "  FP-1 " << "FP-1" << true;
-        QTest::newRow("cancelled") << "" << "FP9" << true;
-        QTest::newRow("blanks") << "   " << "" << false;
+        QTest::addColumn<bool>("deleted"); // while the box is open
+        QTest::newRow("typed") << "  FP-1 " << "FP-1" << true << false;
+        QTest::newRow("cancelled") << "" << "FP9" << true << false;
+        QTest::newRow("blanks") << "   " << "" << false << false;
+        QTest::newRow("deleted meanwhile") << "FP-1" << "" << false << true;
     }
     void invoiceNumber()
     {
         QFETCH(QString, typed);
         QFETCH(QString, fp);
         QFETCH(bool, isFp);
+        QFETCH(bool, deleted);
         open(QStringLiteral("sqlite"));
         TfrmCKJH page;
         ModalDriver driver;
         QString prompt;
         driver.onDialog = [&](QDialog& d) {
             auto* box = qobject_cast<TfrmInputPrompt*>(&d);
+            if (deleted)
+                con().Execute(QStringLiteral("DELETE FROM CKJH WHERE BillCode = 'JH.2'"));
             if (!box || typed.isEmpty())
                 return int(QDialog::Rejected);
             prompt = box->lbPrompt->text();
@@ -288,6 +294,13 @@ private Q_SLOTS:
         };
         QVERIFY(select(page, QStringLiteral("JH.2")));
         page.N19->trigger();
+        if (deleted) {
+            QCOMPARE(boxes(driver), QStringList{QStringLiteral("系统找不到单据JH.2，可能已被删除，发票号码没有更新。")});
+            QCOMPARE(driver.shown.last().title, QStringLiteral("错误提示"));
+            QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM CKJH")), QStringLiteral("3"));
+            QVERIFY(!page.List()->Locate(QStringLiteral("BillCode"), QStringLiteral("JH.2")));
+            return;
+        }
         QCOMPARE(boxes(driver).last(), QStringLiteral("更新发票号码成功。"));
         if (!typed.isEmpty())
             QCOMPARE(prompt, QStringLiteral("请输入单据编号：JH.2的发票号码"));

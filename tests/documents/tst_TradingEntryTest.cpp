@@ -19,8 +19,10 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -82,6 +84,18 @@ void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
 // The goods the next pick hands back.
 QString gNextPick;
 
+// A click on `w` that waits in the event queue, as one that the operator
+// makes while the program is busy.
+void queueClick(QWidget* w)
+{
+    const QPointF p = QRectF(w->rect()).center();
+    const QPointF g = w->mapToGlobal(p);
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
 } // namespace
 
 class TradingEntryTest : public QObject {
@@ -95,6 +109,8 @@ private Q_SLOTS:
     void eachKindStoresAndReviewsItsOwn();
     void stockQuestionBeforeSaving_data();
     void stockQuestionBeforeSaving();
+    void secondTriggerWhileRunning_data();
+    void secondTriggerWhileRunning();
 
 private:
     // Opens the kind's form for a new document and runs `scenario` in it.
@@ -385,6 +401,62 @@ void TradingEntryTest::stockQuestionBeforeSaving()
     QCOMPARE(rows(k.headerTable), qlonglong(stored));
     QCOMPARE(rows(k.lineTable), stored ? qlonglong(lines.count(u',') + 1) : 0);
     QCOMPARE(goods(u"S00001"_s).count, M("10")); // drafts move no stock
+}
+
+void TradingEntryTest::secondTriggerWhileRunning_data()
+{
+    QTest::addColumn<QString>("action"); // save or review
+    QTest::addColumn<QString>("queued"); // what waits in the queue meanwhile
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("stock"); // S00001, 10 before, the line 2
+
+    const QString ask = u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s;
+    QTest::newRow("save, a second click on 保存") << u"save"_s << u"click"_s << QStringList{ask} << u"10"_s;
+    QTest::newRow("save, Enter on the last line") << u"save"_s << u"enter"_s << QStringList{ask} << u"10"_s;
+    QTest::newRow("save and review, a second click on 保存")
+        << u"save"_s << u"click, review"_s << QStringList{ask, u"友情提示|单据信息已审核入账成功。"_s} << u"8"_s;
+    QTest::newRow("review, a second click on 审核")
+        << u"review"_s << u"click"_s << QStringList{ask, u"友情提示|审核成功，本单据已生效！"_s} << u"8"_s;
+}
+
+void TradingEntryTest::secondTriggerWhileRunning()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, queued);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, stock);
+    const TTradingKind& k = TradingKind(tkSale);
+    gNoOutStock = 1; // the check reads the stock while the click waits
+
+    ModalDriver driver;
+    driver.answers = {queued.endsWith(u"review"_s)};
+    runNew(tkSale, driver, [&](TfrmTradingBill& f) {
+        f.edtEmpRightButtonClick();
+        f.edtCustomNameRightButtonClick();
+        putLine(f, 1, u"S00001"_s, u"2"_s);
+        if (action == u"review"_s) {
+            f.btnSaveClick();
+            queueClick(f.btnSh);
+            QTest::mouseClick(f.btnSh, Qt::LeftButton);
+        } else {
+            if (queued.startsWith(u"enter"_s)) {
+                f.strGrid->SetCell(C::Note, f.strGrid->RowCount() - 1);
+                QCoreApplication::postEvent(f.strGrid,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            } else {
+                queueClick(f.btnSave);
+            }
+            QTest::mouseClick(f.btnSave, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!f.btnSave->isEnabled());
+        QVERIFY(f.btnAdd->isEnabled());
+        QCOMPARE(f.btnSh->isEnabled(), stock == u"10"_s);
+    });
+    QCOMPARE(boxes(driver), messages);
+    QCOMPARE(rows(k.headerTable), qlonglong(1));
+    QCOMPARE(rows(k.lineTable), qlonglong(1));
+    QCOMPARE(goods(u"S00001"_s).count, Money::Parse(stock).value());
 }
 
 JXC_TEST(TradingEntryTest)

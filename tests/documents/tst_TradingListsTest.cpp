@@ -4,11 +4,12 @@
 // the list with the kind's stock direction and the kind's settlement guard;
 // delete; the messages of an empty list; printing with the kind's layouts;
 // the entry form opened to add, change and view; the menu opening the page;
-// and a look at each page.
+// the number column wide enough for a whole number; and a look at each page.
 #include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
+#include "documents/Unit_CKJH.h"
 #include "documents/Unit_CKTH.h"
 #include "documents/Unit_SXCH.h"
 #include "framework/MainMenu.h"
@@ -24,8 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <memory>
 
@@ -245,6 +248,54 @@ private Q_SLOTS:
         QVERIFY(factory);
         std::unique_ptr<QWidget> opened(factory());
         QCOMPARE(opened->objectName(), name);
+    }
+
+    // A whole number in the grid's font fits the number column: as
+    // designed, with a larger font, and after the column was stored
+    // narrower.
+    void numberColumnFitsTheNumber_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("storedWidth"); // 0: no stored layout
+        for (TTradingKindId id : {tkPurchase, tkPurchaseReturn, tkSale}) {
+            const QString name = TradingKind(id).listCaption;
+            QTest::newRow(qPrintable(name + u", as designed"_s)) << int(id) << 0 << 0;
+            QTest::newRow(qPrintable(name + u", font 14"_s)) << int(id) << 14 << 0;
+            QTest::newRow(qPrintable(name + u", stored narrower"_s)) << int(id) << 0 << 60;
+        }
+    }
+    void numberColumnFitsTheNumber()
+    {
+        FETCH_KIND();
+        QFETCH(int, fontSize);
+        QFETCH(int, storedWidth);
+        const int oldFont = gFontSize;
+        auto restore = qScopeGuard([oldFont] { gFontSize = oldFont; });
+        gFontSize = fontSize;
+        auto makeAny = [&]() -> std::unique_ptr<TfrmTradingList> {
+            if (k.id == tkPurchase)
+                return std::make_unique<TfrmCKJH>();
+            return makePage(k.id);
+        };
+        if (storedWidth > 0) {
+            std::unique_ptr<TfrmTradingList> first = makeAny();
+            DataGrid* g = first->DBGridMain;
+            g->SetColumnWidth(g->ColumnPosition(u"BillCode"_s), storedWidth);
+            first->close();
+        }
+        std::unique_ptr<TfrmTradingList> page = makeAny();
+        DataGrid* g = page->DBGridMain;
+        const int width = g->ColumnWidth(g->ColumnPosition(u"BillCode"_s));
+        // The item text keeps the focus margin + 1 on each side, the grid
+        // line one pixel.
+        const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        const QString number = k.numberPrefix + u"20261216-00001"_s;
+        const QFontMetrics fm(g->font());
+        QVERIFY2(fm.elidedText(number, Qt::ElideRight, width - 2 * margin - 1) == number,
+                 qPrintable(u"%1 wide, %2 needs %3"_s.arg(width).arg(number).arg(fm.horizontalAdvance(number))));
+        if (fontSize > 0)
+            QCOMPARE(g->font().pointSize(), fontSize);
     }
 
     // The state radios, the invoice radios (keeping the search object's

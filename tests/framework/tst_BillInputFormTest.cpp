@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -86,8 +87,11 @@ private Q_SLOTS:
     void enterWalksTheLinesAndSavesOnTheLast();
     void barcodeLines();
     void pickedGoodsWarnings();
+    void viewedDocumentTakesNoBarcode();
     void deletedLineKeepsNumbersAndWaitsForTheSave();
     void windowFile();
+    void windowSizeSurvivesAnOpening_data();
+    void windowSizeSurvivesAnOpening();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -318,7 +322,35 @@ void BillInputFormTest::pickedGoodsWarnings()
                                          u"系统警告|当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s}));
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
     QCOMPARE(g->Cells(C::Code, 3), u"S00001"_s);
+
+    // Several goods among them those of the current row: they would go onto
+    // a free line beside it, so they are refused; one alone overwrites it.
+    driver.shown.clear();
+    g->SetCells(C::Code, 2, QString());
+    g->SetCell(C::Code, 1);
+    pick.rows = {1, 2};
+    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    QCOMPARE(boxes(driver), QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00002"_s});
+    QVERIFY(g->Cells(C::Code, 2).isEmpty());
+    pick.rows = {1};
+    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    QCOMPARE(boxes(driver).size(), 1);
+    QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
+    QVERIFY(g->Cells(C::Code, 2).isEmpty());
     dm->dsQrySelectSp.Close();
+}
+
+void BillInputFormTest::viewedDocumentTakesNoBarcode()
+{
+    addGoods(u"S00003"_s, u"690003"_s, "30", "8.25");
+    ModalDriver driver;
+    TTestBill f;
+    f.ViewRecord(u"JH.20260101-00001"_s);
+    f.show();
+    QVERIFY(!f.edtSn->isEnabled());
+    f.FillSpToGrid_SN(u"690003"_s, u"JH"_s);
+    QVERIFY(f.strGrid->Cells(C::Code, 1).isEmpty());
+    QVERIFY(driver.shown.isEmpty());
 }
 
 void BillInputFormTest::deletedLineKeepsNumbersAndWaitsForTheSave()
@@ -376,6 +408,53 @@ void BillInputFormTest::windowFile()
     QCOMPARE(g.strGrid->ColWidths(C::Name), 222);
     QCOMPARE(g.strGrid->ColWidths(C::Dw), 55);
     QCOMPARE(g.strGrid->ColWidths(C::Color), colourWidth);
+}
+
+void BillInputFormTest::windowSizeSurvivesAnOpening_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("fits"); // else it comes back inside the screen
+    QTest::newRow("a size that fits") << QSize(640, 470) << true;
+    QTest::newRow("beyond the screen") << QSize(5000, 3000) << false;
+}
+
+void BillInputFormTest::windowSizeSurvivesAnOpening()
+{
+    QFETCH(QSize, stored);
+    QFETCH(bool, fits);
+    const QString file = AppPath + u"GridDB/frmTestBill.ini"_s;
+    auto storedSize = [&file] {
+        const TIniFile ini(file);
+        return QSize(ini.ReadInteger(u"FormXY"_s, u"X"_s, 0), ini.ReadInteger(u"FormXY"_s, u"Y"_s, 0));
+    };
+    {
+        TIniFile ini(file);
+        ini.WriteInteger(u"FormXY"_s, u"X"_s, stored.width());
+        ini.WriteInteger(u"FormXY"_s, u"Y"_s, stored.height());
+    }
+    QRect area, frame;
+    for (int round = 0; round < 3; ++round) {
+        TTestBill f;
+        f.show();
+        area = f.screen()->availableGeometry();
+        frame = f.frameGeometry();
+        // The window opens at the stored size, and closing stores it again.
+        if (fits)
+            QCOMPARE(f.size(), stored);
+        f.close();
+        if (fits)
+            QCOMPARE(storedSize(), stored);
+        else
+            QVERIFY2(area.contains(frame), qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(frame), QDebug::toString(area))));
+    }
+    // Once inside the screen it stays as it is.
+    const QSize inside = storedSize();
+    {
+        TTestBill f;
+        f.show();
+        f.close();
+    }
+    QCOMPARE(storedSize(), inside);
 }
 
 JXC_TEST(BillInputFormTest)

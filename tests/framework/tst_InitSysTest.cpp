@@ -1,6 +1,7 @@
 // System initialisation: the ticked rows are cleared, a document kind's
 // lines together with its headers, every other table untouched; the
-// question and the warning before anything runs.
+// question and the warning before anything runs; a second click while the
+// tables are being cleared starts nothing.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/SystemInit.h"
@@ -9,6 +10,8 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -118,6 +121,29 @@ private Q_SLOTS:
         for (int i = 0; i < f.lstView->topLevelItemCount(); ++i)
             cleared += f.Status(i) == QStringLiteral("已清除");
         QCOMPARE(cleared, f.lstView->topLevelItemCount() - 1);
+    }
+
+    // A click that waits in the queue while the clearing runs (the list
+    // repaints between the rows) asks nothing and clears nothing again.
+    void secondClickWhileClearing()
+    {
+        Books b;
+        TfrmInitSys f;
+        f.show();
+        f.SetChecked(Books::row(QStringLiteral("清空采购入库表")), true);
+        ModalDriver boxes;
+        boxes.answers = {true, true};
+        const QPointF p = QRectF(f.btnYes->rect()).center();
+        const QPointF g = f.btnYes->mapToGlobal(p);
+        QCoreApplication::postEvent(f.btnYes, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(f.btnYes, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        QTest::mouseClick(f.btnYes, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(f.Status(Books::row(QStringLiteral("清空采购入库表"))), QStringLiteral("已清除"));
+        QVERIFY(f.btnYes->isEnabled() && f.RadioButton1->isEnabled());
     }
 
     void asksFirst_data()
