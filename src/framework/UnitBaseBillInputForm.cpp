@@ -694,7 +694,7 @@ void TfrmBaseBillInput::DeleteDetailInfo(const QString&, const QString& strBillC
 void TfrmBaseBillInput::FillSpToGrid_SN(const QString& AstrSpSN, const QString& AstrBillType)
 {
     const QString sn = AstrSpSN.trimmed();
-    if (sn.isEmpty() || FOpt == otView)
+    if (sn.isEmpty() || FOpt == otView || !edtSn->isEnabled())
         return;
     TRecordSet& rs = dm->dsQrySelectSp;
     auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
@@ -779,6 +779,7 @@ void TfrmBaseBillInput::btnAddClick()
     btnSave->setEnabled(true);
     btnSh->setEnabled(FisSh);
     strGrid->setEnabled(true);
+    edtSn->setEnabled(true);
 }
 
 void TfrmBaseBillInput::btnSaveClick()
@@ -806,6 +807,8 @@ void TfrmBaseBillInput::btnSaveClick()
     FDeletedSH.clear();
     btnSave->setEnabled(false);
     strGrid->setEnabled(false);
+    // A scan would add lines to a stored document that no save takes.
+    edtSn->setEnabled(false);
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     FIfSave = true;

@@ -190,6 +190,7 @@ void BillInputFormTest::saveFlow()
     QCOMPARE(f.prints, prints);
     QCOMPARE(f.btnSave->isEnabled(), !storeOk);
     QCOMPARE(f.strGrid->isEnabled(), !storeOk);
+    QCOMPARE(f.edtSn->isEnabled(), !storeOk);
     QCOMPARE(f.btnAdd->isEnabled(), storeOk);
     QCOMPARE(f.imgYes->isVisible(), reviews > 0 && reviewOk);
 
@@ -198,6 +199,7 @@ void BillInputFormTest::saveFlow()
         f.btnAddClick();
         QCOMPARE(f.btnSh->isEnabled(), mayReview);
         QVERIFY(f.btnSave->isEnabled());
+        QVERIFY(f.edtSn->isEnabled());
         QVERIFY(!f.btnAdd->isEnabled());
         QVERIFY(!f.IfSave());
     }
