@@ -5,11 +5,14 @@
 #include "core/db/AccountSetBuilder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,32 +28,119 @@ TManagerReply reply(TManagerReply::TKind kind, const QString& text, bool ok = fa
     return r;
 }
 
-// Copies `from` to `to` unless `to` exists; the copy takes its name in one
-// step (a hard link to a complete temporary copy), so it is never partial
-// and never replaces a file.
-bool copyNoReplace(const QString& from, const QString& to)
+QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool syncFile(const QString& file)
 {
-    if (QFileInfo::exists(to))
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
         return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The file system has no such operation (or refuses it for these files).
+bool unsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL; }
+
+void removeSideFiles(const QString& file)
+{
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QString::fromLatin1(side));
+}
+
+} // namespace
+
+bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, TNoReplaceMethod method)
+{
+    auto failWith = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (QFileInfo::exists(to))
+        return failWith(QStringLiteral("文件已存在：") + to);
     const QFileInfo fi(to);
     const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' +
                         QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
     if (!QFile::copy(from, tmp)) {
         QFile::remove(tmp);
-        return false;
+        return failWith(QStringLiteral("无法复制文件：") + from);
     }
-    bool ok = false;
-    const int fd = ::open(QFile::encodeName(tmp).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ok = ::fsync(fd) == 0;
-        ::close(fd);
+    if (!syncFile(tmp)) {
+        const QString why = sysError();
+        QFile::remove(tmp);
+        return failWith(why);
     }
-    ok = ok && ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) == 0;
-    QFile::remove(tmp);
-    return ok;
+    const QByteArray src = QFile::encodeName(tmp);
+    const QByteArray dst = QFile::encodeName(to);
+    const bool any = method == TNoReplaceMethod::Auto;
+    bool placed = false;
+    int err = 0;
+    bool tryNext = true;
+    if (tryNext && (any || method == TNoReplaceMethod::HardLink)) {
+        placed = ::link(src.constData(), dst.constData()) == 0;
+        err = errno;
+        tryNext = !placed && any && unsupported(err);
+        if (placed)
+            QFile::remove(tmp);
+    }
+    if (tryNext && (any || method == TNoReplaceMethod::RenameNoReplace)) {
+        placed = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0;
+        err = errno;
+        tryNext = !placed && any && unsupported(err);
+    }
+    if (tryNext && (any || method == TNoReplaceMethod::ClaimThenRename)) {
+        // The empty file keeps the name ours until the copy replaces it.
+        const int fd = ::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        err = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            placed = std::rename(src.constData(), dst.constData()) == 0;
+            err = errno;
+            if (!placed)
+                QFile::remove(to);
+        }
+    }
+    if (!placed) {
+        errno = err;
+        const QString why = sysError();
+        QFile::remove(tmp);
+        return failWith(why);
+    }
+    syncFolder(to);
+    return true;
 }
 
-} // namespace
+void OpenForSoleUse(TAdoConnection& con, const QString& file)
+{
+    TConnectionParams p;
+    p.dbType = DB_SQLITE;
+    p.fileName = file;
+    p.commandTimeout = 2;
+    con.Open(p);
+    const QString inUse = QStringLiteral("账套文件正在被其它程序使用。");
+    try {
+        const QString mode = con.Scalar(QStringLiteral("PRAGMA journal_mode = DELETE")).toString();
+        if (mode.compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+            throw EDatabaseError(inUse);
+        con.Execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        con.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        con.Execute(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError& e) {
+        con.Close();
+        throw EDatabaseError(e.Message() == inUse ? inUse : inUse + u'\n' + e.Message());
+    }
+}
 
 void TAccountSetManager::OpenFileList(const QString& appPath)
 {
@@ -108,6 +198,39 @@ bool TAccountSetManager::IsPlainFileName(const QString& name)
     return true;
 }
 
+int TAccountSetManager::NameMaxLength()
+{
+    static const int width = [] {
+        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("list"), DB_SQLITE))
+            if (t.name.compare(QStringLiteral("MultiDBTable"), Qt::CaseInsensitive) == 0)
+                for (const TColumnDef& c : t.columns)
+                    if (c.name.compare(QStringLiteral("DBName"), Qt::CaseInsensitive) == 0 && c.width > 0)
+                        return c.width;
+        return 50;
+    }();
+    return width;
+}
+
+bool TAccountSetManager::IsReservedName(const QString& name)
+{
+    QString n = name.trimmed();
+    if (n.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive))
+        n.chop(4);
+    for (const QString& file : {TemplateFileName, AccountListFileName}) {
+        QString reserved = file;
+        if (reserved.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive))
+            reserved.chop(4);
+        if (n.compare(reserved, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TAccountSetManager::FileExists(const QString& name) const
+{
+    return IsPlainFileName(name) && QFileInfo(fileOf(name)).isFile();
+}
+
 TManagerReply TAccountSetManager::Create(const QString& nameIn, const QString& password, const QString& note,
                                          const QString& defaultPassword)
 {
@@ -118,29 +241,48 @@ TManagerReply TAccountSetManager::Create(const QString& nameIn, const QString& p
         return reply(TManagerReply::Warning,
                      QStringLiteral("账套名称不能含有路径分隔符或文件名中不允许的字符（/ \\ : * ? \" < > |），请重新输入。"),
                      false, QStringLiteral("name"));
-    if (name.compare(QStringLiteral("QVSALE.MDB"), Qt::CaseInsensitive) == 0)
+    if (name.size() > NameMaxLength())
+        return reply(TManagerReply::Warning,
+                     QStringLiteral("账套名称最多%1个字符，请重新输入。").arg(NameMaxLength()), false,
+                     QStringLiteral("name"));
+    if (IsReservedName(name))
         return reply(TManagerReply::Warning, QStringLiteral("系统演示账套，不能建立，请重新输入。"), false,
                      QStringLiteral("name"));
     const QString pwd = password.trimmed().isEmpty() ? defaultPassword : password.trimmed();
     const QString file = fileOf(name);
-    if (QFileInfo::exists(file))
-        return reply(TManagerReply::Warning, QStringLiteral("该账套文件已存在，请重新输入。"), false,
-                     QStringLiteral("name"));
+    const QString fileName = QFileInfo(file).fileName();
+    bool taken = QFileInfo::exists(file);
+    for (const QString& f : QDir(dataFolder_).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        taken = taken || f.compare(fileName, Qt::CaseInsensitive) == 0;
+    QString error;
+    bool created = false;
     try {
-        if (!copyNoReplace(dataFolder_ + TemplateFileName, file))
-            return reply(TManagerReply::Error, QStringLiteral("建立账套失败。"));
+        for (const TAccountSetRow& r : List())
+            taken = taken || r.name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        if (taken)
+            return reply(TManagerReply::Warning, QStringLiteral("该账套文件已存在，请重新输入。"), false,
+                         QStringLiteral("name"));
+        if (!CopyFileNoReplace(dataFolder_ + TemplateFileName, file, &error))
+            return reply(TManagerReply::Error, QStringLiteral("建立账套失败。") + error);
+        created = true;
         con.Execute(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) "
                                    "VALUES (:sName, :sData, :sPwd, :sNote)"),
                     {{QStringLiteral("sName"), name},
                      {QStringLiteral("sData"), FormatDateTime(QDateTime::currentDateTime())},
                      {QStringLiteral("sPwd"), HashSecret(pwd)},
                      {QStringLiteral("sNote"), note.trimmed()}});
+        return reply(TManagerReply::Info, QStringLiteral("建立账套成功。"), true);
     } catch (const EDatabaseError& e) {
-        return reply(TManagerReply::Error, QStringLiteral("建立账套失败。") + e.Message());
+        error = e.Message();
     } catch (const std::exception& e) {
-        return reply(TManagerReply::Error, QStringLiteral("建立账套失败。") + QString::fromUtf8(e.what()));
+        error = QString::fromUtf8(e.what());
     }
-    return reply(TManagerReply::Info, QStringLiteral("建立账套成功。"), true);
+    // What this create made goes again: an unlisted file would block the name.
+    if (created) {
+        QFile::remove(file);
+        removeSideFiles(file);
+    }
+    return reply(TManagerReply::Error, QStringLiteral("建立账套失败。") + error);
 }
 
 TManagerReply TAccountSetManager::CheckDelete(bool haveRows, const QString& name) const
@@ -149,7 +291,7 @@ TManagerReply TAccountSetManager::CheckDelete(bool haveRows, const QString& name
         return reply(TManagerReply::Warning, QStringLiteral("当前没有账套信息。"));
     if (name.trimmed().isEmpty())
         return reply(TManagerReply::Warning, QStringLiteral("请在列表中选择一个账套。"));
-    if (!IsPlainFileName(name) || !QFileInfo(fileOf(name)).isFile())
+    if (!IsPlainFileName(name))
         return reply(TManagerReply::Error, QStringLiteral("当前选中的账套文件不存在，删除失败。"));
     return reply(TManagerReply::Info, QString(), true);
 }
@@ -167,32 +309,69 @@ TManagerReply TAccountSetManager::CheckChangePassword(bool haveRows, const QStri
 
 std::optional<QString> TAccountSetManager::matchingRow(const QString& name, const QString& password)
 {
-    QSqlQuery q = con.Exec(QStringLiteral("SELECT DBPwd FROM MultiDBTable WHERE DBName = :sName"),
-                           {{QStringLiteral("sName"), name.trimmed()}});
+    const QString n = name.trimmed();
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT DBPwd, DBName FROM MultiDBTable WHERE DBName = :sName"),
+                           {{QStringLiteral("sName"), n}});
     while (q.next()) {
         const QString stored = q.value(0).toString();
-        if (SecretMatches(stored, password.trimmed()))
+        if (q.value(1).toString().trimmed() == n && SecretMatches(stored, password.trimmed()))
             return stored;
     }
     return std::nullopt;
 }
+
+namespace {
+// The list row of exactly `name` (letter case counts: on this system
+// "Shop.MDB" and "shop.MDB" are two files) holding `storedPwd`; the list
+// compares names without case, so the exact name is tested here. The list
+// of the file engine is an SQLite file: rowid names one row.
+QVariant exactRow(TAdoConnection& con, const QString& name, const QString& storedPwd)
+{
+    QSqlQuery q = con.Exec(
+        QStringLiteral("SELECT rowid, DBName FROM MultiDBTable WHERE DBName = :sName AND DBPwd = :sPwd"),
+        {{QStringLiteral("sName"), name.trimmed()}, {QStringLiteral("sPwd"), storedPwd}});
+    while (q.next())
+        if (q.value(1).toString().trimmed() == name.trimmed())
+            return q.value(0);
+    return {};
+}
+} // namespace
 
 TManagerReply TAccountSetManager::Delete(const QString& name, const QString& password)
 {
     const TManagerReply check = CheckDelete(true, name);
     if (!check.ok)
         return check;
+    bool inTransaction = false;
     try {
-        if (!matchingRow(name, password))
+        const std::optional<QString> stored = matchingRow(name, password);
+        if (!stored)
+            return reply(TManagerReply::Warning, QStringLiteral("您提供的账套密码不正确，不能删除。"));
+        const QVariant row = exactRow(con, name, *stored);
+        if (!row.isValid())
             return reply(TManagerReply::Warning, QStringLiteral("您提供的账套密码不正确，不能删除。"));
         const QString file = fileOf(name);
-        if (!QFile::remove(file))
+        const bool hadFile = QFileInfo(file).isFile();
+        con.BeginTrans();
+        inTransaction = true;
+        if (con.Execute(QStringLiteral("DELETE FROM MultiDBTable WHERE rowid = :iRow"), {{QStringLiteral("iRow"), row}}) != 1)
+            throw EDatabaseError(QStringLiteral("账套列表中的这一行已被更改，请重新选择。"));
+        if (hadFile && !QFile::remove(file)) {
+            con.RollbackTrans();
             return reply(TManagerReply::Error, QStringLiteral("删除账套失败。"));
-        QFile::remove(file + QStringLiteral("-wal"));
-        QFile::remove(file + QStringLiteral("-shm"));
-        con.Execute(QStringLiteral("DELETE FROM MultiDBTable WHERE DBName = :sName"),
-                    {{QStringLiteral("sName"), name.trimmed()}});
+        }
+        removeSideFiles(file);
+        con.CommitTrans();
+        inTransaction = false;
+        if (!hadFile)
+            return reply(TManagerReply::Info, QStringLiteral("该账套的文件已不存在，已从账套列表中删除。"), true);
     } catch (const EDatabaseError& e) {
+        if (inTransaction) {
+            try {
+                con.RollbackTrans();
+            } catch (const EDatabaseError&) {
+            }
+        }
         return reply(TManagerReply::Error, QStringLiteral("删除账套发生错误:") + e.Message());
     }
     return reply(TManagerReply::Info, QStringLiteral("该账套已删除。"), true);
@@ -210,10 +389,13 @@ TManagerReply TAccountSetManager::ChangePassword(const QString& name, const QStr
         const std::optional<QString> stored = matchingRow(name, oldPassword);
         if (!stored)
             return reply(TManagerReply::Warning, QStringLiteral("输入的账套旧密码不正确，请重试。"));
-        con.Execute(QStringLiteral("UPDATE MultiDBTable SET DBPwd = :sNew WHERE DBName = :sName AND DBPwd = :sOld"),
-                    {{QStringLiteral("sNew"), HashSecret(newPassword.trimmed())},
-                     {QStringLiteral("sName"), name.trimmed()},
-                     {QStringLiteral("sOld"), *stored}});
+        const QVariant row = exactRow(con, name, *stored);
+        if (!row.isValid() ||
+            con.Execute(QStringLiteral("UPDATE MultiDBTable SET DBPwd = :sNew WHERE rowid = :iRow AND DBPwd = :sOld"),
+                        {{QStringLiteral("sNew"), HashSecret(newPassword.trimmed())},
+                         {QStringLiteral("iRow"), row},
+                         {QStringLiteral("sOld"), *stored}}) != 1)
+            return reply(TManagerReply::Warning, QStringLiteral("输入的账套旧密码不正确，请重试。"));
     } catch (const EDatabaseError& e) {
         return reply(TManagerReply::Error, QStringLiteral("修改失败：") + e.Message());
     } catch (const std::exception& e) {

@@ -17,6 +17,34 @@
 #include <QString>
 #include <optional>
 
+// How a finished copy takes its new name without replacing a file. Auto
+// tries them in this order and takes the next when the file system lacks
+// the one before (no hard links: vfat, exFAT, some network shares; no
+// renaming that refuses to replace).
+enum class TNoReplaceMethod {
+    Auto,
+    HardLink,          // link the copy to the name, then drop the copy's name
+    RenameNoReplace,   // rename that fails when the name is taken
+    ClaimThenRename,   // take the name with an empty file created exclusively,
+                       // then rename the copy over that file of our own
+};
+
+// Copies `from` to `to` unless `to` exists: the copy is made beside `to`
+// under a temporary name, written to disk and then takes the name in one
+// step that fails when the name was taken meanwhile, so `to` is never a
+// partial copy and an existing file is never touched. No temporary file
+// is left. False with the reason in `error`.
+bool CopyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr,
+                       TNoReplaceMethod method = TNoReplaceMethod::Auto);
+
+// Opens `con` on a file account set for its sole use: it leaves
+// write-ahead logging (which needs every other connection gone) and holds
+// the file's exclusive lock until `con` is closed, so that no other program
+// has the file open meanwhile or opens it. Raises EDatabaseError saying that
+// the file is in use by another program. Compaction and restore replace the
+// file only under this lock.
+void OpenForSoleUse(TAdoConnection& con, const QString& file);
+
 struct TAccountSetRow {
     QString name;    // DBName
     QString created; // DBData
@@ -54,29 +82,44 @@ public:
     // Names that can name a file in data/: not blank, no path separator,
     // no character that file names cannot hold, not "." or "..".
     static bool IsPlainFileName(const QString& name);
+    // The most characters an account-set name may have: the width of the
+    // list's DBName column.
+    static int NameMaxLength();
+    // True when `name` is that of the template or the list ("qvSale",
+    // "MultiDB", with or without ".MDB", letter case ignored).
+    static bool IsReservedName(const QString& name);
 
     // Creates the account set `name` (trimmed) as a copy of the template,
     // never replacing a file, and lists it with the stored form of the
     // password (the trimmed `password`, or `defaultPassword` when blank).
+    // Names are compared without letter case: one that a listed account
+    // set or a file in data/ has already is refused. A failure removes
+    // what the create made.
     TManagerReply Create(const QString& name, const QString& password, const QString& note,
                          const QString& defaultPassword);
 
     // The checks before deleting or changing a password: no list, blank
-    // name, no file (the form asks its questions after these pass).
+    // name; for the password, no file (the form asks its questions after
+    // these pass). A listed account set whose file is gone can still be
+    // deleted: only its row goes.
     TManagerReply CheckDelete(bool haveRows, const QString& name) const;
     TManagerReply CheckChangePassword(bool haveRows, const QString& name) const;
-    // Deletes the account set's file and its list rows when `password`
-    // matches a row of that name.
+    // Deletes the account set's file and the one list row of exactly that
+    // name that `password` matches; a file already gone leaves only the
+    // row to delete.
     TManagerReply Delete(const QString& name, const QString& password);
     // Stores the new password when the old one matches a row of that name.
     TManagerReply ChangePassword(const QString& name, const QString& oldPassword, const QString& newPassword,
                                  const QString& repeated);
 
     QString DataFolder() const { return dataFolder_; }
+    // True when data/<name>.MDB is a file.
+    bool FileExists(const QString& name) const;
 
 private:
     QString fileOf(const QString& name) const { return dataFolder_ + name.trimmed() + QStringLiteral(".MDB"); }
-    // The stored password of the row of `name` that `password` matches, or none.
+    // The stored password of the row of exactly `name` that `password`
+    // matches, or none.
     std::optional<QString> matchingRow(const QString& name, const QString& password);
 
     QString dataFolder_;

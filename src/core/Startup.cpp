@@ -1,5 +1,6 @@
 #include "core/Startup.h"
 
+#include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
@@ -29,15 +30,19 @@ TStartupEnd notAvailable(const QString& what)
     return TStartupEnd::NotAvailable;
 }
 
-} // namespace
-
-TStartupEnd RunStartup(bool runLoop)
+TStartupEnd runSteps(bool runLoop)
 {
     SetDisplayFormats();
 
     const QString folder = Tdm::ProgramFolder();
     int multiDB = DB_SQLITE, dbType = DB_SQLITE;
     ReadStartSwitches(folder + QStringLiteral("SysSet.ini"), multiDB, dbType);
+    if (dbType != DB_SQLITE && dbType != DB_SERVER) {
+        ReportStartupFailure(QStringLiteral("系统设置文件 SysSet.ini 中的数据库类型 DBType=%1 无效，"
+                                            "只能是 326（账套文件）或 929（数据库服务器），程序结束。")
+                                 .arg(dbType));
+        return TStartupEnd::Failed;
+    }
     gDBType = dbType;
 
     const bool needManager = multiDB == DB_SERVER || gDBType == DB_SERVER;
@@ -71,6 +76,58 @@ TStartupEnd RunStartup(bool runLoop)
     return TStartupEnd::Finished;
 }
 
+} // namespace
+
+QString StartupFailureText(const std::exception_ptr& e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const EDatabaseError& x) {
+        return x.Message();
+    } catch (const EFileWriteError& x) {
+        return x.Message();
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误。");
+}
+
+void ReportStartupFailure(const QString& message)
+{
+    std::fprintf(stderr, "jxc: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    ShowError(message, QStringLiteral("错误提示"));
+}
+
+int StartupExitCode(TStartupEnd end)
+{
+    switch (end) {
+    case TStartupEnd::Finished:
+    case TStartupEnd::ManagerClosed:
+    case TStartupEnd::LoginCancelled:
+        return 0;
+    case TStartupEnd::ConnectionFailed:
+    case TStartupEnd::NotAvailable:
+    case TStartupEnd::Failed:
+        break;
+    }
+    return 1;
+}
+
+TStartupEnd RunStartup(bool runLoop)
+{
+    try {
+        return runSteps(runLoop);
+    } catch (const EStartupFailure&) {
+        return TStartupEnd::Failed;
+    } catch (...) {
+        ReportStartupFailure(QStringLiteral("程序启动失败：") + StartupFailureText(std::current_exception()));
+        return TStartupEnd::Failed;
+    }
+}
+
 int RunProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("岚栎进销存精简版"));
@@ -81,5 +138,5 @@ int RunProgram(QApplication& app)
     frmMain = nullptr;
     delete dm;
     dm = nullptr;
-    return end == TStartupEnd::ConnectionFailed ? 1 : 0;
+    return StartupExitCode(end);
 }

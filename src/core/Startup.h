@@ -3,6 +3,7 @@
 // the data module, then the login and the main window.
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 // The steps that later parts of the program supply. A step that is not
@@ -25,10 +26,31 @@ enum class TStartupEnd {
     ConnectionFailed,  // the data module could not connect
     LoginCancelled,
     NotAvailable,      // a step is not part of this build yet
+    Failed,            // a step failed; its message was shown
 };
 
+// Raised by a step that has shown its failure already: the start ends as
+// failed and shows nothing more.
+class EStartupFailure : public std::exception {
+public:
+    const char* what() const noexcept override { return "start-up failed"; }
+};
+
+// The one place where a failure of the start becomes a message: the error
+// box with `message`, also written to the standard error stream so that an
+// unattended start leaves its reason.
+void ReportStartupFailure(const QString& message);
+// The text of an exception caught during the start: the message of a
+// database or file error, what() of any other, "未知错误。" else.
+QString StartupFailureText(const std::exception_ptr& e);
+// The program's exit status for the way the start ended: 0 when the main
+// window ran, the login was cancelled or the manager closed without a
+// choice; 1 for every failure.
+int StartupExitCode(TStartupEnd end);
+
 // Steps 2 to 11 of the start, on an existing QApplication. `runLoop`
-// false leaves the event loop to the caller (tests).
+// false leaves the event loop to the caller (tests). Nothing escapes: any
+// failure is reported and ends the start at its step.
 TStartupEnd RunStartup(bool runLoop = true);
 
 class QApplication;

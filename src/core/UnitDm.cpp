@@ -3,12 +3,16 @@
 #include "core/LookupClient.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Startup.h"
 #include "core/UnitMsgDialog.h"
+#include "core/db/AccountSetBuilder.h"
 #include "core/UnitProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
 
 std::function<void()> Tdm::ShowNetConfig;
 int Tdm::LookupTimeoutMs = DefaultLookupTimeoutMs;
@@ -70,15 +74,21 @@ bool Tdm::DataModuleCreate()
         } else {
             ConnToAccess();
         }
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message(), QStringLiteral("错误提示"));
+    } catch (...) {
+        ReportStartupFailure(StartupFailureText(std::current_exception()));
         if (gDBType == DB_SERVER && ShowNetConfig)
             ShowNetConfig();
         return false;
     }
-    InitVar();
-    if (gSysTip == 0)
-        GetSysTip();
+    try {
+        InitVar();
+        if (gSysTip == 0)
+            GetSysTip();
+    } catch (...) {
+        ReportStartupFailure(QStringLiteral("载入系统设置失败，不能启动应用程序！") + u'\n' +
+                             StartupFailureText(std::current_exception()));
+        return false;
+    }
     return true;
 }
 
@@ -93,8 +103,23 @@ void Tdm::ConnToAccess()
     p.commandTimeout = 30;
     try {
         ADOCon.Open(p);
-        // An SQLite open succeeds on any file; make sure it is an account set.
-        ADOCon.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // An SQLite open succeeds on any file; make sure it is an account set
+        // with every table of one.
+        QSet<QString> present;
+        QSqlQuery q = ADOCon.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next())
+            present.insert(q.value(0).toString().toLower());
+        QStringList missing;
+        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), DB_SQLITE))
+            if (!present.contains(t.name.toLower()))
+                missing << t.name;
+        if (!missing.isEmpty()) {
+            const qsizetype total = missing.size();
+            QString names = missing.mid(0, 5).join(QStringLiteral("、"));
+            if (total > 5)
+                names += QStringLiteral(" 等 %1 个").arg(total);
+            throw EDatabaseError(QStringLiteral("账套文件缺少数据表：") + names);
+        }
     } catch (const EDatabaseError& e) {
         ADOCon.Close();
         throw EDatabaseError(QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！") + u'\n'

@@ -4,6 +4,7 @@
 // account set.
 #include "core/UnitDm.h"
 
+#include "core/AccountSetManager.h"
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -269,23 +271,7 @@ void compactSqliteFile(const QString& file)
     removeCopy();
     try {
         TAdoConnection src;
-        TConnectionParams p;
-        p.dbType = DB_SQLITE;
-        p.fileName = file;
-        p.commandTimeout = 2;
-        src.Open(p);
-        const QString inUse = QStringLiteral("账套文件正在被其它程序使用，不能压缩。");
-        QString mode;
-        try {
-            mode = src.Scalar(QStringLiteral("PRAGMA journal_mode = DELETE")).toString();
-        } catch (const EDatabaseError& e) {
-            throw EDatabaseError(inUse + u'\n' + e.Message());
-        }
-        if (mode.compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
-            throw EDatabaseError(inUse);
-        src.Execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        src.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        src.Execute(QStringLiteral("COMMIT"));
+        OpenForSoleUse(src, file);
         src.Execute(QStringLiteral("VACUUM INTO :sFile"), {{QStringLiteral("sFile"), copy}});
         checkCopy(copy);
         syncPath(copy, false);
@@ -485,31 +471,44 @@ void Tdm::MenuPop(QWidget* AMainWindow)
     MenuPop(bar);
 }
 
+// When the rights cannot be read, every item it governs is disabled and
+// the error goes on to the caller: rights fail closed.
 void Tdm::MenuPop(QMenuBar* AMenuBar)
 {
     struct Right {
         QString name;
         bool allowed;
     };
-    QList<Right> rights;
-    QSqlQuery q = ADOCon.Exec(
-        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sUser AND IfForm = :iForm"),
-        {{QStringLiteral("sUser"), CurUserCode}, {QStringLiteral("iForm"), 1}});
-    while (q.next())
-        rights.append({q.value(0).toString(), !q.value(1).isNull() && q.value(1).toLongLong() == 1});
-    if (!AMenuBar)
-        return;
-    for (QAction* top : AMenuBar->actions()) {
-        if (!top->menu())
-            continue;
-        for (QAction* item : top->menu()->actions()) {
-            if (item->isSeparator() || item->objectName().isEmpty())
+    // The items the rights govern: those right under a top-level menu.
+    QList<QAction*> governed;
+    if (AMenuBar) {
+        for (QAction* top : AMenuBar->actions()) {
+            if (!top->menu())
                 continue;
-            for (const Right& r : rights)
-                if (item->objectName().compare(r.name, Qt::CaseInsensitive) == 0)
-                    item->setEnabled(r.allowed);
+            for (QAction* item : top->menu()->actions())
+                if (!item->isSeparator() && !item->objectName().isEmpty())
+                    governed.append(item);
         }
     }
+    QList<Right> rights;
+    try {
+        QSqlQuery q = ADOCon.Exec(
+            QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sUser AND IfForm = :iForm"),
+            {{QStringLiteral("sUser"), CurUserCode}, {QStringLiteral("iForm"), 1}});
+        while (q.next())
+            rights.append({q.value(0).toString(), !q.value(1).isNull() && q.value(1).toLongLong() == 1});
+        if (q.lastError().isValid())
+            throw EDatabaseError(q.lastError().text());
+    } catch (...) {
+        // Rights that cannot be read allow nothing.
+        for (QAction* item : governed)
+            item->setEnabled(false);
+        throw;
+    }
+    for (QAction* item : governed)
+        for (const Right& r : rights)
+            if (item->objectName().compare(r.name, Qt::CaseInsensitive) == 0)
+                item->setEnabled(r.allowed);
 }
 
 void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)

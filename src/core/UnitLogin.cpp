@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/IniFile.h"
 #include "core/PasswordHash.h"
+#include "core/UserRights.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
@@ -319,7 +320,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtPassWord = new QLineEdit(this);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
     edtPassWord->setToolTip(QStringLiteral("请正确键入您的验证密码"));
-    edtPassWord->setMaxLength(20);
+    edtPassWord->setMaxLength(kPasswordMaxLength);
     edtPassWord->setEchoMode(QLineEdit::Password);
     edtPassWord->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     edtPassWord->setGeometry(fieldX, 158, fieldW, fieldH);

@@ -6,10 +6,12 @@
 #include "core/LookupClient.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Startup.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/UnitProcess.h"
 #include "core/Unit_GetPassWord.h"
+#include "core/UserRights.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -277,7 +279,11 @@ void TfrmSelectDB::btnDelClick()
         ShowManagerReply(check);
         return;
     }
-    if (!ShowQuestion(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name.trimmed() + QStringLiteral(" ]")))
+    const QString question = Manager.FileExists(name)
+                                 ? QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name.trimmed() + QStringLiteral(" ]")
+                                 : QStringLiteral("当前选中的账套文件已不存在，是否从账套列表中删除：[ ") + name.trimmed() +
+                                       QStringLiteral(" ]");
+    if (!ShowQuestion(question))
         return;
     const QString password =
         PromptSecret(this, QStringLiteral("账套密码"), QStringLiteral("输入账套密码:(默认为") + kDefaultHint + u')')
@@ -320,6 +326,7 @@ TfrmAddDB::TfrmAddDB(TAccountSetManager& manager, QWidget* parent)
     auto* nameLabel = new QLabel(QStringLiteral("账套名称："), this);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMaxLength(TAccountSetManager::NameMaxLength());
     nameLabel->setBuddy(edtName);
     v->addWidget(nameLabel);
     v->addWidget(edtName);
@@ -330,6 +337,7 @@ TfrmAddDB::TfrmAddDB(TAccountSetManager& manager, QWidget* parent)
     edtPWD = new QLineEdit(this);
     edtPWD->setObjectName(QStringLiteral("edtPWD"));
     edtPWD->setEchoMode(QLineEdit::Password);
+    edtPWD->setMaxLength(kPasswordMaxLength);
     pwdLabel->setBuddy(edtPWD);
     Label2 = new QLabel(QStringLiteral("(默认密码：") + kDefaultHint + u')', this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -377,7 +385,7 @@ bool RunSelectDB()
 {
     TfrmSelectDB dlg(nullptr);
     if (!dlg.OpenManager())
-        return false;
+        throw EStartupFailure(); // the manager has shown why
     ExecModal(dlg);
     return dlg.CanLogin;
 }

@@ -82,5 +82,7 @@ private:
 void ShowManagerReply(const TManagerReply& r);
 
 // The start's account-set step: the manager modally; true when an account
-// set was chosen (AccountSetName is set).
+// set was chosen (AccountSetName is set), false when closed without a
+// choice. Raises EStartupFailure when the list could not be opened (the
+// manager has shown its message).
 bool RunSelectDB();

@@ -5,6 +5,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitLogin.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UserRights.h"
 #include "core/db/TAdoConnection.h"
 
 #include <QFocusEvent>
@@ -177,9 +178,11 @@ std::optional<QString> PromptSecret(QWidget* parent, const QString& title, const
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setLabelText(prompt);
     dlg.setTextEchoMode(QLineEdit::Password);
-    for (QLineEdit* e : dlg.findChildren<QLineEdit*>())
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
         e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        e->setMaxLength(kPasswordMaxLength);
+    }
     if (ExecModal(dlg) != QDialog::Accepted)
         return std::nullopt;
-    return dlg.textValue();
+    return dlg.textValue().left(kPasswordMaxLength);
 }

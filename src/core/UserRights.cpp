@@ -113,7 +113,8 @@ QStringList HintQuestions()
 }
 
 TInputCheck CheckOperatorInput(TEditMode mode, const TOperatorInput& in,
-                               const std::function<bool(const QString&)>& codeExists)
+                               const std::function<bool(const QString&)>& codeExists,
+                               const std::function<bool(const QString& name, const QString& code)>& nameTaken)
 {
     const bool adding = mode == TEditMode::otAdd;
     const QString code = in.code.trimmed();
@@ -135,6 +136,8 @@ TInputCheck CheckOperatorInput(TEditMode mode, const TOperatorInput& in,
         return {QStringLiteral("系统已存在相同的用户编码，请重新输入。"), TInputField::Code};
     if (adding && (IsBuiltInOperator(code) || in.name.trimmed() == QStringLiteral("超级管理员")))
         return {QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。"), TInputField::Code};
+    if (nameTaken && nameTaken(in.name.trimmed(), code))
+        return {QStringLiteral("系统已存在相同的登陆名称，请重新输入。"), TInputField::Name};
     return {};
 }
 
@@ -177,6 +180,13 @@ bool TOperatorStore::CodeExists(const QString& code) const
     return !con_.Scalar(QStringLiteral("SELECT UserCode FROM ZlUserInfo WHERE UserCode = :sCode"),
                         {{QStringLiteral("sCode"), code.trimmed()}})
                 .isNull();
+}
+
+bool TOperatorStore::NameTaken(const QString& name, const QString& code) const
+{
+    return con_.Scalar(QStringLiteral("SELECT count(*) FROM ZlUserInfo WHERE UserName = :sName AND UserCode <> :sCode"),
+                       {{QStringLiteral("sName"), name.trimmed()}, {QStringLiteral("sCode"), code.trimmed()}})
+               .toInt() > 0;
 }
 
 std::optional<TOperatorRow> TOperatorStore::Read(const QString& code) const

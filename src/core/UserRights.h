@@ -36,6 +36,10 @@ QString OperatorActionRefusal(TOperatorAction action, const QString& curUser, co
 
 // --- the operator editor --------------------------------------------------
 
+// The most characters of a password, wherever one is typed or prompted
+// for: the login's field takes no more, so no dialog may store a longer one.
+inline constexpr int kPasswordMaxLength = 20;
+
 // Characters the code field accepts: the digits and the ASCII letters.
 bool IsOperatorCodeChar(char32_t c);
 // Characters the password fields accept: those of the code and "!._~".
@@ -66,9 +70,12 @@ struct TInputCheck {
 };
 
 // The editor's checks in their order; `codeExists` answers whether a row
-// with the trimmed code is stored (asked only when adding).
+// with the trimmed code is stored (asked only when adding); `nameTaken`
+// whether another operator than the one of the code has the trimmed name
+// (asked when adding and when editing: the login picks operators by name).
 TInputCheck CheckOperatorInput(TEditMode mode, const TOperatorInput& in,
-                               const std::function<bool(const QString&)>& codeExists);
+                               const std::function<bool(const QString&)>& codeExists,
+                               const std::function<bool(const QString& name, const QString& code)>& nameTaken = {});
 
 // --- storage --------------------------------------------------------------
 
@@ -104,6 +111,9 @@ public:
     // --- operators
     // True when a row with the trimmed code is stored.
     bool CodeExists(const QString& code) const;
+    // True when an operator other than the one of `code` has the trimmed
+    // name, compared as the login compares it.
+    bool NameTaken(const QString& name, const QString& code) const;
     std::optional<TOperatorRow> Read(const QString& code) const;
     // A new operator (texts trimmed; password and answer in their stored
     // form) with one denied rights row per template row, in one

@@ -1,5 +1,6 @@
 #include "framework/BackupService.h"
 
+#include "core/AccountSetManager.h"
 #include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -162,42 +163,6 @@ TDownloadTarget& DownloadTarget()
     return t;
 }
 
-bool CopyFileNoReplace(const QString& from, const QString& to, QString* error)
-{
-    auto failWith = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (QFileInfo::exists(to))
-        return failWith(QStringLiteral("文件已存在：") + to);
-    const QString tmp = temporaryBeside(to, "copy");
-    if (!QFile::copy(from, tmp)) {
-        QFile::remove(tmp);
-        return failWith(QStringLiteral("无法复制文件：") + from);
-    }
-    if (!syncFile(tmp)) {
-        const QString why = sysError();
-        QFile::remove(tmp);
-        return failWith(why);
-    }
-    // A hard link takes the name only when it is free; the temporary name
-    // then goes.
-    if (::link(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) == 0) {
-        QFile::remove(tmp);
-    } else if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && !QFileInfo::exists(to) &&
-               std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(to).constData()) == 0) {
-        // A file system without hard links (a removable disk): the free
-        // name was checked just before.
-    } else {
-        const QString why = sysError();
-        QFile::remove(tmp);
-        return failWith(why);
-    }
-    syncFolder(to);
-    return true;
-}
-
 bool CloseForFileCopy(TAdoConnection& con)
 {
     const QString file = con.Params().fileName;
@@ -251,7 +216,7 @@ void ExitBackupFile()
     }
     target += Stamp(Now()) + QStringLiteral(".MDB");
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (complete && CopyFileNoReplace(AccountSetFile(), target))
+    if (complete && ::CopyFileNoReplace(AccountSetFile(), target))
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
     else
         ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
@@ -354,7 +319,7 @@ void MenuBackup()
     dm->CloseAllRecordSets();
     const bool complete = CloseForFileCopy(dm->ADOCon);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool ok = complete && CopyFileNoReplace(source, name);
+    const bool ok = complete && ::CopyFileNoReplace(source, name);
     const QString reopenError = reopen.Reopen();
     if (ok)
         ShowInfo(QStringLiteral("已成功备份当前账套。"));
@@ -435,12 +400,19 @@ void MenuRestore()
         closeRecordSetsAndConnection();
         if (RestoreStepHook)
             RestoreStepHook("closed");
+        // The file is replaced only while nobody else has it open: another
+        // program's later writes would go into the replaced file and be lost.
+        // Its lock is held until the restored file has taken the name.
+        TAdoConnection sole(QStringLiteral("restore-sole-") + QUuid::createUuid().toString(QUuid::Id128));
+        if (QFileInfo(target).isFile())
+            OpenForSoleUse(sole, target);
         // The old file's log would be replayed into the restored one.
         QFile::remove(target + QStringLiteral("-wal"));
         QFile::remove(target + QStringLiteral("-shm"));
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
             throw EDatabaseError(sysError());
         syncFolder(target);
+        sole.Close();
     } catch (const EDatabaseError& e) {
         error = e.Message();
     } catch (const std::exception& e) {

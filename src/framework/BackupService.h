@@ -38,11 +38,8 @@ constexpr quint16 HostedDownloadPort = 9925;
 QString ServerBackupFile(const QDateTime& t);
 QString HostedBackupFile(const QDateTime& t);
 
-// Copies `from` to `to` unless `to` exists: the copy is made beside `to`
-// and takes its name in one step that fails when the name was taken
-// meanwhile, so `to` is never a partial copy and an existing file is never
-// touched. False with the reason in `error`.
-bool CopyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// Copies are made by CopyFileNoReplace (core/AccountSetManager.h): whole,
+// and never over an existing file.
 
 // Closes the account set's connection so that its file is complete on
 // disk (the engine's log written back); false when it is not.

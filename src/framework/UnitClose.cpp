@@ -145,11 +145,8 @@ void TfrmClose::SpeedButton3Click()
     done(QDialog::Accepted);
 }
 
-void TfrmClose::reject()
-{
-    if (!running_)
-        TfrmBase::reject();
-}
+// Esc and the window's close go on working, as "X" does.
+void TfrmClose::reject() { SpeedButton1Click(); }
 
 bool ConfirmProgramExit()
 {

@@ -40,7 +40,7 @@ public:
     QLabel* Label1;
 
 public Q_SLOTS:
-    void reject() override; // Esc and the window's close: none while a backup runs
+    void reject() override; // Esc and the window's close: as "X"; none while a backup runs
 
 private:
     QPointer<TfrmLayer> frmLayer;

@@ -136,7 +136,7 @@ TfrmEditUser::TfrmEditUser(QWidget* parent) : TfrmBase(parent)
     edtPassWord2 = new QLineEdit(this);
     edtPassWord2->setObjectName(QStringLiteral("edtPassWord2"));
     for (QLineEdit* e : {edtPassWord, edtPassWord2}) {
-        e->setMaxLength(20);
+        e->setMaxLength(kPasswordMaxLength);
         e->setEchoMode(QLineEdit::Password);
         e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     }
@@ -290,7 +290,10 @@ bool TfrmEditUser::UserCodeExists(const QString& code) { return TOperatorStore(d
 bool TfrmEditUser::CheckInput()
 {
     const TInputCheck check =
-        CheckOperatorInput(FOpt, Input(), [this](const QString& code) { return UserCodeExists(code); });
+        CheckOperatorInput(FOpt, Input(), [this](const QString& code) { return UserCodeExists(code); },
+                           [](const QString& name, const QString& code) {
+                               return TOperatorStore(dm->ADOCon).NameTaken(name, code);
+                           });
     if (check.ok())
         return true;
     ShowWarning(check.message);

@@ -35,6 +35,7 @@ QLineEdit* masked(QWidget* parent, const QString& name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(kPasswordMaxLength);
     e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     return e;
 }

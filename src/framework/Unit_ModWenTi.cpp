@@ -52,6 +52,7 @@ TfrmModWenTi::TfrmModWenTi(QWidget* parent) : TfrmBase(parent)
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setMaxLength(kPasswordMaxLength);
     edtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     cbbOldWenTi = questionBox(this, QStringLiteral("cbbOldWenTi"));
     edtOldDaan = new QLineEdit(this);

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
+
+Q_DECLARE_METATYPE(TNoReplaceMethod)
 
 using namespace testing_support;
 
@@ -77,6 +80,11 @@ private Q_SLOTS:
         QTest::newRow("path separator") << QStringLiteral("../外面") << QStringLiteral("账套名称不能含有路径分隔符");
         QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("账套名称不能含有路径分隔符");
         QTest::newRow("demo set") << QStringLiteral("qvsale.mdb") << QStringLiteral("系统演示账套，不能建立，请重新输入。");
+        QTest::newRow("the template's name") << QStringLiteral("QvSale") << QStringLiteral("系统演示账套，不能建立，请重新输入。");
+        QTest::newRow("the list's name") << QStringLiteral("multidb") << QStringLiteral("系统演示账套，不能建立，请重新输入。");
+        QTest::newRow("the list's file") << QStringLiteral("MultiDB.mdb") << QStringLiteral("系统演示账套，不能建立，请重新输入。");
+        QTest::newRow("longer than the list's column") << QString(51, u'长') << QStringLiteral("账套名称最多50个字符");
+        QTest::newRow("a file of the name in other case") << QStringLiteral("SHOP") << QStringLiteral("该账套文件已存在，请重新输入。");
         QTest::newRow("existing") << QStringLiteral("默认账套") << QStringLiteral("该账套文件已存在，请重新输入。");
     }
     void createRefused()
@@ -84,6 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, message);
         Installation i;
+        i.app.WriteFile(QStringLiteral("data/shop.MDB"), "an unlisted file");
         const QStringList before = QDir(i.app.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
         const QByteArray defaultSet = i.app.ReadFile(QStringLiteral("data/默认账套.MDB"));
         const TManagerReply r = i.m.Create(name, QString(), QString(), QStringLiteral("x"));
@@ -94,6 +103,115 @@ private Q_SLOTS:
         QCOMPARE(i.app.ReadFile(QStringLiteral("data/默认账套.MDB")), defaultSet);
         QCOMPARE(i.names(), QStringList{"默认账套"});
         QVERIFY(!QFileInfo::exists(i.app.file(QStringLiteral("外面.MDB"))));
+    }
+
+    // Names compare without letter case: a listed name in other case is
+    // taken; of two rows that differ only in case (an older list) a delete
+    // takes exactly the chosen one and its file.
+    void namesWithoutLetterCase()
+    {
+        Installation i;
+        QVERIFY(i.m.Create(QStringLiteral("Shop"), QStringLiteral("a"), QString(), QStringLiteral("x")).ok);
+        const TManagerReply again = i.m.Create(QStringLiteral(" shop "), QStringLiteral("b"), QString(), QStringLiteral("x"));
+        QCOMPARE(again.text, QStringLiteral("该账套文件已存在，请重新输入。"));
+        QVERIFY(!QFileInfo::exists(i.app.file(QStringLiteral("data/shop.MDB"))));
+
+        QVERIFY(QFile::copy(i.app.file(QStringLiteral("data/qvSale.MDB")), i.app.file(QStringLiteral("data/shop.MDB"))));
+        i.m.con.Execute(QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) VALUES ('shop', '', 'a', '')"));
+        const TManagerReply r = i.m.Delete(QStringLiteral("shop"), QStringLiteral("A"));
+        QCOMPARE(r.text, QStringLiteral("该账套已删除。"));
+        QCOMPARE(i.names(), (QStringList{"默认账套", "Shop"}));
+        QVERIFY(i.file(QStringLiteral("Shop")));
+        QVERIFY(!QFileInfo::exists(i.app.file(QStringLiteral("data/shop.MDB"))));
+        // The password of the other row does not delete this one.
+        QCOMPARE(i.m.Delete(QStringLiteral("Shop"), QStringLiteral("b")).text,
+                 QStringLiteral("您提供的账套密码不正确，不能删除。"));
+        QVERIFY(i.m.Delete(QStringLiteral("Shop"), QStringLiteral("a")).ok);
+        QCOMPARE(i.names(), QStringList{"默认账套"});
+    }
+
+    // A create that fails after the copy removes the copy: the name stays free.
+    void failedCreateLeavesNothing()
+    {
+        Installation i;
+        const QStringList before = QDir(i.app.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
+        i.m.con.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON MultiDBTable "
+                                       "BEGIN SELECT RAISE(ABORT, 'list refused'); END"));
+        const TManagerReply r = i.m.Create(QStringLiteral("分店"), QString(), QString(), QStringLiteral("x"));
+        QCOMPARE(r.kind, TManagerReply::Error);
+        QVERIFY2(r.text.startsWith(QStringLiteral("建立账套失败。")) && r.text.contains(QStringLiteral("list refused")),
+                 qPrintable(r.text));
+        QCOMPARE(QDir(i.app.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden), before);
+        i.m.con.Execute(QStringLiteral("DROP TRIGGER refuse"));
+        QVERIFY(i.m.Create(QStringLiteral("分店"), QString(), QString(), QStringLiteral("x")).ok);
+    }
+
+    // The form's name field takes no more than the list holds.
+    void longNameInForm()
+    {
+        Installation i;
+        TfrmAddDB dlg(i.m);
+        QTest::keyClicks(dlg.edtName, QString(60, u'a'));
+        ModalDriver boxes;
+        dlg.btnYesClick();
+        QCOMPARE(boxes.messages(), QStringList{QStringLiteral("建立账套成功。")});
+        QVERIFY(i.file(QString(50, u'a')));
+        QCOMPARE(i.names().last(), QString(50, u'a'));
+    }
+
+    // Every way of taking the name copies whole and never replaces a file,
+    // also those used where the file system has no hard links.
+    void copyNoReplace_data()
+    {
+        QTest::addColumn<TNoReplaceMethod>("method");
+        QTest::addColumn<bool>("taken");
+        for (auto [name, m] : {std::pair{"any", TNoReplaceMethod::Auto}, std::pair{"hard link", TNoReplaceMethod::HardLink},
+                               std::pair{"rename without replacing", TNoReplaceMethod::RenameNoReplace},
+                               std::pair{"claim, then rename", TNoReplaceMethod::ClaimThenRename}}) {
+            QTest::addRow("%s, free name", name) << m << false;
+            QTest::addRow("%s, name taken", name) << m << true;
+        }
+    }
+    void copyNoReplace()
+    {
+        QFETCH(TNoReplaceMethod, method);
+        QFETCH(bool, taken);
+        TempAppFolder app;
+        app.WriteFile(QStringLiteral("data/from.MDB"), QByteArray(100000, 'n'));
+        if (taken)
+            app.WriteFile(QStringLiteral("data/to.MDB"), "keep me");
+        QString error;
+        const bool ok = CopyFileNoReplace(app.file(QStringLiteral("data/from.MDB")), app.file(QStringLiteral("data/to.MDB")),
+                                          &error, method);
+        QCOMPARE(ok, !taken);
+        QCOMPARE(error.isEmpty(), !taken);
+        QCOMPARE(app.ReadFile(QStringLiteral("data/to.MDB")), taken ? QByteArray("keep me") : QByteArray(100000, 'n'));
+        QCOMPARE(QDir(app.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"from.MDB", "to.MDB"}));
+    }
+
+    // A listed account set whose file is gone: its row can still be deleted,
+    // with its password.
+    void removeRowWithoutFile_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("right password") << QStringLiteral("secret") << true;
+        QTest::newRow("wrong password") << QStringLiteral("guess") << false;
+    }
+    void removeRowWithoutFile()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, deleted);
+        Installation i;
+        i.m.Create(QStringLiteral("分店"), QStringLiteral("secret"), QString(), QStringLiteral("x"));
+        QVERIFY(QFile::remove(i.app.file(QStringLiteral("data/分店.MDB"))));
+        QVERIFY(i.m.CheckDelete(true, QStringLiteral("分店")).ok);
+        const TManagerReply r = i.m.Delete(QStringLiteral("分店"), password);
+        QCOMPARE(r.ok, deleted);
+        QCOMPARE(r.text, deleted ? QStringLiteral("该账套的文件已不存在，已从账套列表中删除。")
+                                 : QStringLiteral("您提供的账套密码不正确，不能删除。"));
+        QCOMPARE(i.names(), deleted ? QStringList{"默认账套"} : (QStringList{"默认账套", "分店"}));
     }
 
     void remove_data()
@@ -128,7 +246,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no list") << false << QStringLiteral("分店") << QStringLiteral("当前没有账套信息。");
         QTest::newRow("blank") << true << QStringLiteral(" ") << QStringLiteral("请在列表中选择一个账套。");
-        QTest::newRow("no file") << true << QStringLiteral("总店") << QStringLiteral("当前选中的账套文件不存在，删除失败。");
         QTest::newRow("a path") << true << QStringLiteral("../data/默认账套") << QStringLiteral("当前选中的账套文件不存在，删除失败。");
     }
     void removeChecks()

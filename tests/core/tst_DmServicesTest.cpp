@@ -469,6 +469,38 @@ private Q_SLOTS:
         QVERIFY(trade->menuAction()->isEnabled());
     }
 
+    // Rights that cannot be read allow nothing: every item right under a top
+    // menu is disabled, also those without a row; the error reaches the caller.
+    void menuPopFailure_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("rights table missing") << QStringLiteral("table");
+        QTest::newRow("connection closed") << QStringLiteral("closed");
+    }
+    void menuPopFailure()
+    {
+        QFETCH(QString, fault);
+        open(QStringLiteral("sqlite"));
+        addRight("u1", 301, 3, "mmCKJH", 1, 1);
+        QMainWindow window;
+        auto* bar = new QMenuBar;
+        window.setMenuBar(bar);
+        QMenu* trade = bar->addMenu(QStringLiteral("进销管理"));
+        trade->menuAction()->setObjectName(QStringLiteral("mmTrade"));
+        QAction* ckjh = trade->addAction(QStringLiteral("mmCKJH"));
+        ckjh->setObjectName(QStringLiteral("mmCKJH"));
+        QAction* sql = trade->addAction(QStringLiteral("mmSQL"));
+        sql->setObjectName(QStringLiteral("mmSQL"));
+        if (fault == u"table")
+            exec(QStringLiteral("DROP TABLE ZlUserModule"));
+        else
+            dm_->ADOCon.Close();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm_->MenuPop(&window));
+        QVERIFY(!ckjh->isEnabled());
+        QVERIFY(!sql->isEnabled());
+        QVERIFY(trade->menuAction()->isEnabled());
+    }
+
     // Control rights of a form: exact names, CanPop 0 disables, nothing enabled.
     void moduleIfTrue()
     {

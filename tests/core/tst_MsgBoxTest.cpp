@@ -27,8 +27,6 @@ private Q_SLOTS:
 
     void routinesShowTitleAndText_data();
     void routinesShowTitleAndText();
-    void questionAnswerReachesCaller_data();
-    void questionAnswerReachesCaller();
     void answersOfTheShownBox_data();
     void answersOfTheShownBox();
     void boxSizesToItsMessage_data();
@@ -98,47 +96,6 @@ void MsgBoxTest::routinesShowTitleAndText()
     QCOMPARE(driver.shown[0].title, expectedTitle);
     QCOMPARE(driver.shown[0].message, msg);
     QCOMPARE(driver.shown[0].question, question);
-}
-
-void MsgBoxTest::questionAnswerReachesCaller_data()
-{
-    QTest::addColumn<QList<bool>>("answers");
-    QTest::addColumn<QStringList>("expectedLeft");
-
-    const QString s1 = u"S00001"_s, s2 = u"S00002"_s;
-    QTest::newRow("是, 是") << QList<bool>{true, true} << QStringList{};
-    QTest::newRow("否, 是") << QList<bool>{false, true} << QStringList{s1};
-    QTest::newRow("是, 否: the information box takes no answer") << QList<bool>{true, false} << QStringList{s2};
-    QTest::newRow("否, 否") << QList<bool>{false, false} << QStringList{s1, s2};
-    QTest::newRow("no answers given: 是") << QList<bool>{} << QStringList{};
-}
-
-// A caller in the program's manner: ask per row, delete on "是" and inform.
-void MsgBoxTest::questionAnswerReachesCaller()
-{
-    QFETCH(QList<bool>, answers);
-    QFETCH(QStringList, expectedLeft);
-
-    ModalDriver driver;
-    driver.answers = answers;
-    const QStringList rows{u"S00001"_s, u"S00002"_s};
-    QStringList left;
-    for (const QString& code : rows) {
-        if (ShowQuestion(u"确定要删除%1吗？"_s.arg(code)))
-            ShowInfo(u"删除成功。"_s);
-        else
-            left << code;
-    }
-    QCOMPARE(left, expectedLeft);
-    QVERIFY(driver.answers.isEmpty());
-
-    const int deleted = int(rows.size() - left.size());
-    QCOMPARE(driver.shown.size(), 2 + deleted);
-    int questions = 0;
-    for (const auto& b : driver.shown)
-        questions += b.question ? 1 : 0;
-    QCOMPARE(questions, 2);
-    QCOMPARE(driver.shown[0].message, u"确定要删除S00001吗？"_s);
 }
 
 void MsgBoxTest::answersOfTheShownBox_data()

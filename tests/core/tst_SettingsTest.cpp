@@ -114,7 +114,9 @@ private Q_SLOTS:
         QCOMPARE(gDBType, DB_SQLITE);
     }
 
-    void firstRunWriteFailureIsReported()
+    // The first-run file cannot be written: the writer raises and leaves no
+    // file (what the start does then: StartupTest).
+    void firstRunWriteFailureRaises()
     {
         testing_support::TempAppFolder app;
         const QByteArray dir = QFile::encodeName(app.path());
@@ -126,9 +128,6 @@ private Q_SLOTS:
         const QString ini = SettingsFilePath(app.path());
         QVERIFY_THROWS_EXCEPTION(EFileWriteError, WriteFirstRunSettings(ini, app.path()));
         QVERIFY(!QFile::exists(ini));
-        // The start can go on with the read defaults.
-        LoadRunTimeSettings(ini, app.path());
-        QCOMPARE(gCountSet, QStringLiteral("0.00"));
     }
 
     void readDefaultsForMissingKeys_data()

@@ -6,9 +6,18 @@
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "support/UnprivilegedFiles.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -36,6 +45,41 @@ struct StepsRecorder {
     }
     ~StepsRecorder() { StartupSteps() = saved; }
 };
+
+// Program folders in which the start fails, each with the beginning of
+// the message that says why.
+void failingFolders()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no account set") << QStringLiteral("missing") << QStringLiteral("账套文件不存在，不能启动应用程序！");
+    QTest::newRow("account set without tables")
+        << QStringLiteral("empty") << QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n账套文件缺少数据表：");
+    QTest::newRow("read-only program folder on the first run")
+        << QStringLiteral("read-only") << QStringLiteral("载入系统设置失败，不能启动应用程序！\n无法写入文件");
+    QTest::newRow("unknown DBType") << QStringLiteral("dbtype")
+                                    << QStringLiteral("系统设置文件 SysSet.ini 中的数据库类型 DBType=100 无效");
+}
+
+// Prepares `app` for the fault; the read-only folder is opened again when
+// the returned guard goes.
+auto prepareFault(TempAppFolder& app, const QString& fault)
+{
+    if (fault == u"empty")
+        app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray());
+    else if (fault != u"missing")
+        app.CreateAccountSet();
+    if (fault == u"dbtype")
+        app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nDBType=100\n");
+    const QByteArray dir = QFile::encodeName(app.path());
+    if (fault == u"read-only") {
+        // Only the program folder is read-only: the account set stays usable.
+        ::chmod(QFile::encodeName(app.file(QStringLiteral("data"))).constData(), 0777);
+        ::chmod(QFile::encodeName(app.file(QStringLiteral("data/默认账套.MDB"))).constData(), 0666);
+        ::chmod(dir.constData(), 0555);
+    }
+    return qScopeGuard([dir] { ::chmod(dir.constData(), 0700); });
+}
 
 } // namespace
 
@@ -120,6 +164,78 @@ private Q_SLOTS:
         QCOMPARE(steps.loginCalls, 0);
         QCOMPARE(boxes.messages(), QStringList{QStringLiteral("账套文件不存在，不能启动应用程序！")});
         QVERIFY(!QFile::exists(app.file(QStringLiteral("SysSet.ini"))));
+    }
+
+    // A failing start shows one message, goes no further and ends the
+    // program with a failure status.
+    void failureEndsTheProgram_data() { failingFolders(); }
+    void failureEndsTheProgram()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        TempAppFolder app;
+        auto reopen = prepareFault(app, fault);
+        std::optional<UnprivilegedFiles> unprivileged;
+        if (fault == u"read-only") {
+            unprivileged.emplace();
+            if (!unprivileged->active())
+                QSKIP("cannot check file permissions as an unprivileged user here");
+        }
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps;
+        ModalDriver boxes;
+        QCOMPARE(RunProgram(*qApp), 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.messages().first().startsWith(message), qPrintable(boxes.messages().first()));
+        QCOMPARE(boxes.shown.first().title, QStringLiteral("错误提示"));
+        QCOMPARE(steps.loginCalls, 0);
+        QVERIFY(!QFile::exists(app.file(QStringLiteral("SysSet.ini"))) || fault == u"dbtype");
+    }
+
+    // The program itself, started in such a folder: it shows the message
+    // (its text also goes to the standard error stream) and waits in the
+    // error box; it does not end by an escaped exception.
+    void failureInTheProgram_data() { failingFolders(); }
+    void failureInTheProgram()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        TempAppFolder app;
+        const QString program = app.file(QStringLiteral("jxc"));
+        QVERIFY(QFile::copy(QStringLiteral(JXC_APP_DIR "/jxc"), program));
+        auto reopen = prepareFault(app, fault);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        if (fault == u"read-only" && ::geteuid() == 0) {
+            // As an ordinary user, for whom the folder is read-only.
+            p.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(120);
+            });
+        }
+        p.start(program, {});
+        QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+        auto stop = qScopeGuard([&p] {
+            p.kill();
+            p.waitForFinished(10000);
+        });
+        QByteArray err;
+        QElapsedTimer t;
+        t.start();
+        const QByteArray expected = "jxc: " + message.toUtf8();
+        while (!err.contains(expected) && p.state() == QProcess::Running && t.elapsed() < 30000) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError();
+        }
+        QTest::qWait(300); // an escaped exception would end it now
+        err += p.readAllStandardError();
+        QVERIFY2(p.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("ended with status %1 (%2):\n").arg(p.exitCode()).arg(int(p.exitStatus())) +
+                            QString::fromUtf8(err)));
+        QVERIFY2(err.contains(expected), err.constData());
+        QCOMPARE(err.count("jxc: "), 1);
     }
 
     // The reminder counts are taken only while SysTip is 0.

@@ -213,6 +213,12 @@ private Q_SLOTS:
                                                    << u"该用户为系统内置帐户，不能添加，请重新输入。"_s << F::Code;
         QTest::newRow("editing: a taken code is the own one") << M::otEdit << QStringList{u"u7"_s, u"李四"_s, "", "", off, "", ""}
                                                               << QString() << F::None;
+        QTest::newRow("adding: name taken (any case)") << M::otAdd << QStringList{u"u8"_s, u" li si "_s, "", "", use, q, "a"}
+                                                       << u"系统已存在相同的登陆名称，请重新输入。"_s << F::Name;
+        QTest::newRow("editing: another operator's name") << M::otEdit << QStringList{u"u8"_s, u"LI SI"_s, "", "", use, "", ""}
+                                                          << u"系统已存在相同的登陆名称，请重新输入。"_s << F::Name;
+        QTest::newRow("editing: the own name") << M::otEdit << QStringList{u"U7"_s, u"Li Si"_s, "", "", use, "", ""}
+                                               << QString() << F::None;
     }
     void inputChecks()
     {
@@ -228,10 +234,14 @@ private Q_SLOTS:
         in.state = fields[4];
         in.question = fields[5];
         in.answer = fields[6];
-        // Stored: u7 (the built-in row is not asked about: the fixture has none).
-        const TInputCheck c = CheckOperatorInput(mode, in, [](const QString& code) {
-            return code.compare(u"u7"_s, Qt::CaseInsensitive) == 0;
-        });
+        // Stored: u7 named "Li Si" (the built-in row is not asked about: the
+        // fixture has none).
+        const TInputCheck c = CheckOperatorInput(
+            mode, in, [](const QString& code) { return code.compare(u"u7"_s, Qt::CaseInsensitive) == 0; },
+            [](const QString& name, const QString& code) {
+                return name.compare(u"Li Si"_s, Qt::CaseInsensitive) == 0 &&
+                       code.compare(u"u7"_s, Qt::CaseInsensitive) != 0;
+            });
         QCOMPARE(c.message, message);
         QCOMPARE(c.field, field);
     }
@@ -285,6 +295,12 @@ private Q_SLOTS:
         QVERIFY(SecretMatches(row->UserPassWord, u"SECRET1"_s));
         QVERIFY(SecretMatches(row->UserDaan, u"spring"_s));
         QVERIFY(store.CodeExists(u"U01 "_s));
+        // Names as the login finds them: trimmed, letter case ignored.
+        store.AddOperator(input(u"u02"_s, u"Wang"_s, u"x"_s));
+        QVERIFY(store.NameTaken(u" 张三 "_s, u"u03"_s));
+        QVERIFY(store.NameTaken(u"WANG"_s, u"u01"_s));
+        QVERIFY(!store.NameTaken(u"张三"_s, u"U01"_s)); // the own name
+        QVERIFY(!store.NameTaken(u"李四"_s, u"u03"_s));
 
         const int templ = count(u"SELECT count(*) FROM ZlFunModule"_s);
         QVERIFY(templ > 100);

@@ -189,6 +189,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(a.app.file(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
     }
 
+    // Esc and the window's close go on working as "X" does: no backup, and
+    // the program does not end.
+    void exitDialogGoesOn_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("X") << QStringLiteral("X");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("close box") << QStringLiteral("close");
+    }
+    void exitDialogGoesOn()
+    {
+        QFETCH(QString, way);
+        OpenAccountSet a;
+        ModalDriver boxes;
+        TfrmClose dlg;
+        QVERIFY(dlg.FisClose);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        if (way == u"X")
+            dlg.SpeedButton1->click();
+        else if (way == u"Esc")
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        else
+            dlg.close();
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(!dlg.FisClose);
+        QCOMPARE(boxes.shown.size(), 0);
+        QVERIFY(dm->ADOCon.Connected());
+        QCOMPARE(QDir(a.app.file(QStringLiteral("Backup"))).entryList(QDir::Files), QStringList());
+    }
+
     void menuBackup_data()
     {
         QTest::addColumn<QString>("chosen");
@@ -248,6 +279,8 @@ private Q_SLOTS:
         QTest::newRow("deleted after choosing") << QStringLiteral("missing") << QStringLiteral("源文件不存在。");
         QTest::newRow("failing before the swap")
             << QStringLiteral("fault") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+        QTest::newRow("held open by another program")
+            << QStringLiteral("held") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
     }
     void restoreRefused()
     {
@@ -255,6 +288,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         OpenAccountSet a(2);
         QString chosen = a.app.file(QStringLiteral("Backup/x.mdb"));
+        TAdoConnection other(QStringLiteral("another-program"));
         if (what == u"text")
             a.app.WriteFile(QStringLiteral("Backup/x.mdb"), "not an account set");
         else if (what == u"list")
@@ -265,6 +299,12 @@ private Q_SLOTS:
                 if (qstrcmp(step, "closed") == 0)
                     throw std::runtime_error("disk full");
             };
+        } else if (what == u"held") {
+            QFile::copy(a.file, chosen);
+            TConnectionParams p;
+            p.fileName = a.file;
+            other.Open(p);
+            other.Scalar(QStringLiteral("SELECT count(*) FROM ZlSpInfo"));
         }
         a.AddGoods(QStringLiteral("S00007"));
         const QStringList files = a.DataFolder();
@@ -276,6 +316,11 @@ private Q_SLOTS:
         QVERIFY(dm->ADOCon.Connected());
         QCOMPARE(a.Goods(), (QStringList{"S00000", "S00001", "S00007"}));
         QCOMPARE(a.DataFolder(), files);
+        if (other.Connected()) {
+            // The other program's later writes are in the account set.
+            other.Execute(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00008', '其它')"));
+            QCOMPARE(a.Goods(), (QStringList{"S00000", "S00001", "S00007", "S00008"}));
+        }
     }
 
     void compaction()

@@ -5,6 +5,8 @@
 #include "core/Common.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "core/UnitLogin.h"
+#include "core/Unit_GetPassWord.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 #include "framework/Unit_About.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -197,7 +200,51 @@ private Q_SLOTS:
             QCOMPARE(after.UserWenTi, before.UserWenTi);
             QCOMPARE(after.UserDaan, before.UserDaan);
         }
-        QCOMPARE(after.UserPassWord.isEmpty(), false);
+        // The stored answer: the new one after a change, else still the old
+        // one; the password stays as it was.
+        QVERIFY(SecretMatches(after.UserDaan, changed ? u"WANG"_s : u"春天"_s));
+        QVERIFY(!SecretMatches(after.UserDaan, changed ? u"春天"_s : u"wang"_s));
+        QCOMPARE(after.UserPassWord, before.UserPassWord);
+    }
+
+    // A password longer than the login's field, set by the own-password
+    // dialog or by the recovery, is taken as the login's field takes it, so
+    // typing it at the login still works.
+    void longPasswordStillLogsIn_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("own password") << u"own"_s;
+        QTest::newRow("recovery") << u"recovery"_s;
+    }
+    void longPasswordStillLogsIn()
+    {
+        QFETCH(QString, way);
+        OperatorFixture f;
+        OperatorFixture::AddOperator(u"u03"_s, u"王五"_s, u"old"_s);
+        OperatorFixture::LogIn(u"u03"_s, u"王五"_s);
+        const QString typed = u"abcdefghij0123456789xyz!_"_s; // 25 characters
+        if (way == u"own") {
+            QVERIFY(changePassword(u"old"_s, typed, typed).closed);
+        } else {
+            ModalDriver driver;
+            driver.onDialog = [&](QDialog& d) {
+                auto* prompt = qobject_cast<QInputDialog*>(&d);
+                if (!prompt)
+                    return int(QDialog::Rejected);
+                if (auto* e = prompt->findChild<QLineEdit*>())
+                    QTest::keyClicks(e, typed);
+                return int(QDialog::Accepted);
+            };
+            TfrmGetPassWord frm;
+            frm.edtUserCode->setText(u"王五"_s);
+            frm.edtWen->setText(u"我的生日是多少"_s);
+            frm.edtTi->setText(u"春天"_s);
+            frm.btnYesClick();
+            QVERIFY(!SecretMatches(storedPassword(u"u03"_s), u"old"_s));
+        }
+        TfrmLogin login;
+        QTest::keyClicks(login.edtPassWord, typed);
+        QVERIFY(TLoginService(dm->ADOCon).CheckLogin(u"u03"_s, login.edtPassWord->text()));
     }
 
     // The start tip writes FirstRun = 1 when it closes ticked, however it closes.
