@@ -664,7 +664,10 @@ void TReportDocument::Print(QPrinter& printer, bool setupPage) const
             printer.newPage();
         PaintPage(p, i);
     }
-    p.end();
+    // A printer that takes the pages and then refuses the job (spooler gone,
+    // output file not written) says so only here.
+    if (!p.end())
+        throw EReportError(u"打印机“%1”没有接受打印任务"_s.arg(printer.printerName()));
 }
 
 void TReportDocument::ExportPdf(const QString& fileName) const
@@ -685,7 +688,8 @@ void TReportDocument::ExportPdf(const QString& fileName) const
                 w.newPage();
             PaintPage(p, i);
         }
-        p.end();
+        if (!p.end())
+            throw EReportError(u"不能生成 PDF 文件“%1”"_s.arg(fileName));
     }
     const QByteArray pdf = FixPdfTextMaps(buffer.data());
     QSaveFile f(fileName);

@@ -77,7 +77,7 @@ public:
     // Gives the printer the page size (unless `setupPage` is false: a
     // preview sets it up before it asks for the pages) and paints the pages
     // of its range (all when it names none). Raises EReportError when the
-    // printer cannot start.
+    // printer cannot start or does not take the job once painted.
     void Print(QPrinter& printer, bool setupPage = true) const;
     // Sets a paged device (printer, PDF) to the page size, borderless.
     void SetupPage(QPagedPaintDevice& device) const;
