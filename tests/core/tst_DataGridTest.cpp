@@ -12,6 +12,7 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -587,6 +588,7 @@ private Q_SLOTS:
             rows << f.rs.CurrentRow();
         }
         QCOMPARE(rows, (QList<int>{1, 2, 3, 0}));
+        testing_support::GrabIfAsked(*dlg, u"grid-find.png"_s);
         dlg->rbUp->setChecked(true);
         dlg->btnFindNext->click();
         QCOMPARE(f.rs.CurrentRow(), 3);
