@@ -1,7 +1,10 @@
 #include "core/DataGrid.h"
 
+#include "core/GridFind.h"
+#include "core/GridFindDialog.h"
 #include "core/RunState.h"
 
+#include <QAction>
 #include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
@@ -343,6 +346,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DataGridMod
         syncing_ = false;
     });
 
+    actFind = new QAction(QStringLiteral("查找(&F)..."), this);
+    actFind->setObjectName(QStringLiteral("actFind"));
+    actFind->setShortcut(QKeySequence::Find);
+    actFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actFind);
+    connect(actFind, &QAction::triggered, this, &DataGrid::ShowFindDialog);
+
     SetFontSize(gFontSize);
 }
 
@@ -683,6 +693,38 @@ void DataGrid::syncSortIndicator()
         h->setSortIndicator(-1, Qt::AscendingOrder);
     else
         h->setSortIndicator(logical(pos), SortOrder());
+}
+
+// --- find ----------------------------------------------------------------
+
+bool DataGrid::FindText(const QString& text, int pos, bool forward)
+{
+    TGridFindRequest req;
+    req.text = text;
+    req.forward = forward;
+    req.wrap = true;
+    if (pos >= 0) {
+        if (logical(pos) >= 0)
+            req.columns << logical(pos);
+    } else {
+        for (int p : VisibleColumns())
+            req.columns << logical(p);
+    }
+    const QModelIndex cur = currentIndex();
+    const auto found = FindInGrid(*model_, req, cur.isValid() ? TGridCell{cur.row(), cur.column()} : TGridCell{});
+    if (!found)
+        return false;
+    const QModelIndex idx = model_->index(found->row, found->column);
+    setCurrentIndex(idx);
+    scrollTo(idx);
+    return true;
+}
+
+void DataGrid::ShowFindDialog()
+{
+    if (!find_)
+        find_ = new TfrmGridFind(this);
+    find_->ShowFor();
 }
 
 // --- look ----------------------------------------------------------------

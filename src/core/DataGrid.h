@@ -12,7 +12,8 @@
 // - the text "暂无数据显示" while it holds no row,
 // - unreviewed documents (IsSH false) drawn in red where the page asks,
 // - whole-row selection that follows the record set's current row and
-//   moves it, and the font size of the settings (gFontSize).
+//   moves it, and the font size of the settings (gFontSize),
+// - the find dialog on Ctrl+F.
 //
 // Columns are addressed by their display position (0 = leftmost, hidden
 // columns included), as a page sees them. Without columns of its own the
@@ -33,6 +34,8 @@
 #include <utility>
 
 class DataGridFooter;
+class QAction;
+class TfrmGridFind;
 
 // One column of a grid.
 struct DataGridColumn {
@@ -172,6 +175,18 @@ public:
     // it at creation when it is set).
     void SetFontSize(int points);
 
+    // --- find -----------------------------------------------------------------
+    // Moves the current cell to the next cell after it, downwards or upwards
+    // and going on from the other end, whose shown text contains `text`
+    // (letter case ignored): in the column at display position `pos`, or in
+    // every visible column when pos is -1. False when no cell holds it.
+    bool FindText(const QString& text, int pos = -1, bool forward = true);
+    // Ctrl+F: shows the grid's find dialog (made on first use).
+    void ShowFindDialog();
+    // The find dialog once shown, else nullptr.
+    TfrmGridFind* FindDialog() const { return find_; }
+    QAction* actFind;
+
 Q_SIGNALS:
     void TitleClicked(int pos);
 
@@ -193,6 +208,7 @@ private:
 
     DataGridModel* model_;
     DataGridFooter* footer_ = nullptr;
+    TfrmGridFind* find_ = nullptr;
     bool footerVisible_ = false;
     bool titleSort_ = true;
     bool syncing_ = false;

@@ -637,14 +637,60 @@ void TReportDocument::PaintPage(QPainter& p, int page) const
     p.restore();
 }
 
-void TReportDocument::SetupPage(QPagedPaintDevice& device) const
+QPageLayout TReportDocument::TemplatePageLayout() const
 {
     // Named paper turned sideways prints as that paper in landscape; a size
     // given as width and height is the paper as the printer feeds it.
     const QSizeF fed = landscape_ ? pageSize_.transposed() : pageSize_;
     QPageSize size(fed, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    device.setPageLayout(QPageLayout(size, landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    return QPageLayout(size, landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QPageLayout TReportDocument::PageLayout() const { return paper_ ? *paper_ : TemplatePageLayout(); }
+
+void TReportDocument::SetPageLayout(const QPageLayout& layout)
+{
+    if (layout.isValid())
+        paper_ = layout;
+}
+
+void TReportDocument::ResetPageLayout() { paper_.reset(); }
+
+void TReportDocument::SetupPage(QPagedPaintDevice& device) const
+{
+    // The device paints from the paper's corner; the margins are kept out
+    // of by PaintOnPaper.
+    QPageLayout l = PageLayout();
+    l.setMode(QPageLayout::FullPageMode);
+    device.setPageLayout(l);
+}
+
+QRectF TReportDocument::PaperArea() const
+{
+    QPageLayout l = PageLayout();
+    l.setMode(QPageLayout::StandardMode);
+    return l.paintRect(QPageLayout::Millimeter);
+}
+
+double TReportDocument::PaperScale() const
+{
+    const QRectF area = PaperArea();
+    if (pageSize_.isEmpty() || area.isEmpty())
+        return 1.0;
+    return qMin(1.0, qMin(area.width() / pageSize_.width(), area.height() / pageSize_.height()));
+}
+
+void TReportDocument::PaintOnPaper(QPainter& p, int page) const
+{
+    const double k = p.device()->logicalDpiX() / 25.4;
+    const QRectF area = PaperArea();
+    const double s = PaperScale();
+    p.save();
+    p.translate(area.left() * k, area.top() * k);
+    p.scale(s, s);
+    PaintPage(p, page);
+    p.restore();
 }
 
 void TReportDocument::Print(QPrinter& printer, bool setupPage) const
@@ -662,9 +708,12 @@ void TReportDocument::Print(QPrinter& printer, bool setupPage) const
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
-        PaintPage(p, i);
+        PaintOnPaper(p, i);
     }
-    p.end();
+    // A printer that takes the pages and then refuses the job (spooler gone,
+    // output file not written) says so only here.
+    if (!p.end())
+        throw EReportError(u"打印机“%1”没有接受打印任务"_s.arg(printer.printerName()));
 }
 
 void TReportDocument::ExportPdf(const QString& fileName) const
@@ -683,9 +732,10 @@ void TReportDocument::ExportPdf(const QString& fileName) const
         for (int i = 0; i < PageCount(); ++i) {
             if (i > 0)
                 w.newPage();
-            PaintPage(p, i);
+            PaintOnPaper(p, i);
         }
-        p.end();
+        if (!p.end())
+            throw EReportError(u"不能生成 PDF 文件“%1”"_s.arg(fileName));
     }
     const QByteArray pdf = FixPdfTextMaps(buffer.data());
     QSaveFile f(fileName);

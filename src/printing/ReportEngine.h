@@ -13,7 +13,9 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPageLayout>
 #include <QString>
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -77,10 +79,26 @@ public:
     // Gives the printer the page size (unless `setupPage` is false: a
     // preview sets it up before it asks for the pages) and paints the pages
     // of its range (all when it names none). Raises EReportError when the
-    // printer cannot start.
+    // printer cannot start or does not take the job once painted.
     void Print(QPrinter& printer, bool setupPage = true) const;
-    // Sets a paged device (printer, PDF) to the page size, borderless.
+    // Sets a paged device (printer, PDF) to the paper of PageLayout(),
+    // painted from the paper's corner.
     void SetupPage(QPagedPaintDevice& device) const;
+
+    // The paper the pages are printed on: the template's page, borderless,
+    // unless the page setup chose another paper, orientation or margins.
+    // On another paper a page is printed inside the margins, at its own size
+    // when it fits there, else made smaller to fit (never larger).
+    QPageLayout TemplatePageLayout() const;
+    QPageLayout PageLayout() const;
+    void SetPageLayout(const QPageLayout& layout);
+    void ResetPageLayout();
+    // The part of the paper inside the margins (millimetres) and the scale
+    // a page is printed at there.
+    QRectF PaperArea() const;
+    double PaperScale() const;
+    // Paints a page onto the paper of PageLayout() (printers, PDF).
+    void PaintOnPaper(QPainter& p, int page) const;
     // Raises EReportError when the file cannot be written.
     void ExportPdf(const QString& fileName) const;
     QImage PageImage(int page, int dpi = 150) const;
@@ -96,5 +114,6 @@ private:
     QString title_;
     QSizeF pageSize_;
     bool landscape_ = false;
+    std::optional<QPageLayout> paper_;
     QList<Page> pages_;
 };

@@ -3,16 +3,20 @@
 #include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
+#include "printing/ReportExport.h"
+#include "printing/ReportPageSetup.h"
 #include "printing/ReportPrinters.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -63,9 +67,28 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument doc, QWidget* parent)
     actFitWidth = action(u"actFitWidth"_s, u"适合宽度"_s);
     actFitPage = action(u"actFitPage"_s, u"整页"_s);
     ToolBar1->addSeparator();
+    actPageSetup = action(u"actPageSetup"_s, u"页面设置"_s);
     actPrint = action(u"actPrint"_s, u"打印"_s, QKeySequence::Print);
     actExportPdf = action(u"actExportPdf"_s, u"导出PDF"_s);
-    actExportImage = action(u"actExportImage"_s, u"导出图片"_s);
+    // The other exports under one button with a menu.
+    auto* exportMenu = new QMenu(this);
+    exportMenu->setObjectName(u"mnuExport"_s);
+    auto item = [exportMenu](const QString& name, const QString& text) {
+        auto* a = exportMenu->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    actExportXlsx = item(u"actExportXlsx"_s, u"Excel 工作簿 (*.xlsx)"_s);
+    actExportHtml = item(u"actExportHtml"_s, u"HTML 网页 (*.html)"_s);
+    actExportCsv = item(u"actExportCsv"_s, u"CSV 文本 (*.csv)"_s);
+    actExportImage = item(u"actExportImage"_s, u"PNG 图片 (*.png)"_s);
+    actExportJpeg = item(u"actExportJpeg"_s, u"JPEG 图片 (*.jpg)"_s);
+    auto* exportButton = new QToolButton(this);
+    exportButton->setObjectName(u"btnExport"_s);
+    exportButton->setText(u"导出其它格式"_s);
+    exportButton->setMenu(exportMenu);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(exportButton);
     ToolBar1->addSeparator();
     actClose = action(u"actClose"_s, u"关闭(&C)"_s, QKeySequence(Qt::Key_Escape));
 
@@ -89,9 +112,14 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument doc, QWidget* parent)
     connect(actZoomOut, &QAction::triggered, this, [this] { Preview->zoomOut(1.25); });
     connect(actFitWidth, &QAction::triggered, Preview, &QPrintPreviewWidget::fitToWidth);
     connect(actFitPage, &QAction::triggered, Preview, &QPrintPreviewWidget::fitInView);
+    connect(actPageSetup, &QAction::triggered, this, &TfrmReportPreview::PageSetupClick);
     connect(actPrint, &QAction::triggered, this, &TfrmReportPreview::PrintClick);
     connect(actExportPdf, &QAction::triggered, this, &TfrmReportPreview::ExportPdfClick);
     connect(actExportImage, &QAction::triggered, this, &TfrmReportPreview::ExportImageClick);
+    connect(actExportJpeg, &QAction::triggered, this, &TfrmReportPreview::ExportJpegClick);
+    connect(actExportXlsx, &QAction::triggered, this, &TfrmReportPreview::ExportXlsxClick);
+    connect(actExportHtml, &QAction::triggered, this, &TfrmReportPreview::ExportHtmlClick);
+    connect(actExportCsv, &QAction::triggered, this, &TfrmReportPreview::ExportCsvClick);
     connect(actClose, &QAction::triggered, this, &QDialog::reject);
 
     Preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
@@ -159,9 +187,9 @@ void TfrmReportPreview::ExportPdfClick()
     }
 }
 
-void TfrmReportPreview::ExportImageClick()
+void TfrmReportPreview::exportImages(const QString& caption, const QString& filter, const QString& suffix)
 {
-    const QString file = askFile(u"导出图片"_s, u"PNG 图片 (*.png)"_s, u"png"_s);
+    const QString file = askFile(caption, filter, suffix);
     if (file.isEmpty())
         return;
     try {
@@ -170,4 +198,44 @@ void TfrmReportPreview::ExportImageClick()
     } catch (const EReportError& e) {
         ShowError(u"导出失败：%1"_s.arg(e.Message()));
     }
+}
+
+void TfrmReportPreview::ExportImageClick() { exportImages(u"导出图片"_s, u"PNG 图片 (*.png)"_s, u"png"_s); }
+
+void TfrmReportPreview::ExportJpegClick() { exportImages(u"导出图片"_s, u"JPEG 图片 (*.jpg *.jpeg)"_s, u"jpg"_s); }
+
+void TfrmReportPreview::exportFile(const QString& caption, const QString& filter, const QString& suffix,
+                                   void (*write)(const TReportDocument&, const QString&))
+{
+    const QString file = askFile(caption, filter, suffix);
+    if (file.isEmpty())
+        return;
+    try {
+        write(doc_, file);
+        ShowInfo(u"已导出到 %1"_s.arg(QDir::toNativeSeparators(file)));
+    } catch (const EReportError& e) {
+        ShowError(u"导出失败：%1"_s.arg(e.Message()));
+    }
+}
+
+void TfrmReportPreview::ExportXlsxClick()
+{
+    exportFile(u"导出Excel"_s, u"Excel 工作簿 (*.xlsx)"_s, u"xlsx"_s, &ExportReportXlsx);
+}
+
+void TfrmReportPreview::ExportHtmlClick()
+{
+    exportFile(u"导出HTML"_s, u"HTML 网页 (*.html *.htm)"_s, u"html"_s, &ExportReportHtml);
+}
+
+void TfrmReportPreview::ExportCsvClick() { exportFile(u"导出CSV"_s, u"CSV 文本 (*.csv)"_s, u"csv"_s, &ExportReportCsv); }
+
+void TfrmReportPreview::PageSetupClick()
+{
+    TfrmPageSetup dlg(doc_.TemplatePageLayout(), doc_.PageLayout(), this);
+    if (ExecModal(dlg) != QDialog::Accepted)
+        return;
+    doc_.SetPageLayout(dlg.PageLayout());
+    doc_.SetupPage(*printer_);
+    Preview->updatePreview();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The preview window of a laid-out printout: page navigation, zoom,
-// printing (through the print dialog) and export to PDF and to images.
+// The preview window of a laid-out printout: page navigation, zoom, page
+// setup, printing (through the print dialog) and export to PDF, PNG and
+// JPEG images, a spreadsheet (.xlsx), HTML and CSV.
 #include "printing/ReportEngine.h"
 
 #include <QDialog>
@@ -33,21 +34,35 @@ public:
     QAction* actZoomOut;
     QAction* actFitWidth;
     QAction* actFitPage;
+    QAction* actPageSetup;
     QAction* actPrint;
     QAction* actExportPdf;
-    QAction* actExportImage;
+    QAction* actExportImage; // PNG
+    QAction* actExportJpeg;
+    QAction* actExportXlsx;
+    QAction* actExportHtml;
+    QAction* actExportCsv;
     QAction* actClose;
 
 public Q_SLOTS:
+    void PageSetupClick();
     void PrintClick();
     void ExportPdfClick();
     void ExportImageClick();
+    void ExportJpegClick();
+    void ExportXlsxClick();
+    void ExportHtmlClick();
+    void ExportCsvClick();
 
 private:
     void goTo(int page);
     void updatePage();
     // A save dialog through ExecModal; empty when cancelled.
     QString askFile(const QString& caption, const QString& filter, const QString& suffix);
+    void exportImages(const QString& caption, const QString& filter, const QString& suffix);
+    // Asks for a file and writes it with `write`, saying where it went.
+    void exportFile(const QString& caption, const QString& filter, const QString& suffix,
+                    void (*write)(const TReportDocument&, const QString&));
 
     TReportDocument doc_;
     std::unique_ptr<QPrinter> printer_;

@@ -1,17 +1,22 @@
 // The list grid: footer sums, title-click sorting, the empty-grid text, red
 // unreviewed rows, the current row shared with the record set, the layout
 // file in GridDB (save, restore, first open, hand-edited files), widening
-// columns to their contents; and the routines that clear and lock an editor
-// form.
+// columns to their contents, finding a text (Ctrl+F); and the routines that
+// clear and lock an editor form.
 #include "core/DataGrid.h"
 #include "core/FormRoutines.h"
+#include "core/GridFind.h"
+#include "core/GridFindDialog.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,12 +26,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+using testing_support::ModalDriver;
 using testing_support::TempAppFolder;
 
 namespace {
@@ -494,6 +503,122 @@ private Q_SLOTS:
         QVERIFY(close->isEnabled());
         QVERIFY(print->isEnabled());
         QVERIFY(tabs->isEnabled()); // every page can still be looked at
+    }
+
+    void findInGrid_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QPoint>("from"); // (column, row); row -1: before the first cell
+        QTest::addColumn<QPoint>("found"); // (-1, -1): nothing
+
+        const QList<int> all = {0, 1, 2};
+        const QPoint none(-1, -1), start(-1, -1);
+        QTest::newRow("all, from the start") << u"钢"_s << all << true << true << start << QPoint(1, 0);
+        QTest::newRow("all, after a match") << u"钢"_s << all << true << true << QPoint(1, 0) << QPoint(1, 2);
+        QTest::newRow("one column, from another") << u"钢"_s << QList<int>{2} << true << true << QPoint(1, 0)
+                                                << QPoint(2, 3);
+        QTest::newRow("letter case ignored") << u"aBC"_s << QList<int>{2} << true << true << QPoint(2, 0)
+                                             << QPoint(2, 1);
+        QTest::newRow("text around the typed blanks") << u" 钢笔 "_s << all << true << true << start << QPoint(1, 0);
+        QTest::newRow("columns in display order") << u"JH-00"_s << QList<int>{1, 0} << true << true << QPoint(1, 0)
+                                                  << QPoint(0, 0);
+        QTest::newRow("upwards") << u"钢"_s << all << false << true << QPoint(1, 2) << QPoint(1, 0);
+        QTest::newRow("upwards from the start") << u"钢"_s << all << false << true << start << QPoint(2, 3);
+        QTest::newRow("wraps downwards") << u"钢"_s << all << true << true << QPoint(2, 3) << QPoint(1, 0);
+        QTest::newRow("stops at the end") << u"钢"_s << all << true << false << QPoint(2, 3) << none;
+        QTest::newRow("wraps upwards") << u"钢"_s << all << false << true << QPoint(1, 0) << QPoint(2, 3);
+        QTest::newRow("stops at the top") << u"钢"_s << all << false << false << QPoint(1, 0) << none;
+        QTest::newRow("the only match found again") << u"橡皮"_s << all << true << true << QPoint(1, 3)
+                                                    << QPoint(1, 3);
+        QTest::newRow("the only match, no wrap") << u"橡皮"_s << all << true << false << QPoint(1, 3) << none;
+        QTest::newRow("nowhere") << u"圆规"_s << all << true << true << start << none;
+        QTest::newRow("blank text") << u"  "_s << all << true << true << start << none;
+        QTest::newRow("no columns") << u"钢"_s << QList<int>() << true << true << start << none;
+    }
+
+    void findInGrid()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, columns);
+        QFETCH(bool, forward);
+        QFETCH(bool, wrap);
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, found);
+
+        QStandardItemModel model(4, 3);
+        const QStringList cells = {u"JH-003"_s, u"钢笔"_s, u"Abc"_s, u"JH-001"_s, u"铅笔"_s, u"abc"_s,
+                                   u"JH-002"_s, u"钢尺"_s, QString(),  u"JH-004"_s, u"橡皮"_s, u"ABC钢"_s};
+        for (int i = 0; i < cells.size(); ++i)
+            model.setItem(i / 3, i % 3, new QStandardItem(cells[i]));
+
+        TGridFindRequest req{text, columns, forward, wrap};
+        const auto cell = FindInGrid(model, req, TGridCell{from.y(), from.x()});
+        QCOMPARE(cell ? QPoint(cell->column, cell->row) : QPoint(-1, -1), found);
+    }
+
+    // Ctrl+F on a grid: the dialog's columns, finding in one column and in
+    // all shown columns, both directions, the messages.
+    void findDialog()
+    {
+        GridFixture f;
+        ModalDriver boxes;
+        f.grid.show();
+        QApplication::setActiveWindow(&f.grid);
+        f.grid.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+        QTest::keyClick(&f.grid, Qt::Key_F, Qt::ControlModifier);
+        TfrmGridFind* dlg = f.grid.FindDialog();
+        QVERIFY(dlg);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->windowTitle(), u"查找"_s);
+        QStringList items;
+        for (int i = 0; i < dlg->cbbColumn->count(); ++i)
+            items << dlg->cbbColumn->itemText(i);
+        QCOMPARE(items, (QStringList{u"所有列"_s, u"单据编号"_s, u"单据金额"_s, u"单据数量"_s, u"Rate"_s, u"审核"_s}));
+
+        // One column, downwards from the current row, going on from the top.
+        dlg->edtFind->setText(u"jh-00"_s);
+        dlg->cbbColumn->setCurrentIndex(1);
+        QList<int> rows;
+        for (int i = 0; i < 4; ++i) {
+            dlg->btnFindNext->click();
+            rows << f.rs.CurrentRow();
+        }
+        QCOMPARE(rows, (QList<int>{1, 2, 3, 0}));
+        testing_support::GrabIfAsked(*dlg, u"grid-find.png"_s);
+        dlg->rbUp->setChecked(true);
+        dlg->btnFindNext->click();
+        QCOMPARE(f.rs.CurrentRow(), 3);
+        QVERIFY(boxes.shown.isEmpty());
+
+        // All shown columns: the amount as the grid shows it.
+        dlg->rbDown->setChecked(true);
+        dlg->cbbColumn->setCurrentIndex(0);
+        f.rs.SetCurrentRow(0);
+        dlg->edtFind->setText(u"99.50"_s);
+        dlg->btnFindNext->click();
+        QCOMPARE(f.rs.CurrentRow(), 3);
+        QCOMPARE(f.grid.currentIndex().column(), 1);
+
+        // Not found, blank.
+        dlg->edtFind->setText(u"JH-009"_s);
+        QVERIFY(!dlg->btnFindNextClick());
+        QCOMPARE(f.rs.CurrentRow(), 3);
+        dlg->edtFind->setText(u" "_s);
+        QVERIFY(!dlg->btnFindNextClick());
+        QCOMPARE(boxes.messages(), (QStringList{u"找不到“JH-009”。"_s, u"请输入查找内容。"_s}));
+
+        // A hidden column is not searched, and leaves the list on the next show.
+        f.grid.SetColumnVisible(0, false);
+        dlg->edtFind->setText(u"JH-001"_s);
+        QVERIFY(!dlg->btnFindNextClick());
+        f.grid.ShowFindDialog();
+        QCOMPARE(dlg->cbbColumn->count(), 5);
+        QCOMPARE(dlg->cbbColumn->itemText(1), u"单据金额"_s);
+        QCOMPARE(f.grid.FindDialog(), dlg); // one dialog per grid
     }
 };
 

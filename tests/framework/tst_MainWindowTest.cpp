@@ -2,6 +2,7 @@
 // home page and the strip, the menu under the operator's rights, the
 // reminder panel, the application guard and the stock warning at the first
 // painting.
+#include "basicinfo/Workbook.h"
 #include "core/Common.h"
 #include "core/DataGrid.h"
 #include "core/IniFile.h"
@@ -807,8 +808,26 @@ private Q_SLOTS:
         };
         boxes.answers = {false}; // do not open the file
         dlg.BitBtn1->click();
-        QVERIFY(QFile::exists(file));
         QCOMPARE(boxes.messages().last(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
+
+        // The sheet holds the grid's columns and the goods under its limit.
+        const auto book = OpenWorkbook(file);
+        QCOMPARE(book->SheetNames(), QStringList{QStringLiteral("StockWarning")});
+        const TSheetTable sheet = SheetTable(book->ReadSheet(0), QStringLiteral("StockWarning"));
+        QStringList titles;
+        for (int pos : dlg.DBGrid->VisibleColumns())
+            titles << dlg.DBGrid->ColumnTitle(pos);
+        QVERIFY(titles.size() >= 9);
+        QCOMPARE(sheet.columns, titles);
+        QCOMPARE(sheet.rows.size(), 1);
+        auto cell = [&](const char* field) {
+            return sheet.Cell(0, dlg.DBGrid->VisibleColumns().indexOf(dlg.DBGrid->ColumnPosition(QLatin1String(field))));
+        };
+        QCOMPARE(cell("SpCode").AsText(), QStringLiteral("S00001"));
+        QCOMPARE(cell("SpName").AsText(), QStringLiteral("螺丝"));
+        QCOMPARE(cell("SpLow").type, TCellType::Number);
+        QCOMPARE(cell("SpLow").number, 10.0);
+        QCOMPARE(cell("SpCount").number, 5.0);
 
         // The same name again is refused.
         const qint64 size = QFileInfo(file).size();

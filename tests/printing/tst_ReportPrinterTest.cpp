@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +51,74 @@ public:
     bool fail = false;
 };
 
+// A printer whose engine takes every page and then, as a spooler that has
+// gone away does, refuses the job at its end (or refuses to start at all).
+class RefusingEngine : public QPaintEngine, public QPrintEngine {
+public:
+    explicit RefusingEngine(bool atStart) : QPaintEngine(QPaintEngine::AllFeatures), atStart_(atStart) {}
+    bool begin(QPaintDevice*) override { return !atStart_; }
+    bool end() override { return false; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++painted; }
+    void drawPath(const QPainterPath&) override { ++painted; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++painted; }
+    void drawTextItem(const QPointF&, const QTextItem&) override { ++painted; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++painted; }
+    Type type() const override { return QPaintEngine::User; }
+
+    bool newPage() override { return true; }
+    bool abort() override { return true; }
+    QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { props_[key] = value; }
+    QVariant property(PrintEnginePropertyKey key) const override { return props_.value(key); }
+    int metric(QPaintDevice::PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case QPaintDevice::PdmWidth: return 2480;
+        case QPaintDevice::PdmHeight: return 3508;
+        case QPaintDevice::PdmWidthMM: return 210;
+        case QPaintDevice::PdmHeightMM: return 297;
+        case QPaintDevice::PdmNumColors: return INT_MAX;
+        case QPaintDevice::PdmDepth: return 32;
+        case QPaintDevice::PdmDevicePixelRatio: return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 300; // resolutions
+        }
+    }
+    int painted = 0;
+
+private:
+    bool atStart_;
+    QHash<int, QVariant> props_;
+};
+
+class RefusingPrinter : public QPrinter {
+public:
+    explicit RefusingPrinter(bool atStart) : engine_(new RefusingEngine(atStart)) { setEngines(engine_, engine_); }
+    ~RefusingPrinter() override { delete engine_; }
+    RefusingEngine* engine_;
+};
+
+// Prints on a refusing printer of that name.
+class RefusingPort : public TestPort {
+public:
+    void PrintOn(const TReportDocument& doc, const QString& printer) override
+    {
+        printed << printer;
+        RefusingPrinter p(atStart);
+        p.setPrinterName(printer);
+        try {
+            doc.Print(p);
+        } catch (...) {
+            painted = p.engine_->painted;
+            throw;
+        }
+        painted = p.engine_->painted;
+    }
+    bool atStart = false;
+    int painted = 0;
+};
+
 } // namespace
 
 class ReportPrinterTest : public QObject {
@@ -64,6 +134,8 @@ private Q_SLOTS:
     void blankPrinter();
     void printerListFails();
     void previewClosesAndExports();
+    void refusedJobIsReported_data();
+    void refusedJobIsReported();
 
 private:
     // A purchase of 3 lines and its templates in a fresh program folder.
@@ -309,6 +381,49 @@ void ReportPrinterTest::previewClosesAndExports()
     QVERIFY(PdfText(pdf).contains(u"壹仟贰佰叁拾肆元伍角零分"_s));
     QVERIFY(driver.messages().last().startsWith(u"已导出到"_s));
     QVERIFY(port_.printed.isEmpty());
+}
+
+void ReportPrinterTest::refusedJobIsReported_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused after the pages") << false << u"没有接受打印任务"_s;
+    QTest::newRow("refused at the start") << true << u"不能开始打印"_s;
+}
+
+// The failure text is shown and the dialog stays open for another try.
+void ReportPrinterTest::refusedJobIsReported()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QString, reason);
+    RefusingPort port;
+    port.names = {u"仓库打印机"_s};
+    port.atStart = atStart;
+    SetPrinterPort(&port);
+    TIniFile(SettingsFilePath(AppPath)).WriteString(kSecSysSet, u"Printer"_s, u"仓库打印机"_s);
+
+    ModalDriver driver;
+    int resultAfterPrint = -1;
+    driver.onDialog = [&](QDialog& dlg) {
+        if (auto* frm = qobject_cast<TfrmReport*>(&dlg)) {
+            frm->btnPrint->click();
+            resultAfterPrint = frm->result();
+        }
+        return int(QDialog::Rejected);
+    };
+    TfrmReport frm;
+    frm.ShowReport(btCKJH, &fx_->header, &fx_->lines);
+    SetPrinterPort(&port_);
+
+    QCOMPARE(port.printed, QStringList{u"仓库打印机"_s});
+    QCOMPARE(port.painted > 0, !atStart);
+    QCOMPARE(driver.shown.size(), 2);
+    QCOMPARE(driver.shown[1].title, u"错误提示"_s);
+    const QString msg = driver.shown[1].message;
+    QVERIFY2(msg.startsWith(u"打印失败，调用打印进程出错，错误信息：打印机"_s) && msg.contains(reason) &&
+                 msg.endsWith(u"; 请与软件开发商联系。"_s),
+             qPrintable(msg));
+    QVERIFY(resultAfterPrint != int(QDialog::Accepted));
 }
 
 JXC_TEST(ReportPrinterTest)
