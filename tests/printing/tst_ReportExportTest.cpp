@@ -171,7 +171,16 @@ void ReportExportTest::exports()
     if (suffix == u"xlsx"_s) {
         const auto book = OpenWorkbook(path);
         QCOMPARE(book->SheetNames(), QStringList{u"采购进货单"_s});
-        const QList<TWorkbookRow> rows = book->ReadSheet(0);
+        // The sheet keeps only the cells with a value: laid out again in rows.
+        QList<TWorkbookRow> rows;
+        for (const TWorkbookSheet::Cell& c : book->ReadSheet(0).cells) {
+            while (rows.size() <= c.row)
+                rows.append(TWorkbookRow());
+            TWorkbookRow& r = rows[c.row];
+            while (r.size() <= c.column)
+                r.append(TWorkbookCell());
+            r[c.column] = c.value;
+        }
         auto rowWith = [&](const QString& s) {
             for (const TWorkbookRow& r : rows)
                 for (const TWorkbookCell& c : r)
