@@ -55,11 +55,27 @@ QScreen* screenOf(const QWidget& w)
     return QGuiApplication::primaryScreen();
 }
 
+// Shrinks a window larger than its screen's area (not below its minimum
+// size); the room it has and its frame's size come back.
+QSize fitSize(QWidget& w, const QRect& area, const QMargins& m)
+{
+    const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
+    const QSize size = w.size().boundedTo(room).expandedTo(w.minimumSize());
+    if (size != w.size())
+        w.resize(size);
+    return size.grownBy(m);
+}
+
 } // namespace
 
 int ExecModal(QDialog& dlg)
 {
-    KeepOnScreen(dlg);
+    // A dialog not placed yet keeps its place to the dialog's own showing
+    // (centred on its parent); the show event then keeps it on the screen.
+    if (dlg.isVisible() || dlg.testAttribute(Qt::WA_Moved))
+        KeepOnScreen(dlg);
+    else if (QScreen* s = screenOf(dlg))
+        fitSize(dlg, s->availableGeometry(), WindowFrameMargins(dlg));
     QPointer<QDialog> self(&dlg);
     TShowPlacement placement;
     dlg.installEventFilter(&placement);
@@ -119,16 +135,11 @@ void KeepOnScreen(QWidget& w)
         return;
     const QRect area = s->availableGeometry();
     const QMargins m = WindowFrameMargins(w);
-    const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
-    const QSize size = w.size().boundedTo(room).expandedTo(w.minimumSize());
-    if (size != w.size())
-        w.resize(size);
+    const QSize frame = fitSize(w, area, m);
     // The frame's top-left corner: pos() of a window includes its frame.
-    const int frameW = size.width() + m.left() + m.right();
-    const int frameH = size.height() + m.top() + m.bottom();
     const QPoint p = w.pos();
-    const int x = qMax(area.left(), qMin(p.x(), area.left() + area.width() - frameW));
-    const int y = qMax(area.top(), qMin(p.y(), area.top() + area.height() - frameH));
+    const int x = qMax(area.left(), qMin(p.x(), area.left() + area.width() - frame.width()));
+    const int y = qMax(area.top(), qMin(p.y(), area.top() + area.height() - frame.height()));
     if (QPoint(x, y) != p)
         w.move(x, y);
 }
