@@ -1,3 +1,4 @@
+#include "core/QtChinese.h"
 #include "core/Startup.h"
 #include "core/UnitDm.h"
 #include "core/UnitLogin.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     TGuardedApplication app(argc, argv);
+    LoadQtChineseTranslation(app);
     Tdm::ShowNetConfig = ShowNetConfigDialog;
     StartupSteps().Login = RunLogin;
     StartupSteps().CreateMainWindow = CreateMainWindow;

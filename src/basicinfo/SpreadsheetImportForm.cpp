@@ -259,7 +259,7 @@ void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
 
 void TfrmSpreadsheetImport::cbbSheetChange() { OpenExcelSheet(cbbSheet->currentText()); }
 
-void TfrmSpreadsheetImport::btnMoudleClick() { OpenExportedFile(AppPath + u"Excel/"_s + def_.templateFile); }
+void TfrmSpreadsheetImport::btnMoudleClick() { OpenFileWithProgram(AppPath + u"Excel/"_s + def_.templateFile); }
 
 void TfrmSpreadsheetImport::btnHelpClick() { ShowTip(def_.helpLines.join(u"\r\n"_s), u"友情提示"_s); }
 

@@ -1,6 +1,10 @@
 #include "core/Common.h"
 
+#include "core/UnitMsgDialog.h"
+
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -204,4 +208,29 @@ QString MoneyToUpper(Money amount)
         out += QStringView(units[k]);
     }
     return out;
+}
+
+namespace {
+TOpenUrlHook& openHook()
+{
+    static TOpenUrlHook h;
+    return h;
+}
+} // namespace
+
+bool OpenFileWithProgram(const QString& fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = openHook() ? openHook()(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        ShowWarning(QStringLiteral("没有找到可以打开该文件的程序：") + QDir::toNativeSeparators(path));
+    return opened;
+}
+
+TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook)
+{
+    TOpenUrlHook old = std::move(openHook());
+    openHook() = std::move(hook);
+    return old;
 }

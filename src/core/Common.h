@@ -5,7 +5,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QUrl>
 #include <exception>
+#include <functional>
 
 // True when the text is a dotted IPv4 address: split at ".", carriage
 // return and line feed (empty pieces dropped), exactly four pieces, each the
@@ -77,3 +79,15 @@ QString GetVersionNo(const QString& AFileName);
 // "负" in front of a negative amount. 1234.5 gives 壹仟贰佰叁拾肆元伍角零分,
 // 100.05 gives 壹佰零拾零元零角伍分.
 QString MoneyToUpper(Money amount);
+
+// Opens a file (an exported workbook, an import template, the manual) with
+// the desktop's program for its kind. When the desktop has none, a warning
+// names the file: "没有找到可以打开该文件的程序：" + its path. True when it
+// opened.
+bool OpenFileWithProgram(const QString& fileName);
+
+// The hook OpenFileWithProgram goes through (QDesktopServices::openUrl
+// unless replaced; tests record the URL and answer for the desktop). An
+// empty function restores the default. Returns the hook installed before.
+using TOpenUrlHook = std::function<bool(const QUrl&)>;
+TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook);

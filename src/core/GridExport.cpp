@@ -6,7 +6,6 @@
 #include "core/UnitProcess.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -15,12 +14,6 @@
 #include <xlsxwriter.h>
 
 namespace {
-
-TOpenUrlHook& openHook()
-{
-    static TOpenUrlHook h;
-    return h;
-}
 
 // A cell holds at most this many characters.
 constexpr int kMaxCellText = 32767;
@@ -233,21 +226,7 @@ bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sh
         return false;
     }
     if (ShowQuestion(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
-        OpenExportedFile(file);
+        OpenFileWithProgram(file);
     return true;
 }
 
-bool OpenExportedFile(const QString& fileName)
-{
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
-    if (openHook())
-        return openHook()(url);
-    return QDesktopServices::openUrl(url);
-}
-
-TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook)
-{
-    TOpenUrlHook old = std::move(openHook());
-    openHook() = std::move(hook);
-    return old;
-}

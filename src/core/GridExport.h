@@ -5,9 +5,9 @@
 // display format, dates as dates, everything else (codes, barcodes, names,
 // notes) as text exactly as stored, so that leading zeros and long digit
 // strings survive. The clipboard is not touched.
+#include "core/Common.h" // OpenFileWithProgram
+
 #include <QString>
-#include <QUrl>
-#include <functional>
 
 class DataGrid;
 class TRecordSet;
@@ -32,12 +32,3 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
 // fails), then asks "文件已经成功导出，是否现在打开该文件？" and on yes opens
 // that same file. True when the workbook was written.
 bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile);
-
-// Opens a written workbook with the desktop's program for it.
-bool OpenExportedFile(const QString& fileName);
-
-// The hook OpenExportedFile goes through (QDesktopServices::openUrl unless
-// replaced; tests record the URL). An empty function restores the default.
-// Returns the hook installed before.
-using TOpenUrlHook = std::function<bool(const QUrl&)>;
-TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook);

@@ -11,7 +11,7 @@
 
 TfrmInputPrompt::TfrmInputPrompt(const QString& caption, const QString& prompt, const QString& value,
                                  QWidget* parent)
-    : QDialog(parent ? parent : frmMain)
+    : QDialog(parent ? parent : AskingWindow())
 {
     setObjectName(QStringLiteral("frmInputPrompt"));
     setWindowTitle(caption);

@@ -9,7 +9,8 @@ class QLineEdit;
 class QPushButton;
 
 // Object names: the dialog "frmInputPrompt", lbPrompt, edtValue, btnOK,
-// btnCancel. Enter answers "确定", Esc "取消".
+// btnCancel. Enter answers "确定", Esc "取消". Without a parent it belongs to
+// the window that asks (AskingWindow).
 class TfrmInputPrompt : public QDialog {
     Q_OBJECT
 public:

@@ -131,7 +131,6 @@ TStartupEnd RunStartup(bool runLoop)
 int RunProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("岚栎进销存精简版"));
-    app.setApplicationDisplayName(QStringLiteral("岚栎进销存精简版"));
     app.setQuitOnLastWindowClosed(true);
     const TStartupEnd end = RunStartup(true);
     delete frmMain;

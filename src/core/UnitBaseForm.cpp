@@ -1,5 +1,6 @@
 #include "core/UnitBaseForm.h"
 
+#include "core/Dialogs.h"
 #include "core/RunState.h"
 
 #include <QAbstractButton>
@@ -63,8 +64,10 @@ void TfrmBase::FocusNextControl()
 void TfrmBase::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (isWindow() && !e->spontaneous())
+    if (isWindow() && !e->spontaneous()) {
         CentreOnMainForm();
+        KeepOnScreen(*this);
+    }
 }
 
 void TfrmBase::keyPressEvent(QKeyEvent* e)

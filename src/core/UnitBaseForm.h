@@ -22,7 +22,7 @@ public:
 
     // Centres the window on the main window (frmMain, when shown), else on
     // its parent's window, else on the screen. Done at every show of a
-    // top-level form.
+    // top-level form, which then is kept whole on the screen (KeepOnScreen).
     void CentreOnMainForm();
     // Centres the window on the screen (the busy box of the connection steps
     // and of the spreadsheet export).

@@ -55,7 +55,7 @@ void setColours(QWidget* w, const QColor& bg, const QColor& fg)
 } // namespace
 
 TfrmMsgDialog::TfrmMsgDialog(QWidget* parent)
-    : TfrmBase(parent ? parent : frmMain, Qt::Dialog | Qt::FramelessWindowHint)
+    : TfrmBase(parent ? parent : AskingWindow(), Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmMsgDialog"));
     setMinimumSize(MinWidth, MinHeight);

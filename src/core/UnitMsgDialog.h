@@ -16,7 +16,9 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// Borderless and white, at least 399 × 187, centred on the main window: the
+// Borderless and white, at least 399 × 187, centred on the main window and
+// owned by the window that asks (AskingWindow), so that it stays above an
+// editor or entry form that shows it: the
 // grey title bar Panel1 (29 px) with lbTitle and the "X" button SpeedButton1,
 // the message lbMsg at 36, 56 sized to its text, "是" (btnOK) and "否"
 // (btnCancel) at the bottom right, a one-pixel grey frame Shape1. Enter

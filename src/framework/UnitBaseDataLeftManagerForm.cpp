@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -70,7 +71,20 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent) : TfrmBaseData
     tsQuery->setObjectName(QStringLiteral("tsQuery"));
     pgLeft->addTab(tsQuery, QStringLiteral("查询信息"));
 
-    auto* lay = new QGridLayout(tsQuery);
+    // The panel scrolls when the page is lower than the panel's controls, so
+    // that a list fits a screen 768 pixels high.
+    auto* pageLay = new QVBoxLayout(tsQuery);
+    pageLay->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(tsQuery);
+    scroll->setObjectName(QStringLiteral("sbQuery"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageLay->addWidget(scroll);
+    auto* panel = new QWidget(scroll);
+    panel->setObjectName(QStringLiteral("pnlQuery"));
+    scroll->setWidget(panel);
+    auto* lay = new QGridLayout(panel);
     lay->setContentsMargins(6, 8, 6, 6);
     lay->setVerticalSpacing(6);
 

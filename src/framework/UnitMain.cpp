@@ -13,7 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -25,7 +25,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 std::function<bool()> TfrmMain::ConfirmExit;
 
@@ -123,7 +122,6 @@ TfrmMain::TShell& TfrmMain::Shell()
 {
     static TShell s{
         [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); },
-        [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); },
         [] { QCoreApplication::exit(0); },
     };
     return s;
@@ -532,7 +530,7 @@ void TfrmMain::runAction(const QString& action)
     } else if (action == MenuAction::Exit) {
         close();
     } else if (action == MenuAction::Manual) {
-        Shell().openDocument(HelpFile);
+        OpenManual();
     } else if (action == MenuAction::ToServer) {
         switchEdition(DB_SERVER);
     } else if (action == MenuAction::ToFile) {
@@ -540,6 +538,15 @@ void TfrmMain::runAction(const QString& action)
     } else if (action == MenuAction::Update) {
         startUpdater();
     }
+}
+
+void TfrmMain::OpenManual()
+{
+    if (!QFileInfo(HelpFile).isFile()) {
+        ShowWarning(QStringLiteral("没有找到帮助文件。"));
+        return;
+    }
+    OpenFileWithProgram(HelpFile);
 }
 
 void TfrmMain::restart()

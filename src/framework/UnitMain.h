@@ -101,6 +101,10 @@ public:
     void RefreshReminder();  // "刷新"
     void StopReminder();     // "不再提醒"
 
+    // "操作手册": the manual HelpFile with the desktop's program for it;
+    // "没有找到帮助文件。" when it is not installed.
+    void OpenManual();
+
     // --- first painting ----------------------------------------------------------
     // The stock warning and the start tip, each once per run (guarded by
     // gPendingStockWarning and gFirstRun).
@@ -112,11 +116,10 @@ public:
     static std::function<bool()> ConfirmExit;
     struct TShell {
         std::function<bool(const QString& program, const QStringList& args)> startDetached;
-        std::function<bool(const QString& file)> openDocument;
         std::function<void()> quit;
     };
-    // Starting programs, opening documents and ending the program; tests
-    // replace them.
+    // Starting programs and ending the program; tests replace them.
+    // Documents open through OpenFileWithProgram (core/Common.h).
     static TShell& Shell();
 
 protected:

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +53,10 @@ TfrmSQL::TfrmSQL(QWidget* parent) : TfrmBase(parent)
         top->addWidget(b);
     }
     v->addLayout(top);
+    lbHelp = new QLabel(HelpText(), this);
+    lbHelp->setObjectName(QStringLiteral("lbHelp"));
+    lbHelp->setWordWrap(true);
+    v->addWidget(lbHelp);
 
     auto* split = new QSplitter(Qt::Vertical, this);
     mmSQL = new QPlainTextEdit(split);
@@ -73,6 +78,13 @@ TfrmSQL::TfrmSQL(QWidget* parent) : TfrmBase(parent)
     mmSQL->setFocus();
 }
 
+QString TfrmSQL::HelpText()
+{
+    return QStringLiteral("查询命令：整个文本作为一条查询语句执行，结果显示在下面的表格中。"
+                          "更新命令：每行一条语句，从第一行起逐行执行，遇到错误即停止。"
+                          "每次执行只能含一条SQL语句（分号只能写在语句末尾），多条语句请分行或分开执行。");
+}
+
 TfrmSQL::~TfrmSQL() { DBGridEh1->SetRecordSet(nullptr); }
 
 bool TfrmSQL::FormKeyPress(QKeyEvent*) { return false; }
@@ -86,6 +98,11 @@ void TfrmSQL::BitBtn1Click()
         return;
     }
     if (RadioButton1->isChecked()) {
+        if (const QString refusal = QueryRefusal(text); !refusal.isEmpty()) {
+            ShowWarning(refusal);
+            mmSQL->setFocus();
+            return;
+        }
         try {
             RunConsoleQuery(dm->ADOCon, ADODataSet1, text);
         } catch (const EDatabaseError& e) {
@@ -96,6 +113,8 @@ void TfrmSQL::BitBtn1Click()
     const TScriptResult r = RunConsoleScript(dm->ADOCon, text);
     if (r.ok)
         ShowInfo(QStringLiteral("更新成功。"));
+    else if (r.refused)
+        ShowWarning(r.error);
     else
         ShowWarning(QStringLiteral("更新失败：") + r.error);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // "SQL脚本维护工具": runs the SQL the operator types or loads against the
 // open account set, as one query shown in the grid or as a script of update
-// statements, one per line (framework/SqlConsole.h).
+// statements, one per line (framework/SqlConsole.h); one statement per
+// execution, as its help line says.
 #include "core/UnitBaseForm.h"
 #include "core/db/TRecordSet.h"
 
 class DataGrid;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -14,6 +16,7 @@ class TfrmSQL : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmSQL(QWidget* parent = nullptr);
+    static QString HelpText();
     ~TfrmSQL() override;
 
     void BitBtn1Click(); // 执行
@@ -27,6 +30,7 @@ public:
     QPushButton* BitBtn2;
     QPushButton* BitBtn4;
     QPushButton* BitBtn3;
+    QLabel* lbHelp; // what one execution runs: HelpText()
     QPlainTextEdit* mmSQL;
     DataGrid* DBGridEh1;
     TRecordSet ADODataSet1;

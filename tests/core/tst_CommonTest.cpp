@@ -2,9 +2,12 @@
 #include "core/RunState.h"
 #include "core/UnitBaseForm.h"
 #include "core/UnitProcess.h"
+#include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,6 +52,33 @@ class CommonTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A file the desktop has no program for is named in a warning; one it
+    // opens says nothing.
+    void openFileWithProgram_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::newRow("no program") << false;
+        QTest::newRow("opened") << true;
+    }
+    void openFileWithProgram()
+    {
+        QFETCH(bool, program);
+        const QString file = QDir::temp().filePath(QStringLiteral("导入模板.xlsx"));
+        QList<QUrl> asked;
+        const TOpenUrlHook previous = SetOpenUrlHook([&](const QUrl& u) {
+            asked << u;
+            return program;
+        });
+        testing_support::ModalDriver boxes;
+        const bool opened = OpenFileWithProgram(file);
+        SetOpenUrlHook(previous);
+        QCOMPARE(opened, program);
+        QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())});
+        QCOMPARE(boxes.messages(), program ? QStringList()
+                                           : QStringList{QStringLiteral("没有找到可以打开该文件的程序：") +
+                                                         QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())});
+    }
+
     void strBeforeAfter_data();
     void strBeforeAfter();
     void bankItem_data();
@@ -363,7 +393,7 @@ void CommonTest::embeddedPageKeepsEsc()
 void CommonTest::busyBoxGoneAfterFailure()
 {
     QWidget main;
-    main.setGeometry(50, 60, 1000, 700);
+    main.setGeometry(50, 60, 700, 500); // inside the screen, so the box centred on it is too
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     frmMain = &main;

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -163,11 +164,14 @@ void MsgBoxTest::boxSizesToItsMessage()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
     const QRect msg = box.lbMsg->geometry();
+    const QRect area = box.screen()->availableGeometry();
     QCOMPARE(msg.topLeft(), QPoint(36, 56));
     if (minimal) {
         QCOMPARE(box.size(), QSize(399, 187));
     } else {
-        QCOMPARE(box.size(), QSize(qMax(399, msg.width() + 120), qMax(187, msg.height() + 100)));
+        // ... as far as the screen has room: the box stays whole on it.
+        QCOMPARE(box.size(), QSize(qMax(399, msg.width() + 120), qMax(187, msg.height() + 100)).boundedTo(area.size()));
+        QVERIFY(area.contains(box.frameGeometry()));
         QVERIFY(box.width() > 399 || box.height() > 187);
     }
     QVERIFY(box.lbMsg->sizeHint().width() <= msg.width()); // the whole text fits
@@ -185,8 +189,12 @@ void MsgBoxTest::boxSizesToItsMessage()
     QVERIFY(msg.bottom() < ok.top());
     QCOMPARE(box.Shape1->geometry(), box.rect());
 
-    // Centred on the main window.
-    const QPoint d = box.frameGeometry().center() - main_->frameGeometry().center();
+    // Centred on the main window, moved only as far as the screen's edges make it.
+    QRect centred = box.frameGeometry();
+    centred.moveCenter(main_->frameGeometry().center());
+    centred.moveLeft(qMin(qMax(centred.left(), area.left()), area.left() + area.width() - centred.width()));
+    centred.moveTop(qMin(qMax(centred.top(), area.top()), area.top() + area.height() - centred.height()));
+    const QPoint d = box.frameGeometry().topLeft() - centred.topLeft();
     QVERIFY2(d.manhattanLength() <= 2, qPrintable(u"off centre by %1,%2"_s.arg(d.x()).arg(d.y())));
 }
 

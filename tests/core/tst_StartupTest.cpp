@@ -154,6 +154,25 @@ private Q_SLOTS:
         QCOMPARE(steps.mainCalls, 1);
     }
 
+    // The program gives the desktop no display name of its own, so window
+    // titles are shown as written ("系统登陆", not "系统登陆 — 岚栎进销存精简版").
+    void noDisplayNameAppended()
+    {
+        TempAppFolder app;
+        app.CreateAccountSet();
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps; // the login is cancelled
+        ModalDriver boxes;
+        QCOMPARE(RunProgram(*static_cast<QApplication*>(QCoreApplication::instance())), 0);
+        QCOMPARE(steps.loginCalls, 1);
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("岚栎进销存精简版"));
+        // A display name of the program's own would not follow the name.
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString shown = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(QStringLiteral("岚栎进销存精简版"));
+        QCOMPARE(shown, QStringLiteral("probe"));
+    }
+
     void missingAccountSetEndsBeforeLogin()
     {
         TempAppFolder app;

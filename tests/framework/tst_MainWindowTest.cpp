@@ -602,6 +602,8 @@ private Q_SLOTS:
         f.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE ModuleEnName = 'mmCKJH'"));
         f.page(QStringLiteral("TfrmCKJH"), QStringLiteral("采购入库单管理"));
         f.page(QStringLiteral("TfrmSPRK"), QStringLiteral("其它入库单据管理"));
+        // mmCKTH's page is not part of this program.
+        f.page(QStringLiteral("TfrmCKTH"), TPageFactory());
         TfrmMain* m = f.main();
         m->show();
         QVERIFY(QTest::qWaitForWindowExposed(m));

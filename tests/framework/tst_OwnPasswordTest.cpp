@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -265,14 +266,16 @@ private Q_SLOTS:
         QFETCH(int, firstRun);
         OperatorFixture f("[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=0\n");
         QStringList opened;
-        TfrmMain::TShell saved = TfrmMain::Shell();
-        TfrmMain::Shell().openDocument = [&](const QString& file) {
-            opened << file;
+        const TOpenUrlHook saved = SetOpenUrlHook([&](const QUrl& url) {
+            opened << url.toLocalFile();
             return true;
-        };
-        const auto restore = qScopeGuard([&] { TfrmMain::Shell() = saved; });
+        });
+        const auto restore = qScopeGuard([&] { SetOpenUrlHook(saved); });
         ModalDriver driver;
         CreateMainWindow();
+        QFile manual(HelpFile);
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.close();
 
         TfrmStartTip tip;
         show(tip);

@@ -1,0 +1,277 @@
+// The program on a real desktop: every page fits the main window on a
+// screen 768 pixels high, boxes belong to the window that asks them, windows
+// stay whole on the screen, titles are shown as written, and files that the
+// desktop cannot open are named in a warning.
+#include "core/Common.h"
+#include "core/Dialogs.h"
+#include "core/InputPrompt.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "framework/MainMenu.h"
+#include "framework/UnitMain.h"
+#include "printing/ReportPreview.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+const QString kProgram = u"岚栎进销存精简版"_s;
+
+// The main window on a 1366 × 768 or 1024 × 768 screen: a desktop panel and
+// the window's own title bar and borders take at most 60 pixels of height
+// and 8 of width.
+constexpr int kRoomHeight = 768 - 60;
+constexpr int kRoomWidth = 1024 - 8;
+
+struct Books {
+    ModalDriver boxes;
+    TempAppFolder app;
+    Books()
+    {
+        app.CreateAccountSet();
+        app.WriteFile(u"SysSet.ini"_s, "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
+        Tdm::SetProgramFolder(app.path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        dm->DataModuleCreate();
+        CurUserCode = u"admin"_s;
+        CurUserName = u"超级管理员"_s;
+    }
+    ~Books()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+    }
+};
+
+// The title the desktop shows: Qt appends the application's display name
+// when the program has set one of its own.
+QString shownTitle(const QWidget& w)
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(u"probe"_s);
+    const bool own = QGuiApplication::applicationDisplayName() != u"probe"_s;
+    QCoreApplication::setApplicationName(name);
+    const QString title = w.windowTitle();
+    return own && !title.endsWith(QGuiApplication::applicationDisplayName())
+               ? title + u" — "_s + QGuiApplication::applicationDisplayName()
+               : title;
+}
+
+// The frame of a window as the desktop will draw it.
+QRect frameRect(const QWidget& w)
+{
+    const QMargins m = WindowFrameMargins(w);
+    return QRect(w.pos(), w.size().grownBy(m));
+}
+
+} // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every page the main menu opens leaves the main window small enough for
+    // the screen; a document list's search panel scrolls instead.
+    void pagesFitTheScreen_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const TMenuItemDef& d : MainMenuItems())
+            if (d.kind == TMenuKind::Page && FindPage(QString::fromUtf16(d.target)))
+                QTest::newRow(qPrintable(QString::fromUtf16(d.caption))) << QString::fromUtf16(d.name);
+    }
+    void pagesFitTheScreen()
+    {
+        QFETCH(QString, item);
+        // The program's document lists are among the pages.
+        QVERIFY(FindPage(u"TfrmCKJH"_s) && FindPage(u"TfrmSXCH"_s));
+        Books b;
+        auto* m = static_cast<TfrmMain*>(CreateMainWindow());
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        m->ItemClick(item);
+        QWidget* page = m->ActivePage();
+        QVERIFY(page);
+        QVERIFY2(m->OpenPage(QString::fromUtf16(FindMenuItem(item)->target)), "the item opened its page");
+        m->layout()->activate();
+        const QSize hint = m->minimumSizeHint().expandedTo(m->layout()->minimumSize()).expandedTo(m->minimumSize());
+        QVERIFY2(hint.height() <= kRoomHeight, qPrintable(u"%1 needs %2 pixels of height"_s.arg(item).arg(hint.height())));
+        QVERIFY2(hint.width() <= kRoomWidth, qPrintable(u"%1 needs %2 pixels of width"_s.arg(item).arg(hint.width())));
+        // A search panel too high for the page scrolls.
+        if (auto* scroll = page->findChild<QScrollArea*>(u"sbQuery"_s))
+            QVERIFY(scroll->minimumSizeHint().height() < scroll->widget()->minimumSizeHint().height());
+    }
+
+    // A box or prompt belongs to the window that asks: the dialog that
+    // ExecModal runs, else the active window, else the main window.
+    void boxesBelongToTheAskingWindow_data()
+    {
+        QTest::addColumn<QString>("asker");
+        QTest::newRow("editor") << u"editor"_s;
+        QTest::newRow("editor inside an editor") << u"nested"_s;
+        QTest::newRow("main window") << u"main"_s;
+    }
+    void boxesBelongToTheAskingWindow()
+    {
+        QFETCH(QString, asker);
+        Books b;
+        CreateMainWindow();
+        QDialog editor(frmMain);
+        editor.setObjectName(u"editor"_s);
+        QDialog inner(&editor);
+        inner.setObjectName(u"inner"_s);
+        QStringList parents; // the owner of every box and prompt shown
+        const TModalDriver previous = SetModalDriver([&](QDialog& d) -> int {
+            if (&d == &editor && asker == u"nested"_s)
+                return ExecModal(inner);
+            if (&d == &editor || &d == &inner) {
+                ShowWarning(u"名称不能为空。"_s);
+                ShowQuestion(u"是否保存？"_s);
+                QString v;
+                InputQuery(u"类别"_s, u"名称"_s, v);
+                return QDialog::Accepted;
+            }
+            parents << (d.parentWidget() ? d.parentWidget()->objectName() : u"none"_s);
+            return QDialog::Accepted;
+        });
+        const auto restore = qScopeGuard([&] { SetModalDriver(previous); });
+        if (asker == u"main"_s) {
+            ShowInfo(u"保存成功。"_s);
+            QCOMPARE(parents, QStringList{frmMain->objectName()});
+        } else {
+            ExecModal(editor);
+            const QString owner = asker == u"nested"_s ? u"inner"_s : u"editor"_s;
+            QCOMPARE(parents, (QStringList{owner, owner, owner}));
+        }
+    }
+
+    // Windows stay whole on the screen, title bar included; frameless boxes
+    // take no frame.
+    void windowsStayOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("asked"); // relative to the available area's top left
+        QTest::addColumn<bool>("frameless");
+        QTest::newRow("above the top") << QRect(40, -200, 300, 200) << false;
+        QTest::newRow("left and below") << QRect(-50, 5000, 300, 200) << false;
+        QTest::newRow("higher than the screen") << QRect(0, 0, 400, 3000) << false;
+        QTest::newRow("wider than the screen") << QRect(0, 0, 5000, 100) << false;
+        QTest::newRow("frameless past the right") << QRect(5000, 10, 399, 187) << true;
+        QTest::newRow("inside") << QRect(20, 20, 300, 200) << false;
+    }
+    void windowsStayOnTheScreen()
+    {
+        QFETCH(QRect, asked);
+        QFETCH(bool, frameless);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QDialog w(nullptr, frameless ? Qt::Dialog | Qt::FramelessWindowHint : Qt::Dialog);
+        w.setMinimumSize(100, 80);
+        w.resize(asked.size());
+        w.move(area.topLeft() + asked.topLeft());
+        KeepOnScreen(w);
+        QVERIFY2(area.contains(frameRect(w)), qPrintable(u"%1,%2 %3×%4"_s.arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        QCOMPARE(WindowFrameMargins(w).isNull(), frameless);
+        if (area.contains(QRect(area.topLeft() + asked.topLeft(), asked.size().grownBy(WindowFrameMargins(w))))) {
+            QCOMPARE(w.pos(), area.topLeft() + asked.topLeft());
+            QCOMPARE(w.size(), asked.size());
+        }
+    }
+
+    // The print preview, larger than the screen, opens whole on it.
+    void previewOnTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        TfrmReportPreview preview{TReportDocument()};
+        preview.resize(area.width() + 300, area.height() + 300);
+        QRect shown;
+        const TModalDriver previous = SetModalDriver([&](QDialog& d) -> int {
+            d.show();
+            shown = frameRect(d);
+            d.hide();
+            return QDialog::Rejected;
+        });
+        const auto restore = qScopeGuard([&] { SetModalDriver(previous); });
+        ExecModal(preview);
+        QVERIFY2(area.contains(shown), qPrintable(u"%1,%2 %3×%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    }
+
+    // Every window the menu opens is titled as written, without the program's
+    // name appended by the desktop; the main window names the program once.
+    void titlesShownAsWritten()
+    {
+        Books b;
+        auto* m = static_cast<TfrmMain*>(CreateMainWindow());
+        QCOMPARE(shownTitle(*m).count(kProgram), 1);
+        QStringList wrong;
+        int dialogs = 0;
+        b.boxes.onDialog = [&](QDialog& d) {
+            ++dialogs;
+            if (shownTitle(d) != d.windowTitle() || d.windowTitle().contains(kProgram))
+                wrong << shownTitle(d);
+            return int(QDialog::Rejected);
+        };
+        for (const TMenuItemDef& d : MainMenuItems()) {
+            const QString target = QString::fromUtf16(d.target);
+            if (d.kind == TMenuKind::Dialog && target.startsWith(u"Tfrm"_s) && FindMenuCommand(target))
+                m->ItemClick(QString::fromUtf16(d.name));
+        }
+        QVERIFY(dialogs > 0);
+        QCOMPARE(wrong, QStringList());
+    }
+
+    // "操作手册" and any file the desktop has no program for say so.
+    void openingFiles_data()
+    {
+        QTest::addColumn<bool>("manual");    // the manual is installed
+        QTest::addColumn<bool>("program");   // the desktop has a program for it
+        QTest::addColumn<QString>("message"); // "" for none; %1 the manual's path
+        QTest::newRow("no manual") << false << true << u"没有找到帮助文件。"_s;
+        QTest::newRow("no program") << true << false << u"没有找到可以打开该文件的程序：%1"_s;
+        QTest::newRow("opened") << true << true << QString();
+    }
+    void openingFiles()
+    {
+        QFETCH(bool, manual);
+        QFETCH(bool, program);
+        QFETCH(QString, message);
+        Books b;
+        auto* m = static_cast<TfrmMain*>(CreateMainWindow());
+        if (manual) {
+            QFile f(HelpFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList opened;
+        const TOpenUrlHook previous = SetOpenUrlHook([&](const QUrl& u) {
+            opened << u.toLocalFile();
+            return program;
+        });
+        const auto restore = qScopeGuard([&] { SetOpenUrlHook(previous); });
+        m->ItemClick(u"N5"_s);
+        QCOMPARE(opened, manual ? QStringList{QFileInfo(HelpFile).absoluteFilePath()} : QStringList());
+        const QString path = QDir::toNativeSeparators(QFileInfo(HelpFile).absoluteFilePath());
+        QCOMPARE(b.boxes.messages(), message.isEmpty() ? QStringList()
+                                                       : QStringList{message.contains(u"%1"_s) ? message.arg(path) : message});
+        if (!message.isEmpty())
+            QCOMPARE(b.boxes.shown.first().title, u"系统警告"_s);
+    }
+};
+
+JXC_TEST(DesktopTest)
+#include "tst_DesktopTest.moc"
