@@ -27,5 +27,6 @@ public:
 
 private:
     QSqlQuery q_;
+    TAdoConnection* con_;
     int dbType_;
 };
