@@ -1,6 +1,7 @@
 #include "documents/TradingPosting.h"
 
 #include "core/db/SqlDialect.h"
+#include "core/db/TAdoStatement.h"
 
 #include <QHash>
 #include <QList>
@@ -99,17 +100,16 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
     auto it = codes.cbegin();
     while (it != codes.cend()) {
         QStringList marks;
-        TParams p;
+        QVariantList values;
         for (int i = 0; i < perStatement && it != codes.cend(); ++i, ++it) {
-            const QString name = QStringLiteral("g%1").arg(i);
-            marks << u':' + name;
-            p.insert(name, it.value());
+            marks << QStringLiteral("?");
+            values << it.value();
         }
-        QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode IN (%1) "
-                                              "ORDER BY SpCode")
-                                       .arg(marks.join(u", ")) +
-                                   forUpdate,
-                               p);
+        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode IN (%1) "
+                                               "ORDER BY SpCode")
+                                        .arg(marks.join(u", ")) +
+                                    forUpdate);
+        QSqlQuery& q = lock.ExecValues(values);
         while (q.next()) {
             const QString stored = q.value(0).toString();
             const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
@@ -149,21 +149,19 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
     for (qsizetype from = 0; from < changed.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
         QStringList rows;
-        TParams p;
+        QVariantList values;
+        const QString row = QStringLiteral("(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))").arg(codeType);
         for (qsizetype i = 0; i < n; ++i) {
             const TGoodsState& g = *changed.at(from + i);
-            rows << QStringLiteral("(CAST(:c%1 AS %2), CAST(:n%1 AS BIGINT), CAST(:p%1 AS BIGINT))").arg(i).arg(codeType);
-            p.insert(QStringLiteral("c%1").arg(i), g.storedCode);
-            p.insert(QStringLiteral("n%1").arg(i), (g.now.count - g.before.count).toVariant());
-            p.insert(QStringLiteral("p%1").arg(i), g.now.cost.toVariant());
+            rows << row;
+            values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
         }
         const QString set = kind.movesCost ? QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p")
                                            : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
-        const int written =
-            con.Execute(QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
-                                       "WHERE ZlSpInfo.SpCode = v.c")
-                            .arg(rows.join(u", "), set),
-                        p);
+        TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
+                                                "WHERE ZlSpInfo.SpCode = v.c")
+                                     .arg(rows.join(u", "), set));
+        const int written = write.ExecuteValues(values);
         if (written != n)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
     }

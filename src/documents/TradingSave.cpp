@@ -2,6 +2,7 @@
 
 #include "core/UnitDm.h"
 #include "core/RunState.h"
+#include "core/db/TAdoStatement.h"
 #include "documents/TradingPosting.h"
 #include "framework/BillInputRules.h"
 
@@ -45,34 +46,24 @@ TParams headerParams(const TTradingHeader& h)
 void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& billCode,
                  const QList<TTradingLine>& lines)
 {
-    constexpr int kValuesPerLine = 12;
+    constexpr int kValuesPerLine = 13;
     const int perStatement = TradingRowsPerStatement(kValuesPerLine);
     for (qsizetype from = 0; from < lines.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, lines.size() - from);
         QStringList rows;
-        TParams p{{u"sCode"_s, billCode}};
+        QVariantList values;
         for (qsizetype i = 0; i < n; ++i) {
             const TTradingLine& l = lines.at(from + i);
-            const QString s = QString::number(i);
-            rows << u"(:sCode, :iSH%1, :sSpCode%1, :sSpName%1, :sSpColor%1, :sSpKg%1, :sSpDw%1, :mQty%1, :mPrice%1, "
-                    ":mJK%1, :mJKPrice%1, :mMoney%1, :sNote%1)"_s.arg(s);
-            p.insert(u"iSH"_s + s, l.sh);
-            p.insert(u"sSpCode"_s + s, l.spCode.trimmed());
-            p.insert(u"sSpName"_s + s, l.spName.trimmed());
-            p.insert(u"sSpColor"_s + s, l.spColor.trimmed());
-            p.insert(u"sSpKg"_s + s, l.spKg.trimmed());
-            p.insert(u"sSpDw"_s + s, l.spDw.trimmed());
-            p.insert(u"mQty"_s + s, QVariant::fromValue(l.qty));
-            p.insert(u"mPrice"_s + s, QVariant::fromValue(l.price));
-            p.insert(u"mJK"_s + s, QVariant::fromValue(l.jk));
-            p.insert(u"mJKPrice"_s + s, QVariant::fromValue(l.jkPrice));
-            p.insert(u"mMoney"_s + s, QVariant::fromValue(l.money));
-            p.insert(u"sNote"_s + s, l.note.trimmed());
+            rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+            values << billCode << l.sh << l.spCode.trimmed() << l.spName.trimmed() << l.spColor.trimmed()
+                   << l.spKg.trimmed() << l.spDw.trimmed() << QVariant::fromValue(l.qty) << QVariant::fromValue(l.price)
+                   << QVariant::fromValue(l.jk) << QVariant::fromValue(l.jkPrice) << QVariant::fromValue(l.money)
+                   << l.note.trimmed();
         }
-        const int stored = con.Execute(u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, "
-                                       "SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES %2"_s.arg(k.lineTable,
-                                                                                               rows.join(u", "_s)),
-                                       p);
+        TAdoStatement insert(con, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, "
+                                  "SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES %2"_s.arg(k.lineTable,
+                                                                                          rows.join(u", "_s)));
+        const int stored = insert.ExecuteValues(values);
         if (stored != n)
             throw EDatabaseError(u"单据明细没有全部保存（%1 / %2）。"_s.arg(stored).arg(n));
     }

@@ -40,3 +40,16 @@ QSqlQuery& TAdoStatement::Exec(const TParams& params)
 }
 
 int TAdoStatement::Execute(const TParams& params) { return Exec(params).numRowsAffected(); }
+
+QSqlQuery& TAdoStatement::ExecValues(const QVariantList& values)
+{
+    q_.finish();
+    ++con_->statements_;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q_.bindValue(int(i), TAdoConnection::ToDb(values.at(i)));
+    if (!q_.exec())
+        throw statementError(q_.lastError(), dbType_);
+    return q_;
+}
+
+int TAdoStatement::ExecuteValues(const QVariantList& values) { return ExecValues(values).numRowsAffected(); }
