@@ -6,16 +6,20 @@
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
 //   jxc_bench run      --engine pg --database jxc_bench
 //
-// "run" times, pair by pair, the program's own services and the same SQL
-// statements run bare through QSqlQuery (each statement prepared once per
-// operation and executed again for every line, as hand-written code would):
-//   - storing a new purchase of 50 lines (SaveNewTradingBill),
+// "run" times, round by round, the program's own services beside two bare
+// forms of the work through QSqlQuery: the per-line statements that
+// hand-written code would run (each prepared once per operation and
+// executed again for every line) and the least SQL that does the same work
+// (the set-based statements: one multi-row insert of the lines, one locking
+// read and one write of the goods):
+//   - storing a new purchase of 50 and of 200 lines (SaveNewTradingBill),
 //   - its review and its un-review (ReviewBill, UnReviewBill),
 //   - a month's search of the purchase list (TradingListQuery read into the
-//     list's record set).
-// It prints min / median / max in milliseconds and the median of the
-// per-pair ratios layer / bare. The documents it stores are deleted at the
-// end and the goods it moved get their stock and cost back.
+//     list's record set), beside the bare query.
+// It prints min / median / max in milliseconds, the medians of the
+// per-round ratios layer / bare, and the statements each one ran. The
+// documents it stores are deleted at the end and the goods it moved get
+// their stock and cost back.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
@@ -40,7 +44,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QMap>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -98,6 +104,10 @@ TConnectionParams paramsOf(const Options& o)
 
 QString stamp(const QDateTime& t) { return t.toString(u"yyyy-MM-dd hh:mm:ss"_s); }
 
+// Statements the bare functions ran (each execution counts once, as the
+// connection counts the program's own).
+qint64 gBareStatements = 0;
+
 // A statement prepared once, executed many times; raises on errors.
 class Stmt {
 public:
@@ -115,6 +125,7 @@ public:
     Stmt& bind(const char* name, qint64 v) { return bind(name, QVariant(qlonglong(v))); }
     QSqlQuery& exec()
     {
+        ++gBareStatements;
         if (!q_.exec())
             throw EDatabaseError(q_.lastError().text());
         return q_;
@@ -126,6 +137,7 @@ private:
 
 void bareExec(const QSqlDatabase& db, const QString& sql)
 {
+    ++gBareStatements;
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw EDatabaseError(q.lastError().text());
@@ -407,6 +419,170 @@ void barePost(TAdoConnection& con, const QString& code, bool review)
     }
 }
 
+// --- the least SQL that does the same work -------------------------------------
+// The set-based statements, bare: the lines in one multi-row insert, the
+// goods of a review locked and read in one statement in code order and
+// written back in one. (Documents of the benchmark stay below the bound
+// values one statement takes.)
+
+QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
+{
+    const QSqlDatabase db = con.Database();
+    const bool server = con.DBType() == 929;
+    bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    try {
+        const QString stem = u"JH."_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+        Stmt greatestOf(db, u"SELECT MAX(BillCode) FROM CKJH WHERE BillCode LIKE :s ESCAPE '\\'"_s);
+        QSqlQuery& mx = greatestOf.bind("s", stem + u'%').exec();
+        const QString greatest = mx.next() ? mx.value(0).toString() : QString();
+        const int next = greatest.isEmpty() ? 1 : greatest.mid(12, 5).toInt() + 1;
+        const QString code = stem + u'-' + u"%1"_s.arg(next, 5, 10, QLatin1Char('0'));
+        const QString now = stamp(QDateTime::currentDateTime());
+        Stmt(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
+                 "MoneyType, DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, JhNote, IsSH, IsOver, OperMan, "
+                 "InputDate, LastDate, IsFp, FpCode) VALUES (:c, :d, :man, :u, :un, :ua, :up, :um, :mt, :db, :m, :q, "
+                 "0, :yh, :note, 0, 0, :op, :t, :t, :isfp, :fp)"_s)
+            .bind("c", code)
+            .bind("d", stamp(QDateTime(h.date, QTime(0, 0))))
+            .bind("man", h.handler)
+            .bind("u", h.unitCode)
+            .bind("un", h.theUnit)
+            .bind("ua", h.unitAddr)
+            .bind("up", h.unitPhone)
+            .bind("um", h.unitMan)
+            .bind("mt", h.moneyType)
+            .bind("db", h.dBillCode)
+            .bind("m", h.billMoney.raw())
+            .bind("q", h.billQty.raw())
+            .bind("yh", h.notGetMoney.raw())
+            .bind("note", h.note)
+            .bind("op", h.operMan)
+            .bind("t", now)
+            .bind("isfp", h.fpCode.isEmpty() ? 0 : 1)
+            .bind("fp", h.fpCode)
+            .exec();
+        if (!lines.isEmpty()) {
+            QStringList rows;
+            for (int i = 0; i < lines.size(); ++i)
+                rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+            QSqlQuery ins(db);
+            if (!ins.prepare(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, "
+                             "JK, JKPrice, SpMoney, SpNote) VALUES "_s +
+                             rows.join(u", "_s)))
+                throw EDatabaseError(ins.lastError().text());
+            for (int i = 0; i < lines.size(); ++i) {
+                const TTradingLine& l = lines[i];
+                ins.addBindValue(code);
+                ins.addBindValue(l.sh);
+                ins.addBindValue(l.spCode);
+                ins.addBindValue(l.spName);
+                ins.addBindValue(l.spColor);
+                ins.addBindValue(l.spKg);
+                ins.addBindValue(l.spDw);
+                ins.addBindValue(qlonglong(l.qty.raw()));
+                ins.addBindValue(qlonglong(l.price.raw()));
+                ins.addBindValue(qlonglong(l.jk.raw()));
+                ins.addBindValue(qlonglong(l.jkPrice.raw()));
+                ins.addBindValue(qlonglong(l.money.raw()));
+                ins.addBindValue(l.note);
+            }
+            ++gBareStatements;
+            if (!ins.exec())
+                throw EDatabaseError(ins.lastError().text());
+        }
+        bareExec(db, u"COMMIT"_s);
+        return code;
+    } catch (...) {
+        bareExec(db, u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+void setPost(TAdoConnection& con, const QString& code, bool review)
+{
+    const QSqlDatabase db = con.Database();
+    const bool server = con.DBType() == 929;
+    bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    try {
+        Stmt state(db, u"UPDATE CKJH SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s +
+                           (review ? u"(IsSH = 0 OR IsSH IS NULL)"_s : u"IsSH <> 0"_s));
+        QSqlQuery& flip = state.bind("to", review ? 1 : 0).bind("man", u"admin"_s).bind("c", code).exec();
+        if (flip.numRowsAffected() != 1)
+            throw EDatabaseError(u"state"_s);
+        if (!review) {
+            Stmt settled(db, u"SELECT BusBillCode FROM JHFK_2 WHERE BusBillCode = :c LIMIT 1"_s);
+            if (settled.bind("c", code).exec().next())
+                throw EDatabaseError(u"settled"_s);
+        }
+        struct L {
+            QString sp;
+            Money q, m, jp;
+        };
+        std::vector<L> lines;
+        Stmt stored(db, u"SELECT SpCode, SpQty, SpMoney, JKPrice FROM CKJH_2 WHERE BillCode = :c ORDER BY SH"_s);
+        QSqlQuery& ls = stored.bind("c", code).exec();
+        while (ls.next())
+            lines.push_back({ls.value(0).toString().trimmed(), Money::fromVariant(ls.value(1)),
+                             Money::fromVariant(ls.value(2)), Money::fromVariant(ls.value(3))});
+        if (lines.empty()) {
+            bareExec(db, u"COMMIT"_s);
+            return;
+        }
+        QMap<QString, QString> codes;
+        for (const L& l : lines)
+            codes.insert(l.sp.toCaseFolded(), l.sp);
+        QStringList marks;
+        for (int i = 0; i < codes.size(); ++i)
+            marks << u"?"_s;
+        QSqlQuery lock(db);
+        lock.setForwardOnly(true);
+        if (!lock.prepare(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode IN (%1) ORDER BY SpCode"_s.arg(
+                              marks.join(u", "_s)) +
+                          (server ? u" FOR UPDATE"_s : QString())))
+            throw EDatabaseError(lock.lastError().text());
+        for (const QString& c : codes)
+            lock.addBindValue(c);
+        ++gBareStatements;
+        if (!lock.exec())
+            throw EDatabaseError(lock.lastError().text());
+        struct G {
+            QString stored;
+            TStockCost before, now;
+        };
+        QHash<QString, G> goods;
+        while (lock.next()) {
+            const TStockCost sc{Money::fromVariant(lock.value(1)), Money::fromVariant(lock.value(2))};
+            goods.insert(lock.value(0).toString().trimmed().toCaseFolded(), {lock.value(0).toString(), sc, sc});
+        }
+        const int sign = review ? 1 : -1;
+        for (const L& l : lines) {
+            auto g = goods.find(l.sp.toCaseFolded());
+            if (g == goods.end())
+                throw EDatabaseError(u"goods"_s);
+            g->now = ApplyTradingLine(g->now, l.q, l.m, l.jp, sign, true);
+        }
+        QStringList rows;
+        for (int i = 0; i < goods.size(); ++i)
+            rows << u"(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))"_s.arg(server ? u"citext"_s : u"TEXT"_s);
+        QSqlQuery upd(db);
+        if (!upd.prepare(u"WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + v.n, "
+                         "SpCosPrice = v.p FROM v WHERE ZlSpInfo.SpCode = v.c"_s.arg(rows.join(u", "_s))))
+            throw EDatabaseError(upd.lastError().text());
+        for (const G& g : goods) {
+            upd.addBindValue(g.stored);
+            upd.addBindValue(qlonglong((g.now.count - g.before.count).raw()));
+            upd.addBindValue(qlonglong(g.now.cost.raw()));
+        }
+        ++gBareStatements;
+        if (!upd.exec())
+            throw EDatabaseError(upd.lastError().text());
+        bareExec(db, u"COMMIT"_s);
+    } catch (...) {
+        bareExec(db, u"ROLLBACK"_s);
+        throw;
+    }
+}
+
 int bareList(TAdoConnection& con, const TListQuery& q)
 {
     QSqlQuery r(con.Database());
@@ -415,6 +591,7 @@ int bareList(TAdoConnection& con, const TListQuery& q)
         throw EDatabaseError(r.lastError().text());
     for (auto it = q.params.cbegin(); it != q.params.cend(); ++it)
         r.bindValue(u':' + it.key(), TAdoConnection::ToDb(it.value()));
+    ++gBareStatements;
     if (!r.exec())
         throw EDatabaseError(r.lastError().text());
     const int cols = r.record().count();
@@ -430,9 +607,12 @@ int bareList(TAdoConnection& con, const TListQuery& q)
 
 // --- timing ----------------------------------------------------------------------
 
+// One operation's timings: [0] the program's layer, [1] the bare per-line
+// statements, [2] the bare set-based statements (absent for the list).
 struct Series {
     QString name;
-    std::vector<double> layer, bare;
+    std::vector<std::vector<double>> t;
+    std::vector<qint64> statements; // of the last round, per contender
 };
 
 double ms(const std::function<void()>& f)
@@ -461,34 +641,48 @@ QString mmm(const std::vector<double>& v)
         .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 2);
 }
 
-void report(const Series& s)
+// The median of the per-round ratios layer / contender `c`.
+QString ratio(const Series& s, size_t c)
 {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < s.layer.size() && i < s.bare.size(); ++i)
-        ratios.push_back(s.bare[i] > 0 ? s.layer[i] / s.bare[i] : 0);
-    out(u"%1  %2  %3  %4"_s.arg(s.name, -24)
-            .arg(mmm(s.layer), -26)
-            .arg(mmm(s.bare), -26)
-            .arg(median(ratios), 0, 'f', 2));
+    if (c >= s.t.size())
+        return u"-"_s;
+    std::vector<double> r;
+    for (size_t i = 0; i < s.t[0].size() && i < s.t[c].size(); ++i)
+        r.push_back(s.t[c][i] > 0 ? s.t[0][i] / s.t[c][i] : 0);
+    return QString::number(median(r), 'f', 2);
 }
 
-// One pair per round, the order alternating; the first `warmup` rounds are
-// not kept.
-void timePairs(Series& s, int rounds, int warmup, const std::function<void(int)>& layer,
-               const std::function<void(int)>& bare)
+void report(const Series& s)
 {
+    QStringList st;
+    for (qint64 n : s.statements)
+        st << QString::number(n);
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(s.name, -22)
+            .arg(mmm(s.t[0]), -20)
+            .arg(s.t.size() > 1 ? mmm(s.t[1]) : u"-"_s, -20)
+            .arg(s.t.size() > 2 ? mmm(s.t[2]) : u"-"_s, -20)
+            .arg(ratio(s, 1), -8)
+            .arg(ratio(s, 2), -8)
+            .arg(st.join(u" / "_s)));
+}
+
+// One round runs every contender once, the order turning from round to
+// round; the first `warmup` rounds are not kept. The statements of each
+// contender's last round are counted.
+void timeRounds(Series& s, int rounds, int warmup, TAdoConnection& con,
+                const std::vector<std::function<void(int)>>& contenders)
+{
+    const size_t n = contenders.size();
+    s.t.assign(n, {});
+    s.statements.assign(n, 0);
     for (int i = 0; i < rounds + warmup; ++i) {
-        double a, b;
-        if (i % 2 == 0) {
-            a = ms([&] { layer(i); });
-            b = ms([&] { bare(i); });
-        } else {
-            b = ms([&] { bare(i); });
-            a = ms([&] { layer(i); });
-        }
-        if (i >= warmup) {
-            s.layer.push_back(a);
-            s.bare.push_back(b);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t c = (k + size_t(i)) % n;
+            const qint64 layer0 = con.StatementCount(), bare0 = gBareStatements;
+            const double t = ms([&] { contenders[c](i); });
+            s.statements[c] = c == 0 ? con.StatementCount() - layer0 : gBareStatements - bare0;
+            if (i >= warmup)
+                s.t[c].push_back(t);
         }
     }
 }
@@ -504,8 +698,9 @@ void run(const Options& o)
     const qint64 goodsCount = con.Scalar(u"SELECT COUNT(*) FROM ZlSpInfo"_s).toLongLong();
     const qint64 docCount = con.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toLongLong();
     const qint64 lineCount = con.Scalar(u"SELECT COUNT(*) FROM CKJH_2"_s).toLongLong();
-    if (goodsCount < 50)
-        throw EDatabaseError(u"the account set has fewer than 50 goods: run \"generate\" first"_s);
+    const QList<int> sizes{50, 200};
+    if (goodsCount < sizes.last())
+        throw EDatabaseError(u"the account set has fewer than %1 goods: run \"generate\" first"_s.arg(sizes.last()));
     out(u"engine %1, %2 goods, %3 purchases, %4 purchase lines; %5 rounds after %6 warm-up rounds"_s
             .arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
             .arg(goodsCount)
@@ -515,7 +710,6 @@ void run(const Options& o)
             .arg(o.warmup));
     out(u"load average at start: %1"_s.arg(loadAverage()));
 
-    // The documents to store: 50 distinct goods each, from one supplier.
     QRandomGenerator rng(o.seed + 7);
     QStringList goodsCodes;
     {
@@ -524,12 +718,12 @@ void run(const Options& o)
             goodsCodes << q.value(0).toString();
     }
     const int rounds = o.repeat + o.warmup;
-    std::vector<QList<TTradingLine>> docs;
     QSet<QString> touched;
-    for (int i = 0; i < 2 * rounds; ++i) {
+    // A document of `n` distinct goods from one supplier.
+    auto makeDoc = [&](int n) {
         QList<TTradingLine> lines;
         QSet<int> used;
-        while (lines.size() < 50) {
+        while (lines.size() < n) {
             const int g = int(rng.bounded(qint64(goodsCodes.size())));
             if (used.contains(g))
                 continue;
@@ -547,8 +741,13 @@ void run(const Options& o)
             lines << l;
             touched.insert(l.spCode);
         }
-        docs.push_back(lines);
-    }
+        return lines;
+    };
+    // Per size, per round: the documents of the layer, the per-line and the set-based statements.
+    QMap<int, std::vector<std::array<QList<TTradingLine>, 3>>> docs;
+    for (int n : sizes)
+        for (int i = 0; i < rounds; ++i)
+            docs[n].push_back({makeDoc(n), makeDoc(n), makeDoc(n)});
     auto headerOf = [](const QList<TTradingLine>& lines) {
         TTradingHeader h;
         h.date = QDate::currentDate();
@@ -577,27 +776,36 @@ void run(const Options& o)
             kept.push_back({c, q.value(0), q.value(1)});
     }
 
-    std::vector<QString> layerCodes(rounds), bareCodes(rounds);
-    Series save{u"save 50-line purchase"_s, {}, {}};
-    timePairs(
-        save, o.repeat, o.warmup,
-        [&](int i) {
-            layerCodes[i] = SaveNewTradingBill(con, kind, headerOf(docs[2 * i]), docs[2 * i]).billCode;
-        },
-        [&](int i) { bareCodes[i] = bareSave(con, headerOf(docs[2 * i + 1]), docs[2 * i + 1]); });
-
     auto check = [](const TPostingOutcome& r) {
         if (!r.ok())
             throw EDatabaseError(r.message);
     };
-    Series review{u"review 50 lines"_s, {}, {}};
-    timePairs(
-        review, o.repeat, o.warmup, [&](int i) { check(ReviewBill(con, kind, layerCodes[i], u"admin"_s)); },
-        [&](int i) { barePost(con, bareCodes[i], true); });
-    Series unreview{u"un-review 50 lines"_s, {}, {}};
-    timePairs(
-        unreview, o.repeat, o.warmup, [&](int i) { check(UnReviewBill(con, kind, layerCodes[i], u"admin"_s)); },
-        [&](int i) { barePost(con, bareCodes[i], false); });
+    std::vector<Series> all;
+    QStringList stored;
+    for (int n : sizes) {
+        auto& d = docs[n];
+        std::vector<std::array<QString, 3>> codes(rounds);
+        Series save{u"save %1-line purchase"_s.arg(n), {}, {}};
+        timeRounds(save, o.repeat, o.warmup, con,
+                   {[&](int i) { codes[i][0] = SaveNewTradingBill(con, kind, headerOf(d[i][0]), d[i][0]).billCode; },
+                    [&](int i) { codes[i][1] = bareSave(con, headerOf(d[i][1]), d[i][1]); },
+                    [&](int i) { codes[i][2] = setSave(con, headerOf(d[i][2]), d[i][2]); }});
+        Series review{u"review %1 lines"_s.arg(n), {}, {}};
+        timeRounds(review, o.repeat, o.warmup, con,
+                   {[&](int i) { check(ReviewBill(con, kind, codes[i][0], u"admin"_s)); },
+                    [&](int i) { barePost(con, codes[i][1], true); }, [&](int i) { setPost(con, codes[i][2], true); }});
+        Series unreview{u"un-review %1 lines"_s.arg(n), {}, {}};
+        timeRounds(unreview, o.repeat, o.warmup, con,
+                   {[&](int i) { check(UnReviewBill(con, kind, codes[i][0], u"admin"_s)); },
+                    [&](int i) { barePost(con, codes[i][1], false); },
+                    [&](int i) { setPost(con, codes[i][2], false); }});
+        all.push_back(save);
+        all.push_back(review);
+        all.push_back(unreview);
+        for (const auto& c : codes)
+            for (const QString& x : c)
+                stored << x;
+    }
 
     // A month's search of the list: last month, every state, no field.
     const QDate lastMonth = QDate::currentDate().addMonths(-1);
@@ -608,23 +816,21 @@ void run(const Options& o)
     const TListQuery q = TradingListQuery(Tdm::SQLOf(rs), s, -1);
     int listed = 0, bareListed = 0;
     Series list{u"month's list search"_s, {}, {}};
-    timePairs(
-        list, o.repeat, o.warmup,
-        [&](int) {
-            rs.Close();
-            rs.Open(con, q.sql, q.params);
-            for (const char* f : {"BillMoney", "GetedMoney", "NotGetMoney", "GetPay", "NoPay", "BillQty"})
-                rs.SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
-            listed = rs.RecordCount();
-        },
-        [&](int) { bareListed = bareList(con, q); });
+    timeRounds(list, o.repeat, o.warmup, con,
+               {[&](int) {
+                    rs.Close();
+                    rs.Open(con, q.sql, q.params);
+                    for (const char* f : {"BillMoney", "GetedMoney", "NotGetMoney", "GetPay", "NoPay", "BillQty"})
+                        rs.SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
+                    listed = rs.RecordCount();
+                },
+                [&](int) { bareListed = bareList(con, q); }});
     rs.Close();
+    all.push_back(list);
 
     // Back as it was: the stored documents go, the goods get their values back.
-    for (int i = 0; i < rounds; ++i) {
-        DeleteBill(con, kind, layerCodes[i]);
-        DeleteBill(con, kind, bareCodes[i]);
-    }
+    for (const QString& c : stored)
+        DeleteBill(con, kind, c);
     con.BeginTrans();
     for (const Kept& k : kept)
         con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :p WHERE SpCode = :c"_s,
@@ -632,12 +838,15 @@ void run(const Options& o)
     con.CommitTrans();
 
     out(QString());
-    out(u"%1  %2  %3  %4"_s.arg(u"operation"_s, -24)
-            .arg(u"layer ms min / med / max"_s, -26)
-            .arg(u"bare ms min / med / max"_s, -26)
-            .arg(u"layer/bare"_s));
-    for (const Series* x : {&save, &review, &unreview, &list})
-        report(*x);
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"operation"_s, -22)
+            .arg(u"layer ms min/med/max"_s, -20)
+            .arg(u"per-line bare ms"_s, -20)
+            .arg(u"set-based bare ms"_s, -20)
+            .arg(u"l/line"_s, -8)
+            .arg(u"l/set"_s, -8)
+            .arg(u"statements l / line / set"_s));
+    for (const Series& x : all)
+        report(x);
     out(QString());
     out(u"list rows: %1 (bare %2), %3 to %4"_s.arg(listed).arg(bareListed).arg(s.FBeginDate, s.FEndDate));
     out(u"load average at start %1, at end %2"_s.arg(load0, loadAverage()));

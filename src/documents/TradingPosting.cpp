@@ -3,7 +3,11 @@
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 TStockCost ApplyTradingLine(TStockCost before, Money qty, Money amount, Money jkPrice, int sign, bool movesCost)
@@ -72,39 +76,95 @@ QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QS
     return lines;
 }
 
-// The read and the write of a goods row, prepared once for all the lines
-// of a document.
-struct TGoodsStatements {
-    TGoodsStatements(TAdoConnection& con, const TTradingKind& kind)
-        : read(con, QStringLiteral("SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :sCode") +
-                        SqlDialect(con.DBType()).ForUpdate()),
-          write(con, kind.movesCost ? QStringLiteral("UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :nDelta, "
-                                                     "SpCosPrice = :nCost WHERE SpCode = :sCode")
-                                    : QStringLiteral("UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :nDelta "
-                                                     "WHERE SpCode = :sCode"))
-    {
-    }
-    TAdoStatement read, write;
+// A goods row as the lock read it: its code as stored, its stock and cost
+// then, and after the lines so far.
+struct TGoodsState {
+    QString storedCode;
+    TStockCost before, now;
 };
 
-// Moves one goods row by one line, inside the caller's transaction.
-void MoveGoods(TGoodsStatements& st, const TTradingKind& kind, const TLine& line, int sign)
-{
-    const TParams key{{QStringLiteral("sCode"), line.spCode}};
-    QSqlQuery& q = st.read.Exec(key);
-    if (!q.next())
-        throw EDatabaseError(QStringLiteral("商品【%1】的资料已经不存在。").arg(line.spCode));
-    const TStockCost before{Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-    q.finish();
-    const TStockCost after = ApplyTradingLine(before, line.qty, line.amount, line.jkPrice, sign, kind.movesCost);
-    const Money delta = after.count - before.count;
+// The key of a goods code in memory: codes compare without letter case, as
+// the account set's code columns do.
+QString GoodsKey(const QString& code) { return code.toCaseFolded(); }
 
-    TParams p = key;
-    p.insert(QStringLiteral("nDelta"), delta.toVariant());
-    if (kind.movesCost)
-        p.insert(QStringLiteral("nCost"), after.cost.toVariant());
-    if (st.write.Execute(p) != 1)
-        throw EDatabaseError(QStringLiteral("商品【%1】的库存没有更新。").arg(line.spCode));
+// Locks the goods of `codes` (distinct keys to trimmed codes) and reads
+// them, in one statement per `TradingRowsPerStatement(1)` goods: ascending
+// code order on the server, so that two postings sharing goods always lock
+// them in the same order and never wait on each other in a circle; a file
+// account set holds its write lock from the transaction's begin.
+QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, QString>& codes)
+{
+    QHash<QString, TGoodsState> goods;
+    const QString forUpdate = SqlDialect(con.DBType()).ForUpdate();
+    const int perStatement = TradingRowsPerStatement(1);
+    auto it = codes.cbegin();
+    while (it != codes.cend()) {
+        QStringList marks;
+        QVariantList values;
+        for (int i = 0; i < perStatement && it != codes.cend(); ++i, ++it) {
+            marks << QStringLiteral("?");
+            values << it.value();
+        }
+        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode IN (%1) "
+                                               "ORDER BY SpCode")
+                                        .arg(marks.join(u", ")) +
+                                    forUpdate);
+        QSqlQuery& q = lock.ExecValues(values);
+        while (q.next()) {
+            const QString stored = q.value(0).toString();
+            const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
+            goods.insert(GoodsKey(stored.trimmed()), {stored, sc, sc});
+        }
+    }
+    return goods;
+}
+
+// Moves the goods of all the lines, inside the caller's transaction: one
+// locking read, the rule applied in memory in line order (a line sees the
+// stock and cost the lines before it left), and one write of the goods
+// that changed, whatever the number of lines.
+void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>& lines, int sign)
+{
+    QMap<QString, QString> codes; // ordered by key: the lock order
+    for (const TLine& line : lines)
+        codes.insert(GoodsKey(line.spCode), line.spCode);
+    QHash<QString, TGoodsState> goods = LockGoods(con, codes);
+    for (const TLine& line : lines) {
+        auto g = goods.find(GoodsKey(line.spCode));
+        if (g == goods.end())
+            throw EDatabaseError(QStringLiteral("商品【%1】的资料已经不存在。").arg(line.spCode));
+        g->now = ApplyTradingLine(g->now, line.qty, line.amount, line.jkPrice, sign, kind.movesCost);
+    }
+
+    // The stock moves by its difference, so the write does not depend on
+    // having read the row; the cost is the one computed.
+    const QString codeType = con.DBType() == 929 ? QStringLiteral("citext") : QStringLiteral("TEXT");
+    const int perStatement = TradingRowsPerStatement(3);
+    QList<const TGoodsState*> changed;
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
+        const TGoodsState& g = goods[it.key()];
+        if (!(g.now == g.before))
+            changed << &g;
+    }
+    for (qsizetype from = 0; from < changed.size(); from += perStatement) {
+        const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
+        QStringList rows;
+        QVariantList values;
+        const QString row = QStringLiteral("(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))").arg(codeType);
+        for (qsizetype i = 0; i < n; ++i) {
+            const TGoodsState& g = *changed.at(from + i);
+            rows << row;
+            values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
+        }
+        const QString set = kind.movesCost ? QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p")
+                                           : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
+        TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
+                                                "WHERE ZlSpInfo.SpCode = v.c")
+                                     .arg(rows.join(u", "), set));
+        const int written = write.ExecuteValues(values);
+        if (written != n)
+            throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
+    }
 }
 
 TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
@@ -141,11 +201,8 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
         }
         const int sign = review ? kind.stockSign : -kind.stockSign;
         const QList<TLine> lines = StoredLines(con, kind, code);
-        if (!lines.isEmpty()) {
-            TGoodsStatements st(con, kind);
-            for (const TLine& line : lines)
-                MoveGoods(st, kind, line, sign);
-        }
+        if (!lines.isEmpty())
+            MoveGoods(con, kind, lines, sign);
         con.CommitTrans();
     } catch (const EDatabaseError& e) {
         RollbackQuietly(con);
@@ -171,6 +228,8 @@ TPostingOutcome UnReviewBill(TAdoConnection& con, const TTradingKind& kind, cons
 {
     return Post(con, kind, billCode, operatorName, false);
 }
+
+int TradingRowsPerStatement(int paramsPerRow) { return std::max(1, kTradingParamsPerStatement / std::max(1, paramsPerRow)); }
 
 bool IsBillSettled(TAdoConnection& con, const QString& settleTable, const QString& billCode)
 {

@@ -12,9 +12,13 @@
 //   - the state flips by an update that must change exactly one row
 //     ("... WHERE BillCode = :c AND IsSH = 0" and the reverse), so that two
 //     workstations never post a document twice;
-//   - each goods row is locked while its cost is recomputed (the server:
-//     SELECT ... FOR UPDATE; a file account set takes the write lock when
-//     the transaction begins) and its stock moves by a relative update;
+//   - the goods of all the lines are locked and read in one statement, in
+//     ascending code order (the server: SELECT ... FOR UPDATE, so that two
+//     postings sharing goods never deadlock; a file account set takes the
+//     write lock when the transaction begins), the rule runs in memory line
+//     after line, and the goods that changed are written back in one
+//     statement: a document's posting takes the same few statements
+//     whatever its number of lines;
 //   - the settlement check of the un-review runs inside the transaction;
 //   - a line naming goods that no longer exist, or any database error,
 //     rolls everything back.
@@ -92,6 +96,13 @@ bool IsBillSettled(TAdoConnection& con, const QString& settleTable, const QStrin
 // deleted) or prFailed (rolled back); `message` empty on success, the
 // kind's refusal text, or its delete failure text + the database's message.
 TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode);
+
+// Statements that carry a row of values per line or per goods take at most
+// this many bound values (SQLite allows 32766, PostgreSQL 65535); longer
+// lists go in further statements of the same kind.
+inline constexpr int kTradingParamsPerStatement = 30000;
+// How many rows of `paramsPerRow` values one such statement takes.
+int TradingRowsPerStatement(int paramsPerRow);
 
 // Sets the invoice number: FpCode the trimmed text, IsFp whether it is not
 // blank. Any review state. Raises EDatabaseError; false when no stored

@@ -3,9 +3,12 @@
 #include "core/UnitDm.h"
 #include "core/RunState.h"
 #include "core/db/TAdoStatement.h"
+#include "documents/TradingPosting.h"
 #include "framework/BillInputRules.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -38,30 +41,32 @@ TParams headerParams(const TTradingHeader& h)
     };
 }
 
-TParams lineParams(const QString& billCode, const TTradingLine& l)
+// Stores the lines of a document with one multi-row insert (more only for
+// documents beyond the bound values one statement takes).
+void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& billCode,
+                 const QList<TTradingLine>& lines)
 {
-    return {
-        {u"sCode"_s, billCode},
-        {u"iSH"_s, l.sh},
-        {u"sSpCode"_s, l.spCode.trimmed()},
-        {u"sSpName"_s, l.spName.trimmed()},
-        {u"sSpColor"_s, l.spColor.trimmed()},
-        {u"sSpKg"_s, l.spKg.trimmed()},
-        {u"sSpDw"_s, l.spDw.trimmed()},
-        {u"mQty"_s, QVariant::fromValue(l.qty)},
-        {u"mPrice"_s, QVariant::fromValue(l.price)},
-        {u"mJK"_s, QVariant::fromValue(l.jk)},
-        {u"mJKPrice"_s, QVariant::fromValue(l.jkPrice)},
-        {u"mMoney"_s, QVariant::fromValue(l.money)},
-        {u"sNote"_s, l.note.trimmed()},
-    };
-}
-
-QString insertLineSql(const TTradingKind& k)
-{
-    return u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, JKPrice, "
-           "SpMoney, SpNote) VALUES (:sCode, :iSH, :sSpCode, :sSpName, :sSpColor, :sSpKg, :sSpDw, :mQty, :mPrice, "
-           ":mJK, :mJKPrice, :mMoney, :sNote)"_s.arg(k.lineTable);
+    constexpr int kValuesPerLine = 13;
+    const int perStatement = TradingRowsPerStatement(kValuesPerLine);
+    for (qsizetype from = 0; from < lines.size(); from += perStatement) {
+        const qsizetype n = std::min<qsizetype>(perStatement, lines.size() - from);
+        QStringList rows;
+        QVariantList values;
+        for (qsizetype i = 0; i < n; ++i) {
+            const TTradingLine& l = lines.at(from + i);
+            rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+            values << billCode << l.sh << l.spCode.trimmed() << l.spName.trimmed() << l.spColor.trimmed()
+                   << l.spKg.trimmed() << l.spDw.trimmed() << QVariant::fromValue(l.qty) << QVariant::fromValue(l.price)
+                   << QVariant::fromValue(l.jk) << QVariant::fromValue(l.jkPrice) << QVariant::fromValue(l.money)
+                   << l.note.trimmed();
+        }
+        TAdoStatement insert(con, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, "
+                                  "SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES %2"_s.arg(k.lineTable,
+                                                                                          rows.join(u", "_s)));
+        const int stored = insert.ExecuteValues(values);
+        if (stored != n)
+            throw EDatabaseError(u"单据明细没有全部保存（%1 / %2）。"_s.arg(stored).arg(n));
+    }
 }
 
 bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& code)
@@ -138,11 +143,7 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
             TParams p = headerParams(header);
             p.insert(u"sCode"_s, code);
             con.Execute(insertHeader, p);
-            if (!lines.isEmpty()) {
-                TAdoStatement insertLine(con, insertLineSql(k));
-                for (const TTradingLine& l : lines)
-                    insertLine.Execute(lineParams(code, l));
-            }
+            insertLines(con, k, code, lines);
             con.CommitTrans();
             return {tsSaved, code};
         } catch (const std::exception& e) {
@@ -161,7 +162,7 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
 }
 
 TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
-                                          const QList<TTradingLine>& lines, const QList<int>& deletedSH)
+                                          const QList<TTradingLine>& lines, const QList<int>& /*deletedSH*/)
 {
     const QString code = header.billCode.trimmed();
     const QString updateHeader =
@@ -170,10 +171,6 @@ TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKin
         "OperMan=:sOperMan, LastDate=:tNow, UnitAddr=:sUnitAddr, UnitPhone=:sUnitPhone, UnitMan=:sUnitMan, "
         "IsFp=:bIsFp, FpCode=:sFpCode WHERE BillCode=:sCode AND IsSH=0"_s.arg(k.headerTable, k.handlerColumn,
                                                                              k.noteColumn);
-    const QString updateLine =
-        u"UPDATE %1 SET SpCode=:sSpCode, SpName=:sSpName, SpColor=:sSpColor, SpKg=:sSpKg, SpDw=:sSpDw, "
-        "SpQty=:mQty, SpPrice=:mPrice, JK=:mJK, JKPrice=:mJKPrice, SpMoney=:mMoney, SpNote=:sNote "
-        "WHERE BillCode=:sCode AND SH=:iSH"_s.arg(k.lineTable);
     con.BeginTrans();
     try {
         TParams p = headerParams(header);
@@ -183,17 +180,10 @@ TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKin
             con.RollbackTrans();
             return {exists ? tsReviewed : tsMissing, code};
         }
-        for (int sh : deletedSH)
-            con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode AND SH=:iSH"_s.arg(k.lineTable),
-                        {{u"sCode"_s, code}, {u"iSH"_s, sh}});
-        if (!lines.isEmpty()) {
-            TAdoStatement update(con, updateLine), insert(con, insertLineSql(k));
-            for (const TTradingLine& l : lines) {
-                const TParams lp = lineParams(code, l);
-                if (update.Execute(lp) == 0)
-                    insert.Execute(lp);
-            }
-        }
+        // The stored lines become exactly the window's: those deleted,
+        // emptied or cleared there go, whatever line numbers they had.
+        con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
+        insertLines(con, k, code, lines);
         con.CommitTrans();
         return {tsSaved, code};
     } catch (...) {

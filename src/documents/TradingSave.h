@@ -10,7 +10,12 @@
 //
 // A changed draft is stored only while it is still unreviewed in the
 // database (checked by the update of its header, inside the transaction);
-// the lines deleted in the window are deleted in the same transaction.
+// its stored lines are replaced by the window's lines in the same
+// transaction, so a line deleted, emptied or cleared in the window is no
+// longer stored (and no review moves it).
+//
+// Each store takes the same few statements whatever its number of lines:
+// the lines go in with one multi-row insert.
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "documents/TradingKinds.h"
@@ -65,9 +70,10 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
                                        const QList<TTradingLine>& lines);
 
 // Stores a changed draft: the header's columns (not its number, input date,
-// review state, settled amount), each line by its SH (changed or added),
-// and deletes the stored lines `deletedSH`. Raises EDatabaseError after
-// rolling back.
+// review state, settled amount), and `lines` as its only lines, each under
+// its SH; every other stored line of the document is deleted (`deletedSH`,
+// the lines the window deleted, are among them and need not be named).
+// Raises EDatabaseError after rolling back.
 TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& kind, const TTradingHeader& header,
                                           const QList<TTradingLine>& lines, const QList<int>& deletedSH);
 

@@ -1,14 +1,18 @@
 // Storing trading documents: a new document with its number drawn in the
-// save's transaction and its exact line values, a changed draft with added,
-// changed and deleted lines, an edit refused once the document is reviewed,
-// and two workstations saving under the same proposed number at once.
+// save's transaction and its exact line values, a changed draft of each kind
+// with added, changed, deleted and blanked lines (only the saved lines are
+// stored and reviewed), an edit refused once the document is reviewed, two
+// workstations saving under the same proposed number at once, and the
+// statements of a save and a review, which do not grow with the lines.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -56,10 +60,10 @@ TTradingLine line(int sh, const QString& code, const char* qty, const char* pric
 QString today() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
 
 // "SH:SpCode:SpQty:SpMoney" of the stored lines of a number.
-QStringList storedLines(TAdoConnection& con, const QString& code)
+QStringList storedLines(TAdoConnection& con, const QString& code, const QString& lineTable = u"CKJH_2"_s)
 {
     QStringList out;
-    QSqlQuery q = con.Exec(u"SELECT SH, SpCode, SpQty, SpMoney FROM CKJH_2 WHERE BillCode=:c ORDER BY SH"_s,
+    QSqlQuery q = con.Exec(u"SELECT SH, SpCode, SpQty, SpMoney FROM %1 WHERE BillCode=:c ORDER BY SH"_s.arg(lineTable),
                            {{u"c"_s, code}});
     while (q.next())
         out << u"%1:%2:%3:%4"_s.arg(q.value(0).toString(), q.value(1).toString(),
@@ -78,9 +82,12 @@ private Q_SLOTS:
     void cleanup();
 
     void newDocument();
+    void editedDraft_data();
     void editedDraft();
     void editRefusedOnceReviewed();
     void concurrentSameNumberOnServer();
+    void statementsIndependentOfLines_data();
+    void statementsIndependentOfLines();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -137,9 +144,21 @@ void TradingSaveTest::newDocument()
     QVERIFY(storedLines(dm->ADOCon, second.billCode).isEmpty());
 }
 
+void TradingSaveTest::editedDraft_data()
+{
+    QTest::addColumn<int>("kind");
+    for (const TTradingKind* k : TradingKinds())
+        QTest::newRow(qPrintable(k->headerTable)) << int(k->id);
+}
+
 void TradingSaveTest::editedDraft()
 {
-    const TTradingKind& k = TradingKind(tkPurchase);
+    QFETCH(int, kind);
+    const TTradingKind& k = TradingKind(TTradingKindId(kind));
+    for (const char* g : {"S00001", "S00002", "S00003", "S00004"})
+        dm->ADOCon.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES (:c, :c, :n, :p)"_s,
+                           {{u"c"_s, QString::fromLatin1(g)}, {u"n"_s, M("100").toVariant()},
+                            {u"p"_s, M("1").toVariant()}});
     const QString code =
         SaveNewTradingBill(dm->ADOCon, k, header(),
                            {line(1, u"S00001"_s, "1", "1", "1"), line(2, u"S00002"_s, "2", "2", "4"),
@@ -150,18 +169,29 @@ void TradingSaveTest::editedDraft()
     h.handler = u"李四"_s;
     h.fpCode = u"  "_s;
     h.billMoney = M("30.5");
+    // Line 2 deleted in the window (and named so), line 3 blanked (not
+    // named): neither is among the lines saved.
     const TTradingSaveOutcome r = SaveEditedTradingBill(
         dm->ADOCon, k, h, {line(1, u"S00001"_s, "1.5", "1", "1.5"), line(4, u"S00004"_s, "4", "4", "16")}, {2});
     QCOMPARE(r.result, tsSaved);
-    // Line 1 changed, line 2 deleted, line 3 (blanked in the window) kept, line 4 added.
-    QCOMPARE(storedLines(dm->ADOCon, code),
-             (QStringList{u"1:S00001:1.5:1.5"_s, u"3:S00003:3:9"_s, u"4:S00004:4:16"_s}));
+    QCOMPARE(storedLines(dm->ADOCon, code, k.lineTable), (QStringList{u"1:S00001:1.5:1.5"_s, u"4:S00004:4:16"_s}));
     TRecordSet rs;
-    rs.Open(dm->ADOCon, u"SELECT * FROM CKJH WHERE BillCode=:c"_s, {{u"c"_s, code}});
-    QCOMPARE(rs.FieldByName(u"JhMan"_s).AsString(), u"李四"_s);
+    rs.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:c"_s.arg(k.headerTable), {{u"c"_s, code}});
+    QCOMPARE(rs.FieldByName(k.handlerColumn).AsString(), u"李四"_s);
     QCOMPARE(rs.FieldByName(u"BillMoney"_s).AsMoney(), M("30.5"));
     QVERIFY(!rs.FieldByName(u"IsFp"_s).AsBoolean());
     QCOMPARE(rs.FieldByName(u"FpCode"_s).AsString(), QString());
+
+    // The review moves what the header adds up: the saved lines only.
+    QVERIFY(ReviewBill(dm->ADOCon, k, code, u"审核人"_s).ok());
+    const auto stock = [&](const char* g) {
+        return Money::fromVariant(dm->ADOCon.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode=:c"_s,
+                                                    {{u"c"_s, QString::fromLatin1(g)}}));
+    };
+    QCOMPARE(stock("S00001"), M("100") + (k.stockSign > 0 ? M("1.5") : -M("1.5")));
+    QCOMPARE(stock("S00002"), M("100"));
+    QCOMPARE(stock("S00003"), M("100"));
+    QCOMPARE(stock("S00004"), M("100") + (k.stockSign > 0 ? M("4") : -M("4")));
 }
 
 void TradingSaveTest::editRefusedOnceReviewed()
@@ -238,6 +268,70 @@ void TradingSaveTest::concurrentSameNumberOnServer()
         bLines << l.section(u':', 1, 1);
     QCOMPARE(aLines, QStringList{u"SA"_s});
     QCOMPARE(bLines, QStringList{u"SB"_s});
+}
+
+void TradingSaveTest::statementsIndependentOfLines_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << u"sqlite"_s;
+    QTest::newRow("pg") << u"pg"_s;
+}
+
+// Saving, changing, reviewing and un-reviewing a purchase of 5 and of 50
+// lines (each its own goods) take the same number of statements.
+void TradingSaveTest::statementsIndependentOfLines()
+{
+    QFETCH(QString, engine);
+    std::unique_ptr<TAdoConnection> server;
+    QString db;
+    auto drop = qScopeGuard([&] {
+        server.reset();
+        if (!db.isEmpty())
+            PgServer::DropDatabase(db);
+    });
+    if (engine == u"pg"_s) {
+        JXC_REQUIRE_PG();
+        db = PgServer::CreateDatabase(u"jxc_statements"_s);
+        server = std::make_unique<TAdoConnection>(u"statements"_s);
+        server->Open(PgServer::Params(db));
+    }
+    TAdoConnection& con = server ? *server : dm->ADOCon;
+    const TTradingKind& k = TradingKind(tkPurchase);
+    for (int i = 1; i <= 50; ++i)
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES (:c, :c, :n, :p)"_s,
+                    {{u"c"_s, u"G%1"_s.arg(i, 3, 10, QChar(u'0'))}, {u"n"_s, M("10").toVariant()},
+                     {u"p"_s, M("2").toVariant()}});
+
+    const auto statements = [&](int lineCount) {
+        QList<TTradingLine> lines;
+        for (int i = 1; i <= lineCount; ++i)
+            lines << line(i, u"G%1"_s.arg(i, 3, 10, QChar(u'0')), "1", "3", "3");
+        QList<qint64> counts;
+        qint64 before = con.StatementCount();
+        TTradingHeader h = header();
+        h.billCode = SaveNewTradingBill(con, k, h, lines).billCode;
+        counts << con.StatementCount() - before;
+        before = con.StatementCount();
+        lines.removeLast();
+        if (SaveEditedTradingBill(con, k, h, lines, {}).result != tsSaved)
+            return QList<qint64>{-1};
+        counts << con.StatementCount() - before;
+        before = con.StatementCount();
+        if (!ReviewBill(con, k, h.billCode, u"u"_s).ok())
+            return QList<qint64>{-2};
+        counts << con.StatementCount() - before;
+        before = con.StatementCount();
+        if (!UnReviewBill(con, k, h.billCode, u"u"_s).ok())
+            return QList<qint64>{-3};
+        counts << con.StatementCount() - before;
+        return counts;
+    };
+    const QList<qint64> few = statements(5);
+    QCOMPARE(few.size(), 4);
+    QCOMPARE(statements(50), few);
+    // The review moved every goods: the 50-line document's review and
+    // un-review left the stock as it was.
+    QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SUM(SpCount) FROM ZlSpInfo"_s)), M("500"));
 }
 
 JXC_TEST(TradingSaveTest)

@@ -23,12 +23,16 @@ constexpr int kMaxLines = 3; // a document has lines SH 1..3 at most
 Money Raw(int64_t r) { return Money::FromRaw(r); }
 
 // Conflicts between workstations that the services report as a failure
-// after rolling back: worth another try, never a fault.
+// after rolling back: worth another try, never a fault. A deadlock is none
+// of them: the postings lock their goods in one order, so one reported is
+// an error of the program.
 bool IsConflict(const QString& message)
 {
     const QString m = message.toLower();
-    for (const char* mark : {"deadlock", "could not serialize", "lock timeout", "canceling statement",
-                             "database is locked", "database table is locked"})
+    if (m.contains(QLatin1String("deadlock")))
+        return false;
+    for (const char* mark : {"could not serialize", "lock timeout", "canceling statement", "database is locked",
+                             "database table is locked"})
         if (m.contains(QLatin1String(mark)))
             return true;
     return false;
@@ -182,12 +186,9 @@ private:
                 TTradingHeader h = Header();
                 h.billCode = code;
                 const QList<TTradingLine> lines = Lines(h);
-                // Every line number a document can have is written or
-                // deleted, so the stored lines are exactly these.
-                QList<int> deleted;
-                for (int sh = int(lines.size()) + 1; sh <= kMaxLines; ++sh)
-                    deleted << sh;
-                const TTradingSaveOutcome r = SaveEditedTradingBill(con_, k, h, lines, deleted);
+                // No deleted line numbers named: the save stores exactly
+                // these lines, dropping the document's others.
+                const TTradingSaveOutcome r = SaveEditedTradingBill(con_, k, h, lines, {});
                 a.result = r.result == tsSaved ? u"ok"_s : r.result == tsReviewed ? u"reviewed"_s : u"not found"_s;
                 break;
             }

@@ -1,7 +1,8 @@
 // Workstations at once on one server account set: K processes, each with its
 // own connection, save, change, review, un-review and delete purchases,
 // purchase returns, sales and sales returns over three shared goods through
-// the program's services. Refusals and conflicts are counted; afterwards the
+// the program's services. Refusals and lock waits are counted (a deadlock is an
+// error: the postings lock their goods in one order); afterwards the
 // stock, the numbers, the lines and the journals must agree (Harness.h).
 //
 // Short form by default (4 workstations × 100 operations); scripts/soak runs

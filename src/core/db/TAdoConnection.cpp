@@ -192,6 +192,7 @@ QVariant TAdoConnection::ToDb(const QVariant& v)
 QSqlQuery TAdoConnection::prepare(const QString& sql, const TParams& params)
 {
     ensureOpen();
+    ++statements_;
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (params.isEmpty()) {

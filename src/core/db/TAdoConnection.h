@@ -86,11 +86,19 @@ public:
     // "yyyy-MM-dd hh:mm:ss", booleans 0/1, money its raw count.
     static QVariant ToDb(const QVariant& v);
 
+    // How many statements ran on this connection since it was made: every
+    // execution counts once, also of a statement prepared before
+    // (TAdoStatement), the transaction commands among them. Tests and the
+    // benchmarks measure the round trips of a service with it.
+    qint64 StatementCount() const { return statements_; }
+
 private:
+    friend class TAdoStatement;
     void ensureOpen() const;
     QSqlQuery prepare(const QString& sql, const TParams& params);
 
     QString name_;
     TConnectionParams params_;
     bool inTrans_ = false;
+    qint64 statements_ = 0;
 };

@@ -19,7 +19,7 @@ EDatabaseError statementError(const QSqlError& e, int dbType)
 
 } // namespace
 
-TAdoStatement::TAdoStatement(TAdoConnection& con, const QString& sql) : q_(con.Database()), dbType_(con.DBType())
+TAdoStatement::TAdoStatement(TAdoConnection& con, const QString& sql) : q_(con.Database()), con_(&con), dbType_(con.DBType())
 {
     if (!con.Connected())
         throw EDatabaseError(QStringLiteral("数据库连接未打开"));
@@ -31,6 +31,7 @@ TAdoStatement::TAdoStatement(TAdoConnection& con, const QString& sql) : q_(con.D
 QSqlQuery& TAdoStatement::Exec(const TParams& params)
 {
     q_.finish();
+    ++con_->statements_;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q_.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), TAdoConnection::ToDb(it.value()));
     if (!q_.exec())
@@ -39,3 +40,16 @@ QSqlQuery& TAdoStatement::Exec(const TParams& params)
 }
 
 int TAdoStatement::Execute(const TParams& params) { return Exec(params).numRowsAffected(); }
+
+QSqlQuery& TAdoStatement::ExecValues(const QVariantList& values)
+{
+    q_.finish();
+    ++con_->statements_;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q_.bindValue(int(i), TAdoConnection::ToDb(values.at(i)));
+    if (!q_.exec())
+        throw statementError(q_.lastError(), dbType_);
+    return q_;
+}
+
+int TAdoStatement::ExecuteValues(const QVariantList& values) { return ExecValues(values).numRowsAffected(); }

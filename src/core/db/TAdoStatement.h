@@ -24,8 +24,14 @@ public:
     // Runs it and hands back its cursor, positioned before the first row;
     // valid until the next run of this statement.
     QSqlQuery& Exec(const TParams& params);
+    // The same for a text with positional marks ("?"), the values in their
+    // order. Long lists of values bind in time linear in their number,
+    // which named marks do not on SQLite.
+    QSqlQuery& ExecValues(const QVariantList& values);
+    int ExecuteValues(const QVariantList& values);
 
 private:
     QSqlQuery q_;
+    TAdoConnection* con_;
     int dbType_;
 };

@@ -578,6 +578,48 @@ void TRecordSet::rebuildIndex()
         index_.insert(fold(fields_[f].name), f);
 }
 
+namespace {
+
+// A cell as the engine returned it, in its field's kind. The types each
+// engine gives for a kind (text as QString, money and integers as 64-bit
+// integers, server timestamps as local date-times) are taken as they are;
+// any other value goes through the general conversion.
+QVariant cellFromDb(QVariant&& v, TFieldKind kind)
+{
+    if (v.isNull())
+        return {};
+    const int t = v.typeId();
+    switch (kind) {
+    case TFieldKind::Text:
+        if (t == QMetaType::QString)
+            return std::move(v);
+        break;
+    case TFieldKind::Money:
+    case TFieldKind::Price:
+    case TFieldKind::Count:
+        if (t == QMetaType::LongLong)
+            return moneyVar(Money::FromRaw(v.toLongLong()));
+        break;
+    case TFieldKind::Integer:
+    case TFieldKind::AutoInc:
+        if (t == QMetaType::LongLong)
+            return std::move(v);
+        break;
+    case TFieldKind::Date:
+        if (t == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            if (dt.isValid() && dt.timeSpec() == Qt::LocalTime)
+                return std::move(v);
+        }
+        break;
+    case TFieldKind::Boolean:
+        break;
+    }
+    return RecordValueFromDb(v, kind);
+}
+
+} // namespace
+
 TRecordSet::Row TRecordSet::readRow(const QSqlQuery& q, const QList<int>& columnOfField) const
 {
     int stored = 0;
@@ -591,9 +633,35 @@ TRecordSet::Row TRecordSet::readRow(const QSqlQuery& q, const QList<int>& column
             continue;
         const int col = columnOfField[f];
         if (col >= 0)
-            r[s] = RecordValueFromDb(q.value(col), fields_[f].kind);
+            r[s] = cellFromDb(q.value(col), fields_[f].kind);
     }
     return r;
+}
+
+void TRecordSet::readRows(QSqlQuery& q, const QList<int>& columnOfField)
+{
+    // Which column goes where in what kind, worked out once for all rows.
+    struct Cell {
+        int slot, column;
+        TFieldKind kind;
+    };
+    std::vector<Cell> cells;
+    int stored = 0;
+    for (int f = 0; f < fields_.size(); ++f) {
+        const int s = store_[f];
+        if (s < 0)
+            continue;
+        stored = qMax(stored, s + 1);
+        if (columnOfField[f] >= 0)
+            cells.push_back({s, columnOfField[f], fields_[f].kind});
+    }
+    while (q.next()) {
+        Row r(stored);
+        QVariant* slots = r.data();
+        for (const Cell& c : cells)
+            slots[c.slot] = cellFromDb(q.value(c.column), c.kind);
+        rows_.append(std::move(r));
+    }
 }
 
 void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& params)
@@ -609,8 +677,7 @@ void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& pa
         QList<int> columns = store_; // the query's columns in field order
         appendCalcFields();
         columns.resize(fields_.size(), -1);
-        while (q.next())
-            rows_.append(readRow(q, columns));
+        readRows(q, columns);
         active_ = true;
     } catch (...) {
         clearData();

@@ -229,6 +229,7 @@ private:
     void applySettings(TFieldDef& def) const;
     void rebuildIndex();
     Row readRow(const QSqlQuery& q, const QList<int>& map) const;
+    void readRows(QSqlQuery& q, const QList<int>& map); // every row left, appended
     void setCurrent(int row, bool notify = true);
     int requireField(const QString& name) const;
     FieldSettings& settingsFor(const QString& name);
