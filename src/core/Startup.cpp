@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitNetConfig.h"
 #include "core/UnitSelectDB.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ TStartupEnd RunStartup(bool runLoop)
     int multiDB = DB_SQLITE, dbType = DB_SQLITE;
     ReadStartSwitches(folder + QStringLiteral("SysSet.ini"), multiDB, dbType);
     gDBType = dbType;
+    if (gDBType == DB_SERVER && !CheckServerPasswordsAtStart())
+        return TStartupEnd::ConnectionFailed;
 
     const bool needManager = multiDB == DB_SERVER || gDBType == DB_SERVER;
     if (needManager) {
