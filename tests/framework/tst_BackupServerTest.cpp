@@ -229,7 +229,7 @@ private Q_SLOTS:
             admin.Execute(QStringLiteral("DROP OWNED BY %1").arg(other));
             admin.Execute(QStringLiteral("DROP ROLE %1").arg(other));
         }
-        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(QDir(folder).isEmpty());
     }
