@@ -1,10 +1,19 @@
 -- backup_account_set(account_set, target_file): the server's own pg_dump of
 -- the account-set database `account_set` into the server file `target_file`
 -- (custom format, restorable with pg_restore). Installed in the server's
--- list database MutilDB; only the server's administrator (a superuser) may
--- call it. pg_dump connects back through the server's local socket as the
--- calling role, so the server must let its own system user log in there as
--- that role (peer authentication; scripts/pg sets this up).
+-- list database MutilDB by the server's administrator, whose rights it runs
+-- with (SECURITY DEFINER), so that the program's login role needs no more
+-- than the EXECUTE right that the installer grants it.
+--
+-- The installer also pins the server's backup folder on the function:
+--   ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '/srv/jxc/Backup';
+-- Only a file directly in that folder, not yet there, is written. The caller
+-- must own the account set's database (or be a superuser).
+--
+-- pg_dump connects back through the server's local socket as the
+-- administrator (the function's owner), so the server must let its own
+-- system user log in there as that role (peer authentication; scripts/server
+-- and scripts/pg set this up).
 --
 -- Every value reaches the shell single-quoted, and the database name and
 -- connection settings are quoted again for the connection string, so no
@@ -12,34 +21,56 @@
 CREATE OR REPLACE FUNCTION backup_account_set(account_set text, target_file text)
 RETURNS void
 LANGUAGE plpgsql
+SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $fn$
 DECLARE
-  socket_dir text := btrim(split_part(current_setting('unix_socket_directories'), ',', 1));
+  owner_oid oid;
+  folder text;
+  file_name text;
+  socket_dir text;
   conninfo text;
   cmd text;
   output text;
   status text;
+  out_table text;
 BEGIN
-  IF NOT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = session_user), false) THEN
+  -- Who may: checked before anything of the server is read.
+  SELECT datdba INTO owner_oid FROM pg_database WHERE datname = account_set;
+  IF account_set IS NULL OR owner_oid IS NULL THEN
+    RAISE EXCEPTION '服务器上没有账套：%', coalesce(account_set, '');
+  END IF;
+  IF NOT pg_has_role(session_user, owner_oid, 'MEMBER') THEN
     RAISE EXCEPTION '只有服务器管理员可以备份账套。';
   END IF;
-  IF account_set IS NULL OR NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = account_set) THEN
-    RAISE EXCEPTION '服务器上没有账套：%', coalesce(account_set, '');
+
+  -- Where: a new file directly in the pinned backup folder.
+  folder := rtrim(coalesce(current_setting('jxc.backup_folder', true), ''), '/');
+  IF folder = '' OR left(folder, 1) <> '/' THEN
+    RAISE EXCEPTION '服务器的备份目录尚未设置，请在服务器上运行安装脚本（scripts/server）。';
   END IF;
   IF target_file IS NULL OR left(target_file, 1) <> '/' THEN
     RAISE EXCEPTION '备份文件必须是服务器上的完整路径：%', coalesce(target_file, '');
+  END IF;
+  file_name := substr(target_file, length(folder) + 2);
+  IF left(target_file, length(folder) + 1) <> folder || '/' OR file_name = '' OR file_name IN ('.', '..')
+     OR strpos(file_name, '/') > 0 OR file_name ~ '[[:cntrl:]]' THEN
+    RAISE EXCEPTION '备份文件必须位于服务器的备份目录 % 中：%', folder, target_file;
+  END IF;
+  IF (pg_stat_file(folder, true)).isdir IS DISTINCT FROM true THEN
+    RAISE EXCEPTION '服务器的备份目录不存在：%', folder;
   END IF;
   IF (pg_stat_file(target_file, true)).size IS NOT NULL THEN
     RAISE EXCEPTION '服务器上已存在备份文件：%', target_file;
   END IF;
 
+  socket_dir := btrim(split_part(current_setting('unix_socket_directories'), ',', 1));
   -- Connection string values: single-quoted, backslash and quote escaped.
   conninfo := format('dbname=%s host=%s port=%s user=%s',
     '''' || replace(replace(account_set, '\', '\\'), '''', '\''') || '''',
     '''' || replace(replace(socket_dir, '\', '\\'), '''', '\''') || '''',
     current_setting('port'),
-    '''' || replace(replace(session_user, '\', '\\'), '''', '\''') || '''');
+    '''' || replace(replace(current_user, '\', '\\'), '''', '\''') || '''');
   -- The shell runs the pg_dump beside the running server's own program.
   cmd := 'd=$(dirname "$(readlink /proc/$PPID/exe)"); p="$d/pg_dump"; [ -x "$p" ] || p=pg_dump; '
       || '"$p" --format=custom --no-password '
@@ -48,16 +79,16 @@ BEGIN
       || '[ $s -eq 0 ] || rm -f -- ' || '''' || replace(target_file, '''', '''"''"''') || '''; '
       || 'echo "jxc-status:$s"';
 
-  IF to_regclass('pg_temp.backup_account_set_output') IS NULL THEN
-    CREATE TEMP TABLE backup_account_set_output (n serial, line text);
-  END IF;
-  TRUNCATE backup_account_set_output;
-  EXECUTE format('COPY backup_account_set_output (line) FROM PROGRAM %L WITH (FORMAT csv, DELIMITER %L, QUOTE %L)',
-                 cmd, E'\x01', E'\x02');
-  SELECT string_agg(line, E'\n' ORDER BY n) FILTER (WHERE line NOT LIKE 'jxc-status:%'),
-         max(substr(line, 12)) FILTER (WHERE line LIKE 'jxc-status:%')
-    INTO output, status
-    FROM backup_account_set_output;
+  -- A table of this call's own: a name the caller cannot foresee, so no
+  -- table of the caller's (with triggers of the caller's) takes its place.
+  out_table := 'jxc_backup_' || md5(random()::text || clock_timestamp()::text || pg_backend_pid()::text);
+  EXECUTE format('CREATE TEMP TABLE %I (n serial, line text)', out_table);
+  EXECUTE format('COPY pg_temp.%I (line) FROM PROGRAM %L WITH (FORMAT csv, DELIMITER %L, QUOTE %L)',
+                 out_table, cmd, E'\x01', E'\x02');
+  EXECUTE format('SELECT string_agg(line, E''\n'' ORDER BY n) FILTER (WHERE line NOT LIKE ''jxc-status:%%''), '
+                 'max(substr(line, 12)) FILTER (WHERE line LIKE ''jxc-status:%%'') FROM pg_temp.%I', out_table)
+    INTO output, status;
+  EXECUTE format('DROP TABLE pg_temp.%I', out_table);
   IF status IS DISTINCT FROM '0' THEN
     RAISE EXCEPTION '服务器备份失败：%', coalesce(output, '');
   END IF;

@@ -4,10 +4,12 @@
 //       rebuilds APPDIR/data/qvSale.MDB (the template of new account sets) and
 //       creates APPDIR/data/默认账套.MDB and APPDIR/data/MultiDB.MDB when they
 //       are missing; existing account sets and settings are never touched.
-//   jxc_mkdb server HOST PORT USER LISTDB ACCOUNTSET...
-//       creates on a PostgreSQL server the list database LISTDB and each
-//       account-set database, skipping those that exist, and lists the
-//       account sets in LISTDB. The password comes from JXC_PG_PASSWORD.
+//   jxc_mkdb server HOST PORT USER MutilDB ACCOUNTSET...
+//       creates on a PostgreSQL server the list database MutilDB (the one
+//       the program opens; no other name is taken) and each account-set
+//       database, skipping those that exist, and lists the account sets in
+//       MutilDB. The password comes from JXC_PG_PASSWORD. scripts/server
+//       sets up a whole server around it.
 #include "core/db/AccountSetBuilder.h"
 
 #include <QCoreApplication>
@@ -20,7 +22,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: jxc_mkdb stage APPDIR\n"
-                 "       jxc_mkdb server HOST PORT USER LISTDB ACCOUNTSET...   (password in JXC_PG_PASSWORD)\n");
+                 "       jxc_mkdb server HOST PORT USER MutilDB ACCOUNTSET...   (password in JXC_PG_PASSWORD)\n");
     return 2;
 }
 
@@ -50,6 +52,13 @@ int main(int argc, char** argv)
             if (!ok || p.port <= 0)
                 return usage();
             p.user = args[4];
+            // The program reads its account-set list from MutilDB only; a
+            // list under another name would never be seen.
+            if (args[5] != u"MutilDB") {
+                std::fprintf(stderr, "jxc_mkdb: the list database must be MutilDB (the program opens no other), not %s\n",
+                             qUtf8Printable(args[5]));
+                return 2;
+            }
             p.password = qEnvironmentVariable("JXC_PG_PASSWORD");
             const QStringList created = SetUpServer(p, args[5], args.mid(6));
             for (const QString& db : args.mid(5))

@@ -148,6 +148,11 @@ QString ProtectSecret(const QString& appPath, const QString& plain)
 
 QString UnprotectSecret(const QString& appPath, const QString& stored)
 {
+    return TryUnprotectSecret(appPath, stored).value_or(QString());
+}
+
+std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString& stored)
+{
     const QString s = stored.trimmed();
     if (s.isEmpty())
         return QString();
@@ -162,16 +167,16 @@ QString UnprotectSecret(const QString& appPath, const QString& stored)
                                                   QByteArray::AbortOnBase64DecodingErrors);
     const qsizetype overhead = qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
     if (!decoded || decoded.decoded.size() < overhead)
-        return QString();
+        return std::nullopt;
     std::optional<QByteArray> key;
     try {
         initSodium();
         key = readKey(SecretKeyFile(appPath));
     } catch (const EFileWriteError&) {
-        return QString();
+        return std::nullopt;
     }
     if (!key)
-        return QString();
+        return std::nullopt;
     const QByteArray& box = decoded.decoded;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     QByteArray plain(box.size() - overhead, Qt::Uninitialized);
@@ -181,7 +186,7 @@ QString UnprotectSecret(const QString& appPath, const QString& stored)
                                         reinterpret_cast<const unsigned char*>(key->constData()));
     sodium_memzero(key->data(), size_t(key->size()));
     if (rc != 0)
-        return QString();
+        return std::nullopt;
     QString result = QString::fromUtf8(plain);
     sodium_memzero(plain.data(), size_t(plain.size()));
     return result;

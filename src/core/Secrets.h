@@ -12,6 +12,7 @@
 // Older installations stored the Base64 text of the password's bytes in the
 // GBK code page; any value without the marker is read that way.
 #include <QString>
+#include <optional>
 
 // appPath + "SysSet.key" (appPath with or without its final "/").
 QString SecretKeyFile(const QString& appPath);
@@ -30,3 +31,8 @@ QString ProtectSecret(const QString& appPath, const QString& plain);
 // whatever its Base64 yields; the empty value is the empty password. Never
 // creates the key file.
 QString UnprotectSecret(const QString& appPath, const QString& stored);
+
+// As UnprotectSecret, but a protected form that does not open here (no key
+// file, another installation's key, a damaged value) gives nullopt instead
+// of the empty password.
+std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString& stored);

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitNetConfig.h"
 #include "core/UnitSelectDB.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ TStartupEnd runSteps(bool runLoop)
         return TStartupEnd::Failed;
     }
     gDBType = dbType;
+    if (gDBType == DB_SERVER && !CheckServerPasswordsAtStart())
+        return TStartupEnd::ConnectionFailed;
 
     const bool needManager = multiDB == DB_SERVER || gDBType == DB_SERVER;
     if (needManager) {

@@ -32,7 +32,37 @@ TNetConfigValues LoadNetConfig(const QString& iniPath, const QString& appPath)
     v.WanUser = s("WanUser", QString());
     v.WanPsw = ReadServerPassword(iniPath, appPath, QStringLiteral("WanPsw")).value_or(QString());
     v.UKEY = s("UKEY", QString());
+    v.UnreadableField = UnreadableServerPassword(iniPath, appPath);
     return v;
+}
+
+QString UnreadableServerPassword(const QString& iniPath, const QString& appPath)
+{
+    const TIniFile ini(iniPath);
+    auto opens = [&](const QString& key) {
+        return !ini.ValueExists(kSecServercfg, key) ||
+               TryUnprotectSecret(appPath, ini.ReadString(kSecServercfg, key, QString())).has_value();
+    };
+    if (!opens(QStringLiteral("PWD")))
+        return QStringLiteral("edtPwd");
+    if (ini.ReadInteger(kSecServercfg, QStringLiteral("LinkFlag"), 1) == 2 && !opens(QStringLiteral("WanPsw")))
+        return QStringLiteral("edtWanPSW");
+    return QString();
+}
+
+bool CheckServerPasswordsAtStart()
+{
+    const QString folder = Tdm::ProgramFolder();
+    if (UnreadableServerPassword(SettingsFilePath(folder), folder).isEmpty())
+        return true;
+    ShowWarning(kServerPasswordUnreadable);
+    // The dialog works in the program folder, which the data module has not set yet.
+    AppPath = folder;
+    if (Tdm::ShowNetConfig)
+        Tdm::ShowNetConfig();
+    else
+        ShowNetConfigDialog();
+    return false;
 }
 
 std::optional<TNetConfigFault> CheckNetConfig(const TNetConfigValues& v)
@@ -182,6 +212,12 @@ TfrmNetConfig::TfrmNetConfig(QWidget* parent)
     edtUkey->setText(v.UKEY);
     (v.LinkFlag == 2 ? btnWan : v.LinkFlag == 3 ? btnYun : btnLan)->setChecked(true);
     ShowLinkFields();
+    // A password that does not open is to be typed again: its field first.
+    if (auto* e = findChild<QLineEdit*>(v.UnreadableField)) {
+        if (e->y() + e->height() > height())
+            setFixedSize(kWidth, TallHeight);
+        e->setFocus();
+    }
 
     for (QRadioButton* b : {btnLan, btnWan, btnYun})
         connect(b, &QRadioButton::clicked, this, &TfrmNetConfig::ShowLinkFields);

@@ -22,11 +22,30 @@ struct TNetConfigValues {
     QString WanUser;
     QString WanPsw;
     QString UKEY;
+    // The password field ("edtPwd" or "edtWanPSW") whose stored value is
+    // sealed but does not open with this installation's key; "" when none.
+    QString UnreadableField;
 };
+
+inline const QString kServerPasswordUnreadable =
+    QStringLiteral("服务器密码无法解密（缺少或不匹配的SysSet.key），请重新输入服务器密码。");
+
+// The password field of a server password that is stored sealed and does
+// not open here (SysSet.ini copied without SysSet.key, or with another
+// installation's): "edtPwd" for PWD, "edtWanPSW" for WanPsw of the lookup
+// link (LinkFlag 2); "" when every password in use opens.
+QString UnreadableServerPassword(const QString& iniPath, const QString& appPath);
+
+// At the start of a server installation, before anything connects: when a
+// server password does not open, the warning kServerPasswordUnreadable and
+// the settings dialog with that password's field focused; false then, and
+// the start ends (saved settings act at the next start).
+bool CheckServerPasswordsAtStart();
 
 // The values shown at opening: LinkFlag 1, ServerIP "127.0.0.1", ServerPort
 // "9296", LoginNetName "sa" when missing; the passwords decoded; PWD the
-// installation's default server password when the key is missing.
+// installation's default server password when the key is missing; a sealed
+// password that does not open is empty and named in UnreadableField.
 TNetConfigValues LoadNetConfig(const QString& iniPath, const QString& appPath);
 
 // The first missing field of the chosen link kind (values trimmed):

@@ -226,8 +226,22 @@ void RunServerBackup(const QString& serverFile)
 {
     if (!dm || !dm->ADOMutilCon.Connected())
         throw EDatabaseError(QStringLiteral("没有连接到服务器的账套列表数据库。"));
-    dm->ADOMutilCon.Exec(QStringLiteral("SELECT backup_account_set(:sDB, :sFile)"),
-                         {{QStringLiteral("sDB"), AccountSetName}, {QStringLiteral("sFile"), serverFile}});
+    try {
+        dm->ADOMutilCon.Exec(QStringLiteral("SELECT backup_account_set(:sDB, :sFile)"),
+                             {{QStringLiteral("sDB"), AccountSetName}, {QStringLiteral("sFile"), serverFile}});
+    } catch (const EDatabaseError& e) {
+        // The server's refusals before the function runs, in words: no right
+        // to run it (insufficient_privilege), or it is not installed
+        // (undefined_function).
+        if (e.NativeCode() == u"42501")
+            throw EDatabaseError(QStringLiteral("只有服务器管理员可以备份账套。") + u'\n' + e.Message(), e.Kind(),
+                                 e.NativeCode());
+        if (e.NativeCode() == u"42883")
+            throw EDatabaseError(QStringLiteral("服务器上没有安装备份功能，请在服务器上运行安装脚本（scripts/server）。") +
+                                     u'\n' + e.Message(),
+                                 e.Kind(), e.NativeCode());
+        throw;
+    }
 }
 
 void ExitBackupServer()

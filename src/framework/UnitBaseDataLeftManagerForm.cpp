@@ -170,6 +170,8 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent) : TfrmBaseData
     ado = new TRecordSet(this);
     ado->setObjectName(QStringLiteral("ado"));
     DBGridDetail->SetRecordSet(ado);
+    // After the grid has followed the new fields.
+    connect(ado, &TRecordSet::WasReset, this, &TfrmBaseDataLeftManager::keepDetailTitles);
 
     DBGridMain->SetUnreviewedInRed(true);
     // The computed columns of the trading lists do not sort.
@@ -183,6 +185,16 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent) : TfrmBaseData
     connect(btnSearch, &QPushButton::clicked, this, &TfrmBaseDataLeftManager::btnSearchClick);
     connect(lsbYear, &QListWidget::itemClicked, this, &TfrmBaseDataLeftManager::lsbYearClick);
     connect(lsbMonth, &QListWidget::itemClicked, this, &TfrmBaseDataLeftManager::lsbMonthClick);
+}
+
+void TfrmBaseDataLeftManager::keepDetailTitles()
+{
+    if (ado->FieldCount() == 0)
+        return;
+    // A column's title: its own caption, or else its field's; pinned as its own.
+    for (int pos = 0; pos < DBGridDetail->ColumnCount(); ++pos)
+        if (ado->FieldIndex(DBGridDetail->ColumnFieldName(pos)) >= 0)
+            DBGridDetail->SetColumnCaption(pos, DBGridDetail->ColumnTitle(pos));
 }
 
 TfrmBaseDataLeftManager::~TfrmBaseDataLeftManager()

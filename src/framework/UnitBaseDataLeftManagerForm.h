@@ -91,4 +91,10 @@ protected:
 
     TSearchObj FSearchObj;
     TRecordSet* ado; // the lines of the current document
+
+private:
+    // The detail grid's titles are the captions of `ado`'s fields; they are
+    // kept on the grid's columns, so that a closed or failed `ado` (no
+    // fields) leaves the titles and not the field names.
+    void keepDetailTitles();
 };

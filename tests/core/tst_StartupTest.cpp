@@ -1,7 +1,9 @@
 // The start: which account set is opened, when the manager comes, what is
 // written on a first run, and where the start ends.
 #include "core/RunState.h"
+#include "core/Secrets.h"
 #include "core/Startup.h"
+#include "core/UnitNetConfig.h"
 #include "core/UnitDm.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -255,6 +257,29 @@ private Q_SLOTS:
                             QString::fromUtf8(err)));
         QVERIFY2(err.contains(expected), err.constData());
         QCOMPARE(err.count("jxc: "), 1);
+    }
+
+    // A server password sealed with a key this installation lacks ends the
+    // start before anything connects: the warning, then the server settings
+    // dialog to enter it again; the manager does not come.
+    void sealedPasswordWithoutKey()
+    {
+        TempAppFolder app;
+        const QString sealed = ProtectSecret(app.path(), QStringLiteral("secret"));
+        QVERIFY(QFile::remove(SecretKeyFile(app.path())));
+        app.WriteFile(QStringLiteral("SysSet.ini"),
+                      QStringLiteral("[SysSet]\nDBType=929\n[Servercfg]\nServerIP=127.0.0.1\nPWD=%1\n").arg(sealed).toUtf8());
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps;
+        int dialogs = 0;
+        Tdm::ShowNetConfig = [&] { ++dialogs; };
+        ModalDriver boxes;
+        const TStartupEnd end = RunStartup(false);
+        Tdm::ShowNetConfig = nullptr;
+        QCOMPARE(int(end), int(TStartupEnd::ConnectionFailed));
+        QCOMPARE(boxes.messages(), QStringList{kServerPasswordUnreadable});
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(steps.managerCalls, 0);
     }
 
     // The reminder counts are taken only while SysTip is 0.

@@ -109,6 +109,57 @@ private Q_SLOTS:
         QCOMPARE(dlg.height(), TfrmNetConfig::ShortHeight);
     }
 
+    // A sealed password that does not open here is named, and the dialog
+    // opens with its field focused (the taller form for the server password).
+    void netConfigUnreadablePassword_data()
+    {
+        QTest::addColumn<int>("linkFlag");
+        QTest::addColumn<QString>("pwd");    // "sealed", "legacy" or "" (no key)
+        QTest::addColumn<QString>("wanPsw"); // the same
+        QTest::addColumn<QString>("key");    // "removed", "other" or "kept"
+        QTest::addColumn<QString>("field");  // the unreadable field, "" for none
+        QTest::newRow("no key file") << 1 << u"sealed"_s << QString() << u"removed"_s << u"edtPwd"_s;
+        QTest::newRow("another installation's key") << 1 << u"sealed"_s << QString() << u"other"_s << u"edtPwd"_s;
+        QTest::newRow("key kept") << 1 << u"sealed"_s << QString() << u"kept"_s << QString();
+        QTest::newRow("legacy form") << 1 << u"legacy"_s << QString() << u"removed"_s << QString();
+        QTest::newRow("no password") << 1 << QString() << QString() << u"removed"_s << QString();
+        QTest::newRow("lookup password") << 2 << u"legacy"_s << u"sealed"_s << u"removed"_s << u"edtWanPSW"_s;
+        QTest::newRow("server password first") << 2 << u"sealed"_s << u"sealed"_s << u"other"_s << u"edtPwd"_s;
+        QTest::newRow("lookup password unused") << 1 << u"legacy"_s << u"sealed"_s << u"removed"_s << QString();
+    }
+    void netConfigUnreadablePassword()
+    {
+        QFETCH(int, linkFlag);
+        QFETCH(QString, pwd);
+        QFETCH(QString, wanPsw);
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        TIniFile f(ini());
+        f.WriteInteger(kSecServercfg, u"LinkFlag"_s, linkFlag);
+        auto store = [&](const QString& name, const QString& form) {
+            if (form == u"sealed")
+                WriteServerPassword(ini(), app_->path(), name, u"secret"_s);
+            else if (form == u"legacy")
+                f.WriteString(kSecServercfg, name, QString::fromLatin1(QByteArray("secret").toBase64()));
+        };
+        store(u"PWD"_s, pwd);
+        store(u"WanPsw"_s, wanPsw);
+        if (key != u"kept")
+            QFile::remove(SecretKeyFile(app_->path()));
+        if (key == u"other")
+            ProtectSecret(app_->path(), u"x"_s); // a key of its own
+        QCOMPARE(UnreadableServerPassword(ini(), app_->path()), field);
+        const TNetConfigValues v = LoadNetConfig(ini(), app_->path());
+        QCOMPARE(v.UnreadableField, field);
+        if (field == u"edtPwd")
+            QCOMPARE(v.PWD, QString());
+        TfrmNetConfig dlg;
+        if (field.isEmpty())
+            return;
+        QCOMPARE(dlg.focusWidget() ? dlg.focusWidget()->objectName() : QString(), field);
+        QCOMPARE(dlg.height(), field == u"edtPwd" ? TfrmNetConfig::TallHeight : TfrmNetConfig::ShortHeight);
+    }
+
     void netConfigCheck_data()
     {
         QTest::addColumn<int>("kind");

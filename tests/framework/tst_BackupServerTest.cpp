@@ -1,7 +1,9 @@
 // The exit backup on the server engine: the server's backup function dumps
-// the account set into a server file that restores with the same rows, only
-// the server's administrator may run it, and the hosted link downloads the
-// dump into the local backup folder.
+// the account set into a server file that restores with the same rows, run
+// by the program's own login role, which is no superuser; a role without the
+// right, an account set of another role and a file outside the server's
+// backup folder are refused; the hosted link downloads the dump into the
+// local backup folder.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TAdoConnection.h"
@@ -36,12 +38,33 @@ QStringList goodsOf(const QString& database)
     return out;
 }
 
-void installBackupFunction(TAdoConnection& list)
+// As scripts/server installs it: owned by the administrator, the right to
+// run it for `role` only.
+void installBackupFunction(TAdoConnection& list, const QString& role)
 {
     QFile f(QStringLiteral(JXC_SOURCE_DIR "/scripts/backup_account_set.sql"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QSqlQuery q(list.Database());
     QVERIFY2(q.exec(QString::fromUtf8(f.readAll())), qPrintable(q.lastError().text()));
+    list.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1").arg(role));
+}
+
+// The server's backup folder pinned on the function.
+void pinFolder(const QString& listDb, const QString& folder)
+{
+    TAdoConnection admin;
+    admin.Open(PgServer::Params(listDb));
+    QString quoted = folder;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    admin.Execute(QStringLiteral("ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '%1'").arg(quoted));
+}
+
+TConnectionParams asRole(const QString& db, const QString& role)
+{
+    TConnectionParams p = PgServer::Params(db);
+    p.user = role;
+    p.password = QStringLiteral("pw");
+    return p;
 }
 
 QString serverProgram(const QString& name)
@@ -72,7 +95,7 @@ QString openFolder(const QTemporaryDir& dir, const QString& sub)
 class BackupServerTest : public QObject {
     Q_OBJECT
 
-    QString account_, list_;
+    QString account_, list_, role_;
     QTemporaryDir dir_;
 
 private Q_SLOTS:
@@ -81,17 +104,25 @@ private Q_SLOTS:
         JXC_REQUIRE_PG();
         account_ = PgServer::CreateDatabase(QStringLiteral("bk"));
         list_ = PgServer::CreateDatabase(QStringLiteral("bklist"), QStringLiteral("list"));
+        // The program's login role: no superuser, the owner of its account set.
+        role_ = QStringLiteral("shop_") + list_.right(12);
+        {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(list_));
+            // The function's pg_dump logs in on the server's own socket.
+            const int peer = admin
+                                 .Scalar(QStringLiteral("SELECT count(*) FROM pg_hba_file_rules WHERE type = 'local' "
+                                                        "AND auth_method = 'peer'"))
+                                 .toInt();
+            if (peer == 0 && !PgServer::Required())
+                QSKIP("the test server predates the socket login of scripts/pg");
+            admin.Execute(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER PASSWORD 'pw'").arg(role_));
+            admin.Execute(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(account_, role_));
+            installBackupFunction(admin, role_);
+        }
         delete dm;
         dm = new Tdm;
-        dm->ADOMutilCon.Open(PgServer::Params(list_));
-        // The function's pg_dump logs in on the server's own socket.
-        const int peer = dm->ADOMutilCon
-                             .Scalar(QStringLiteral("SELECT count(*) FROM pg_hba_file_rules WHERE type = 'local' "
-                                                    "AND auth_method = 'peer'"))
-                             .toInt();
-        if (peer == 0 && !PgServer::Required())
-            QSKIP("the test server predates the socket login of scripts/pg");
-        installBackupFunction(dm->ADOMutilCon);
+        dm->ADOMutilCon.Open(asRole(list_, role_));
         TAdoConnection acc;
         acc.Open(PgServer::Params(account_));
         for (const char* code : {"S00001", "S00002", "S00003"})
@@ -110,13 +141,20 @@ private Q_SLOTS:
         dm = nullptr;
         PgServer::DropDatabase(account_);
         PgServer::DropDatabase(list_);
+        try {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(QStringLiteral("postgres")));
+            admin.Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role_));
+        } catch (const EDatabaseError&) {
+        }
     }
 
     void dumpRestoresWithTheSameRows()
     {
         gLinkFlag = 1;
         gServerPath = openFolder(dir_, QStringLiteral("srv")).chopped(1); // without the final "/"
-        openFolder(dir_, QStringLiteral("srv/Backup"));
+        pinFolder(list_, openFolder(dir_, QStringLiteral("srv/Backup")));
+        QVERIFY(!dm->ADOMutilCon.Scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool());
         const QString file = gServerPath + QStringLiteral("/Backup/") + account_ + QStringLiteral("_Dbak20260304050607.Bak");
         ModalDriver boxes;
         backup::ExitBackup();
@@ -145,27 +183,55 @@ private Q_SLOTS:
         QCOMPARE(again.shown.first().objectName, QStringLiteral("PlainMessage"));
     }
 
-    void onlyTheAdministrator()
+    // Refusals, before anything is written: a role without the right to
+    // run the function, an account set the caller does not own, and files
+    // outside the server's backup folder.
+    void refusals_data()
     {
-        const QString role = QStringLiteral("clerk_") + list_.right(12);
-        dm->ADOMutilCon.Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(role));
-        QString error;
-        {
-            TAdoConnection clerk;
-            TConnectionParams p = PgServer::Params(list_);
-            p.user = role;
-            p.password = QStringLiteral("pw");
-            clerk.Open(p);
-            try {
-                clerk.Exec(QStringLiteral("SELECT backup_account_set(:a, :f)"),
-                           {{QStringLiteral("a"), account_}, {QStringLiteral("f"), QStringLiteral("/tmp/x.Bak")}});
-            } catch (const EDatabaseError& e) {
-                error = e.Message();
-            }
+        QTest::addColumn<QString>("caller"); // "clerk": no right; "other": the right, not the owner
+        QTest::addColumn<QString>("file");   // in the backup folder unless it starts with "/" or ".."
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no right") << QStringLiteral("clerk") << QStringLiteral("a.Bak") << QStringLiteral("只有服务器管理员可以备份账套。\n");
+        QTest::newRow("not the owner") << QStringLiteral("other") << QStringLiteral("a.Bak") << QStringLiteral("只有服务器管理员可以备份账套。");
+        QTest::newRow("outside the folder") << QString() << QStringLiteral("/tmp/a.Bak") << QStringLiteral("备份文件必须位于服务器的备份目录 ");
+        QTest::newRow("up and out") << QString() << QStringLiteral("../a.Bak") << QStringLiteral("备份文件必须位于服务器的备份目录 ");
+        QTest::newRow("below the folder") << QString() << QStringLiteral("sub/a.Bak") << QStringLiteral("备份文件必须位于服务器的备份目录 ");
+        QTest::newRow("not a full path") << QString() << QStringLiteral("Backup/a.Bak") << QStringLiteral("备份文件必须是服务器上的完整路径：");
+    }
+    void refusals()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString folder = openFolder(dir_, QStringLiteral("refuse"));
+        pinFolder(list_, folder);
+        if (!file.startsWith(u'/') && !file.startsWith(QStringLiteral("Backup/")))
+            file = folder + file;
+        const QString other = QStringLiteral("other_") + list_.right(12);
+        if (!caller.isEmpty()) {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(list_));
+            admin.Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(other));
+            if (caller == u"other")
+                admin.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1").arg(other));
+            dm->ADOMutilCon.Open(asRole(list_, other));
         }
-        dm->ADOMutilCon.Execute(QStringLiteral("DROP ROLE %1").arg(role));
-        QVERIFY2(error.contains(QStringLiteral("permission denied")), qPrintable(error));
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x.Bak")));
+        QString error;
+        try {
+            backup::RunServerBackup(file);
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        }
+        dm->ADOMutilCon.Close();
+        if (!caller.isEmpty()) {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(list_));
+            admin.Execute(QStringLiteral("DROP OWNED BY %1").arg(other));
+            admin.Execute(QStringLiteral("DROP ROLE %1").arg(other));
+        }
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(QDir(folder).isEmpty());
     }
 
     void hostedLinkDownloadsTheDump()
@@ -173,6 +239,7 @@ private Q_SLOTS:
         gLinkFlag = 3;
         CurUserCode = QStringLiteral("admin");
         backup::HostedServerBackupFolder() = openFolder(dir_, QStringLiteral("hosted"));
+        pinFolder(list_, backup::HostedServerBackupFolder());
         gAutoDir = dir_.path() + QStringLiteral("/local");
         QDir().mkpath(gAutoDir);
         BackupProtocolServer server;

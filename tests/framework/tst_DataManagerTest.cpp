@@ -2,6 +2,7 @@
 // the search a list starts with, the list query on both engines (period
 // with both days whole, review state, field search with the value only as
 // a parameter), and the search panel driving SearchRecord.
+#include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"
@@ -42,6 +43,7 @@ public:
         searches.append(TSearchObj{b, e, f, v, like, bs});
     }
     void ConfirRecord() override { ++confirms; }
+    TRecordSet* lines() { return ado; }
 };
 
 QListWidgetItem* item(QListWidget* list, const QString& text)
@@ -214,6 +216,30 @@ private Q_SLOTS:
 
     // The panel: the start state, quick ranges, the state radios and the
     // search button all end in SearchRecord with the search object.
+    // The detail grid's titles are its record set's captions, also after a
+    // query that failed or a close left the record set without fields.
+    void detailTitlesSurviveAFailedQuery()
+    {
+        open(QStringLiteral("sqlite"));
+        TRecordingList page;
+        page.lines()->SetFieldCaption(QStringLiteral("BillCode"), QStringLiteral("单据编号"));
+        page.lines()->SetFieldCaption(QStringLiteral("TheUnit"), QStringLiteral("供应商名称"));
+        const QStringList titles{QStringLiteral("单据编号"), QStringLiteral("供应商名称")};
+        auto shown = [&] {
+            QStringList t;
+            for (int pos = 0; pos < page.DBGridDetail->ColumnCount(); ++pos)
+                t << page.DBGridDetail->ColumnTitle(pos);
+            return t;
+        };
+        page.lines()->Open(*con_, QStringLiteral("SELECT BillCode, TheUnit FROM CKJH"));
+        QCOMPARE(shown(), titles);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, page.lines()->Open(*con_, QStringLiteral("SELECT BillCode FROM NoSuch")));
+        QCOMPARE(shown(), titles);
+        page.lines()->Open(*con_, QStringLiteral("SELECT BillCode, TheUnit FROM CKJH"));
+        page.lines()->Close();
+        QCOMPARE(shown(), titles);
+    }
+
     void searchPanel()
     {
         TRecordingList page;

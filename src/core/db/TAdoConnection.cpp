@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QFileInfo>
 #include <QSqlError>
+#include <QTcpSocket>
 #include <QUuid>
 
 EDatabaseError::EDatabaseError(QString message, TDbErrorKind kind, QString nativeCode)
@@ -38,7 +40,63 @@ EDatabaseError statementError(const QSqlError& e, int dbType)
     return EDatabaseError(engineMessage(e), kind, code);
 }
 
+// Server error codes of a session that is gone: the connection-exception
+// class 08 and the administrator's or the crash's termination (57P01..57P03).
+bool isLostSessionCode(const QString& code)
+{
+    return code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03";
+}
+
+bool serverAnswers(const TConnectionParams& p)
+{
+    if (p.host.isEmpty() || p.host.startsWith(u'/')) {
+        const QString dir = p.host.isEmpty() ? QStringLiteral("/var/run/postgresql") : p.host;
+        return QFileInfo::exists(dir + QStringLiteral("/.s.PGSQL.%1").arg(p.port));
+    }
+    QTcpSocket s;
+    s.connectToHost(p.host, quint16(p.port));
+    const bool ok = s.waitForConnected(qBound(1, p.connectTimeout, 5) * 1000);
+    s.abort();
+    return ok;
+}
+
 } // namespace
+
+EDatabaseError ServerOpenError(const TConnectionParams& p, const QString& driverText)
+{
+    TDbErrorKind kind = TDbErrorKind::LoginRefused;
+    QString what;
+    if (!serverAnswers(p)) {
+        kind = TDbErrorKind::ServerUnreachable;
+        what = QStringLiteral("无法连接到服务器 %1 的端口 %2：服务器没有启动，或地址、端口不正确，或被防火墙阻挡。")
+                   .arg(p.host)
+                   .arg(p.port);
+    } else {
+        bool loginWorks = false;
+        if (p.database.compare(QStringLiteral("postgres"), Qt::CaseInsensitive) != 0) {
+            const QString probe = QStringLiteral("jxc-probe-") + QUuid::createUuid().toString(QUuid::Id128);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probe);
+                db.setHostName(p.host);
+                db.setPort(p.port);
+                db.setDatabaseName(QStringLiteral("postgres"));
+                db.setUserName(p.user);
+                db.setPassword(p.password);
+                db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qBound(1, p.connectTimeout, 5)));
+                loginWorks = db.open();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(probe);
+        }
+        if (loginWorks) {
+            kind = TDbErrorKind::DatabaseMissing;
+            what = QStringLiteral("服务器上没有账套数据库“%1”。").arg(p.database);
+        } else {
+            what = QStringLiteral("服务器拒绝登录：数据库用户名或密码不正确，或服务器不允许这台电脑登录。");
+        }
+    }
+    return EDatabaseError(what + u'\n' + driverText, kind);
+}
 
 TAdoConnection::TAdoConnection(const QString& name)
     : name_(name.isEmpty() ? QStringLiteral("jxc-") + QUuid::createUuid().toString(QUuid::WithoutBraces) : name)
@@ -78,6 +136,8 @@ void TAdoConnection::Open(const TConnectionParams& p)
             const QString m = engineMessage(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
+            if (p.dbType == 929)
+                throw ServerOpenError(p, m);
             throw EDatabaseError(m);
         }
         if (p.dbType == 326) {
@@ -103,9 +163,16 @@ void TAdoConnection::Open(const TConnectionParams& p)
         Close();
         throw;
     }
+    wantOpen_ = true;
 }
 
 void TAdoConnection::Close()
+{
+    wantOpen_ = false;
+    closeDb();
+}
+
+void TAdoConnection::closeDb()
 {
     inTrans_ = false;
     if (!QSqlDatabase::contains(name_))
@@ -118,10 +185,67 @@ void TAdoConnection::Close()
     QSqlDatabase::removeDatabase(name_);
 }
 
-void TAdoConnection::ensureOpen() const
+void TAdoConnection::ensureOpen()
 {
-    if (!Connected())
-        throw EDatabaseError(QStringLiteral("数据库连接未打开"));
+    if (Connected())
+        return;
+    // A server connection lost earlier and not opened again then: one more try.
+    if (wantOpen_ && params_.dbType == 929) {
+        if (reopen())
+            return;
+        throw EDatabaseError(lost_connection::Broken, TDbErrorKind::ConnectionLost);
+    }
+    throw EDatabaseError(QStringLiteral("数据库连接未打开"));
+}
+
+bool TAdoConnection::reopen()
+{
+    const TConnectionParams p = params_;
+    reopening_ = true;
+    try {
+        Open(p);
+        reopening_ = false;
+        return true;
+    } catch (const EDatabaseError&) {
+        // Open closed what it had; the next statement tries again.
+        reopening_ = false;
+        params_ = p;
+        wantOpen_ = true;
+        return false;
+    }
+}
+
+bool TAdoConnection::connectionBroken(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode().trimmed();
+    if (isLostSessionCode(code))
+        return true;
+    if (!code.isEmpty())
+        return false; // the server answered with its own refusal
+    // An error from the client library itself: see whether the session still answers.
+    QSqlQuery probe(Database());
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    const QString probeCode = probe.lastError().nativeErrorCode().trimmed();
+    return probeCode.isEmpty() || isLostSessionCode(probeCode);
+}
+
+void TAdoConnection::fail(const QSqlError& e)
+{
+    // While opening again, a failure is that of the opening.
+    if (params_.dbType != 929 || reopening_ || !connectionBroken(e))
+        throw statementError(e, params_.dbType);
+    const bool inTrans = inTrans_, committing = committing_;
+    committing_ = false;
+    const QString code = e.nativeErrorCode().trimmed();
+    // The server ended the session and rolled back its open transaction.
+    closeDb();
+    if (!reopen())
+        throw EDatabaseError(lost_connection::Broken + u'\n' + engineMessage(e), TDbErrorKind::ConnectionLost, code);
+    const QString& what = committing ? lost_connection::CommitUnknown
+                          : inTrans  ? lost_connection::NothingStored
+                                     : lost_connection::Reconnected;
+    throw EDatabaseError(what, TDbErrorKind::ConnectionLost, code);
 }
 
 void TAdoConnection::SetCommandTimeout(int seconds)
@@ -155,7 +279,14 @@ void TAdoConnection::CommitTrans()
     ensureOpen();
     if (!inTrans_)
         throw EDatabaseError(QStringLiteral("没有进行中的事务"));
-    Execute(QStringLiteral("COMMIT"));
+    committing_ = true;
+    try {
+        Execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        committing_ = false;
+        throw;
+    }
+    committing_ = false;
     inTrans_ = false;
 }
 
@@ -193,22 +324,24 @@ QSqlQuery TAdoConnection::prepare(const QString& sql, const TParams& params)
 {
     ensureOpen();
     ++statements_;
-    QSqlQuery q(Database());
-    q.setForwardOnly(true);
-    if (params.isEmpty()) {
-        if (!q.exec(sql))
-            throw statementError(q.lastError(), params_.dbType);
-        return q;
-    }
-    if (!q.prepare(sql))
-        throw statementError(q.lastError(), params_.dbType);
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
-        q.bindValue(key, ToDb(it.value()));
-    }
-    if (!q.exec())
-        throw statementError(q.lastError(), params_.dbType);
-    return q;
+    QSqlError error;
+    {
+        QSqlQuery q(Database());
+        q.setForwardOnly(true);
+        if (params.isEmpty()) {
+            if (q.exec(sql))
+                return q;
+        } else if (q.prepare(sql)) {
+            for (auto it = params.cbegin(); it != params.cend(); ++it) {
+                QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
+                q.bindValue(key, ToDb(it.value()));
+            }
+            if (q.exec())
+                return q;
+        }
+        error = q.lastError();
+    } // the query lets go of the connection before a lost one is opened again
+    fail(error);
 }
 
 int TAdoConnection::Execute(const QString& sql, const TParams& params)

@@ -12,7 +12,11 @@
 // What kind of refusal an engine error is, where the program acts on it.
 enum class TDbErrorKind {
     Other,
-    UniqueViolation, // a unique key refused a second row with the same value
+    UniqueViolation,   // a unique key refused a second row with the same value
+    ConnectionLost,    // the server connection broke; the message says whether it was opened again
+    ServerUnreachable, // opening: nothing answers at the server's address and port
+    LoginRefused,      // opening: the server refused the login name or password
+    DatabaseMissing,   // opening: the server has no database of that name
 };
 
 class EDatabaseError : public std::exception {
@@ -24,6 +28,7 @@ public:
     // code, PostgreSQL's SQLSTATE), never from the words of the message.
     TDbErrorKind Kind() const { return kind_; }
     bool IsUniqueViolation() const { return kind_ == TDbErrorKind::UniqueViolation; }
+    bool IsConnectionLost() const { return kind_ == TDbErrorKind::ConnectionLost; }
     // That code as the driver reports it ("2067", "23505"); empty for errors
     // the program raises itself.
     const QString& NativeCode() const { return code_; }
@@ -49,6 +54,24 @@ struct TConnectionParams {
 
 using TParams = QVariantMap;
 
+// The messages of a lost server connection.
+namespace lost_connection {
+inline const QString Reconnected = QStringLiteral("与服务器的连接曾经中断，已重新连接，请重试。");
+inline const QString NothingStored =
+    QStringLiteral("与服务器的连接曾经中断，本次操作没有保存任何数据，已重新连接，请重试。");
+inline const QString CommitUnknown =
+    QStringLiteral("与服务器的连接在提交数据时中断，无法确定本次数据是否已经保存，已重新连接，请刷新后核对再操作。");
+inline const QString Broken = QStringLiteral("与服务器的连接已断开，请检查网络后重试。");
+} // namespace lost_connection
+
+// A server connection that breaks (the server restarted, the network was
+// down for a moment) is noticed by the statement that fails on it: the
+// connection is opened again once with the same settings, and the statement
+// raises EDatabaseError of the kind ConnectionLost saying so, so that the
+// action's own error handling shows it and the window keeps its input. A
+// transaction open at the break was rolled back by the server with the
+// session; nothing of it is stored. When the connection cannot be opened
+// again, every later statement tries once more before it fails.
 class TAdoConnection {
 public:
     explicit TAdoConnection(const QString& name = QString());
@@ -94,11 +117,25 @@ public:
 
 private:
     friend class TAdoStatement;
-    void ensureOpen() const;
+    void ensureOpen();
     QSqlQuery prepare(const QString& sql, const TParams& params);
+    void closeDb();
+    [[noreturn]] void fail(const QSqlError& e);
+    bool connectionBroken(const QSqlError& e);
+    bool reopen();
 
     QString name_;
     TConnectionParams params_;
     bool inTrans_ = false;
     qint64 statements_ = 0;
+    bool wantOpen_ = false;   // opened by the caller and not closed since
+    bool committing_ = false; // a COMMIT is on its way to the server
+    bool reopening_ = false;  // opening again after a loss
 };
+
+// The error of a server connection that did not open, in Chinese by what
+// went wrong (nothing answers at the address and port; the login or password
+// was refused; no database of that name), the driver's text after it.
+// Tells the cases apart by trying: a TCP connection to the address, then the
+// same login on the server's database "postgres".
+EDatabaseError ServerOpenError(const TConnectionParams& p, const QString& driverText);

@@ -2,30 +2,14 @@
 
 #include <QSqlError>
 
-namespace {
-
-// The connection's error of a failed statement: the engine's text, and its
-// kind from the engine's code (SQLite 2067 UNIQUE, 1555 PRIMARY KEY;
-// PostgreSQL SQLSTATE 23505).
-EDatabaseError statementError(const QSqlError& e, int dbType)
+// A server connection lost before is opened again first, as for the
+// connection's own calls.
+TAdoStatement::TAdoStatement(TAdoConnection& con, const QString& sql)
+    : q_((con.ensureOpen(), con.Database())), con_(&con)
 {
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.driverText().trimmed().isEmpty() ? QStringLiteral("unknown database error") : e.driverText().trimmed();
-    const QString code = e.nativeErrorCode().trimmed();
-    const bool unique = dbType == 929 ? code == u"23505" : (code == u"2067" || code == u"1555");
-    return EDatabaseError(text, unique ? TDbErrorKind::UniqueViolation : TDbErrorKind::Other, code);
-}
-
-} // namespace
-
-TAdoStatement::TAdoStatement(TAdoConnection& con, const QString& sql) : q_(con.Database()), con_(&con), dbType_(con.DBType())
-{
-    if (!con.Connected())
-        throw EDatabaseError(QStringLiteral("数据库连接未打开"));
     q_.setForwardOnly(true);
     if (!q_.prepare(sql))
-        throw statementError(q_.lastError(), dbType_);
+        failed();
 }
 
 QSqlQuery& TAdoStatement::Exec(const TParams& params)
@@ -35,7 +19,7 @@ QSqlQuery& TAdoStatement::Exec(const TParams& params)
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q_.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), TAdoConnection::ToDb(it.value()));
     if (!q_.exec())
-        throw statementError(q_.lastError(), dbType_);
+        failed();
     return q_;
 }
 
@@ -48,8 +32,17 @@ QSqlQuery& TAdoStatement::ExecValues(const QVariantList& values)
     for (qsizetype i = 0; i < values.size(); ++i)
         q_.bindValue(int(i), TAdoConnection::ToDb(values.at(i)));
     if (!q_.exec())
-        throw statementError(q_.lastError(), dbType_);
+        failed();
     return q_;
 }
 
 int TAdoStatement::ExecuteValues(const QVariantList& values) { return ExecValues(values).numRowsAffected(); }
+
+void TAdoStatement::failed()
+{
+    const QSqlError e = q_.lastError();
+    // The statement lets go of the connection before a lost one is opened
+    // again; the connection then says what happened, as for its own calls.
+    q_ = QSqlQuery();
+    con_->fail(e);
+}

@@ -31,7 +31,8 @@ public:
     int ExecuteValues(const QVariantList& values);
 
 private:
+    [[noreturn]] void failed();
+
     QSqlQuery q_;
     TAdoConnection* con_;
-    int dbType_;
 };
