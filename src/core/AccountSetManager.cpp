@@ -28,26 +28,6 @@ TManagerReply reply(TManagerReply::TKind kind, const QString& text, bool ok = fa
     return r;
 }
 
-QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-bool syncFile(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void syncFolder(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // The file system has no such operation (or refuses it for these files).
 bool unsupported(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL; }
@@ -59,6 +39,27 @@ void removeSideFiles(const QString& file)
 }
 
 } // namespace
+
+QString SystemErrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool SyncFile(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void SyncFolderOf(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, TNoReplaceMethod method)
 {
@@ -76,8 +77,8 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, T
         QFile::remove(tmp);
         return failWith(QStringLiteral("无法复制文件：") + from);
     }
-    if (!syncFile(tmp)) {
-        const QString why = sysError();
+    if (!SyncFile(tmp)) {
+        const QString why = SystemErrorText();
         QFile::remove(tmp);
         return failWith(why);
     }
@@ -113,11 +114,11 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, T
     }
     if (!placed) {
         errno = err;
-        const QString why = sysError();
+        const QString why = SystemErrorText();
         QFile::remove(tmp);
         return failWith(why);
     }
-    syncFolder(to);
+    SyncFolderOf(to);
     return true;
 }
 

@@ -37,6 +37,12 @@ enum class TNoReplaceMethod {
 bool CopyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr,
                        TNoReplaceMethod method = TNoReplaceMethod::Auto);
 
+// Writes a file to disk (false when it cannot be opened or written), the
+// folder entry of a file, and the system's text for the last failure.
+bool SyncFile(const QString& file);
+void SyncFolderOf(const QString& file);
+QString SystemErrorText();
+
 // Opens `con` on a file account set for its sole use: it leaves
 // write-ahead logging (which needs every other connection gone) and holds
 // the file's exclusive lock until `con` is closed, so that no other program

@@ -81,7 +81,7 @@ TStartupEnd runSteps(bool runLoop)
 
 } // namespace
 
-QString StartupFailureText(const std::exception_ptr& e)
+QString ExceptionText(const std::exception_ptr& e)
 {
     try {
         if (e)
@@ -126,7 +126,7 @@ TStartupEnd RunStartup(bool runLoop)
     } catch (const EStartupFailure&) {
         return TStartupEnd::Failed;
     } catch (...) {
-        ReportStartupFailure(QStringLiteral("程序启动失败：") + StartupFailureText(std::current_exception()));
+        ReportStartupFailure(QStringLiteral("程序启动失败：") + ExceptionText(std::current_exception()));
         return TStartupEnd::Failed;
     }
 }

@@ -42,7 +42,7 @@ public:
 void ReportStartupFailure(const QString& message);
 // The text of an exception caught during the start: the message of a
 // database or file error, what() of any other, "未知错误。" else.
-QString StartupFailureText(const std::exception_ptr& e);
+QString ExceptionText(const std::exception_ptr& e);
 // The program's exit status for the way the start ended: 0 when the main
 // window ran, the login was cancelled or the manager closed without a
 // choice; 1 for every failure.

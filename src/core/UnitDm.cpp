@@ -75,7 +75,7 @@ bool Tdm::DataModuleCreate()
             ConnToAccess();
         }
     } catch (...) {
-        ReportStartupFailure(StartupFailureText(std::current_exception()));
+        ReportStartupFailure(ExceptionText(std::current_exception()));
         if (gDBType == DB_SERVER && ShowNetConfig)
             ShowNetConfig();
         return false;
@@ -86,7 +86,7 @@ bool Tdm::DataModuleCreate()
             GetSysTip();
     } catch (...) {
         ReportStartupFailure(QStringLiteral("载入系统设置失败，不能启动应用程序！") + u'\n' +
-                             StartupFailureText(std::current_exception()));
+                             ExceptionText(std::current_exception()));
         return false;
     }
     return true;
@@ -105,14 +105,7 @@ void Tdm::ConnToAccess()
         ADOCon.Open(p);
         // An SQLite open succeeds on any file; make sure it is an account set
         // with every table of one.
-        QSet<QString> present;
-        QSqlQuery q = ADOCon.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        while (q.next())
-            present.insert(q.value(0).toString().toLower());
-        QStringList missing;
-        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), DB_SQLITE))
-            if (!present.contains(t.name.toLower()))
-                missing << t.name;
+        const QStringList missing = MissingAccountSetTables(ADOCon);
         if (!missing.isEmpty()) {
             const qsizetype total = missing.size();
             QString names = missing.mid(0, 5).join(QStringLiteral("、"));

@@ -1,5 +1,7 @@
 #include "framework/AppGuard.h"
 
+#include "core/Startup.h"
+
 #include "core/IniFile.h"
 #include "core/UnitMsgDialog.h"
 #include "core/db/TAdoConnection.h"
@@ -9,21 +11,6 @@
 namespace {
 bool gShowingEscaped = false;
 } // namespace
-
-QString ExceptionText(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const EDatabaseError& x) {
-        return x.Message();
-    } catch (const EFileWriteError& x) {
-        return x.Message();
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-    }
-    return QStringLiteral("未知错误。");
-}
 
 void ShowEscapedException(const std::exception_ptr& e)
 {

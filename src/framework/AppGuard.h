@@ -14,9 +14,8 @@
 // box and returns false.
 bool GuardedCall(const std::function<void()>& action);
 
-// The text the error box shows for an exception: the message of a database
-// or file error, what() of any other standard exception, "未知错误。" else.
-QString ExceptionText(const std::exception_ptr& e);
+// The text the error box shows for an exception: ExceptionText of
+// core/Startup.h.
 
 // Shows an escaped exception in the error box. While one box is being shown
 // a further exception only goes to the standard error stream.

@@ -57,26 +57,6 @@ QString temporaryBeside(const QString& target, const char* kind)
            QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
 }
 
-QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-bool syncFile(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void syncFolder(const QString& file)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 void removeSideFiles(const QString& file)
 {
@@ -357,14 +337,7 @@ bool IsAccountSetFile(const QString& file, QString* reason)
         p.fileName = file;
         p.commandTimeout = 2;
         con.Open(p);
-        QSet<QString> present;
-        QSqlQuery q = con.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        while (q.next())
-            present.insert(q.value(0).toString().toLower());
-        QStringList missing;
-        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), DB_SQLITE))
-            if (!present.contains(t.name.toLower()))
-                missing << t.name;
+        const QStringList missing = MissingAccountSetTables(con);
         const QString check = con.Scalar(QStringLiteral("PRAGMA quick_check")).toString();
         con.Close();
         if (!missing.isEmpty())
@@ -407,8 +380,8 @@ void MenuRestore()
             throw EDatabaseError(reason);
         }
         removeSideFiles(tmp);
-        if (!syncFile(tmp))
-            throw EDatabaseError(sysError());
+        if (!SyncFile(tmp))
+            throw EDatabaseError(SystemErrorText());
         if (RestoreStepHook)
             RestoreStepHook("copied");
         closeRecordSetsAndConnection();
@@ -424,8 +397,8 @@ void MenuRestore()
         QFile::remove(target + QStringLiteral("-wal"));
         QFile::remove(target + QStringLiteral("-shm"));
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
-            throw EDatabaseError(sysError());
-        syncFolder(target);
+            throw EDatabaseError(SystemErrorText());
+        SyncFolderOf(target);
         sole.Close();
     } catch (const EDatabaseError& e) {
         error = e.Message();

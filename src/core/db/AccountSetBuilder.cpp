@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
 #include <QUuid>
 #include <filesystem>
 #include <stdexcept>
@@ -397,4 +399,17 @@ QStringList SetUpServer(const TConnectionParams& server, const QString& listDb, 
     for (const QString& a : accountSets)
         ListAccountSet(list, a, password, QString());
     return created;
+}
+
+QStringList MissingAccountSetTables(TAdoConnection& con)
+{
+    QSet<QString> present;
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (q.next())
+        present.insert(q.value(0).toString().toLower());
+    QStringList missing;
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), 326))
+        if (!present.contains(t.name.toLower()))
+            missing << t.name;
+    return missing;
 }

@@ -22,6 +22,9 @@ void BuildDatabase(TAdoConnection& con, const QString& kind);
 // The tables a database of `kind` holds on an engine (326, 929): the list on
 // a server also holds the "serverlist" tables.
 QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
+// The tables of an account set that the SQLite file open on `con` lacks
+// (an SQLite open succeeds on any file), in the schema's order.
+QStringList MissingAccountSetTables(TAdoConnection& con);
 
 // File names in the program folder's data/ folder.
 inline const QString TemplateFileName = QStringLiteral("qvSale.MDB");
