@@ -312,42 +312,50 @@ void generate(const Options& o)
 
 // --- the bare statements -----------------------------------------------------
 
+// Draws the next number and stores the header, bare: what both forms of the
+// save share.
+QString bareHeader(const QSqlDatabase& db, const TTradingHeader& h)
+{
+    const QString stem = u"JH."_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+    Stmt greatestOf(db, u"SELECT MAX(BillCode) FROM CKJH WHERE BillCode LIKE :s ESCAPE '\\'"_s);
+    QSqlQuery& mx = greatestOf.bind("s", stem + u'%').exec();
+    const QString greatest = mx.next() ? mx.value(0).toString() : QString();
+    const int next = greatest.isEmpty() ? 1 : greatest.mid(12, 5).toInt() + 1;
+    const QString code = stem + u'-' + u"%1"_s.arg(next, 5, 10, QLatin1Char('0'));
+    const QString now = stamp(QDateTime::currentDateTime());
+    Stmt(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
+             "MoneyType, DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, JhNote, IsSH, IsOver, OperMan, "
+             "InputDate, LastDate, IsFp, FpCode) VALUES (:c, :d, :man, :u, :un, :ua, :up, :um, :mt, :db, :m, :q, "
+             "0, :yh, :note, 0, 0, :op, :t, :t, :isfp, :fp)"_s)
+        .bind("c", code)
+        .bind("d", stamp(QDateTime(h.date, QTime(0, 0))))
+        .bind("man", h.handler)
+        .bind("u", h.unitCode)
+        .bind("un", h.theUnit)
+        .bind("ua", h.unitAddr)
+        .bind("up", h.unitPhone)
+        .bind("um", h.unitMan)
+        .bind("mt", h.moneyType)
+        .bind("db", h.dBillCode)
+        .bind("m", h.billMoney.raw())
+        .bind("q", h.billQty.raw())
+        .bind("yh", h.notGetMoney.raw())
+        .bind("note", h.note)
+        .bind("op", h.operMan)
+        .bind("t", now)
+        .bind("isfp", h.fpCode.isEmpty() ? 0 : 1)
+        .bind("fp", h.fpCode)
+        .exec();
+    return code;
+}
+
 QString bareSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
 {
     const QSqlDatabase db = con.Database();
     const bool server = con.DBType() == 929;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
-        const QString stem = u"JH."_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
-        Stmt greatestOf(db, u"SELECT MAX(BillCode) FROM CKJH WHERE BillCode LIKE :s ESCAPE '\\'"_s);
-        QSqlQuery& mx = greatestOf.bind("s", stem + u'%').exec();
-        const QString greatest = mx.next() ? mx.value(0).toString() : QString();
-        const int next = greatest.isEmpty() ? 1 : greatest.mid(12, 5).toInt() + 1;
-        const QString code = stem + u'-' + u"%1"_s.arg(next, 5, 10, QLatin1Char('0'));
-        const QString now = stamp(QDateTime::currentDateTime());
-        Stmt(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
-                 "MoneyType, DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, JhNote, IsSH, IsOver, OperMan, "
-                 "InputDate, LastDate, IsFp, FpCode) VALUES (:c, :d, :man, :u, :un, :ua, :up, :um, :mt, :db, :m, :q, "
-                 "0, :yh, :note, 0, 0, :op, :t, :t, :isfp, :fp)"_s)
-            .bind("c", code)
-            .bind("d", stamp(QDateTime(h.date, QTime(0, 0))))
-            .bind("man", h.handler)
-            .bind("u", h.unitCode)
-            .bind("un", h.theUnit)
-            .bind("ua", h.unitAddr)
-            .bind("up", h.unitPhone)
-            .bind("um", h.unitMan)
-            .bind("mt", h.moneyType)
-            .bind("db", h.dBillCode)
-            .bind("m", h.billMoney.raw())
-            .bind("q", h.billQty.raw())
-            .bind("yh", h.notGetMoney.raw())
-            .bind("note", h.note)
-            .bind("op", h.operMan)
-            .bind("t", now)
-            .bind("isfp", h.fpCode.isEmpty() ? 0 : 1)
-            .bind("fp", h.fpCode)
-            .exec();
+        const QString code = bareHeader(db, h);
         Stmt ins(db, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, "
                      "JKPrice, SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, :col, :kg, :dw, :q, :p, :jk, :jp, :m, "
                      ":note)"_s);
@@ -431,36 +439,7 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
     const bool server = con.DBType() == 929;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
-        const QString stem = u"JH."_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
-        Stmt greatestOf(db, u"SELECT MAX(BillCode) FROM CKJH WHERE BillCode LIKE :s ESCAPE '\\'"_s);
-        QSqlQuery& mx = greatestOf.bind("s", stem + u'%').exec();
-        const QString greatest = mx.next() ? mx.value(0).toString() : QString();
-        const int next = greatest.isEmpty() ? 1 : greatest.mid(12, 5).toInt() + 1;
-        const QString code = stem + u'-' + u"%1"_s.arg(next, 5, 10, QLatin1Char('0'));
-        const QString now = stamp(QDateTime::currentDateTime());
-        Stmt(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
-                 "MoneyType, DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, JhNote, IsSH, IsOver, OperMan, "
-                 "InputDate, LastDate, IsFp, FpCode) VALUES (:c, :d, :man, :u, :un, :ua, :up, :um, :mt, :db, :m, :q, "
-                 "0, :yh, :note, 0, 0, :op, :t, :t, :isfp, :fp)"_s)
-            .bind("c", code)
-            .bind("d", stamp(QDateTime(h.date, QTime(0, 0))))
-            .bind("man", h.handler)
-            .bind("u", h.unitCode)
-            .bind("un", h.theUnit)
-            .bind("ua", h.unitAddr)
-            .bind("up", h.unitPhone)
-            .bind("um", h.unitMan)
-            .bind("mt", h.moneyType)
-            .bind("db", h.dBillCode)
-            .bind("m", h.billMoney.raw())
-            .bind("q", h.billQty.raw())
-            .bind("yh", h.notGetMoney.raw())
-            .bind("note", h.note)
-            .bind("op", h.operMan)
-            .bind("t", now)
-            .bind("isfp", h.fpCode.isEmpty() ? 0 : 1)
-            .bind("fp", h.fpCode)
-            .exec();
+        const QString code = bareHeader(db, h);
         if (!lines.isEmpty()) {
             QStringList rows;
             for (int i = 0; i < lines.size(); ++i)

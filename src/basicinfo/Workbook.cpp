@@ -301,3 +301,10 @@ bool WorkbookFormatIsDate(int id, const QString* code)
     // A custom format may reuse a built-in number.
     return (code && customDateFormat(*code)) || (id >= 0 && id < 164 && builtInDateFormat(id));
 }
+
+TWorkbookSheet TWorkbook::ReadSheet(int index)
+{
+    if (index < 0 || index >= SheetNames().size())
+        throw EWorkbookError(QStringLiteral("工作簿中没有第%1个工作表。").arg(index + 1));
+    return readSheet(index);
+}

@@ -83,8 +83,13 @@ public:
     virtual ~TWorkbook() = default;
     // The worksheets in the order the workbook keeps them.
     virtual QStringList SheetNames() const = 0;
-    // The cells with a value of a sheet.
-    virtual TWorkbookSheet ReadSheet(int index) = 0;
+    // The cells with a value of a sheet; raises EWorkbookError for a sheet
+    // the workbook does not have.
+    TWorkbookSheet ReadSheet(int index);
+
+protected:
+    // Reads a sheet that the workbook has.
+    virtual TWorkbookSheet readSheet(int index) = 0;
 };
 
 // Opens a workbook file; raises EWorkbookError when it cannot be read.

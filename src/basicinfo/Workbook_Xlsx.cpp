@@ -98,10 +98,9 @@ public:
         return names;
     }
 
-    TWorkbookSheet ReadSheet(int index) override
+protected:
+    TWorkbookSheet readSheet(int index) override
     {
-        if (index < 0 || index >= sheets_.size())
-            throw EWorkbookError(u"工作簿中没有第%1个工作表。"_s.arg(index + 1));
         const QByteArray xml = part(sheets_[index].second);
         QXmlStreamReader x(xml);
         TWorkbookSheet sheet(sheets_[index].first);
