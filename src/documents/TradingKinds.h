@@ -1,11 +1,14 @@
 #pragma once
-// The four trading document kinds (purchase, purchase return, sale, sales
-// return) described as data: everything in which they differ — tables,
-// columns, number prefix, partner role, price source, the direction of the
-// stock movement and whether the cost moves, the settlement lines that block
-// an un-review, the printout, the rights key and the rights rows of the
-// controls, the captions and the messages. The entry form, the list and the
-// posting service are written once and read these values.
+// The seven goods document kinds described as data: the four trading kinds
+// (purchase, purchase return, sale, sales return) and the three stock kinds
+// (other stock-in, other stock-out, stocktaking). Everything in which they
+// differ — tables, columns, number prefix, the direction of the stock
+// movement and whether the cost moves, the line columns a review posts, the
+// settlement lines that block an un-review, the printout, the rights key and
+// the rights rows of the controls, the captions and the messages — is data
+// here; the partner, the price source and the invoice belong to the trading
+// kinds only. The entry forms, the list, the save and the posting service
+// are written once and read these values.
 //
 //   const TTradingKind& k = TradingKind(tkPurchase);
 //   con.Exec("SELECT * FROM " + k.lineTable + " WHERE BillCode = :sCode", ...);
@@ -13,8 +16,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-enum TTradingKindId { tkPurchase, tkPurchaseReturn, tkSale, tkSalesReturn };
+enum TTradingKindId {
+    tkPurchase, tkPurchaseReturn, tkSale, tkSalesReturn, // trading
+    tkStockIn, tkStockOut, tkStocktaking,                // stock
+};
 
 // Where a new goods line takes its starting price.
 enum TPriceSource {
@@ -35,8 +42,20 @@ struct TTradingField {
     QString chName;
 };
 
+// A column of the list's detail grid: the line column, its title and the
+// display format it takes.
+enum TDetailFormat { dfNone, dfCount, dfPrice, dfMoney };
+struct TDetailColumn {
+    QString field;
+    QString caption;
+    TDetailFormat format = dfNone;
+};
+
 struct TTradingKind {
     TTradingKindId id;
+    // A trading kind: a partner, a price source, discounts, an invoice and
+    // settlement; the stock kinds have none of these.
+    bool trading = true;
     QString billKind;     // "CKJH": the entry form's kind and the header table
     QString pickKind;     // "JH": the goods picker and the filling of goods lines
     QString kindName;     // "采购入库单"
@@ -48,6 +67,13 @@ struct TTradingKind {
     QString codeLetters;  // "JH": the first two letters of the kind's numbers
     QString handlerColumn; // "JhMan"
     QString noteColumn;    // "JhNote"
+    QString remarkColumn;  // stock kinds: the third header line ("RKRemark"); empty for trading
+    bool hasInOutType = false; // stock-in and stock-out: InOutType
+    bool hasTotals = true;     // BillMoney and BillQty in the header (not stocktaking)
+    QString typeMissingText;   // at save, a blank type: "请选择入库类型。"
+    // The goods picker's kind ("JH" ...; empty hides both price columns) and
+    // the goods lines' filling kind (pickKind).
+    QString pickerKind;
 
     // The partner.
     QString partnerRole;       // "供应商" or "客户"
@@ -60,9 +86,16 @@ struct TTradingKind {
     // Un-review moves the other way.
     int stockSign;
     bool movesCost;
+    // The line columns a review posts besides SpQty: the amount and the
+    // price that the cost takes for stock coming onto none or a shortfall
+    // ("JKPrice" for the trading kinds, "SpPrice" for stock-in); empty
+    // where the kind has none (stocktaking posts its difference SpQty only).
+    QString postAmountColumn;
+    QString postPriceColumn;
 
     // The settlement lines whose BusBillCode naming a document refuses its
-    // un-review: payments for the purchase kinds, receipts for the sale kinds.
+    // un-review: payments for the purchase kinds, receipts for the sale
+    // kinds; empty for the stock kinds.
     QString settleLineTable; // "JHFK_2"
     QString settleColumn;    // "BusBillCode"
 
@@ -94,6 +127,8 @@ struct TTradingKind {
     QString openCaption;      // "未付金额" (NoPay)
     QString footerSums;       // titles of the summed columns, comma separated
     QList<TTradingField> searchFields;
+    QStringList moneyColumns; // header columns shown in the money format
+    QList<TDetailColumn> detailColumns; // the detail grid, in order
 
     // Messages of the list.
     QString listEmptyText;        // edit, view: "当前没有采购入库单记录。"
@@ -101,7 +136,9 @@ struct TTradingKind {
     QString editReviewedText;     // "已审核单据不能修改，请去审后再修改。"
     QString deleteReviewedText;   // "已审核的单据不能删除，请去审后再删除。"
     QString deleteQuestion;       // "是否真的要删除当前选中的采购入库单？"
-    QString viewBlankNumberText;  // "单据编号为空，不能查看。"
+    QString viewEmptyText;        // view on an empty list
+    QString viewBlankNumberText;  // "单据编号为空，不能查看。"; empty: nothing is said
+    QString editBlankNumberText;  // edit of a row without number; empty: nothing is said
     QString invoiceEmptyText;     // "没有采购入库单据。"
     QString deleteFailedPrefix;   // "删除失败。错误信息：" + the database's message
 
@@ -124,11 +161,15 @@ struct TTradingKind {
 };
 
 const TTradingKind& TradingKind(TTradingKindId id);
+// The four trading kinds.
 const QList<const TTradingKind*>& TradingKinds();
-// The kind of a BillKind text ("CKJH", "CKTH", "SXCH", "SXTH"), or none.
+// The seven goods document kinds: the trading kinds, then stock-in,
+// stock-out and stocktaking.
+const QList<const TTradingKind*>& DocumentKinds();
+// The kind of a BillKind text ("CKJH", ... "KCPD"), or none.
 const TTradingKind* TradingKindByBillKind(const QString& billKind);
 // The kind of a document number by its first two letters ("JH", "TH",
-// "SX", "ST"; letter case ignored), or none.
+// "SX", "ST", "RK", "CK", "PD"; letter case ignored), or none.
 const TTradingKind* TradingKindOfBillCode(const QString& billCode);
 
 // The texts common to the four kinds.

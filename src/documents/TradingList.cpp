@@ -10,7 +10,7 @@
 #include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "documents/TradingPosting.h"
-#include "documents/Unit_TradingBill.h"
+#include "documents/BillForms.h"
 #include "printing/Unit_Report.h"
 
 #include <QDateEdit>
@@ -204,7 +204,9 @@ void TfrmTradingList::RefreshRecord()
 
 void TfrmTradingList::OpenBill(TBillOpen mode, const QString& billCode)
 {
-    const std::unique_ptr<TfrmTradingBill> form = CreateTradingBill(kind_.id);
+    const std::unique_ptr<TfrmBaseBillInput> form = CreateBillForm(kind_.id);
+    if (!form)
+        throw std::runtime_error("no entry form for this kind");
     switch (mode) {
     case boAdd: form->AddRecord(); break;
     case boEdit: form->EditRecord(billCode); break;

@@ -66,9 +66,11 @@ void RollbackQuietly(TAdoConnection& con)
 QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QString& code)
 {
     QList<TLine> lines;
-    QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpQty, SpMoney, JKPrice FROM %1 WHERE BillCode = :sCode "
-                                          "ORDER BY SH")
-                               .arg(kind.lineTable),
+    // The kind's posted columns; a kind without amount or price (the
+    // stocktaking posts its difference only) reads 0 for them.
+    const auto column = [](const QString& c) { return c.isEmpty() ? QStringLiteral("0") : c; };
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpQty, %2, %3 FROM %1 WHERE BillCode = :sCode ORDER BY SH")
+                               .arg(kind.lineTable, column(kind.postAmountColumn), column(kind.postPriceColumn)),
                            {{QStringLiteral("sCode"), code}});
     while (q.next())
         lines.append({q.value(0).toString().trimmed(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
@@ -195,7 +197,7 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
             return review ? Outcome(prAlreadyReviewed, kind.alreadyReviewedText, pbWarning)
                           : Outcome(prNotReviewed, kind.notReviewedText, pbWarning);
         }
-        if (!review && IsBillSettled(con, kind.settleLineTable, code)) {
+        if (!review && !kind.settleLineTable.isEmpty() && IsBillSettled(con, kind.settleLineTable, code)) {
             RollbackQuietly(con);
             return Outcome(prSettled, kind.settledText, pbWarning);
         }

@@ -1,11 +1,13 @@
 #pragma once
-// Review and un-review of the trading documents, without widgets: the entry
-// forms and the lists call the same service, and tell the operator what it
-// answers.
+// Review and un-review of the goods documents (the trading kinds and the
+// stock kinds), without widgets: the entry forms and the lists call the
+// same service, and tell the operator what it answers.
 //
 // A review marks the stored header reviewed and moves the stock on hand of
-// every stored line (and, for purchases and purchase returns, the goods'
-// moving-average cost); an un-review does the opposite. Everything happens
+// every stored line by the kind's sign (and, for purchases, purchase
+// returns and other stock-in, the goods' moving-average cost; a
+// stocktaking line moves the stock by its stored difference); an
+// un-review does the opposite. Everything happens
 // in one transaction on the given connection:
 //   - the state and the lines are read from the database, never from a
 //     list row or a window;
@@ -41,7 +43,7 @@ struct TStockCost {
 
 // One line's effect on its goods. `before` the goods' stock and cost,
 // `qty` the line's quantity, `amount` its amount, `jkPrice` its price after
-// discount, `sign` +1 when the line adds stock and -1 when it takes stock
+// discount (other stock-in: its price), `sign` +1 when the line adds stock and -1 when it takes stock
 // away; `movesCost` false keeps the cost (sales, sales returns).
 //
 // With C the stock before, N = C + sign × qty after, P the cost before:
@@ -82,7 +84,8 @@ struct TPostingOutcome {
 // becomes its SHMan. Never throws: database errors come back as prFailed.
 TPostingOutcome ReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
                            const QString& operatorName);
-// Un-reviews it, refused while a settlement line names it (reviewed or not).
+// Un-reviews it; a trading kind is refused while a settlement line names it
+// (reviewed or not).
 TPostingOutcome UnReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
                              const QString& operatorName);
 

@@ -18,56 +18,34 @@ namespace {
 // other workstations keep taking the one just drawn.
 constexpr int kNumberAttempts = 8;
 
-TParams headerParams(const TTradingHeader& h)
-{
-    return {
-        {u"dDate"_s, h.date},
-        {u"sMan"_s, h.handler.trimmed()},
-        {u"sUnitCode"_s, h.unitCode.trimmed()},
-        {u"sTheUnit"_s, h.theUnit.trimmed()},
-        {u"sUnitAddr"_s, h.unitAddr},
-        {u"sUnitPhone"_s, h.unitPhone},
-        {u"sUnitMan"_s, h.unitMan},
-        {u"sMoneyType"_s, h.moneyType.trimmed()},
-        {u"sDBillCode"_s, h.dBillCode.trimmed()},
-        {u"mBillMoney"_s, QVariant::fromValue(h.billMoney)},
-        {u"mBillQty"_s, QVariant::fromValue(h.billQty)},
-        {u"mNotGetMoney"_s, QVariant::fromValue(h.notGetMoney)},
-        {u"sNote"_s, h.note.trimmed()},
-        {u"sFpCode"_s, h.fpCode.trimmed()},
-        {u"bIsFp"_s, !h.fpCode.trimmed().isEmpty()},
-        {u"sOperMan"_s, h.operMan.trimmed()},
-        {u"tNow"_s, QDateTime::currentDateTime()},
-    };
-}
-
 // Stores the lines of a document with one multi-row insert (more only for
 // documents beyond the bound values one statement takes).
-void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& billCode,
-                 const QList<TTradingLine>& lines)
+void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& billCode, const TBillColumns& bill)
 {
-    constexpr int kValuesPerLine = 13;
-    const int perStatement = TradingRowsPerStatement(kValuesPerLine);
-    for (qsizetype from = 0; from < lines.size(); from += perStatement) {
-        const qsizetype n = std::min<qsizetype>(perStatement, lines.size() - from);
+    const int valuesPerLine = 2 + int(bill.lineColumns.size());
+    const int perStatement = TradingRowsPerStatement(valuesPerLine);
+    QStringList marks(valuesPerLine, u"?"_s);
+    const QString row = u"("_s + marks.join(u", "_s) + u")"_s;
+    const QString columns = (QStringList{u"BillCode"_s, u"SH"_s} + bill.lineColumns).join(u", "_s);
+    for (qsizetype from = 0; from < bill.lines.size(); from += perStatement) {
+        const qsizetype n = std::min<qsizetype>(perStatement, bill.lines.size() - from);
         QStringList rows;
         QVariantList values;
         for (qsizetype i = 0; i < n; ++i) {
-            const TTradingLine& l = lines.at(from + i);
-            rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-            values << billCode << l.sh << l.spCode.trimmed() << l.spName.trimmed() << l.spColor.trimmed()
-                   << l.spKg.trimmed() << l.spDw.trimmed() << QVariant::fromValue(l.qty) << QVariant::fromValue(l.price)
-                   << QVariant::fromValue(l.jk) << QVariant::fromValue(l.jkPrice) << QVariant::fromValue(l.money)
-                   << l.note.trimmed();
+            const TBillColumns::Line& l = bill.lines.at(from + i);
+            Q_ASSERT(l.values.size() == bill.lineColumns.size());
+            rows << row;
+            values << billCode << l.sh << l.values;
         }
-        TAdoStatement insert(con, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, "
-                                  "SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES %2"_s.arg(k.lineTable,
-                                                                                          rows.join(u", "_s)));
+        TAdoStatement insert(con, u"INSERT INTO %1 (%2) VALUES %3"_s.arg(k.lineTable, columns, rows.join(u", "_s)));
         const int stored = insert.ExecuteValues(values);
         if (stored != n)
             throw EDatabaseError(u"单据明细没有全部保存（%1 / %2）。"_s.arg(stored).arg(n));
     }
 }
+
+// The named parameter of a header column.
+QString param(int i) { return u"p%1"_s.arg(i); }
 
 bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& code)
 {
@@ -126,24 +104,29 @@ QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
     return lines;
 }
 
-TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
-                                       const QList<TTradingLine>& lines)
+TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& k, const TBillColumns& bill,
+                                const QString& operMan)
 {
+    QStringList columns{u"BillCode"_s, u"IsSH"_s, u"OperMan"_s, u"InputDate"_s, u"LastDate"_s};
+    QStringList marks{u":sCode"_s, u"0"_s, u":sOperMan"_s, u":tNow"_s, u":tNow"_s};
+    TParams p{{u"sOperMan"_s, operMan.trimmed()}, {u"tNow"_s, QDateTime::currentDateTime()}};
+    int i = 0;
+    for (const auto* part : {&bill.header, &bill.newOnly})
+        for (const auto& [column, value] : *part) {
+            columns << column;
+            marks << u":"_s + param(i);
+            p.insert(param(i++), value);
+        }
     const QString insertHeader =
-        u"INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, MoneyType, "
-        "DBillCode, BillMoney, BillQty, GetedMoney, NotGetMoney, %3, IsSH, IsOver, OperMan, InputDate, LastDate, "
-        "IsFp, FpCode) VALUES (:sCode, :dDate, :sMan, :sUnitCode, :sTheUnit, :sUnitAddr, :sUnitPhone, :sUnitMan, "
-        ":sMoneyType, :sDBillCode, :mBillMoney, :mBillQty, 0, :mNotGetMoney, :sNote, 0, 0, :sOperMan, :tNow, "
-        ":tNow, :bIsFp, :sFpCode)"_s.arg(k.headerTable, k.handlerColumn, k.noteColumn);
+        u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s), marks.join(u", "_s));
     for (int attempt = 1;; ++attempt) {
         QString code;
         con.BeginTrans();
         try {
             code = dm->GetBillCode(con, k.headerTable, u"BillCode"_s, k.numberPrefix);
-            TParams p = headerParams(header);
             p.insert(u"sCode"_s, code);
             con.Execute(insertHeader, p);
-            insertLines(con, k, code, lines);
+            insertLines(con, k, code, bill);
             con.CommitTrans();
             return {tsSaved, code};
         } catch (const std::exception& e) {
@@ -161,20 +144,21 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
     }
 }
 
-TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
-                                          const QList<TTradingLine>& lines, const QList<int>& /*deletedSH*/)
+TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& k, const QString& billCode,
+                                   const TBillColumns& bill, const QString& operMan)
 {
-    const QString code = header.billCode.trimmed();
+    const QString code = billCode.trimmed();
+    QStringList sets{u"OperMan=:sOperMan"_s, u"LastDate=:tNow"_s};
+    TParams p{{u"sOperMan"_s, operMan.trimmed()}, {u"tNow"_s, QDateTime::currentDateTime()}, {u"sCode"_s, code}};
+    int i = 0;
+    for (const auto& [column, value] : bill.header) {
+        sets << column + u"=:"_s + param(i);
+        p.insert(param(i++), value);
+    }
     const QString updateHeader =
-        u"UPDATE %1 SET dDate=:dDate, %2=:sMan, UnitCode=:sUnitCode, TheUnit=:sTheUnit, DBillCode=:sDBillCode, "
-        "BillMoney=:mBillMoney, NotGetMoney=:mNotGetMoney, BillQty=:mBillQty, %3=:sNote, MoneyType=:sMoneyType, "
-        "OperMan=:sOperMan, LastDate=:tNow, UnitAddr=:sUnitAddr, UnitPhone=:sUnitPhone, UnitMan=:sUnitMan, "
-        "IsFp=:bIsFp, FpCode=:sFpCode WHERE BillCode=:sCode AND IsSH=0"_s.arg(k.headerTable, k.handlerColumn,
-                                                                             k.noteColumn);
+        u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND IsSH=0"_s.arg(k.headerTable, sets.join(u", "_s));
     con.BeginTrans();
     try {
-        TParams p = headerParams(header);
-        p.insert(u"sCode"_s, code);
         if (con.Execute(updateHeader, p) == 0) {
             const bool exists = numberStored(con, k, code);
             con.RollbackTrans();
@@ -183,13 +167,137 @@ TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKin
         // The stored lines become exactly the window's: those deleted,
         // emptied or cleared there go, whatever line numbers they had.
         con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
-        insertLines(con, k, code, lines);
+        insertLines(con, k, code, bill);
         con.CommitTrans();
         return {tsSaved, code};
     } catch (...) {
         rollbackQuietly(con);
         throw;
     }
+}
+
+namespace {
+
+TBillColumns tradingColumns(const TTradingKind& k, const TTradingHeader& h, const QList<TTradingLine>& lines)
+{
+    TBillColumns b;
+    const QString fp = h.fpCode.trimmed();
+    b.header = {
+        {u"dDate"_s, h.date},
+        {k.handlerColumn, h.handler.trimmed()},
+        {u"UnitCode"_s, h.unitCode.trimmed()},
+        {u"TheUnit"_s, h.theUnit.trimmed()},
+        {u"UnitAddr"_s, h.unitAddr},
+        {u"UnitPhone"_s, h.unitPhone},
+        {u"UnitMan"_s, h.unitMan},
+        {u"MoneyType"_s, h.moneyType.trimmed()},
+        {u"DBillCode"_s, h.dBillCode.trimmed()},
+        {u"BillMoney"_s, QVariant::fromValue(h.billMoney)},
+        {u"BillQty"_s, QVariant::fromValue(h.billQty)},
+        {u"NotGetMoney"_s, QVariant::fromValue(h.notGetMoney)},
+        {k.noteColumn, h.note.trimmed()},
+        {u"IsFp"_s, fp.isEmpty() ? 0 : 1},
+        {u"FpCode"_s, fp},
+    };
+    b.newOnly = {{u"GetedMoney"_s, QVariant::fromValue(Money())}, {u"IsOver"_s, 0}};
+    b.lineColumns = {u"SpCode"_s, u"SpName"_s, u"SpColor"_s, u"SpKg"_s,    u"SpDw"_s,    u"SpQty"_s,
+                     u"SpPrice"_s, u"JK"_s,    u"JKPrice"_s, u"SpMoney"_s, u"SpNote"_s};
+    for (const TTradingLine& l : lines)
+        b.lines << TBillColumns::Line{l.sh,
+                                      {l.spCode.trimmed(), l.spName.trimmed(), l.spColor.trimmed(), l.spKg.trimmed(),
+                                       l.spDw.trimmed(), QVariant::fromValue(l.qty), QVariant::fromValue(l.price),
+                                       QVariant::fromValue(l.jk), QVariant::fromValue(l.jkPrice),
+                                       QVariant::fromValue(l.money), l.note.trimmed()}};
+    return b;
+}
+
+TBillColumns stockColumns(const TTradingKind& k, const TStockHeader& h, const QList<TStockLine>& lines)
+{
+    TBillColumns b;
+    b.header = {
+        {u"dDate"_s, h.date},
+        {k.handlerColumn, h.handler.trimmed()},
+        {k.noteColumn, h.note.trimmed()},
+        {k.remarkColumn, h.remark.trimmed()},
+    };
+    if (k.hasInOutType)
+        b.header.append({u"InOutType"_s, h.inOutType.trimmed()});
+    if (k.hasTotals) {
+        b.header.append({u"BillMoney"_s, QVariant::fromValue(h.billMoney)});
+        b.header.append({u"BillQty"_s, QVariant::fromValue(h.billQty)});
+    }
+    const bool taking = k.id == tkStocktaking;
+    b.lineColumns = {u"SpCode"_s, u"SpName"_s, u"SpColor"_s, u"SpKg"_s, u"SpDw"_s};
+    b.lineColumns << (taking ? QStringList{u"SpPdQty"_s, u"SpSysQty"_s, u"SpQty"_s}
+                             : QStringList{u"SpQty"_s, u"SpPrice"_s, u"SpMoney"_s})
+                  << u"SpNote"_s;
+    for (const TStockLine& l : lines) {
+        QVariantList v{l.spCode.trimmed(), l.spName.trimmed(), l.spColor.trimmed(), l.spKg.trimmed(),
+                       l.spDw.trimmed()};
+        if (taking)
+            v << QVariant::fromValue(l.pdQty) << QVariant::fromValue(l.sysQty) << QVariant::fromValue(l.qty);
+        else
+            v << QVariant::fromValue(l.qty) << QVariant::fromValue(l.price) << QVariant::fromValue(l.money);
+        v << l.note.trimmed();
+        b.lines << TBillColumns::Line{l.sh, v};
+    }
+    return b;
+}
+
+} // namespace
+
+TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
+                                       const QList<TTradingLine>& lines)
+{
+    return SaveNewBill(con, k, tradingColumns(k, header, lines), header.operMan);
+}
+
+TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& k, const TTradingHeader& header,
+                                          const QList<TTradingLine>& lines, const QList<int>& /*deletedSH*/)
+{
+    return SaveEditedBill(con, k, header.billCode, tradingColumns(k, header, lines), header.operMan);
+}
+
+QList<TStockLine> StockLinesFromGrid(const TTradingKind& kind, const TBillGridData& g)
+{
+    namespace C = StockCol;
+    const bool taking = kind.id == tkStocktaking;
+    QList<TStockLine> lines;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (g.IsBlank(C::Code, r) || g.IsBlank(taking ? C::Diff : C::Qty, r))
+            continue;
+        TStockLine l;
+        l.sh = g.Cells(C::SH, r).trimmed().toInt();
+        l.spCode = g.Cells(C::Code, r).trimmed();
+        l.spName = g.Cells(C::Name, r).trimmed();
+        l.spColor = g.Cells(C::Color, r).trimmed();
+        l.spKg = g.Cells(C::Kg, r).trimmed();
+        l.spDw = g.Cells(C::Dw, r).trimmed();
+        if (taking) {
+            l.pdQty = g.Value(C::Counted, r);
+            l.sysQty = g.Value(C::Book, r);
+            l.qty = g.Value(C::Diff, r);
+        } else {
+            l.qty = g.Value(C::Qty, r);
+            l.price = g.Value(C::Price, r);
+            l.money = g.Value(C::Amount, r);
+        }
+        l.note = g.Cells(C::Note, r).trimmed();
+        lines << l;
+    }
+    return lines;
+}
+
+TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& k, const TStockHeader& header,
+                                     const QList<TStockLine>& lines)
+{
+    return SaveNewBill(con, k, stockColumns(k, header, lines), header.operMan);
+}
+
+TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind& k, const TStockHeader& header,
+                                        const QList<TStockLine>& lines)
+{
+    return SaveEditedBill(con, k, header.billCode, stockColumns(k, header, lines), header.operMan);
 }
 
 QString EditReviewedMessage() { return u"该单据已经审核，不能保存修改。请关闭窗口，刷新后查看。"_s; }

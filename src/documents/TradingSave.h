@@ -1,7 +1,10 @@
 #pragma once
-// Storing a trading document (purchase, purchase return, sale, sales
-// return) without widgets: the header and its lines in one transaction on
-// the given connection.
+// Storing a goods document (the trading kinds: purchase, purchase return,
+// sale, sales return; the stock kinds: other stock-in, other stock-out,
+// stocktaking) without widgets: the header and its lines in one
+// transaction on the given connection. One routine over the kind's columns
+// does it for every kind; the trading and stock saves only put their
+// values into those columns.
 //
 // A new document draws its number inside the transaction; when the unique
 // key refuses it because another workstation stored the same number in the
@@ -23,6 +26,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <utility>
 
 class TBillGridData;
 
@@ -76,6 +82,70 @@ TTradingSaveOutcome SaveNewTradingBill(TAdoConnection& con, const TTradingKind& 
 // Raises EDatabaseError after rolling back.
 TTradingSaveOutcome SaveEditedTradingBill(TAdoConnection& con, const TTradingKind& kind, const TTradingHeader& header,
                                           const QList<TTradingLine>& lines, const QList<int>& deletedSH);
+
+// --- the routine over a kind's columns -------------------------------------
+
+// A document as values of its kind's columns. The column names come from
+// the kind's descriptor, never from the operator.
+struct TBillColumns {
+    // Header columns of every save, besides BillCode, IsSH, OperMan,
+    // InputDate and LastDate, which the routine writes.
+    QList<std::pair<QString, QVariant>> header;
+    // Header columns written only when the document is new (GetedMoney 0 ...).
+    QList<std::pair<QString, QVariant>> newOnly;
+    // The line columns after BillCode and SH; each line its SH and one value
+    // per column, in that order.
+    QStringList lineColumns;
+    struct Line {
+        int sh = 0;
+        QVariantList values;
+    };
+    QList<Line> lines;
+};
+
+// Stores a new document under a number drawn inside the transaction, again
+// under the next one while the unique key refuses it; unreviewed, OperMan
+// `operMan`, InputDate and LastDate now. Raises EDatabaseError after
+// rolling back.
+TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& kind, const TBillColumns& bill,
+                                const QString& operMan);
+// Stores a changed draft `billCode`: its header columns, OperMan and
+// LastDate, only while it is stored unreviewed; its lines become exactly
+// `bill.lines`. Raises EDatabaseError after rolling back.
+TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+                                   const TBillColumns& bill, const QString& operMan);
+
+// --- the stock kinds ---------------------------------------------------------
+
+struct TStockHeader {
+    QString billCode;  // edits: the stored number
+    QDate date;
+    QString handler;   // RKMan, CKMan, PDMan
+    QString note;      // RKNote ... (摘要说明)
+    QString remark;    // RKRemark ... (入库说明, 出库说明, 盘点说明)
+    QString inOutType; // stock-in and stock-out
+    Money billMoney;   // as displayed (not stocktaking)
+    Money billQty;     // as displayed (not stocktaking)
+    QString operMan;
+};
+
+struct TStockLine {
+    int sh = 0;
+    QString spCode, spName, spColor, spKg, spDw;
+    Money qty;         // stock-in, stock-out: SpQty; stocktaking: the difference SpQty
+    Money price, money; // stock-in, stock-out
+    Money pdQty, sysQty; // stocktaking: counted and book
+    QString note;
+};
+
+// The lines of a stock grid to store, with the exact values behind the
+// cells: stock-in and stock-out every row whose code and quantity are
+// filled, stocktaking every row whose code and difference are filled.
+QList<TStockLine> StockLinesFromGrid(const TTradingKind& kind, const TBillGridData& grid);
+TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
+                                     const QList<TStockLine>& lines);
+TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
+                                        const QList<TStockLine>& lines);
 
 // The warning of an edit refused because the document was reviewed meanwhile.
 QString EditReviewedMessage();

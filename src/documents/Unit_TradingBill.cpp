@@ -10,10 +10,6 @@
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
-#include "documents/Unit_CKJHBill.h"
-#include "documents/Unit_CKTHBill.h"
-#include "documents/Unit_SXCHBill.h"
-#include "documents/Unit_SXTHBill.h"
 #include "framework/SearchClause.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "printing/Unit_Report.h"
@@ -643,15 +639,4 @@ void TfrmTradingBill::strGridClick()
         // A number beyond the range of amounts: the line keeps what was
         // typed until it is corrected; the save reports it.
     }
-}
-
-std::unique_ptr<TfrmTradingBill> CreateTradingBill(TTradingKindId kind)
-{
-    switch (kind) {
-    case tkPurchase: return std::make_unique<TfrmCKJHBill>(nullptr);
-    case tkPurchaseReturn: return std::make_unique<TfrmCKTHBill>(nullptr);
-    case tkSale: return std::make_unique<TfrmSXCHBill>(nullptr);
-    case tkSalesReturn: return std::make_unique<TfrmSXTHBill>(nullptr);
-    }
-    return nullptr;
 }

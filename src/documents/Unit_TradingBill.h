@@ -14,7 +14,6 @@
 #include "documents/TradingKinds.h"
 #include "framework/UnitBaseBillInputForm.h"
 
-#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -108,7 +107,3 @@ private:
     void RefreshListRow(const QString& billCode);
     Money YhMoney() const;
 };
-
-// A new entry form of the kind (TfrmCKJHBill, TfrmCKTHBill, TfrmSXCHBill or
-// TfrmSXTHBill), without owner, for callers that open a document by its kind.
-std::unique_ptr<TfrmTradingBill> CreateTradingBill(TTradingKindId kind);

@@ -101,6 +101,14 @@ constexpr int SH = 0, Code = 1, Name = 2, Color = 3, Kg = 4, Dw = 5, Qty = 6, Pr
               DiscPrice = 9, Amount = 10, Note = 11;
 }
 
+// Columns of the stock line grids (other stock-in and stock-out; the
+// stocktaking's counted, book and difference stand where the others have
+// quantity, price and amount).
+namespace StockCol {
+constexpr int SH = 0, Code = 1, Name = 2, Color = 3, Kg = 4, Dw = 5, Qty = 6, Price = 7, Amount = 8, Note = 9;
+constexpr int Counted = 6, Book = 7, Diff = 8;
+}
+
 struct TNumFormats {
     QString price, money, count;
     // The run-time display formats gPriceSet, gMoneySet, gCountSet.

@@ -7,6 +7,7 @@
 // line, "否" stores nothing.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "documents/BillForms.h"
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
 #include "documents/Unit_CKJHBill.h"
@@ -204,7 +205,7 @@ void TradingEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
         return int(QDialog::Accepted);
     };
     {
-        std::unique_ptr<TfrmTradingBill> f = CreateTradingBill(kind);
+        std::unique_ptr<TfrmBaseBillInput> f = CreateBillForm(kind);
         QVERIFY(f);
         f->AddRecord();
     }
@@ -327,7 +328,7 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
              << (f.imgYes->isHidden() ? u"draft"_s : u"reviewed"_s);
         return int(QDialog::Rejected);
     };
-    CreateTradingBill(kind)->ViewRecord(code);
+    CreateBillForm(kind)->ViewRecord(code);
     QCOMPARE(seen, (QStringList{k.viewCaption, u"S00001"_s, u"张三"_s, u"due = total"_s, u"reviewed"_s}));
 }
 

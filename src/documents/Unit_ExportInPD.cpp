@@ -1,0 +1,3 @@
+#include "documents/Unit_ExportInPD.h"
+
+bool RunCountImport(TAdoConnection&, TBillGridData&) { return false; }
