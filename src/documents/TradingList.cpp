@@ -32,9 +32,10 @@ TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int i
 
 QString TradingDetailQuery(const TTradingKind& kind)
 {
-    return QStringLiteral("SELECT SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpPrice, JK, JKPrice, SpMoney, "
-                          "SpNote FROM %1 WHERE BillCode = :sCode")
-        .arg(kind.lineTable);
+    QStringList fields;
+    for (const TDetailColumn& c : kind.detailColumns)
+        fields << c.field;
+    return QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :sCode").arg(fields.join(QStringLiteral(", ")), kind.lineTable);
 }
 
 namespace {
@@ -64,31 +65,29 @@ TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
     setWindowTitle(kind.listCaption);
     DBGridMain->SetRecordSet(rs_);
 
-    btnIsFp = new QRadioButton(QStringLiteral("查看已开票单据"), gbOption);
-    btnIsFp->setObjectName(QStringLiteral("btnIsFp"));
-    btnIsNoFp = new QRadioButton(QStringLiteral("查看未开票单据"), gbOption);
-    btnIsNoFp->setObjectName(QStringLiteral("btnIsNoFp"));
-    layOption->addWidget(btnIsFp);
-    layOption->addWidget(btnIsNoFp);
-    connect(btnIsFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsFpClick);
-    connect(btnIsNoFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsNoFpClick);
+    if (kind.trading) {
+        // In the group box of the state radios: marking one of the five
+        // clears the other four.
+        btnIsFp = new QRadioButton(QStringLiteral("查看已开票单据"), gbOption);
+        btnIsFp->setObjectName(QStringLiteral("btnIsFp"));
+        btnIsNoFp = new QRadioButton(QStringLiteral("查看未开票单据"), gbOption);
+        btnIsNoFp->setObjectName(QStringLiteral("btnIsNoFp"));
+        layOption->addWidget(btnIsFp);
+        layOption->addWidget(btnIsNoFp);
+        connect(btnIsFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsFpClick);
+        connect(btnIsNoFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsNoFpClick);
 
-    N19 = new QAction(QStringLiteral("更新发票号码"), PopupMenu);
-    N19->setObjectName(QStringLiteral("N19"));
-    PopupMenu->addAction(N19);
-    connect(N19, &QAction::triggered, this, &TfrmTradingList::N19Click);
+        N19 = new QAction(QStringLiteral("更新发票号码"), PopupMenu);
+        N19->setObjectName(QStringLiteral("N19"));
+        PopupMenu->addAction(N19);
+        connect(N19, &QAction::triggered, this, &TfrmTradingList::N19Click);
+    }
 
     // A mouse click in the main grid shows the lines of the clicked document.
     connect(DBGridMain, &QAbstractItemView::clicked, this, &TfrmTradingList::DBGridMainCellClick);
 
-    const QList<std::pair<const char*, QString>> detail = {
-        {"SH", QStringLiteral("序号")},       {"SpCode", QStringLiteral("商品编码")}, {"SpName", QStringLiteral("商品名称")},
-        {"SpKg", QStringLiteral("规格型号")}, {"SpColor", QStringLiteral("颜色")},    {"SpDw", QStringLiteral("单位")},
-        {"SpQty", QStringLiteral("数量")},    {"SpPrice", QStringLiteral("单价")},    {"JK", QStringLiteral("折扣")},
-        {"JKPrice", QStringLiteral("折后价")}, {"SpMoney", QStringLiteral("金额")},   {"SpNote", QStringLiteral("备注")},
-    };
-    for (const auto& [field, caption] : detail)
-        ado->SetFieldCaption(QString::fromLatin1(field), caption);
+    for (const TDetailColumn& c : kind.detailColumns)
+        ado->SetFieldCaption(c.field, c.caption);
 }
 
 TfrmTradingList::~TfrmTradingList() = default;
@@ -158,14 +157,15 @@ void TfrmTradingList::SearchRecord(const QString& ABeginDate, const QString& AEn
     s.FFieldValue = AFieldValue;
     s.FLike = ALike;
     s.FBs = ABs;
-    const int invoiced = btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
+    const int invoiced = !kind_.trading ? -1 : btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
     try {
         const TListQuery q = TradingListQuery(Tdm::SQLOf(*rs_), s, invoiced);
         rs_->Close();
         rs_->Open(dm->ADOCon, q.sql, q.params);
-        for (const char* f : {"BillMoney", "GetedMoney", "NotGetMoney", "GetPay", "NoPay", "BillQty"})
-            rs_->SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
-        dm->DBGridEhSum(DBGridMain, kind_.footerSums, fvtSum);
+        for (const QString& f : kind_.moneyColumns)
+            rs_->SetDisplayFormat(f, gMoneySet);
+        if (!kind_.footerSums.isEmpty())
+            dm->DBGridEhSum(DBGridMain, kind_.footerSums, fvtSum);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
     }
@@ -179,10 +179,14 @@ void TfrmTradingList::DBGridMainCellClick()
         return;
     try {
         ado->Open(dm->ADOCon, TradingDetailQuery(kind_), {{QStringLiteral("sCode"), currentCode()}});
-        ado->SetDisplayFormat(QStringLiteral("SpQty"), gCountSet);
-        ado->SetDisplayFormat(QStringLiteral("SpPrice"), gPriceSet);
-        ado->SetDisplayFormat(QStringLiteral("JKPrice"), gPriceSet);
-        ado->SetDisplayFormat(QStringLiteral("SpMoney"), gMoneySet);
+        for (const TDetailColumn& c : kind_.detailColumns) {
+            switch (c.format) {
+            case dfNone: break;
+            case dfCount: ado->SetDisplayFormat(c.field, gCountSet); break;
+            case dfPrice: ado->SetDisplayFormat(c.field, gPriceSet); break;
+            case dfMoney: ado->SetDisplayFormat(c.field, gMoneySet); break;
+            }
+        }
         AutoColWidth(DBGridDetail);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
@@ -206,7 +210,7 @@ void TfrmTradingList::OpenBill(TBillOpen mode, const QString& billCode)
 {
     const std::unique_ptr<TfrmBaseBillInput> form = CreateBillForm(kind_.id);
     if (!form)
-        throw std::runtime_error("no entry form for this kind");
+        throw std::runtime_error("本程序中没有这种单据的录入窗体。");
     switch (mode) {
     case boAdd: form->AddRecord(); break;
     case boEdit: form->EditRecord(billCode); break;
@@ -237,7 +241,9 @@ void TfrmTradingList::EditRecord()
     }
     const QString code = currentCode();
     if (code.isEmpty()) {
-        ShowWarning(TradingTexts::BlankNumber);
+        // Some kinds say nothing here.
+        if (!kind_.editBlankNumberText.isEmpty())
+            ShowWarning(kind_.editBlankNumberText);
         return;
     }
     runForm(boEdit, code);
@@ -247,12 +253,13 @@ void TfrmTradingList::EditRecord()
 void TfrmTradingList::ViewRecord()
 {
     if (!hasRow()) {
-        ShowWarning(kind_.listEmptyText);
+        ShowWarning(kind_.viewEmptyText);
         return;
     }
     const QString code = currentCode();
     if (code.isEmpty()) {
-        ShowWarning(kind_.viewBlankNumberText);
+        if (!kind_.viewBlankNumberText.isEmpty())
+            ShowWarning(kind_.viewBlankNumberText);
         return;
     }
     runForm(boView, code);
@@ -340,6 +347,8 @@ void TfrmTradingList::FillComboBoxField()
 
 void TfrmTradingList::N19Click()
 {
+    if (!kind_.trading)
+        return;
     if (!hasRow()) {
         ShowInfo(kind_.invoiceEmptyText);
         return;

@@ -1,10 +1,12 @@
 #pragma once
-// The list page of one trading document kind (purchases, purchase returns,
-// sales, sales returns), written once and driven by the kind's descriptor:
-// the search with the invoice filter, the detail grid of the current
-// document's lines, deleting, printing, review and un-review through the
-// posting service, and the invoice number. The named lists (TfrmCKJH ...)
-// derive from it, lay out their columns and open their entry form.
+// The list page of one goods document kind (purchases, purchase returns,
+// sales, sales returns, other stock-in, other stock-out, stocktaking),
+// written once and driven by the kind's descriptor: the search (with the
+// invoice filter for the trading kinds), the money formats and footer sums,
+// the detail grid of the current document's lines, deleting, printing,
+// review and un-review through the posting service, and the invoice number
+// (trading kinds). The named lists (TfrmCKJH ... TfrmKCPD) derive from it,
+// lay out their columns and open their entry form.
 //
 // After a review, an un-review, an invoice number or a refused delete, the
 // list's row is read again from the database, so that it shows what is
@@ -22,8 +24,8 @@ class QRadioButton;
 // the invoice condition (" AND IsFp = 1" when `invoiced` is 1, " AND IsFp = 0"
 // when 0, nothing when -1).
 TListQuery TradingListQuery(const QString& designSql, const TSearchObj& s, int invoiced);
-// The lines of one document for the detail grid, in stored order, the
-// number as the parameter sCode.
+// The lines of one document for the detail grid: the kind's detail columns,
+// in stored order, the number as the parameter sCode.
 QString TradingDetailQuery(const TTradingKind& kind);
 
 // The width of a list's number column that shows a whole number of the kind
@@ -50,9 +52,11 @@ public:
     const TTradingKind& Kind() const { return kind_; }
     TRecordSet* List() const { return rs_; }
 
-    QRadioButton* btnIsFp;   // "查看已开票单据"
-    QRadioButton* btnIsNoFp; // "查看未开票单据"
-    QAction* N19;            // "更新发票号码"
+    // The trading kinds only (null for the stock kinds); the invoice radios
+    // share the group of the state radios.
+    QRadioButton* btnIsFp = nullptr;   // "查看已开票单据"
+    QRadioButton* btnIsNoFp = nullptr; // "查看未开票单据"
+    QAction* N19 = nullptr;            // "更新发票号码"
 
     void AddRecord() override;
     void EditRecord() override;
