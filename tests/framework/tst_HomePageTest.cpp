@@ -185,6 +185,42 @@ private Q_SLOTS:
             QVERIFY(!button(home, u"进货管理"_s, u"应付款汇总"_s)->isEnabled());
     }
 
+    // The sales return button and the three stock document buttons open
+    // their list pages.
+    void documentButtonsOpenTheirLists_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("pageCaption");
+        QTest::newRow("sales return") << u"销售管理"_s << u"销售退货单"_s << u"TfrmSXTH"_s << u"销售退货单管理"_s;
+        QTest::newRow("stock-in") << u"仓库管理"_s << u"其它入库单"_s << u"TfrmSPRK"_s << u"其它入库单管理"_s;
+        QTest::newRow("stock-out") << u"仓库管理"_s << u"其它出库单"_s << u"TfrmSPCK"_s << u"其它出库单管理"_s;
+        QTest::newRow("stocktaking") << u"仓库管理"_s << u"库存盘点"_s << u"TfrmKCPD"_s << u"商品库存盘点单管理"_s;
+    }
+    void documentButtonsOpenTheirLists()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, caption);
+        QFETCH(QString, pageClass);
+        QFETCH(QString, pageCaption);
+        OperatorFixture f;
+        ModalDriver boxes;
+        TfrmMain* m = static_cast<TfrmMain*>(CreateMainWindow());
+        auto* home = qobject_cast<TfrmUI*>(m->ActivePage());
+        QVERIFY(home);
+        QToolButton* b = button(home, tab, caption);
+        QVERIFY2(b && b->isEnabled(), qPrintable(caption));
+        b->click();
+        QWidget* page = m->OpenPage(pageClass);
+        QVERIFY(page);
+        QCOMPARE(m->ActivePage(), page);
+        QCOMPARE(QString::fromLatin1(page->metaObject()->className()), pageClass);
+        QCOMPARE(page->windowTitle(), pageCaption);
+        QCOMPARE(m->MainPage->count(), 2);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     // "退出系统" goes the way of the menu item: through the exit dialog.
     void exitButton()
     {

@@ -646,6 +646,63 @@ private Q_SLOTS:
                  1);
     }
 
+    // The sales return and stock lists open from their menu items and from
+    // their reminder counts.
+    void stockListsOpen_data()
+    {
+        QTest::addColumn<QString>("menuItem"); // empty: the reminder label
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("caption");
+        const struct {
+            const char* item;
+            const char* cls;
+            const char16_t* caption;
+            QStringList labels;
+        } lists[] = {
+            {"mmSXTH", "TfrmSXTH", u"销售退货单管理", {QStringLiteral("lbWaitShSXTH"), QStringLiteral("lbWaitPaySXTH")}},
+            {"mmRKDJ", "TfrmSPRK", u"其它入库单管理", {QStringLiteral("lbWaitShSPRK")}},
+            {"mmCKDJ", "TfrmSPCK", u"其它出库单管理", {QStringLiteral("lbWaitShSPCK")}},
+            {"mmKCPD", "TfrmKCPD", u"商品库存盘点单管理", {QStringLiteral("lbWaitShKCPD")}},
+        };
+        for (const auto& l : lists) {
+            const QString cls = QString::fromLatin1(l.cls), caption = QString::fromUtf16(l.caption);
+            QTest::addRow("menu %s", l.item) << QString::fromLatin1(l.item) << QString() << cls << caption;
+            for (const QString& label : l.labels)
+                QTest::addRow("reminder %s", qPrintable(label)) << QString() << label << cls << caption;
+        }
+    }
+    void stockListsOpen()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, label);
+        QFETCH(QString, pageClass);
+        QFETCH(QString, caption);
+        MainFixture f("[SysSet]\nSysTip=0\nStartWarning=0\nFirstRun=1\n",
+                      {QStringLiteral("INSERT INTO SXTH (BillCode, IsSH) VALUES ('ST.20260101-00001', 0)")});
+        TfrmMain* m = f.main();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        if (!menuItem.isEmpty()) {
+            QAction* a = m->MenuItem(menuItem);
+            QVERIFY(a && a->isEnabled());
+            a->trigger();
+        } else {
+            while (m->Timer1->isActive())
+                m->Timer1Timer();
+            auto* l = m->Panel1->findChild<QLabel*>(label);
+            QVERIFY2(l, qPrintable(label));
+            QVERIFY(l->font().underline());
+            QTest::mouseClick(l, Qt::LeftButton);
+        }
+        QWidget* page = m->OpenPage(pageClass);
+        QVERIFY(page);
+        QCOMPARE(m->ActivePage(), page);
+        QCOMPARE(QString::fromLatin1(page->metaObject()->className()), pageClass);
+        QCOMPARE(page->windowTitle(), caption);
+        QVERIFY(f.unexpected.shown.isEmpty());
+    }
+
     // --- the application guard ----------------------------------------------------------
 
     void guardShowsEscapedException_data()
