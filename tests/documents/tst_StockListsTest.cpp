@@ -313,6 +313,16 @@ private Q_SLOTS:
             QVERIFY2(pos >= 0, qPrintable(f));
             QVERIFY2(!g->VisibleColumns().contains(pos), qPrintable(f));
         }
+        // The computed amounts never sort; any other title does.
+        if (k.trading)
+            for (const QString& f : {u"GetPay"_s, u"NoPay"_s}) {
+                g->TitleClick(g->ColumnPosition(f));
+                QCOMPARE(g->SortColumn(), -1);
+            }
+        g->TitleClick(g->ColumnPosition(u"dDate"_s));
+        QCOMPARE(g->SortColumn(), g->ColumnPosition(u"dDate"_s));
+        QCOMPARE(page->List()->Value(0, u"BillCode"_s).toString(), code(k, 1));
+
         const bool invoice = kind == tkSalesReturn;
         QCOMPARE(page->btnIsFp != nullptr, invoice);
         QCOMPARE(page->btnIsNoFp != nullptr, invoice);
