@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -66,7 +67,11 @@ struct TAttempt {
     QString result = u"error"_s;
     QString code;
     QString detail;
+    bool ontoShortfall = false; // a stock-in review that met negative stock
 };
+
+// The journal's note of a stock-in review that met negative stock.
+const QString kShortfallNote = u"onto a shortfall"_s;
 
 class TWorkload {
 public:
@@ -138,6 +143,70 @@ private:
         return lines;
     }
 
+    // Stock-in and stock-out lines at their goods' price; stocktaking lines
+    // of distinct goods (one line per goods), each with its goods' stock as
+    // read now as the book and a count a few quarters beside it.
+    QList<TStockLine> StockLines(const TTradingKind& k, TStockHeader& h)
+    {
+        const bool taking = k.id == tkStocktaking;
+        QList<int> order;
+        for (int i = 0; i < goods_.size(); ++i)
+            order << i;
+        std::shuffle(order.begin(), order.end(), rng_);
+        QList<TStockLine> lines;
+        const int n = 1 + Pick(std::min(kMaxLines, int(goods_.size())));
+        Money qtySum, moneySum;
+        for (int sh = 1; sh <= n; ++sh) {
+            const TGoods& g = goods_.at(taking ? order.at(sh - 1) : Pick(int(goods_.size())));
+            TStockLine l;
+            l.sh = sh;
+            l.spCode = g.code;
+            l.spName = u"商品"_s + g.code;
+            l.spDw = u"个"_s;
+            if (taking) {
+                l.sysQty = Money::fromVariant(
+                    con_.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = :c"_s, {{u"c"_s, g.code}}));
+                const int64_t counted = std::max<int64_t>(0, l.sysQty.raw()) + int64_t(Pick(17) - 8) * 2500;
+                l.pdQty = Raw(std::max<int64_t>(0, counted));
+                l.qty = l.pdQty - l.sysQty;
+            } else {
+                l.qty = Raw(int64_t(1 + Pick(40)) * 2500); // 0.25 .. 10
+                l.price = g.price;
+                l.money = l.qty.Mul(g.price);
+                qtySum += l.qty;
+                moneySum += l.money;
+            }
+            lines << l;
+        }
+        if (k.hasTotals) {
+            h.billQty = qtySum;
+            h.billMoney = moneySum;
+        }
+        return lines;
+    }
+
+    TStockHeader StockHeader(const TTradingKind& k)
+    {
+        TStockHeader h;
+        h.date = QDate::currentDate();
+        h.handler = u"经手人"_s;
+        h.note = u"摘要"_s;
+        h.remark = u"说明"_s;
+        if (k.hasInOutType)
+            h.inOutType = k.stockSign > 0 ? u"其它入库"_s : u"其它出库"_s;
+        h.operMan = u"reliability"_s;
+        return h;
+    }
+
+    // Whether a goods of the stored document is short of stock now.
+    bool MeetsShortfall(const TTradingKind& k, const QString& code)
+    {
+        return con_.Scalar(u"SELECT COUNT(*) FROM ZlSpInfo WHERE SpCount < 0 AND SpCode IN "
+                           "(SELECT SpCode FROM %1 WHERE BillCode = :c)"_s.arg(k.lineTable),
+                           {{u"c"_s, code}})
+                   .toLongLong() > 0;
+    }
+
     TTradingHeader Header()
     {
         TTradingHeader h;
@@ -176,26 +245,42 @@ private:
         try {
             switch (op) {
             case opSave: {
-                TTradingHeader h = Header();
-                const QList<TTradingLine> lines = Lines(h);
-                a.code = SaveNewTradingBill(con_, k, h, lines).billCode;
+                if (k.trading) {
+                    TTradingHeader h = Header();
+                    const QList<TTradingLine> lines = Lines(h);
+                    a.code = SaveNewTradingBill(con_, k, h, lines).billCode;
+                } else {
+                    TStockHeader h = StockHeader(k);
+                    const QList<TStockLine> lines = StockLines(k, h);
+                    a.code = SaveNewStockBill(con_, k, h, lines).billCode;
+                }
                 a.result = u"ok"_s;
                 break;
             }
             case opEdit: {
-                TTradingHeader h = Header();
-                h.billCode = code;
-                const QList<TTradingLine> lines = Lines(h);
-                // No deleted line numbers named: the save stores exactly
-                // these lines, dropping the document's others.
-                const TTradingSaveOutcome r = SaveEditedTradingBill(con_, k, h, lines, {});
+                // The save stores exactly these lines, dropping the
+                // document's others.
+                TTradingSaveOutcome r;
+                if (k.trading) {
+                    TTradingHeader h = Header();
+                    h.billCode = code;
+                    const QList<TTradingLine> lines = Lines(h);
+                    r = SaveEditedTradingBill(con_, k, h, lines, {});
+                } else {
+                    TStockHeader h = StockHeader(k);
+                    h.billCode = code;
+                    const QList<TStockLine> lines = StockLines(k, h);
+                    r = SaveEditedStockBill(con_, k, h, lines);
+                }
                 a.result = r.result == tsSaved ? u"ok"_s : r.result == tsReviewed ? u"reviewed"_s : u"not found"_s;
                 break;
             }
             case opReview: {
+                const bool short_ = k.id == tkStockIn && MeetsShortfall(k, code);
                 const TPostingOutcome r = ReviewBill(con_, k, code, u"w"_s);
                 a.result = PostingResult(r, "already reviewed");
                 a.detail = r.message;
+                a.ontoShortfall = short_ && r.result == prOk;
                 break;
             }
             case opUnReview: {
@@ -225,7 +310,7 @@ private:
 
     void Step()
     {
-        const TTradingKind& k = *TradingKinds().at(Pick(4));
+        const TTradingKind& k = *DocumentKinds().at(Pick(int(DocumentKinds().size())));
         const int r = Pick(100);
         TOp op = r < 25 ? opSave : r < 35 ? opEdit : r < 65 ? opReview : r < 85 ? opUnReview : opDelete;
         QString code;
@@ -248,8 +333,11 @@ private:
             ++figures_.conflictsRetried;
             QThread::usleep(200 + Pick(3000));
         }
-        QString detail = a.result == u"error"_s ? a.detail : QString();
+        QString detail = a.result == u"error"_s ? a.detail : a.ontoShortfall ? kShortfallNote : QString();
         journal_.Put({u"="_s, name, k.billKind, a.code, a.result, detail.replace(u'\t', u' ').replace(u'\n', u' ')});
+        ++figures_.byKind[k.billKind + u'|' + name + u'|' + a.result];
+        if (a.ontoShortfall)
+            ++figures_.ontoShortfall;
         if (a.result == u"ok"_s)
             ++figures_.done[name];
         else if (a.result == u"error"_s)
@@ -339,7 +427,7 @@ QList<TGoods> HarnessGoods()
 
 void PrepareAccountSet(TAdoConnection& con)
 {
-    for (const TTradingKind* k : TradingKinds()) {
+    for (const TTradingKind* k : DocumentKinds()) {
         con.Execute(u"DELETE FROM "_s + k->lineTable);
         con.Execute(u"DELETE FROM "_s + k->headerTable);
     }
@@ -367,6 +455,9 @@ TFigures& TFigures::operator+=(const TFigures& o)
         done[it.key()] += it.value();
     for (auto it = o.refusals.cbegin(); it != o.refusals.cend(); ++it)
         refusals[it.key()] += it.value();
+    for (auto it = o.byKind.cbegin(); it != o.byKind.cend(); ++it)
+        byKind[it.key()] += it.value();
+    ontoShortfall += o.ontoShortfall;
     conflictsRetried += o.conflictsRetried;
     conflictsGivenUp += o.conflictsGivenUp;
     errors += o.errors;
@@ -380,6 +471,9 @@ QStringList TFigures::ToLines() const
         out << u"figure\tdone\t%1\t%2"_s.arg(it.key()).arg(it.value());
     for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
         out << u"figure\trefusal\t%1\t%2"_s.arg(it.key()).arg(it.value());
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+        out << u"figure\tkind\t%1\t%2"_s.arg(it.key()).arg(it.value());
+    out << u"figure\tshortfall\t-\t%1"_s.arg(ontoShortfall);
     out << u"figure\tretried\t-\t%1"_s.arg(conflictsRetried);
     out << u"figure\tgivenup\t-\t%1"_s.arg(conflictsGivenUp);
     for (const QString& e : errors)
@@ -397,6 +491,10 @@ void TFigures::AddLine(const QString& line)
         done[f.at(2)] += v;
     else if (f.at(1) == u"refusal"_s)
         refusals[f.at(2)] += v;
+    else if (f.at(1) == u"kind"_s)
+        byKind[f.at(2)] += v;
+    else if (f.at(1) == u"shortfall"_s)
+        ontoShortfall += v;
     else if (f.at(1) == u"retried"_s)
         conflictsRetried += v;
     else if (f.at(1) == u"givenup"_s)
@@ -412,6 +510,24 @@ QString TFigures::Report(const QString& title) const
         out << u"  done %1: %2"_s.arg(it.key()).arg(it.value());
     for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
         out << u"  refused %1: %2"_s.arg(it.key()).arg(it.value());
+    // One line per kind: its operations, then each operation's outcomes.
+    QMap<QString, QMap<QString, QStringList>> kinds; // kind -> op -> "result n"
+    QMap<QString, qint64> kindOps;
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) {
+        const QStringList k = it.key().split(u'|');
+        if (k.size() != 3)
+            continue;
+        kinds[k.at(0)][k.at(1)] << u"%1 %2"_s.arg(k.at(2)).arg(it.value());
+        kindOps[k.at(0)] += it.value();
+    }
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+        QStringList ops;
+        for (const char* op : kOpNames)
+            if (it.value().contains(QLatin1String(op)))
+                ops << u"%1 (%2)"_s.arg(QLatin1String(op), it.value().value(QLatin1String(op)).join(u", "_s));
+        out << u"  %1: %2 operations: %3"_s.arg(it.key()).arg(kindOps.value(it.key())).arg(ops.join(u"; "_s));
+    }
+    out << u"  stock-in reviews onto a shortfall: %1"_s.arg(ontoShortfall);
     out << u"  conflicts retried: %1"_s.arg(conflictsRetried);
     out << u"  conflicts given up (rolled back): %1"_s.arg(conflictsGivenUp);
     out << u"  unexpected outcomes: %1"_s.arg(errors.size());
@@ -431,25 +547,35 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
     QStringList v;
     const QList<TGoods> goods = HarnessGoods();
 
+    QMap<QString, TGoods> byCode; // by case-folded code, as the code columns compare
+    for (const TGoods& g : goods)
+        byCode.insert(g.code.toCaseFolded(), g);
+
     // Stock from the reviewed lines, and the states of every stored document.
     QMap<QString, int64_t> moved;
     QMap<QString, int> stored; // number -> IsSH
-    for (const TTradingKind* k : TradingKinds()) {
+    QStringList headers;
+    for (const TTradingKind* k : DocumentKinds()) {
+        headers << u"SELECT BillCode FROM "_s + k->headerTable;
         QSqlQuery q = con.Exec(u"SELECT l.SpCode, SUM(l.SpQty) FROM %1 l JOIN %2 h ON h.BillCode = l.BillCode "
                                "WHERE h.IsSH <> 0 GROUP BY l.SpCode"_s.arg(k->lineTable, k->headerTable));
         while (q.next())
-            moved[q.value(0).toString()] += int64_t(k->stockSign) * q.value(1).toLongLong();
+            moved[q.value(0).toString().toCaseFolded()] += int64_t(k->stockSign) * q.value(1).toLongLong();
 
-        q = con.Exec(u"SELECT h.BillCode, h.IsSH, h.BillQty, (SELECT COALESCE(SUM(l.SpQty), 0) FROM %1 l "
-                     "WHERE l.BillCode = h.BillCode) FROM %2 h"_s.arg(k->lineTable, k->headerTable));
+        // Stocktaking has no totals in its header.
+        const QString totals = k->hasTotals ? u"h.BillQty, (SELECT COALESCE(SUM(l.SpQty), 0) FROM %1 l "
+                                               "WHERE l.BillCode = h.BillCode)"_s.arg(k->lineTable)
+                                            : u"0, 0"_s;
+        q = con.Exec(u"SELECT h.BillCode, h.IsSH, %1 FROM %2 h"_s.arg(totals, k->headerTable));
         while (q.next()) {
             const QString code = q.value(0).toString();
             const QVariant isSh = q.value(1);
             if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
                 v << u"%1: IsSH is %2"_s.arg(code, isSh.toString());
-            if (q.value(2).toLongLong() != q.value(3).toLongLong())
+            if (q.value(2).isNull() || q.value(2).toLongLong() != q.value(3).toLongLong())
                 v << u"%1: the quantity %2 is not the sum %3 of its lines"_s.arg(
-                         code, Raw(q.value(2).toLongLong()).ToString(), Raw(q.value(3).toLongLong()).ToString());
+                         code, q.value(2).isNull() ? u"NULL"_s : Raw(q.value(2).toLongLong()).ToString(),
+                         Raw(q.value(3).toLongLong()).ToString());
             if (stored.contains(code))
                 v << u"%1: stored twice"_s.arg(code);
             stored.insert(code, int(isSh.toLongLong()));
@@ -458,11 +584,47 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
         q = con.Exec(u"SELECT l.BillCode, COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 h WHERE "
                      "h.BillCode = l.BillCode) GROUP BY l.BillCode"_s.arg(k->lineTable, k->headerTable));
         while (q.next())
-            v << u"%1: %2 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString());
+            v << u"%1: %2 %3 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                                                  k->lineTable);
+
+        // The lines as stored: exact values, at the goods' one price; a
+        // stocktaking line's difference is its count less its book.
+        const bool taking = k->id == tkStocktaking;
+        const QString priceColumn = k->postPriceColumn.isEmpty() ? u"SpPrice"_s : k->postPriceColumn;
+        q = con.Exec(taking ? u"SELECT BillCode, SH, SpCode, SpQty, SpPdQty, SpSysQty FROM %1"_s.arg(k->lineTable)
+                            : u"SELECT BillCode, SH, SpCode, SpQty, %2, SpMoney FROM %1"_s.arg(k->lineTable,
+                                                                                               priceColumn));
+        while (q.next()) {
+            const QString line = u"%1 line %2"_s.arg(q.value(0).toString(), q.value(1).toString());
+            const QString spCode = q.value(2).toString();
+            bool null = false;
+            for (int c = 3; c <= 5; ++c)
+                null = null || q.value(c).isNull();
+            if (null) {
+                v << u"%1: a quantity, price or amount is NULL"_s.arg(line);
+                continue;
+            }
+            const Money qty = Money::fromVariant(q.value(3));
+            const Money a = Money::fromVariant(q.value(4));
+            const Money b = Money::fromVariant(q.value(5));
+            if (taking) {
+                if (qty != a - b)
+                    v << u"%1: the difference %2 is not counted %3 less book %4"_s.arg(line, qty.ToString(),
+                                                                                      a.ToString(), b.ToString());
+                continue;
+            }
+            const auto g = byCode.constFind(spCode.toCaseFolded());
+            if (g == byCode.cend())
+                v << u"%1: goods %2 that the run does not trade"_s.arg(line, spCode);
+            else if (a != g->price)
+                v << u"%1: %2 at %3, not at the goods' one price %4"_s.arg(line, spCode, a.ToString(),
+                                                                         g->price.ToString());
+            if (b != qty.Mul(a))
+                v << u"%1: the amount %2 is not %3 × %4"_s.arg(line, b.ToString(), qty.ToString(), a.ToString());
+        }
     }
-    QSqlQuery q = con.Exec(
-        u"SELECT BillCode, COUNT(*) FROM (SELECT BillCode FROM CKJH UNION ALL SELECT BillCode FROM CKTH UNION ALL "
-        "SELECT BillCode FROM SXCH UNION ALL SELECT BillCode FROM SXTH) x GROUP BY BillCode HAVING COUNT(*) > 1"_s);
+    QSqlQuery q = con.Exec(u"SELECT BillCode, COUNT(*) FROM (%1) x GROUP BY BillCode HAVING COUNT(*) > 1"_s.arg(
+        headers.join(u" UNION ALL "_s)));
     while (q.next())
         v << u"%1: %2 documents share the number"_s.arg(q.value(0).toString(), q.value(1).toString());
 
@@ -475,7 +637,7 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
             continue;
         }
         const Money count = Money::fromVariant(q.value(0));
-        const Money expected = g.opening + Raw(moved.value(g.code));
+        const Money expected = g.opening + Raw(moved.value(g.code.toCaseFolded()));
         if (count != expected)
             v << u"goods %1: stock %2, but opening + reviewed lines give %3 (off by %4)"_s.arg(
                      g.code, count.ToString(), expected.ToString(), (count - expected).ToString());
@@ -553,6 +715,9 @@ TFigures FiguresFromJournals(const QStringList& journalFiles, int* pending)
                 continue;
             const QString& op = fields.at(1);
             const QString& result = fields.at(4);
+            ++f.byKind[fields.at(2) + u'|' + op + u'|' + result];
+            if (result == u"ok"_s && fields.value(5) == kShortfallNote)
+                ++f.ontoShortfall;
             if (result == u"ok"_s)
                 ++f.done[op];
             else if (result == u"conflict"_s)

@@ -1,18 +1,25 @@
 #pragma once
-// The reliability harness of the trading documents: a bounded random mix of
-// saving, changing, reviewing, un-reviewing and deleting purchases,
-// purchase returns, sales and sales returns over a few shared goods, run by
-// workstation processes (worker.cpp) through the program's own services,
-// and the checks of what must hold in the account set afterwards.
+// The reliability harness of the goods documents: a bounded random mix of
+// saving, changing, reviewing, un-reviewing and deleting the seven kinds
+// (purchases, purchase returns, sales, sales returns, other stock-in, other
+// stock-out, stocktaking) over a few shared goods, run by workstation
+// processes (worker.cpp) through the program's own services, and the checks
+// of what must hold in the account set afterwards.
 //
 // Every workstation keeps a journal file of its own: a line "?" before each
 // operation and a line "=" with the outcome after it. A workstation killed
 // part way leaves at most one operation without its outcome; the checks
 // accept either ending of that one.
 //
-// The goods are traded at one price each (quantities in quarters, prices in
-// cents, so every amount is exact): the moving-average cost must therefore
-// stay at that price whatever the order of the postings.
+// The goods are traded and taken into stock at one price each (quantities
+// in quarters, prices in cents, so every amount is exact): the
+// moving-average cost must therefore stay at that price whatever the order
+// of the postings, also when stock comes in onto a shortfall (it takes the
+// line's price, which is that price). A stocktaking line's book quantity is
+// the goods' stock as read when the line is made, its counted quantity a
+// few quarters beside it; its stored difference (counted less book) is what
+// its review adds, however the stock moved in between. Any kind may leave a
+// goods' stock below zero.
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 
@@ -33,7 +40,7 @@ struct TGoods {
 
 // The goods every run trades in, few so that the workstations meet on them.
 QList<TGoods> HarnessGoods();
-// Replaces the goods and every trading document of the account set by the
+// Replaces the goods and every goods document of the account set by the
 // harness's goods (setting up; not part of what is checked).
 void PrepareAccountSet(TAdoConnection& con);
 
@@ -41,6 +48,12 @@ void PrepareAccountSet(TAdoConnection& con);
 struct TFigures {
     QMap<QString, qint64> done;     // "save", "edit", "review", "unreview", "delete": succeeded
     QMap<QString, qint64> refusals; // expected refusals by kind, e.g. "review: already reviewed"
+    // Every outcome by document kind: "SPRK|review|ok", "KCPD|delete|reviewed",
+    // "SXCH|edit|conflict" (given up), "CKJH|save|error".
+    QMap<QString, qint64> byKind;
+    // Stock-in reviews that succeeded where a goods of the document was
+    // short of stock just before (on the server, as read without the lock).
+    qint64 ontoShortfall = 0;
     qint64 conflictsRetried = 0;    // lock or serialization conflicts, run again
     qint64 conflictsGivenUp = 0;    // still conflicting after the last attempt: counted, rolled back
     QStringList errors;             // unexpected outcomes, with their messages
@@ -64,11 +77,16 @@ struct TWorkloadOptions {
 // services report; a database error outside them ends up in errors.
 TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const std::atomic<bool>* stop = nullptr);
 
-// The checks after a run; each broken invariant is one text.
+// The checks after a run over the seven kinds; each broken invariant is one text.
 //  - every goods' stock is its opening stock plus the sum over the lines of
-//    the reviewed documents of sign × quantity, and its cost its price;
-//  - no two documents share a number, no line belongs to a missing
-//    document, every document's quantity is the sum of its lines, IsSH is 0 or 1;
+//    the reviewed documents of sign × SpQty (stock-in, purchases, sales
+//    returns +1; stock-out, sales, purchase returns −1; stocktaking +1 on its
+//    stored difference), and its cost its price;
+//  - every line but a stocktaking's is at its goods' price with the amount
+//    quantity × price; every stocktaking line's SpQty is SpPdQty − SpSysQty;
+//  - no two documents of any kinds share a number, no line belongs to a
+//    missing document, every document with totals (not stocktaking) has the
+//    quantity that is the sum of its lines, IsSH is 0 or 1;
 //  - the journals: every stored document was saved exactly once by one
 //    workstation and never deleted; the reviews less the un-reviews that
 //    succeeded on it are its IsSH (each review posted it once, each

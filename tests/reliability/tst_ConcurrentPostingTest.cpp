@@ -1,16 +1,19 @@
 // Workstations at once on one server account set: K processes, each with its
-// own connection, save, change, review, un-review and delete purchases,
-// purchase returns, sales and sales returns over three shared goods through
-// the program's services. Refusals and lock waits are counted (a deadlock is an
+// own connection, save, change, review, un-review and delete documents of
+// the seven goods kinds (purchases, purchase returns, sales, sales returns,
+// other stock-in, other stock-out, stocktaking) over three shared goods
+// through the program's services. Refusals and lock waits are counted (a deadlock is an
 // error: the postings lock their goods in one order); afterwards the
 // stock, the numbers, the lines and the journals must agree (Harness.h).
 //
 // Short form by default (4 workstations × 100 operations); scripts/soak runs
 // the long form through JXC_REL_WORKERS, JXC_REL_OPS and JXC_REL_SEED.
+#include "documents/TradingKinds.h"
 #include "reliability/Harness.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -43,6 +46,8 @@ void ConcurrentPostingTest::workstationsAtOnce()
     TAdoConnection con(u"reliability-check"_s);
     con.Open(PgServer::Params(db));
     PrepareAccountSet(con);
+    QElapsedTimer wall;
+    wall.start();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -68,8 +73,10 @@ void ConcurrentPostingTest::workstationsAtOnce()
             total.AddLine(QString::fromUtf8(line));
     }
 
+    const qint64 runMs = wall.elapsed();
     const QStringList violations = CheckInvariants(con, journals);
     qInfo("%s", qPrintable(total.Report(u"concurrent workstations on the server, seed %1:"_s.arg(seed))));
+    qInfo("  wall time of the run: %.1f s", double(runMs) / 1000.0);
     qInfo("  invariant violations: %lld", qint64(violations.size()));
     for (const QString& v : violations.mid(0, 30))
         qInfo("    %s", qPrintable(v));
@@ -80,6 +87,11 @@ void ConcurrentPostingTest::workstationsAtOnce()
     // The mix did reach every service.
     for (const char* op : {"save", "edit", "review", "unreview", "delete"})
         QVERIFY2(total.done.value(QString::fromLatin1(op)) > 0, op);
+    // And every kind was saved and posted.
+    for (const TTradingKind* k : DocumentKinds())
+        for (const char* op : {"save", "review"})
+            QVERIFY2(total.byKind.value(k->billKind + u'|' + QLatin1String(op) + u"|ok"_s) > 0,
+                     qPrintable(k->billKind + u' ' + QLatin1String(op)));
 }
 
 JXC_TEST(ConcurrentPostingTest)

@@ -1,10 +1,14 @@
-// The harness's checks catch what they are there for: after a short mix on
-// a file account set everything agrees, and each kind of damage — a
-// document posted twice, a review flag set without its posting, a posting
-// without its flag, lost lines, a shared number, a cost moved by the wrong
-// price, a document the journals never saw — is reported.
+// The harness's checks catch what they are there for: after a short mix of
+// the seven kinds on a file account set everything agrees, and each kind of
+// damage — a document posted twice, a review flag set without its posting,
+// a posting without its flag, lost lines, a shared number, a cost moved by
+// the wrong price, a stock-in at another price, a stock-out's posting lost,
+// a stocktaking difference that is not count less book, a header's quantity
+// that is not its lines' sum, a document the journals never saw — is
+// reported.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "documents/TradingPosting.h"
 #include "reliability/Harness.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
@@ -29,10 +33,14 @@ class HarnessChecksTest : public QObject {
     QStringList journals_;
     int copies_ = 0;
 
-    QString firstCode(const char* header, bool reviewed)
+    // The first document of a kind in that state whose first line moves
+    // stock (a stocktaking line may count what the book says).
+    QString firstCode(const QString& header, bool reviewed)
     {
-        return con_->Scalar(u"SELECT MIN(BillCode) FROM %1 WHERE IsSH = %2"_s.arg(QLatin1String(header))
-                                .arg(reviewed ? 1 : 0))
+        return con_
+            ->Scalar(u"SELECT MIN(h.BillCode) FROM %1 h JOIN %1_2 l ON l.BillCode = h.BillCode AND l.SH = 1 "
+                     "WHERE h.IsSH = %2 AND l.SpQty <> 0"_s.arg(header)
+                         .arg(reviewed ? 1 : 0))
             .toString();
     }
 
@@ -52,12 +60,21 @@ private Q_SLOTS:
         dm = new Tdm;
         TWorkloadOptions o;
         o.seed = 7;
-        o.operations = 300;
+        o.operations = 500;
         o.journalFile = pristineJournal_;
         const TFigures f = RunWorkload(con, o);
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
-        QCOMPARE(f.operations(), 300);
+        QCOMPARE(f.operations(), 500);
         QVERIFY(f.done.value(u"review"_s) > 0 && f.done.value(u"delete"_s) > 0);
+        // The clean run below passes over stock-in posted onto negative stock.
+        QVERIFY(f.ontoShortfall > 0);
+        // Every kind the damages take has a draft and a reviewed document.
+        for (const char* kind : {"CKJH", "SPRK", "SPCK", "KCPD"})
+            for (bool reviewed : {false, true})
+                QVERIFY2(con.Scalar(u"SELECT COUNT(*) FROM %1 WHERE IsSH = %2"_s.arg(QLatin1String(kind))
+                                        .arg(reviewed ? 1 : 0))
+                                 .toLongLong() > 0,
+                         kind);
         con.Close(); // the last connection folds the log into the file
     }
     void init()
@@ -86,42 +103,82 @@ private Q_SLOTS:
     void damageIsReported_data()
     {
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reported");
-        QTest::newRow("posted twice") << "post again" << "stock";
-        QTest::newRow("flag without posting") << "flag draft" << "reviewed, but reviewed";
-        QTest::newRow("posting without flag") << "unflag" << "stock";
-        QTest::newRow("lines lost") << "drop lines" << "is not the sum";
-        QTest::newRow("orphan lines") << "drop header" << "lines without their document";
-        QTest::newRow("shared number") << "copy number" << "share the number";
-        QTest::newRow("wrong cost") << "cost" << "traded only at";
-        QTest::newRow("unknown document") << "forget journal" << "saved 0 times";
+        QTest::newRow("posted twice") << "post again" << "CKJH" << "stock";
+        QTest::newRow("flag without posting") << "flag draft" << "CKJH" << "reviewed, but reviewed";
+        QTest::newRow("posting without flag") << "unflag" << "CKJH" << "stock";
+        QTest::newRow("lines lost") << "drop lines" << "CKJH" << "is not the sum";
+        QTest::newRow("orphan lines") << "drop header" << "CKJH" << "CKJH_2 lines without their document";
+        QTest::newRow("shared number") << "copy number" << "CKJH" << "share the number";
+        QTest::newRow("wrong cost") << "cost" << "CKJH" << "traded only at";
+        QTest::newRow("unknown document") << "forget journal" << "CKJH" << "saved 0 times";
+        QTest::newRow("stock-in line at another price") << "line price" << "SPRK" << "not at the goods' one price";
+        QTest::newRow("stock-in posted at another price") << "post at price" << "SPRK" << "traded only at";
+        QTest::newRow("stock-in amount not quantity × price") << "line amount" << "SPRK" << "the amount";
+        QTest::newRow("stock-out posting lost") << "post again" << "SPCK" << "stock";
+        QTest::newRow("stock-out posting without flag") << "unflag" << "SPCK" << "stock";
+        QTest::newRow("stocktaking posted twice") << "post again" << "KCPD" << "stock";
+        QTest::newRow("stocktaking difference") << "difference" << "KCPD" << "is not counted";
+        QTest::newRow("orphan stock-in line") << "drop header" << "SPRK" << "SPRK_2 lines without their document";
+        QTest::newRow("orphan stocktaking line") << "drop header" << "KCPD" << "KCPD_2 lines without their document";
+        QTest::newRow("number across kinds") << "copy number" << "SPRK" << "share the number";
+        QTest::newRow("stock-in quantity") << "quantity" << "SPRK" << "is not the sum";
+        QTest::newRow("stock-out quantity") << "quantity" << "SPCK" << "is not the sum";
+        QTest::newRow("stock-out lines lost") << "drop lines" << "SPCK" << "is not the sum";
     }
     void damageIsReported()
     {
         QFETCH(QString, damage);
+        QFETCH(QString, kind);
         QFETCH(QString, reported);
-        const QString reviewed = firstCode("CKJH", true);
-        const QString draft = firstCode("CKJH", false);
+        const QString lines = kind + u"_2"_s;
+        const QString reviewed = firstCode(kind, true);
+        const QString draft = firstCode(kind, false);
         QVERIFY(!reviewed.isEmpty() && !draft.isEmpty());
         const TParams r{{u"c"_s, reviewed}};
+        const TParams d{{u"c"_s, draft}};
         if (damage == u"post again"_s) {
-            con_->Execute(u"UPDATE ZlSpInfo SET SpCount = SpCount + (SELECT SpQty FROM CKJH_2 WHERE BillCode = :c "
-                          "AND SH = 1) WHERE SpCode = (SELECT SpCode FROM CKJH_2 WHERE BillCode = :c AND SH = 1)"_s,
+            // The first line's quantity added to its goods once more: a
+            // purchase or a stocktaking posted twice, a stock-out's posting
+            // lost.
+            con_->Execute(u"UPDATE ZlSpInfo SET SpCount = SpCount + (SELECT SpQty FROM %1 WHERE BillCode = :c "
+                          "AND SH = 1) WHERE SpCode = (SELECT SpCode FROM %1 WHERE BillCode = :c AND SH = 1)"_s
+                              .arg(lines),
                           r);
         } else if (damage == u"flag draft"_s) {
-            con_->Execute(u"UPDATE CKJH SET IsSH = 1 WHERE BillCode = :c"_s, {{u"c"_s, draft}});
+            con_->Execute(u"UPDATE %1 SET IsSH = 1 WHERE BillCode = :c"_s.arg(kind), d);
         } else if (damage == u"unflag"_s) {
-            con_->Execute(u"UPDATE CKJH SET IsSH = 0 WHERE BillCode = :c"_s, r);
+            con_->Execute(u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s.arg(kind), r);
         } else if (damage == u"drop lines"_s) {
-            con_->Execute(u"DELETE FROM CKJH_2 WHERE BillCode = :c"_s, {{u"c"_s, draft}});
+            con_->Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(lines), d);
         } else if (damage == u"drop header"_s) {
-            con_->Execute(u"DELETE FROM CKJH WHERE BillCode = :c"_s, {{u"c"_s, draft}});
+            con_->Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(kind), d);
         } else if (damage == u"copy number"_s) {
-            con_->Execute(u"INSERT INTO SXCH (BillCode, IsSH) VALUES (:c, 0)"_s, {{u"c"_s, draft}});
+            // Each table's key allows it: the number again in another kind.
+            const QString other = kind == u"CKJH"_s ? u"SXCH"_s : u"KCPD"_s;
+            con_->Execute(u"INSERT INTO %1 (BillCode, IsSH) VALUES (:c, 0)"_s.arg(other), d);
         } else if (damage == u"cost"_s) {
             con_->Execute(u"UPDATE ZlSpInfo SET SpCosPrice = SpCosPrice + 1 WHERE SpCode = 'RG02'"_s);
         } else if (damage == u"forget journal"_s) {
             journals_.clear();
+        } else if (damage == u"line price"_s || damage == u"post at price"_s) {
+            // Twice the price on every line, the amounts with it (so only
+            // the price is off); posted through the program's review.
+            con_->Execute(u"UPDATE %1 SET SpPrice = SpPrice * 2, SpMoney = SpMoney * 2 WHERE BillCode = :c"_s.arg(lines),
+                          d);
+            if (damage == u"post at price"_s) {
+                const TPostingOutcome o = ReviewBill(*con_, TradingKind(tkStockIn), draft, u"checks"_s);
+                QVERIFY2(o.ok(), qPrintable(o.message));
+            }
+        } else if (damage == u"line amount"_s) {
+            con_->Execute(u"UPDATE %1 SET SpMoney = SpMoney + 1 WHERE BillCode = :c AND SH = 1"_s.arg(lines), d);
+        } else if (damage == u"difference"_s) {
+            con_->Execute(u"UPDATE %1 SET SpQty = SpQty + 2500 WHERE BillCode = :c AND SH = 1"_s.arg(lines), d);
+        } else if (damage == u"quantity"_s) {
+            con_->Execute(u"UPDATE %1 SET BillQty = BillQty + 2500 WHERE BillCode = :c"_s.arg(kind), d);
+        } else {
+            QFAIL("unknown damage");
         }
         const QStringList v = CheckInvariants(*con_, journals_);
         QVERIFY2(!v.filter(reported).isEmpty(), qPrintable(v.join(u'\n')));
@@ -131,7 +188,7 @@ private Q_SLOTS:
     // either ending of it is accepted, nothing else.
     void pendingOperationEitherWay()
     {
-        const QString draft = firstCode("CKJH", false);
+        const QString draft = firstCode(u"CKJH"_s, false);
         QFile f(journals_.first());
         QVERIFY(f.open(QIODevice::Append));
         f.write(u"?\treview\tCKJH\t%1\n"_s.arg(draft).toUtf8());

@@ -1,6 +1,6 @@
 // A workstation killed while it writes a file account set: a child process
-// saves, changes, reviews, un-reviews and deletes trading documents in a
-// loop and is killed with SIGKILL at a random moment, N times on the same
+// saves, changes, reviews, un-reviews and deletes documents of the seven
+// goods kinds in a loop and is killed with SIGKILL at a random moment, N times on the same
 // file. After each kill the file is whole ("PRAGMA integrity_check" says
 // "ok") and the stock, the numbers, the lines and the journals agree
 // (Harness.h): every document either took effect whole or not at all.
@@ -46,6 +46,8 @@ void KilledWriterTest::killedAtRandomMoments()
         PrepareAccountSet(con);
     }
 
+    QElapsedTimer wall;
+    wall.start();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList journals;
@@ -87,6 +89,7 @@ void KilledWriterTest::killedAtRandomMoments()
     qInfo("%s", qPrintable(f.Report(u"killed writer on a file account set, seed %1:"_s.arg(seed))));
     qInfo("  kills: %d of %d (%d while running), %d with an operation under way", runs, kills, killedWhileRunning,
           pending);
+    qInfo("  wall time: %.1f s", double(wall.elapsed()) / 1000.0);
     qInfo("  invariant violations: %lld", qint64(violations.size()));
     for (const QString& v : violations.mid(0, 30))
         qInfo("    %s", qPrintable(v));
