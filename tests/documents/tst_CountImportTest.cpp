@@ -99,6 +99,7 @@ private Q_SLOTS:
     void oneLinePerGoods();
     void rowsPastTheLastLine();
     void failingLookupLeavesTheGrid();
+    void lookupOnTheServer();
 
     // the dialog
     void dialogAsBuilt();
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<TempAppFolder> app_;
     QString countSet_;
     QStringList filters_;
+    QString pgDb_;
 };
 
 void CountImportTest::init()
@@ -148,6 +150,9 @@ void CountImportTest::init()
 void CountImportTest::cleanup()
 {
     gCountSet = countSet_;
+    if (!pgDb_.isEmpty())
+        PgServer::DropDatabase(pgDb_);
+    pgDb_.clear();
     delete dm;
     dm = nullptr;
     Tdm::SetProgramFolder(QString());
@@ -272,6 +277,24 @@ void CountImportTest::failingLookupLeavesTheGrid()
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                              FillStocktakingFromCounts(g, countRows({u"1|6901|1"_s, u"2|6902|1"_s}), failing, u"0."_s));
     QCOMPARE(g.Cells(C::Code, 1), u"KEEP"_s);
+}
+
+void CountImportTest::lookupOnTheServer()
+{
+    JXC_REQUIRE_PG();
+    pgDb_ = PgServer::CreateDatabase(u"countimport"_s);
+    TAdoConnection con(u"countimport-pg"_s);
+    con.Open(PgServer::Params(pgDb_));
+    con.Execute(u"DELETE FROM ZlSpInfo"_s);
+    for (const char* code : {"P9", "P2", "P5"})
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpSn, SpCount) VALUES (:c, :c, '777', :q)"_s,
+                    {{u"c"_s, QString::fromLatin1(code)}, {u"q"_s, M("1.2345").toVariant()}});
+    TBillGridData g = stockGrid();
+    const TCountFillResult r =
+        FillStocktakingFromCounts(g, countRows({u"1|777|2"_s, u"2|778|1"_s}), CountGoodsLookup(con), u"0."_s);
+    QCOMPARE(lines(g), QStringList({u"1:P2/2/1.2345/"_s}));
+    QCOMPARE(r.unknownBarcodes, QStringList({u"778"_s}));
+    con.Close();
 }
 
 // --- the dialog ------------------------------------------------------------------
