@@ -43,9 +43,7 @@ TfrmKCPDBill::~TfrmKCPDBill() = default;
 
 QList<TfrmStockBill::TNumberColumn> TfrmKCPDBill::NumberColumns() const
 {
-    return {{u"SpPdQty"_s, gCountSet, TFieldKind::Count},
-            {u"SpSysQty"_s, gCountSet, TFieldKind::Count},
-            {u"SpQty"_s, gCountSet, TFieldKind::Count}};
+    return {{u"SpPdQty"_s, gCountSet}, {u"SpSysQty"_s, gCountSet}, {u"SpQty"_s, gCountSet}};
 }
 
 void TfrmKCPDBill::Recompute() { ComputeStockDifferences(strGrid->Data(), TNumFormats::Current()); }

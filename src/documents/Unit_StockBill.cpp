@@ -124,9 +124,7 @@ void TfrmStockBill::InitGrid()
 
 QList<TfrmStockBill::TNumberColumn> TfrmStockBill::NumberColumns() const
 {
-    return {{u"SpQty"_s, gCountSet, TFieldKind::Count},
-            {u"SpPrice"_s, gPriceSet, TFieldKind::Price},
-            {u"SpMoney"_s, gMoneySet, TFieldKind::Money}};
+    return {{u"SpQty"_s, gCountSet}, {u"SpPrice"_s, gPriceSet}, {u"SpMoney"_s, gMoneySet}};
 }
 
 // --- entry points --------------------------------------------------------
@@ -341,24 +339,7 @@ bool TfrmStockBill::ConfirmBill()
     return TfrmBaseBillInput::ConfirmBill();
 }
 
-void TfrmStockBill::PrintBill()
-{
-    // The twelve columns the printout names; the three numbers under the
-    // grid's own titles.
-    QString numbers;
-    QList<std::pair<QString, TFieldKind>> formats;
-    const QList<TNumberColumn> cols = NumberColumns();
-    for (int n = 0; n < cols.size(); ++n) {
-        const QString title = strGrid->Cells(C::Qty + n, 0);
-        numbers += u"a.%1 AS %2,"_s.arg(cols[n].column, title);
-        formats << std::pair{title, cols[n].printKind};
-    }
-    PrintKindBill(Kind(), edtCode->text().trimmed(),
-                  u"SELECT a.SpCode AS 商品编码,a.SpName AS 商品名称,a.SpKg AS 规格型号,a.SpDW AS 单位,a.SpColor AS 颜色,"
-                  "b.SpSn AS 条码,b.SpPinPai AS 品牌,%1a.SpNote AS 备注,a.SH AS 序号 FROM %2 a, ZlSpInfo b "
-                  "WHERE a.SpCode=b.SpCode AND a.BillCode=:sCode ORDER BY a.SH ASC"_s.arg(numbers, Kind().lineTable),
-                  formats, false);
-}
+void TfrmStockBill::PrintBill() { PrintKindBill(Kind(), edtCode->text().trimmed()); }
 
 // --- events --------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 // their kind; the stocktaking's form adds what differs in its lines. A
 // list creates one without an owner, calls AddRecord, EditRecord(number)
 // or ViewRecord(number), which show it modally, and frees it.
-#include "core/db/Schema.h"
 #include "documents/TradingKinds.h"
 #include "framework/UnitBaseBillInputForm.h"
 
@@ -53,11 +52,10 @@ public Q_SLOTS:
 
 protected:
     // A stored number column of the lines shown in grid column 6, 7 or 8:
-    // the line table's column, its display format and its printed kind.
+    // the line table's column and its display format.
     struct TNumberColumn {
         QString column;
         QString format;
-        TFieldKind printKind;
     };
     virtual QList<TNumberColumn> NumberColumns() const;
     // The line arithmetic and the totals; raises on a number out of range.

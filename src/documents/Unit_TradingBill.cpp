@@ -392,23 +392,20 @@ bool ReviewFromForm(const TTradingKind& k, bool isNew, const QString& code)
     return true;
 }
 
-void PrintKindBill(const TTradingKind& k, const QString& code, const QString& linesSql,
-                   const QList<std::pair<QString, TFieldKind>>& formats, bool payFields)
+void PrintKindBill(const TTradingKind& k, const QString& code)
 {
     TRecordSet header, lines;
     try {
         TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
         const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
         header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
-        if (payFields)
+        if (k.trading)
             header.AddPayFields();
         if (header.IsEmpty()) {
             ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
             return;
         }
-        lines.Open(dm->ADOCon, linesSql, {{u"sCode"_s, code}});
-        for (const auto& [field, kind] : formats)
-            lines.SetFieldKind(field, kind);
+        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
         TfrmReport frm;
         frm.ShowReport(k.printKind, &header, &lines);
     } catch (const std::exception& e) {
@@ -426,20 +423,7 @@ bool TfrmTradingBill::ConfirmBill()
     return TfrmBaseBillInput::ConfirmBill();
 }
 
-void TfrmTradingBill::PrintBill()
-{
-    PrintKindBill(Kind(), edtCode->text().trimmed(),
-                  u"SELECT a.SpCode AS 商品编码,a.SpName AS 商品名称,a.SpKg AS 规格型号,a.SpDW AS 单位,a.SpColor AS 颜色,"
-                  "b.SpSn AS 条码,b.SpPinPai AS 品牌,a.SpPrice AS 单价,a.SpQty AS 数量,a.JK AS 折扣,a.JKPrice AS 折后价,"
-                  "a.SpMoney AS 金额,a.SpNote AS 备注,a.SH AS 序号 FROM %1 a, ZlSpInfo b WHERE a.SpCode=b.SpCode AND "
-                  "a.BillCode=:sCode ORDER BY a.SH ASC"_s.arg(Kind().lineTable),
-                  {{u"单价"_s, TFieldKind::Price},
-                   {u"折后价"_s, TFieldKind::Price},
-                   {u"折扣"_s, TFieldKind::Price},
-                   {u"数量"_s, TFieldKind::Count},
-                   {u"金额"_s, TFieldKind::Money}},
-                  true);
-}
+void TfrmTradingBill::PrintBill() { PrintKindBill(Kind(), edtCode->text().trimmed()); }
 
 // --- events --------------------------------------------------------------
 

@@ -11,7 +11,6 @@
 // their kind. A list creates one without an owner, calls AddRecord,
 // EditRecord(number) or ViewRecord(number), which show it modally, and
 // frees it. The lines of the window are those of the entry base's grid.
-#include "core/db/Schema.h"
 #include "documents/TradingKinds.h"
 #include "framework/UnitBaseBillInputForm.h"
 
@@ -30,10 +29,9 @@ void RefreshKindListRow(const TTradingKind& kind, const QString& billCode);
 // shown with the kind's prefix in its box. True when reviewed.
 bool ReviewFromForm(const TTradingKind& kind, bool isNew, const QString& billCode);
 // Prints the document: the header from the kind's list SQL cut before
-// WHERE, the lines from `linesSql` (parameter :sCode), each named column
-// shown in its format.
-void PrintKindBill(const TTradingKind& kind, const QString& billCode, const QString& linesSql,
-                   const QList<std::pair<QString, TFieldKind>>& formats, bool payFields);
+// WHERE (with the pay fields of the trading kinds), the lines as the
+// kind's printout names them.
+void PrintKindBill(const TTradingKind& kind, const QString& billCode);
 
 class TfrmTradingBill : public TfrmBaseBillInput {
     Q_OBJECT

@@ -12,15 +12,19 @@
 #include "documents/BillForms.h"
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
+#include "documents/TradingSave.h"
 #include "documents/Unit_KCPDBill.h"
 #include "documents/Unit_SPCKBill.h"
 #include "documents/Unit_SPRKBill.h"
+#include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +120,7 @@ void clickCell(TStringGrid* g, int col, int row)
 // The goods the next pick hands back.
 QString gNextPick;
 int gPicks = 0;
+QString gPickerKind; // the kind the picker was opened with last
 
 } // namespace
 
@@ -142,6 +147,8 @@ private Q_SLOTS:
     void barcodeTwiceIsOneLine();
     void saveAndReview_data();
     void saveAndReview();
+    void printsOnlyWhatIsStored_data();
+    void printsOnlyWhatIsStored();
     void stocktakingLines();
     void stocktakingOneLinePerGoods();
 
@@ -195,8 +202,9 @@ void StockEntryTest::init()
     dm->ADOCon.Execute(u"INSERT INTO ZlInOutType (ClassName) VALUES ('盘盈入库')"_s);
     SetEmpPicker([] { return u"张三"_s; });
     gPicks = 0;
-    SetGoodsPicker([](const QString&, bool snScan) {
+    SetGoodsPicker([](const QString& kind, bool snScan) {
         ++gPicks;
+        gPickerKind = kind;
         TGoodsPick p;
         if (!snScan)
             dm->dsQrySelectSp.Open(dm->ADOCon, u"SELECT * FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, gNextPick}});
@@ -470,6 +478,20 @@ void StockEntryTest::editStoresTheGridsLines()
     QCOMPARE(storedLines(k), QStringList{before.at(0)});
     QCOMPARE(dm->ADOCon.Scalar(u"SELECT %1 FROM %2"_s.arg(k.remarkColumn, k.headerTable)).toString(), u"改过"_s);
     QCOMPARE(rows(k.headerTable), qlonglong(1));
+
+    // Reviewed meanwhile (from the list of another workstation): the edit is refused.
+    {
+        ModalDriver driver;
+        runEdit(kind, code, driver, [&](TfrmStockBill& f) {
+            dm->ADOCon.Execute(u"UPDATE %1 SET IsSH=1"_s.arg(k.headerTable));
+            f.strGrid->SetCells(C::Note, 1, u"晚了"_s);
+            f.btnSaveClick();
+            QVERIFY(f.btnSave->isEnabled());
+        });
+        QCOMPARE(boxes(driver), (QStringList{u"系统警告|"_s + EditReviewedMessage(), u"错误提示|保存失败"_s}));
+    }
+    QCOMPARE(storedLines(k), QStringList{before.at(0)});
+    QCOMPARE(rows(k.lineTable + u" WHERE SpNote='晚了'"_s), qlonglong(0));
 }
 
 // ---------------------------------------------------------------------------
@@ -618,6 +640,7 @@ void StockEntryTest::startingPrice()
         QCOMPARE(f.strGrid->Cells(C::Qty, 1), u"1"_s);
         QCOMPARE(f.strGrid->Data().Value(C::Price, 1), M(price));
         QCOMPARE(f.strGrid->Cells(C::Note, 1), u"注S00001"_s);
+        QCOMPARE(gPickerKind, TradingKind(kind).pickKind); // the price column of the kind shown
         // The cursor waits in the quantity.
         QCOMPARE(f.strGrid->Col(), C::Qty);
     });
@@ -773,6 +796,42 @@ void StockEntryTest::saveAndReview()
 
 // ---------------------------------------------------------------------------
 
+void StockEntryTest::printsOnlyWhatIsStored_data()
+{
+    QTest::addColumn<TTradingKindId>("kind");
+    QTest::newRow("stock-in") << tkStockIn;
+    QTest::newRow("stock-out") << tkStockOut;
+    QTest::newRow("stocktaking") << tkStocktaking;
+}
+
+void StockEntryTest::printsOnlyWhatIsStored()
+{
+    QFETCH(TTradingKindId, kind);
+    const TTradingKind& k = TradingKind(kind);
+    const QString tmpl = BillTypeInfo(k.printKind).templateName + u".jxr"_s;
+    QVERIFY(QFile::copy(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + tmpl, app_->file(u"Reports/"_s + tmpl)));
+    ModalDriver driver;
+    driver.answers = {false};
+    QStringList reports;
+    driver.onDialog = [&](QDialog& dlg) {
+        if (auto* r = qobject_cast<TfrmReport*>(&dlg))
+            reports << QFileInfo(r->ReportFileName()).completeBaseName();
+        return int(QDialog::Rejected);
+    };
+    runNew(kind, driver, [&](TfrmStockBill& f) {
+        fillHeader(f);
+        putLine(f, 1, u"S00001"_s, u"1"_s);
+        f.btnPrintClick(); // not stored yet
+        QVERIFY(reports.isEmpty());
+        f.btnSaveClick();
+        f.btnPrintClick();
+    });
+    QCOMPARE(boxes(driver),
+             (QStringList{u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s,
+                          u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s}));
+    QCOMPARE(reports, QStringList{BillTypeInfo(k.printKind).templateName});
+}
+
 void StockEntryTest::stocktakingLines()
 {
     gCountSet = u"0."_s;
@@ -834,6 +893,7 @@ void StockEntryTest::stocktakingOneLinePerGoods()
         const int picks = gPicks;
         QTest::keyClick(ed, Qt::Key_Return);
         QCOMPARE(gPicks, picks + 1);
+        QCOMPARE(gPickerKind, QString()); // neither price column
         QCOMPARE(f.strGrid->Cells(C::Name, 2), QString());
         // Another goods by keyword goes in.
         f.strGrid->Data().SetCells(C::Code, 2, QString());
