@@ -4,8 +4,9 @@
 // the line grid of 100 lines, the totals panel with the barcode field, the
 // buttons 开单, 保存, 打印, 审核 and 关闭, the save-review-print flow, Enter
 // through the grid, the handler picker, deletion, copying and clearing of
-// lines, the goods lines from the picker and the barcode, and the window
-// size and column widths kept in GridDB/<form>.ini.
+// lines, the goods lines from the picker, the keyword search of goods and
+// the barcode, the stock question before saving a document that takes goods
+// out, and the window size and column widths kept in GridDB/<form>.ini.
 //
 // Each entry form is a small subclass: it passes its kind, names itself
 // (setObjectName("frmCKJHBill")), calls InitGrid after construction and
