@@ -371,6 +371,9 @@ TTradingKind MakeStockIn()
     k.noteColumn = QStringLiteral("RKNote");
     k.remarkColumn = QStringLiteral("RKRemark");
     k.typeMissingText = QStringLiteral("请选择入库类型。");
+    k.typeLabel = QStringLiteral("入库类型");
+    k.remarkLabel = QStringLiteral("入库说明");
+    k.totalsEnterScans = true;
     k.stockSign = +1;
     k.movesCost = true;
     k.printKind = btSPRK;
@@ -414,6 +417,8 @@ TTradingKind MakeStockOut()
     k.noteColumn = QStringLiteral("CKNote");
     k.remarkColumn = QStringLiteral("CKRemark");
     k.typeMissingText = QStringLiteral("请选择出库类型。");
+    k.typeLabel = QStringLiteral("出库类型");
+    k.remarkLabel = QStringLiteral("出库说明");
     k.priceSource = psSalePrice;
     k.stockSign = -1;
     k.movesCost = false;
@@ -462,6 +467,8 @@ TTradingKind MakeStocktaking()
     k.hasInOutType = false;
     k.hasTotals = false;
     k.typeMissingText.clear();
+    k.typeLabel.clear();
+    k.remarkLabel = QStringLiteral("盘点说明");
     // The review adds each line's stored difference (counted less book).
     k.stockSign = +1;
     k.movesCost = false;

@@ -71,6 +71,12 @@ struct TTradingKind {
     bool hasInOutType = false; // stock-in and stock-out: InOutType
     bool hasTotals = true;     // BillMoney and BillQty in the header (not stocktaking)
     QString typeMissingText;   // at save, a blank type: "请选择入库类型。"
+    // Stock kinds' entry form: the type's label ("入库类型"), the label of
+    // the third header line ("入库说明"), and whether Enter in a total field
+    // takes the barcode field's text (stock-in).
+    QString typeLabel;
+    QString remarkLabel;
+    bool totalsEnterScans = false;
     // The goods picker's kind ("JH" ...; empty hides both price columns) and
     // the goods lines' filling kind (pickKind).
     QString pickerKind;

@@ -291,43 +291,6 @@ bool TfrmTradingBill::CheckInput()
     return true;
 }
 
-QList<TStockShortLine> StockShortLines(const TBillGridData& g, const std::function<bool(const QString&, Money)>& below)
-{
-    QList<TStockShortLine> out;
-    for (int row = 1; row < g.RowCount(); ++row) {
-        const QString code = g.Cells(C::Code, row);
-        if (code.trimmed().isEmpty() || g.IsBlank(C::Qty, row))
-            continue;
-        const std::optional<Money> qty = g.Number(C::Qty, row);
-        if (!qty)
-            out << TStockShortLine{row, code, g.Cells(C::Qty, row).trimmed()};
-        else if (below(code.trimmed(), *qty))
-            out << TStockShortLine{row, code, QString()};
-    }
-    return out;
-}
-
-bool TfrmTradingBill::StockQuestions()
-{
-    QList<TStockShortLine> lines;
-    try {
-        lines = StockShortLines(strGrid->Data(),
-                                [](const QString& code, Money qty) { return dm->CheckStock(code, qty); });
-    } catch (const std::exception& e) {
-        ShowError(u"读取商品库存失败："_s + ExceptionMessage(e));
-        return false;
-    }
-    for (const TStockShortLine& l : lines) {
-        if (!l.badQty.isEmpty()) {
-            ShowError(u"第%1行的数量【%2】不是有效的数字，请改正后再保存。"_s.arg(l.row).arg(l.badQty));
-            return false;
-        }
-        if (!ShowQuestion(u"商品【"_s + l.code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s))
-            return false;
-    }
-    return true;
-}
-
 Money TfrmTradingBill::YhMoney() const { return Money::ParseOr(FormatNumStr(edtYhMoney->text())); }
 
 namespace {
@@ -366,7 +329,7 @@ bool TfrmTradingBill::SaveAddBill()
             SaveNewTradingBill(dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
                                TradingLinesFromGrid(strGrid->Data()));
         edtCode->setText(r.billCode);
-        RefreshListRow(r.billCode);
+        RefreshKindListRow(Kind(), r.billCode);
         return true;
     } catch (const std::exception& e) {
         ShowWarning(u"提示："_s + ExceptionMessage(e));
@@ -389,7 +352,7 @@ bool TfrmTradingBill::SaveEditBill()
             ShowWarning(EditMissingMessage());
             return false;
         }
-        RefreshListRow(r.billCode);
+        RefreshKindListRow(Kind(), r.billCode);
         return true;
     } catch (const std::exception& e) {
         ShowWarning(u"提示："_s + ExceptionMessage(e));
@@ -397,9 +360,9 @@ bool TfrmTradingBill::SaveEditBill()
     }
 }
 
-void TfrmTradingBill::RefreshListRow(const QString& billCode)
+void RefreshKindListRow(const TTradingKind& k, const QString& billCode)
 {
-    TRecordSet* list = dm->FindRecordSet(Kind().listRecordSet);
+    TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
     if (!list || !list->Active())
         return;
     try {
@@ -410,11 +373,9 @@ void TfrmTradingBill::RefreshListRow(const QString& billCode)
     }
 }
 
-bool TfrmTradingBill::ConfirmBill()
+bool ReviewFromForm(const TTradingKind& k, bool isNew, const QString& code)
 {
-    const TTradingKind& k = Kind();
-    const QString code = edtCode->text().trimmed();
-    if (FOpt == otAdd && !dm->HaveValue(k.headerTable, u"BillCode"_s, code)) {
+    if (isNew && !dm->HaveValue(k.headerTable, u"BillCode"_s, code)) {
         ShowWarning(k.notSavedText);
         return false;
     }
@@ -427,43 +388,42 @@ bool TfrmTradingBill::ConfirmBill()
             ShowWarning(text);
         return false;
     }
-    RefreshListRow(code);
-    btnSh->setEnabled(false);
-    btnSave->setEnabled(false);
-    return TfrmBaseBillInput::ConfirmBill();
+    RefreshKindListRow(k, code);
+    return true;
 }
 
-void TfrmTradingBill::PrintBill()
+void PrintKindBill(const TTradingKind& k, const QString& code)
 {
-    const TTradingKind& k = Kind();
-    const QString code = edtCode->text().trimmed();
     TRecordSet header, lines;
     try {
         TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
         const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
         header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
-        header.AddPayFields();
+        if (k.trading)
+            header.AddPayFields();
         if (header.IsEmpty()) {
             ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
             return;
         }
-        lines.Open(dm->ADOCon,
-                   u"SELECT a.SpCode AS 商品编码,a.SpName AS 商品名称,a.SpKg AS 规格型号,a.SpDW AS 单位,a.SpColor AS 颜色,"
-                   "b.SpSn AS 条码,b.SpPinPai AS 品牌,a.SpPrice AS 单价,a.SpQty AS 数量,a.JK AS 折扣,a.JKPrice AS 折后价,"
-                   "a.SpMoney AS 金额,a.SpNote AS 备注,a.SH AS 序号 FROM %1 a, ZlSpInfo b WHERE a.SpCode=b.SpCode AND "
-                   "a.BillCode=:sCode ORDER BY a.SH ASC"_s.arg(k.lineTable),
-                   {{u"sCode"_s, code}});
-        lines.SetFieldKind(u"单价"_s, TFieldKind::Price);
-        lines.SetFieldKind(u"折后价"_s, TFieldKind::Price);
-        lines.SetFieldKind(u"折扣"_s, TFieldKind::Price);
-        lines.SetFieldKind(u"数量"_s, TFieldKind::Count);
-        lines.SetFieldKind(u"金额"_s, TFieldKind::Money);
+        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
         TfrmReport frm;
         frm.ShowReport(k.printKind, &header, &lines);
     } catch (const std::exception& e) {
         ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
     }
 }
+
+bool TfrmTradingBill::ConfirmBill()
+{
+    const QString code = edtCode->text().trimmed();
+    if (!ReviewFromForm(Kind(), FOpt == otAdd, code))
+        return false;
+    btnSh->setEnabled(false);
+    btnSave->setEnabled(false);
+    return TfrmBaseBillInput::ConfirmBill();
+}
+
+void TfrmTradingBill::PrintBill() { PrintKindBill(Kind(), edtCode->text().trimmed()); }
 
 // --- events --------------------------------------------------------------
 
@@ -473,23 +433,12 @@ void TfrmTradingBill::FormShow()
     dm->ModuleIfTrue(Kind().rightsKey, this);
 }
 
-void TfrmTradingBill::TakePickedGoods(const TGoodsPick& pick)
-{
-    auto closeAfter = qScopeGuard([] { dm->dsQrySelectSp.Close(); });
-    if (pick.code.trimmed().isEmpty())
-        return;
-    FillSpToGrid(QString(), Kind().pickKind, QString(), pick, false);
-    strGrid->setFocus();
-    strGrid->SetCell(C::Qty, strGrid->Row());
-    strGridClick();
-}
-
 void TfrmTradingBill::btnSelectSPClick()
 {
     TfrmBaseBillInput::btnSelectSPClick();
     if (FOpt == otView)
         return;
-    TakePickedGoods(PickGoods(Kind().pickKind, false));
+    TakePickedGoods(PickGoods(Kind().pickKind, false), Kind().pickKind);
 }
 
 void TfrmTradingBill::mmAddSpClick() { btnSelectSPClick(); }
@@ -586,29 +535,10 @@ void TfrmTradingBill::edtYhMoneyKeyUp()
 
 bool TfrmTradingBill::strGridKeyDown(QKeyEvent* e)
 {
+    // An Enter that moved the cursor is spent: no search on the next line.
     if (TfrmBaseBillInput::strGridKeyDown(e))
         return true;
-    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || strGrid->Col() != C::Code || FOpt == otView)
-        return false;
-    strGrid->CommitEditor();
-    const QString text = strGrid->Cells(C::Code, strGrid->Row()).trimmed();
-    if (text.isEmpty())
-        return false;
-    // Goods whose pinyin initials, name or model (规格) contain the text,
-    // or whose code is the text; every state.
-    TRecordSet& rs = dm->dsQrySelectSp;
-    try {
-        rs.Open(dm->ADOCon,
-                CutWhere(Tdm::SQLOf(rs)) +
-                    u" WHERE IMCode LIKE :sLike ESCAPE '!' OR SpName LIKE :sLike ESCAPE '!' OR SpKg LIKE :sLike "
-                    "ESCAPE '!' OR SpCode=:sCode"_s,
-                {{u"sLike"_s, ContainsPattern(text)}, {u"sCode"_s, text}});
-    } catch (const EDatabaseError& ex) {
-        ShowError(ex.Message());
-        return true;
-    }
-    TakePickedGoods(PickGoods(Kind().pickKind, true));
-    return true;
+    return GoodsKeywordSearch(e, Kind().pickKind, Kind().pickKind);
 }
 
 bool TfrmTradingBill::strGridKeyPress(const QString& text)

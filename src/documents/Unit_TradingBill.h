@@ -20,21 +20,18 @@ class QLabel;
 class QLineEdit;
 struct TTradingKind;
 
-// A line of the grid that the stock question before a save is about: the
-// goods' stored stock on hand is below the line's quantity, or (badQty not
-// empty) the quantity text is no number. Lines with a blank code or
-// quantity, and goods without a record, give none.
-struct TStockShortLine {
-    int row = 0;
-    QString code;   // as the cell holds it
-    QString badQty; // the quantity text that is not a number
-};
-// The lines of `g` in row order, each compared alone with the stored stock
-// (lines of the same goods are not added up, drafts do not count).
-// `below(code, quantity)` tells whether the stored stock of the goods is
-// below the quantity (Tdm::CheckStock).
-QList<TStockShortLine> StockShortLines(const TBillGridData& g,
-                                       const std::function<bool(const QString& code, Money qty)>& below);
+// What the entry forms of every goods kind share beyond the entry base.
+// The list's row of the document read again after a save or a review, when
+// the kind's list record set is open.
+void RefreshKindListRow(const TTradingKind& kind, const QString& billCode);
+// The review from an entry form: a new document not stored yet is refused
+// with the kind's text; the review posts the stored lines; a failure is
+// shown with the kind's prefix in its box. True when reviewed.
+bool ReviewFromForm(const TTradingKind& kind, bool isNew, const QString& billCode);
+// Prints the document: the header from the kind's list SQL cut before
+// WHERE (with the pay fields of the trading kinds), the lines as the
+// kind's printout names them.
+void PrintKindBill(const TTradingKind& kind, const QString& billCode);
 
 class TfrmTradingBill : public TfrmBaseBillInput {
     Q_OBJECT
@@ -91,9 +88,6 @@ protected:
     void strGridClick() override;
 
 private:
-    // With the setting NoOutStock, the kinds that take stock out ask about
-    // each line above the stock on hand; false when the save must stop.
-    bool StockQuestions();
     const TTradingKind& kind_;
     // Reads the stored header and lines of the number into the window;
     // false when no document has it.
@@ -101,9 +95,5 @@ private:
     void LoadLines(const QString& billCode);
     // The line arithmetic and the totals; raises on a number out of range.
     void Recompute();
-    // Puts the picked goods into the grid and moves to the quantity.
-    void TakePickedGoods(const TGoodsPick& pick);
-    // The number in the window's header after a save, shown in the list's row.
-    void RefreshListRow(const QString& billCode);
     Money YhMoney() const;
 };

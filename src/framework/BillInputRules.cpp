@@ -4,6 +4,7 @@
 #include "core/db/TRecordSet.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -292,6 +293,105 @@ bool TradingLinesComplete(const TBillGridData& grid)
 }
 
 // ---------------------------------------------------------------------------
+// line arithmetic of the stock kinds
+
+namespace {
+
+namespace S = StockCol;
+
+bool stockLineTakesPart(const TBillGridData& g, int r)
+{
+    return !g.IsBlank(S::Code, r) && !g.IsBlank(S::Name, r) && !g.IsBlank(S::Qty, r) && !g.IsBlank(S::Price, r);
+}
+
+} // namespace
+
+void ComputeStockLines(TBillGridData& grid, int curCol, int curRow, const TNumFormats& f)
+{
+    if (curCol == S::Amount && curRow >= 1 && curRow < grid.RowCount() && !grid.IsBlank(S::Amount, curRow)) {
+        const std::optional<Money> amount = grid.Number(S::Amount, curRow);
+        if (!amount || !stockLineTakesPart(grid, curRow))
+            return;
+        if (grid.Value(S::Qty, curRow).isZero())
+            grid.SetValue(S::Qty, curRow, Money::FromInt(1), f.count);
+        grid.SetValue(S::Price, curRow, amount->Div(grid.Value(S::Qty, curRow)), f.price);
+        return;
+    }
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (stockLineTakesPart(grid, r))
+            grid.SetValue(S::Amount, r, RoundToFormat(grid.Value(S::Qty, r).Mul(grid.Value(S::Price, r)), f.money),
+                          f.money);
+}
+
+TBillTotals StockTotals(const TBillGridData& grid, const TNumFormats& f)
+{
+    Money qty, money;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.IsBlank(S::Code, r) || grid.IsBlank(S::Qty, r) || grid.IsBlank(S::Price, r) ||
+            grid.IsBlank(S::Amount, r))
+            continue;
+        qty += grid.Value(S::Qty, r);
+        money += grid.Value(S::Amount, r);
+    }
+    TBillTotals t;
+    t.qty = RoundToFormat(qty, f.count);
+    t.money = RoundToFormat(money, f.money);
+    t.getPay = t.money;
+    return t;
+}
+
+namespace {
+
+bool linesComplete(const TBillGridData& grid, std::initializer_list<int> numbers)
+{
+    bool any = false;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.IsBlank(S::Code, r))
+            continue;
+        any = true;
+        if (grid.IsBlank(S::Name, r))
+            return false;
+        for (int c : numbers)
+            if (!grid.Number(c, r))
+                return false;
+    }
+    return any;
+}
+
+} // namespace
+
+bool StockLinesComplete(const TBillGridData& grid) { return linesComplete(grid, {S::Qty, S::Price, S::Amount}); }
+
+void ComputeStockDifferences(TBillGridData& grid, const TNumFormats& f)
+{
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.IsBlank(S::Code, r) || grid.IsBlank(S::Name, r) || grid.IsBlank(S::Counted, r) ||
+            grid.IsBlank(S::Book, r))
+            continue;
+        grid.SetValue(S::Diff, r, grid.Value(S::Counted, r) - grid.Value(S::Book, r), f.count);
+    }
+}
+
+bool StocktakingLinesComplete(const TBillGridData& grid)
+{
+    return linesComplete(grid, {S::Counted, S::Book, S::Diff});
+}
+
+QString RepeatedGoods(const TBillGridData& grid)
+{
+    QSet<QString> seen;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        const QString code = grid.Cells(S::Code, r).trimmed();
+        if (code.isEmpty())
+            continue;
+        if (seen.contains(code.toCaseFolded()))
+            return code;
+        seen.insert(code.toCaseFolded());
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
 // goods lines
 
 TPickKind PickKindFromText(const QString& text)
@@ -386,7 +486,8 @@ TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const 
     TFillResult res;
     if (rows.isEmpty())
         return res;
-    if (!ctx.sameRec) {
+    if (!ctx.sameRec || ctx.oneLinePerGoods) {
+        const Qt::CaseSensitivity cs = ctx.oneLinePerGoods ? Qt::CaseInsensitive : Qt::CaseSensitive;
         // A single pick overwrites the current row, so its goods may come
         // back there; several goods go onto free lines and leave the current
         // row standing, so it counts like every other line.
@@ -397,7 +498,7 @@ TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const 
                 continue;
             for (int gr : rows) {
                 const QString code = text(goods, gr, "SpCode").trimmed();
-                if (lineCode == code) {
+                if (lineCode.compare(code, cs) == 0) {
                     res.outcome = TFillResult::frRefused;
                     res.code = code;
                     return res;

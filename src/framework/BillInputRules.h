@@ -142,6 +142,37 @@ TBillTotals TradingTotals(const TBillGridData& grid, Money yhMoney, const TNumFo
 // filled, the numbers readable.
 bool TradingLinesComplete(const TBillGridData& grid);
 
+// --- line arithmetic of the stock kinds ----------------------------------
+
+// Recomputes the lines of an other stock-in or stock-out grid. A line takes
+// part when its code, name, quantity and price are filled. With the current
+// cell in the amount column of a line that takes part and whose amount is a
+// number, that line's price comes from its amount (a zero quantity becomes
+// 1, price = amount / quantity) and no amount changes; otherwise every line
+// that takes part gets amount = quantity x price, rounded to the money
+// format. A cell that is no number counts 0.
+void ComputeStockLines(TBillGridData& grid, int curCol, int curRow, const TNumFormats& f);
+// Totals over the lines whose code, quantity, price and amount are filled
+// (quantity in the count format, amount in the money format); getPay is the
+// amount.
+TBillTotals StockTotals(const TBillGridData& grid, const TNumFormats& f);
+// True when at least one line has a code and every line with a code has
+// its name, and a readable quantity, price and amount.
+bool StockLinesComplete(const TBillGridData& grid);
+
+// The stocktaking's differences: for every line whose code, name, counted
+// and book quantities are filled, counted - book on the exact values behind
+// the cells, kept exactly behind the difference cell and shown in the count
+// format. A cell that is no number counts 0.
+void ComputeStockDifferences(TBillGridData& grid, const TNumFormats& f);
+// True when at least one line has a code and every line with a code has
+// its name, and a readable counted quantity, book quantity and difference.
+bool StocktakingLinesComplete(const TBillGridData& grid);
+// The code of the first goods that stands on two lines (codes compared
+// without letter case, as the database does), as the later line holds it;
+// empty when every goods has one line.
+QString RepeatedGoods(const TBillGridData& grid);
+
 // --- goods lines from the picker and the barcode ---------------------------
 
 // The picking kind: "JH", "TH", "SX", "ST", "RK", "CK", "PD" without regard
@@ -152,6 +183,9 @@ TPickKind PickKindFromText(const QString& text);
 struct TFillContext {
     Money fjk = Money::FromInt(1);       // discount rate of the chosen partner
     bool sameRec = false;                // the same goods may stand on several lines
+    // One line per goods whatever sameRec says, codes compared without
+    // letter case (stocktaking).
+    bool oneLinePerGoods = false;
     bool ifCosPrice = false;             // purchase kinds start with the moving-average cost
     std::function<Money(const QString& spCode)> cosPrice; // the goods' moving-average cost
 };

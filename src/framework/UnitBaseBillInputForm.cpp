@@ -7,6 +7,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/UnitProcess.h"
+#include "framework/SearchClause.h"
 
 #include <QAction>
 #include <QApplication>
@@ -923,6 +924,80 @@ TFillContext TfrmBaseBillInput::FillContext() const
     ctx.ifCosPrice = gIfCosPrice == 1;
     ctx.cosPrice = [](const QString& code) { return dm->GetCosPrice(code); };
     return ctx;
+}
+
+QList<TStockShortLine> StockShortLines(const TBillGridData& g, const std::function<bool(const QString&, Money)>& below)
+{
+    constexpr int codeCol = 1, qtyCol = 6;
+    QList<TStockShortLine> out;
+    for (int row = 1; row < g.RowCount(); ++row) {
+        const QString code = g.Cells(codeCol, row);
+        if (code.trimmed().isEmpty() || g.IsBlank(qtyCol, row))
+            continue;
+        const std::optional<Money> qty = g.Number(qtyCol, row);
+        if (!qty)
+            out << TStockShortLine{row, code, g.Cells(qtyCol, row).trimmed()};
+        else if (below(code.trimmed(), *qty))
+            out << TStockShortLine{row, code, QString()};
+    }
+    return out;
+}
+
+bool TfrmBaseBillInput::StockQuestions()
+{
+    QList<TStockShortLine> lines;
+    try {
+        lines = StockShortLines(strGrid->Data(),
+                                [](const QString& code, Money qty) { return dm->CheckStock(code, qty); });
+    } catch (const std::exception& e) {
+        ShowError(u"读取商品库存失败："_s + ExceptionMessage(e));
+        return false;
+    }
+    for (const TStockShortLine& l : lines) {
+        if (!l.badQty.isEmpty()) {
+            ShowError(u"第%1行的数量【%2】不是有效的数字，请改正后再保存。"_s.arg(l.row).arg(l.badQty));
+            return false;
+        }
+        if (!ShowQuestion(u"商品【"_s + l.code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s))
+            return false;
+    }
+    return true;
+}
+
+void TfrmBaseBillInput::TakePickedGoods(const TGoodsPick& pick, const QString& fillKind)
+{
+    auto closeAfter = qScopeGuard([] { dm->dsQrySelectSp.Close(); });
+    if (pick.code.trimmed().isEmpty())
+        return;
+    FillSpToGrid(QString(), fillKind, QString(), pick, false);
+    strGrid->setFocus();
+    strGrid->SetCell(6, strGrid->Row());
+    strGridClick();
+}
+
+bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKind, const QString& fillKind)
+{
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || strGrid->Col() != 1 || FOpt == otView)
+        return false;
+    strGrid->CommitEditor();
+    const QString text = strGrid->Cells(1, strGrid->Row()).trimmed();
+    if (text.isEmpty())
+        return false;
+    // Goods whose pinyin initials, name or model (规格) contain the text,
+    // or whose code is the text; every state.
+    TRecordSet& rs = dm->dsQrySelectSp;
+    try {
+        rs.Open(dm->ADOCon,
+                CutWhere(Tdm::SQLOf(rs)) +
+                    u" WHERE IMCode LIKE :sLike ESCAPE '!' OR SpName LIKE :sLike ESCAPE '!' OR SpKg LIKE :sLike "
+                    "ESCAPE '!' OR SpCode=:sCode"_s,
+                {{u"sLike"_s, ContainsPattern(text)}, {u"sCode"_s, text}});
+    } catch (const EDatabaseError& ex) {
+        ShowError(ex.Message());
+        return true;
+    }
+    TakePickedGoods(PickGoods(pickerKind, true), fillKind);
+    return true;
 }
 
 // --- events --------------------------------------------------------------

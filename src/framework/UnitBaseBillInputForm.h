@@ -4,8 +4,9 @@
 // the line grid of 100 lines, the totals panel with the barcode field, the
 // buttons 开单, 保存, 打印, 审核 and 关闭, the save-review-print flow, Enter
 // through the grid, the handler picker, deletion, copying and clearing of
-// lines, the goods lines from the picker and the barcode, and the window
-// size and column widths kept in GridDB/<form>.ini.
+// lines, the goods lines from the picker, the keyword search of goods and
+// the barcode, the stock question before saving a document that takes goods
+// out, and the window size and column widths kept in GridDB/<form>.ini.
 //
 // Each entry form is a small subclass: it passes its kind, names itself
 // (setObjectName("frmCKJHBill")), calls InitGrid after construction and
@@ -90,6 +91,23 @@ private:
     QAbstractTableModel* model_;
     bool editing_ = false;
 };
+
+// A line of the grid that the stock question before a save is about: the
+// goods' stored stock on hand is below the line's quantity, or (badQty not
+// empty) the quantity text is no number. Lines with a blank code or
+// quantity, and goods without a record, give none. The goods code stands in
+// column 1 and the quantity in column 6, as in every goods grid.
+struct TStockShortLine {
+    int row = 0;
+    QString code;   // as the cell holds it
+    QString badQty; // the quantity text that is not a number
+};
+// The lines of `g` in row order, each compared alone with the stored stock
+// (lines of the same goods are not added up, drafts do not count).
+// `below(code, quantity)` tells whether the stored stock of the goods is
+// below the quantity (Tdm::CheckStock).
+QList<TStockShortLine> StockShortLines(const TBillGridData& g,
+                                       const std::function<bool(const QString& code, Money qty)>& below);
 
 class TfrmBaseBillInput : public TfrmBaseInput {
     Q_OBJECT
@@ -209,7 +227,19 @@ protected:
     // Empties the lines and numbers them from 1.
     void ClearLines();
     // Context for the goods filling from the form and the settings.
-    TFillContext FillContext() const;
+    virtual TFillContext FillContext() const;
+    // Enter on a goods code cell (column 1) that is not blank: offers the
+    // goods of every state whose pinyin initials, name or model contain the
+    // text, or whose code is the text, in the goods picker (kind
+    // `pickerKind`) and puts the chosen ones into the grid with the filling
+    // kind `fillKind`. False for any other key or cell (the key goes on).
+    bool GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKind, const QString& fillKind);
+    // Puts the picked goods into the grid with the filling kind, moves to
+    // the quantity (column 6) and recomputes; closes dm->dsQrySelectSp.
+    void TakePickedGoods(const TGoodsPick& pick, const QString& fillKind);
+    // With the setting NoOutStock: asks about each line above the stock on
+    // hand ("否" stops); false when the save must stop.
+    bool StockQuestions();
     // Sets whether the grid edits the selected column.
     void UpdateEditing(int col);
     // Moves to column 1 of the next line; on the last line saves.

@@ -65,6 +65,13 @@ private Q_SLOTS:
     void totalsAsDisplayed();
     void incompleteLines();
 
+    void stockArithmetic_data();
+    void stockArithmetic();
+    void stockTotalsAndCheck();
+    void stocktakingDifference_data();
+    void stocktakingDifference();
+    void stocktakingOneLinePerGoods();
+
     void pickRefusesRepeatedGoods();
     void pickFillsByKind_data();
     void pickFillsByKind();
@@ -189,6 +196,167 @@ void BillInputRulesTest::incompleteLines()
     g.SetCells(C::Qty, 2, u"1"_s);
     g.SetCells(C::Name, 2, u" "_s);
     QVERIFY(!TradingLinesComplete(g));
+}
+
+// ---------------------------------------------------------------------------
+// the stock kinds
+
+namespace {
+
+namespace S = StockCol;
+
+TBillGridData stockGrid()
+{
+    TBillGridData g(10, 101);
+    g.NumberRows();
+    return g;
+}
+
+void putStockLine(TBillGridData& g, int r, const QString& code, const QString& a, const QString& b)
+{
+    g.SetCells(S::Code, r, code);
+    g.SetCells(S::Name, r, u"名称"_s + code);
+    g.SetCells(S::Qty, r, a);
+    g.SetCells(S::Price, r, b);
+}
+
+} // namespace
+
+void BillInputRulesTest::stockArithmetic_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("amountTyped"); // "" computes every line forwards
+    QTest::addColumn<QString>("wantQty");     // exact values behind the cells
+    QTest::addColumn<QString>("wantPrice");
+    QTest::addColumn<QString>("wantAmount");
+    QTest::addColumn<QString>("shown");       // quantity|price|amount as the cells show them
+
+    QTest::newRow("3 x 3.333 is the shown 10.00") << u"3"_s << u"3.333"_s << QString() << u"3"_s << u"3.333"_s
+                                                  << u"10"_s << u"3|3.333|10.00"_s;
+    QTest::newRow("a half cent rounds away from zero") << u"1"_s << u"0.125"_s << QString() << u"1"_s << u"0.125"_s
+                                                       << u"0.13"_s << u"1|0.125|0.13"_s;
+    QTest::newRow("a price that is no number counts 0") << u"2"_s << u"1.2.3"_s << QString() << u"2"_s << u"0"_s
+                                                        << u"0"_s << u"2|1.2.3|0.00"_s;
+    QTest::newRow("amount 10 over quantity 4") << u"4"_s << u"7"_s << u"10"_s << u"4"_s << u"2.5"_s << u"10"_s
+                                               << u"4|2.50|10"_s;
+    QTest::newRow("quantity 0 becomes 1") << u"0"_s << u"7"_s << u"10"_s << u"1"_s << u"10"_s << u"10"_s
+                                          << u"1|10.00|10"_s;
+    QTest::newRow("thirds keep four places behind the price")
+        << u"3"_s << u"7"_s << u"10"_s << u"3"_s << u"3.3333"_s << u"10"_s << u"3|3.33|10"_s;
+    QTest::newRow("an amount that is no number derives nothing")
+        << u"3"_s << u"7"_s << u"x"_s << u"3"_s << u"7"_s << u"0"_s << u"3|7|x"_s;
+}
+
+void BillInputRulesTest::stockArithmetic()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(QString, amountTyped);
+    QFETCH(QString, wantQty);
+    QFETCH(QString, wantPrice);
+    QFETCH(QString, wantAmount);
+    QFETCH(QString, shown);
+
+    const TNumFormats f{u"0.00"_s, u"0.00"_s, u"0."_s};
+    TBillGridData g = stockGrid();
+    putStockLine(g, 1, u"S00001"_s, qty, price);
+    putStockLine(g, 2, u"S00002"_s, u"2"_s, u"5"_s);
+    int col = S::Qty;
+    if (!amountTyped.isEmpty()) {
+        g.SetCells(S::Amount, 1, amountTyped);
+        g.SetCells(S::Amount, 2, u"77"_s);
+        col = S::Amount;
+    }
+    ComputeStockLines(g, col, 1, f);
+
+    QCOMPARE(g.Value(S::Qty, 1).ToString(), wantQty);
+    QCOMPARE(g.Value(S::Price, 1).ToString(), wantPrice);
+    QCOMPARE(g.Value(S::Amount, 1).ToString(), wantAmount);
+    QCOMPARE(QStringList({g.Cells(S::Qty, 1), g.Cells(S::Price, 1), g.Cells(S::Amount, 1)}).join(u'|'), shown);
+    // Forwards every line is computed; from an amount only the current one.
+    QCOMPARE(g.Cells(S::Amount, 2), amountTyped.isEmpty() ? u"10.00"_s : u"77"_s);
+}
+
+void BillInputRulesTest::stockTotalsAndCheck()
+{
+    const TNumFormats f{u"0.00"_s, u"0.00"_s, u"0."_s};
+    TBillGridData g = stockGrid();
+    QVERIFY(!StockLinesComplete(g)); // no line at all
+    putStockLine(g, 1, u"S00001"_s, u"1.5"_s, u"0.125"_s);
+    putStockLine(g, 3, u"S00002"_s, u"1.2"_s, u"10.005"_s);
+    ComputeStockLines(g, S::Qty, 1, f);
+    QVERIFY(StockLinesComplete(g));
+    putStockLine(g, 4, u"S00003"_s, u"9"_s, QString()); // no price: no amount, not counted
+    ComputeStockLines(g, S::Qty, 1, f);
+    const TBillTotals t = StockTotals(g, f);
+    QCOMPARE(t.qty.ToString(), u"3"_s); // 2.7 in the count format "0."
+    QCOMPARE(t.money.ToString(), u"12.2"_s); // 0.19 + 12.01
+    // The line check: the line without price, then a quantity that is no number.
+    QVERIFY(!StockLinesComplete(g));
+    g.ClearRow(4);
+    QVERIFY(StockLinesComplete(g));
+    g.SetCells(S::Qty, 3, u"1.2.3"_s);
+    ComputeStockLines(g, S::Qty, 1, f);
+    QVERIFY(!StockLinesComplete(g));
+}
+
+void BillInputRulesTest::stocktakingDifference_data()
+{
+    QTest::addColumn<QString>("countSet");
+    QTest::addColumn<QString>("counted");
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("exact"); // kept behind the cell, stored and posted
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("whole count format shows 2, keeps 1.6") << u"0."_s << u"2.6"_s << u"1"_s << u"1.6"_s << u"2"_s;
+    QTest::newRow("four places") << u"0.0000"_s << u"3.1234"_s << u"5.5"_s << u"-2.3766"_s << u"-2.3766"_s;
+    QTest::newRow("counted as booked") << u"0."_s << u"7.5"_s << u"7.5"_s << u"0"_s << u"0"_s;
+    QTest::newRow("a count that is no number counts 0") << u"0."_s << u"1-2"_s << u"4"_s << u"-4"_s << u"-4"_s;
+}
+
+void BillInputRulesTest::stocktakingDifference()
+{
+    QFETCH(QString, countSet);
+    QFETCH(QString, counted);
+    QFETCH(QString, book);
+    QFETCH(QString, exact);
+    QFETCH(QString, shown);
+    TBillGridData g = stockGrid();
+    putStockLine(g, 1, u"S00001"_s, counted, book);
+    // A book quantity written in the count format keeps its exact value.
+    g.SetValue(S::Book, 1, Money::Parse(book).value(), countSet);
+    ComputeStockDifferences(g, TNumFormats{u"0.00"_s, u"0.00"_s, countSet});
+    QCOMPARE(g.Value(S::Diff, 1).ToString(), exact);
+    QCOMPARE(g.Cells(S::Diff, 1), shown);
+    // The line check wants readable numbers.
+    QCOMPARE(StocktakingLinesComplete(g), bool(Money::Parse(counted)));
+}
+
+void BillInputRulesTest::stocktakingOneLinePerGoods()
+{
+    TRecordSet goods;
+    fillGoods(goods);
+    TBillGridData g = stockGrid();
+    g.SetCells(S::Code, 2, u"s00002"_s); // the same goods in other letter case
+    TFillContext ctx = context(/*sameRec=*/true);
+    // The same goods may stand twice elsewhere ...
+    QCOMPARE(FillPickedGoods(g, goods, {1}, u"RK"_s, 1, ctx).outcome, TFillResult::frFilled);
+    g.ClearRow(1);
+    // ... not on a stocktaking, whatever the setting says.
+    ctx.oneLinePerGoods = true;
+    const TFillResult r = FillPickedGoods(g, goods, {1}, u"PD"_s, 1, ctx);
+    QCOMPARE(r.outcome, TFillResult::frRefused);
+    QCOMPARE(r.code, u"S00002"_s);
+    QVERIFY(g.IsBlank(S::Code, 1));
+    // Its own line may take it again.
+    QCOMPARE(FillPickedGoods(g, goods, {1}, u"PD"_s, 2, ctx).outcome, TFillResult::frFilled);
+
+    QCOMPARE(RepeatedGoods(g), QString());
+    g.SetCells(S::Code, 5, u"S00001"_s);
+    QCOMPARE(RepeatedGoods(g), QString());
+    g.SetCells(S::Code, 7, u" s00001 "_s);
+    QCOMPARE(RepeatedGoods(g), u"s00001"_s);
 }
 
 // ---------------------------------------------------------------------------
