@@ -524,8 +524,7 @@ private Q_SLOTS:
 
     // Edit of a reviewed document, of a row without number (only the
     // stock-out list says so), view without number (nothing); the entry
-    // form opened by the sales return list, and for the stock kinds the
-    // failure to open one.
+    // form of the kind opened for add, edit and view.
     void editAndViewTexts_data()
     {
         QTest::addColumn<int>("kind");
@@ -568,18 +567,9 @@ private Q_SLOTS:
         page->btnMod->click();
         QVERIFY(select(*page, code(k, 2)));
         page->btnView->click();
-        if (k.trading) {
-            const QString f = k.billFormName + u"|"_s;
-            QCOMPARE(forms, (QStringList{f + k.addCaption, f + k.editCaption, f + k.viewCaption}));
-            QCOMPARE(boxes(driver), QStringList{});
-        } else {
-            QCOMPARE(forms, QStringList{});
-            const QStringList shown = boxes(driver);
-            QCOMPARE(shown.size(), 3);
-            for (const QString& s : shown)
-                QVERIFY2(s.startsWith(u"打开窗体失败。"_s) && s.size() > 7, qPrintable(s));
-            QCOMPARE(driver.shown.value(0).title, u"错误提示"_s);
-        }
+        const QString f = k.billFormName + u"|"_s;
+        QCOMPARE(forms, (QStringList{f + k.addCaption, f + k.editCaption, f + k.viewCaption}));
+        QCOMPARE(boxes(driver), QStringList{});
     }
 
     // Review and un-review from the list: the stock moves by the kind's
