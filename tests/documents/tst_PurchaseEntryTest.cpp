@@ -10,6 +10,7 @@
 #include "documents/TradingSave.h"
 #include "basicinfo/Unit_QueryPrice.h"
 #include "documents/Unit_CKJHBill.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -66,21 +67,6 @@ QStringList storedLines(const QString& code)
         out << u"%1:%2:%3"_s.arg(q.value(0).toString(), q.value(1).toString(),
                                  Money::fromVariant(q.value(2)).ToString());
     return out;
-}
-
-// Types into the cell editor of the current cell, as the operator does.
-void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
-{
-    g->setFocus();
-    g->SetCell(col, row);
-    QLineEdit* ed = nullptr;
-    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            ed = e;
-    QVERIFY2(ed, "the cell editor is open");
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    QTest::keyClicks(ed, text);
 }
 
 void grabIfAsked(QWidget& w, const QString& name)

@@ -18,6 +18,7 @@
 #include "documents/Unit_CKJH.h"
 #include "documents/Unit_CKJHBill.h"
 #include "framework/UnitMain.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -55,44 +56,6 @@ TStockCost goods(const QString& code)
     if (!q.next())
         return {};
     return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-}
-
-// Types into the cell editor of a cell, as the operator does: the cell is
-// selected, the editor opens, its text is replaced key by key.
-void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
-{
-    g->setFocus();
-    g->SetCell(col, row);
-    QLineEdit* ed = nullptr;
-    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            ed = e;
-    QVERIFY2(ed, "the cell editor is open");
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    QTest::keyClicks(ed, text);
-}
-
-// Presses the "..." button at the right end of a picker edit.
-void pressPickerButton(QLineEdit* e)
-{
-    QAction* a = e->findChild<QAction*>(e->objectName() + u"Button"_s);
-    QVERIFY2(a, "the picker button of the field");
-    a->trigger();
-}
-
-// Selects the rows of `codes` in a picker grid with Ctrl-clicks, the last
-// one current.
-void selectRows(DataGrid* g, const QString& field, const QStringList& codes)
-{
-    TRecordSet* rs = g->RecordSet();
-    auto* sel = g->selectionModel();
-    sel->clearSelection();
-    for (const QString& code : codes) {
-        const int row = rs->FindRow({field}, {code});
-        QVERIFY2(row >= 0, qPrintable(code));
-        sel->setCurrentIndex(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
 }
 
 } // namespace

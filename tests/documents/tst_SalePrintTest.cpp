@@ -12,6 +12,7 @@
 #include "documents/Unit_SXCHBill.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -43,30 +44,6 @@ QStringList boxes(const ModalDriver& d)
         if (b.objectName == u"frmMsgDialog"_s)
             out << b.message;
     return out;
-}
-
-// The text of a PDF as poppler reads it, white space removed.
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(u"\\s"_s));
-}
-
-// Types into the cell editor of a cell, as the operator does.
-void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
-{
-    g->setFocus();
-    g->SetCell(col, row);
-    QLineEdit* ed = nullptr;
-    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            ed = e;
-    QVERIFY2(ed, "the cell editor is open");
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    QTest::keyClicks(ed, text);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "framework/MainMenu.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -88,15 +89,6 @@ QStringList codes(const TRecordSet& rs)
     out.sort();
     return out;
 }
-
-QString PdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(u"\\s"_s));
-}
-
 } // namespace
 
 class StockListsTest : public QObject {

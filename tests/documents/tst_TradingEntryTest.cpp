@@ -15,6 +15,7 @@
 #include "documents/Unit_SXCHBill.h"
 #include "documents/Unit_SXTHBill.h"
 #include "documents/Unit_TradingBill.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -67,21 +68,6 @@ qlonglong rows(const QString& table)
 {
     return dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM "_s + table).toLongLong();
 }
-
-void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
-{
-    g->setFocus();
-    g->SetCell(col, row);
-    QLineEdit* ed = nullptr;
-    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            ed = e;
-    QVERIFY2(ed, "the cell editor is open");
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    QTest::keyClicks(ed, text);
-}
-
 // The goods the next pick hands back.
 QString gNextPick;
 

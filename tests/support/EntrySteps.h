@@ -1,0 +1,65 @@
+#pragma once
+// Steps an operator takes in the entry forms and printouts, shared by the
+// GUI tests: typing into a line-grid cell, pressing a picker field's
+// button, marking rows in a picker grid, and reading a printed PDF back.
+#include "core/DataGrid.h"
+#include "core/db/TRecordSet.h"
+#include "framework/UnitBaseBillInputForm.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace testing_support {
+
+// Types into the cell editor of a cell, as the operator does: the cell is
+// selected, the editor opens, its text is replaced key by key.
+inline void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
+{
+    g->setFocus();
+    g->SetCell(col, row);
+    QLineEdit* ed = nullptr;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            ed = e;
+    QVERIFY2(ed, "the cell editor is open");
+    ed->selectAll();
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QTest::keyClicks(ed, text);
+}
+
+// Presses the "..." button at the right end of a picker edit.
+inline void pressPickerButton(QLineEdit* e)
+{
+    QAction* a = e->findChild<QAction*>(e->objectName() + QStringLiteral("Button"));
+    QVERIFY2(a, "the picker button of the field");
+    a->trigger();
+}
+
+// Selects the rows of `codes` in a picker grid with Ctrl-clicks, the last
+// one current.
+inline void selectRows(DataGrid* g, const QString& field, const QStringList& codes)
+{
+    TRecordSet* rs = g->RecordSet();
+    auto* sel = g->selectionModel();
+    sel->clearSelection();
+    for (const QString& code : codes) {
+        const int row = rs->FindRow({field}, {code});
+        QVERIFY2(row >= 0, qPrintable(code));
+        sel->setCurrentIndex(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// The text of a PDF as poppler reads it, white space removed.
+inline QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+} // namespace testing_support
