@@ -155,8 +155,9 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& k, c
         sets << column + u"=:"_s + param(i);
         p.insert(param(i++), value);
     }
-    const QString updateHeader =
-        u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND IsSH=0"_s.arg(k.headerTable, sets.join(u", "_s));
+    // A state left empty is a draft, as the review and the delete take it.
+    const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
+        k.headerTable, sets.join(u", "_s));
     con.BeginTrans();
     try {
         if (con.Execute(updateHeader, p) == 0) {
