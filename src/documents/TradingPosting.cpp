@@ -85,9 +85,20 @@ struct TGoodsState {
     TStockCost before, now;
 };
 
-// The key of a goods code in memory: codes compare without letter case, as
-// the account set's code columns do.
-QString GoodsKey(const QString& code) { return code.toCaseFolded(); }
+// The key of a goods code in memory: codes compare without letter case as
+// the account set's code columns do. A file account set folds the letters A
+// to Z only, so codes that differ in the case of other letters (wide Latin
+// letters ...) name two goods there; the server's codes fold every letter.
+QString GoodsKey(const QString& code, int dbType)
+{
+    if (dbType == 929)
+        return code.toCaseFolded();
+    QString key = code;
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return key;
+}
 
 // Locks the goods of `codes` (distinct keys to trimmed codes) and reads
 // them, in one statement per `TradingRowsPerStatement(1)` goods: ascending
@@ -115,7 +126,7 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
         while (q.next()) {
             const QString stored = q.value(0).toString();
             const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
-            goods.insert(GoodsKey(stored.trimmed()), {stored, sc, sc});
+            goods.insert(GoodsKey(stored.trimmed(), con.DBType()), {stored, sc, sc});
         }
     }
     return goods;
@@ -129,10 +140,10 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 {
     QMap<QString, QString> codes; // ordered by key: the lock order
     for (const TLine& line : lines)
-        codes.insert(GoodsKey(line.spCode), line.spCode);
+        codes.insert(GoodsKey(line.spCode, con.DBType()), line.spCode);
     QHash<QString, TGoodsState> goods = LockGoods(con, codes);
     for (const TLine& line : lines) {
-        auto g = goods.find(GoodsKey(line.spCode));
+        auto g = goods.find(GoodsKey(line.spCode, con.DBType()));
         if (g == goods.end())
             throw EDatabaseError(QStringLiteral("商品【%1】的资料已经不存在。").arg(line.spCode));
         g->now = ApplyTradingLine(g->now, line.qty, line.amount, line.jkPrice, sign, kind.movesCost);

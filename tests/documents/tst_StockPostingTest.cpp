@@ -225,6 +225,12 @@ private Q_SLOTS:
             // Two lines of one goods each subtract the book: 8 − 2 × 10 posted.
             row("taking, one goods twice", tkStocktaking, {"A:10:5"}, {"A 5 10 -5", "A 3 10 -7"}, {"A:-2:5"},
                 {"A:10:5"});
+            // A file account set tells letter case apart beyond A to Z: two
+            // goods whose codes differ only in wide letters each take their own line.
+            if (en == u"sqlite"_s)
+                row("in, codes apart in wide letters", tkStockIn, {"\uFF21" "1:10:5", "\uFF41" "1:0:0"},
+                    {"\uFF21" "1 5 8 40", "\uFF41" "1 2 3 6"}, {"\uFF21" "1:15:6", "\uFF41" "1:2:3"},
+                    {"\uFF21" "1:10:5", "\uFF41" "1:0:3"});
             // Sales return: both lines of one goods in, both out again.
             row("sales return, one goods twice", tkSalesReturn, {"A:10:5"}, {"A 2 9 18", "A 3 9 27"}, {"A:15:5"},
                 {"A:10:5"});
