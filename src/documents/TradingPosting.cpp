@@ -42,6 +42,7 @@ namespace {
 struct TLine {
     QString spCode;
     Money qty, amount, jkPrice;
+    QString key; // the code as the engine folds it: its LOWER()
 };
 
 TPostingOutcome Outcome(TPostingResult r, const QString& message, TPostingBox box, const QString& detail = {})
@@ -69,12 +70,13 @@ QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QS
     // The kind's posted columns; a kind without amount or price (the
     // stocktaking posts its difference only) reads 0 for them.
     const auto column = [](const QString& c) { return c.isEmpty() ? QStringLiteral("0") : c; };
-    QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpQty, %2, %3 FROM %1 WHERE BillCode = :sCode ORDER BY SH")
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpQty, %2, %3, LOWER(SpCode) FROM %1 WHERE BillCode = :sCode "
+                                          "ORDER BY SH")
                                .arg(kind.lineTable, column(kind.postAmountColumn), column(kind.postPriceColumn)),
                            {{QStringLiteral("sCode"), code}});
     while (q.next())
         lines.append({q.value(0).toString().trimmed(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
-                      Money::fromVariant(q.value(3))});
+                      Money::fromVariant(q.value(3)), q.value(4).toString().trimmed()});
     return lines;
 }
 
@@ -85,20 +87,12 @@ struct TGoodsState {
     TStockCost before, now;
 };
 
-// The key of a goods code in memory: codes compare without letter case as
-// the account set's code columns do. A file account set folds the letters A
-// to Z only, so codes that differ in the case of other letters (wide Latin
-// letters ...) name two goods there; the server's codes fold every letter.
-QString GoodsKey(const QString& code, int dbType)
-{
-    if (dbType == 929)
-        return code.toCaseFolded();
-    QString key = code;
-    for (QChar& c : key)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
-    return key;
-}
+// Goods codes compare without letter case, as the account set's code
+// columns do: a file account set folds the letters A to Z only, the server
+// every letter by its own rule. So the key of a code in memory is the
+// engine's own LOWER() of it, read with the lines and with the goods rows:
+// codes the engine tells apart stay two goods, codes it takes as one share
+// one row.
 
 // Locks the goods of `codes` (distinct keys to trimmed codes) and reads
 // them, in one statement per `TradingRowsPerStatement(1)` goods: ascending
@@ -118,15 +112,15 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
             marks << QStringLiteral("?");
             values << it.value();
         }
-        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode IN (%1) "
-                                               "ORDER BY SpCode")
+        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice, LOWER(SpCode) FROM ZlSpInfo "
+                                               "WHERE SpCode IN (%1) ORDER BY SpCode")
                                         .arg(marks.join(u", ")) +
                                     forUpdate);
         QSqlQuery& q = lock.ExecValues(values);
         while (q.next()) {
             const QString stored = q.value(0).toString();
             const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
-            goods.insert(GoodsKey(stored.trimmed(), con.DBType()), {stored, sc, sc});
+            goods.insert(q.value(3).toString().trimmed(), {stored, sc, sc});
         }
     }
     return goods;
@@ -140,10 +134,10 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 {
     QMap<QString, QString> codes; // ordered by key: the lock order
     for (const TLine& line : lines)
-        codes.insert(GoodsKey(line.spCode, con.DBType()), line.spCode);
+        codes.insert(line.key, line.spCode);
     QHash<QString, TGoodsState> goods = LockGoods(con, codes);
     for (const TLine& line : lines) {
-        auto g = goods.find(GoodsKey(line.spCode, con.DBType()));
+        auto g = goods.find(line.key);
         if (g == goods.end())
             throw EDatabaseError(QStringLiteral("商品【%1】的资料已经不存在。").arg(line.spCode));
         g->now = ApplyTradingLine(g->now, line.qty, line.amount, line.jkPrice, sign, kind.movesCost);

@@ -231,6 +231,10 @@ private Q_SLOTS:
                 row("in, codes apart in wide letters", tkStockIn, {"\uFF21" "1:10:5", "\uFF41" "1:0:0"},
                     {"\uFF21" "1 5 8 40", "\uFF41" "1 2 3 6"}, {"\uFF21" "1:15:6", "\uFF41" "1:2:3"},
                     {"\uFF21" "1:10:5", "\uFF41" "1:0:3"});
+            // Final and plain sigma are two letters to both engines.
+            row("in, codes apart in sigma", tkStockIn, {"\u03C2" "1:10:5", "\u03C3" "1:0:0"},
+                {"\u03C2" "1 5 8 40", "\u03C3" "1 2 3 6"}, {"\u03C2" "1:15:6", "\u03C3" "1:2:3"},
+                {"\u03C2" "1:10:5", "\u03C3" "1:0:3"});
             // Sales return: both lines of one goods in, both out again.
             row("sales return, one goods twice", tkSalesReturn, {"A:10:5"}, {"A 2 9 18", "A 3 9 27"}, {"A:15:5"},
                 {"A:10:5"});
