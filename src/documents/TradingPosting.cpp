@@ -4,6 +4,8 @@
 #include "core/db/TAdoStatement.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -145,7 +147,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 
     // The stock moves by its difference, so the write does not depend on
     // having read the row; the cost is the one computed.
-    const QString codeType = con.DBType() == 929 ? QStringLiteral("citext") : QStringLiteral("TEXT");
+    const bool server = con.DBType() == 929;
     const int perStatement = TradingRowsPerStatement(3);
     QList<const TGoodsState*> changed;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
@@ -153,22 +155,42 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
         if (!(g.now == g.before))
             changed << &g;
     }
+    const QString set = kind.movesCost ? QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p")
+                                       : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
     for (qsizetype from = 0; from < changed.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
-        QStringList rows;
-        QVariantList values;
-        const QString row = QStringLiteral("(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))").arg(codeType);
-        for (qsizetype i = 0; i < n; ++i) {
-            const TGoodsState& g = *changed.at(from + i);
-            rows << row;
-            values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
+        int written = 0;
+        if (server) {
+            QStringList rows;
+            QVariantList values;
+            const QString row = QStringLiteral("(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))");
+            for (qsizetype i = 0; i < n; ++i) {
+                const TGoodsState& g = *changed.at(from + i);
+                rows << row;
+                values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
+            }
+            TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
+                                                    "WHERE ZlSpInfo.SpCode = v.c")
+                                         .arg(rows.join(u", "), set));
+            written = write.ExecuteValues(values);
+        } else {
+            // A file account set has no round trips to save but compiles a
+            // statement afresh for every document: the goods go in as one
+            // JSON array, so that the statement stays the same short text
+            // whatever the number of goods (a list of VALUES rows costs
+            // more to compile than to run).
+            QJsonArray rows;
+            for (qsizetype i = 0; i < n; ++i) {
+                const TGoodsState& g = *changed.at(from + i);
+                rows.append(QJsonArray{g.storedCode, qint64((g.now.count - g.before.count).raw()),
+                                       qint64(g.now.cost.raw())});
+            }
+            TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') AS c, "
+                                                    "json_extract(value, '$[1]') AS n, json_extract(value, '$[2]') AS p "
+                                                    "FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
+                                         .arg(set));
+            written = write.ExecuteValues({QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
         }
-        const QString set = kind.movesCost ? QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p")
-                                           : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
-        TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
-                                                "WHERE ZlSpInfo.SpCode = v.c")
-                                     .arg(rows.join(u", "), set));
-        const int written = write.ExecuteValues(values);
         if (written != n)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
     }

@@ -231,6 +231,12 @@ private Q_SLOTS:
                 row("in, codes apart in wide letters", tkStockIn, {"\uFF21" "1:10:5", "\uFF41" "1:0:0"},
                     {"\uFF21" "1 5 8 40", "\uFF41" "1 2 3 6"}, {"\uFF21" "1:15:6", "\uFF41" "1:2:3"},
                     {"\uFF21" "1:10:5", "\uFF41" "1:0:3"});
+            // Codes go to the engine as they are, quotes and backslashes too.
+            row("in, code with quote and backslash", tkStockIn, {"Q\"\\x:10:5"}, {"Q\"\\x 5 8 40"},
+                {"Q\"\\x:15:6"}, {"Q\"\\x:10:5"});
+            // A cost beyond what a double holds exactly is written exactly.
+            row("in, a cost of 17 digits", tkStockIn, {"A:0:0"}, {"A 1 1000000000000.0001 1000000000000.0001"},
+                {"A:1:1000000000000.0001"}, {"A:0:1000000000000.0001"});
             // Final and plain sigma are two letters to both engines.
             row("in, codes apart in sigma", tkStockIn, {"\u03C2" "1:10:5", "\u03C3" "1:0:0"},
                 {"\u03C2" "1 5 8 40", "\u03C3" "1 2 3 6"}, {"\u03C2" "1:15:6", "\u03C3" "1:2:3"},
