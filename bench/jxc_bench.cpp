@@ -41,6 +41,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
@@ -453,7 +455,8 @@ void barePost(TAdoConnection& con, const TTradingKind& k, const QString& code, b
 // --- the least SQL that does the same work -------------------------------------
 // The set-based statements, bare: the lines in one multi-row insert, the
 // goods of a review locked and read in one statement in code order and
-// written back in one. (Documents of the benchmark stay below the bound
+// written back in one (in a file account set over one JSON array, as the
+// program does). (Documents of the benchmark stay below the bound
 // values one statement takes.)
 
 QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
@@ -545,18 +548,31 @@ void setPost(TAdoConnection& con, const TTradingKind& k, const QString& code, bo
                 throw EDatabaseError(u"goods"_s);
             g->now = ApplyTradingLine(g->now, l.q, l.m, l.jp, sign, k.movesCost);
         }
-        QStringList rows;
-        for (int i = 0; i < goods.size(); ++i)
-            rows << u"(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))"_s.arg(server ? u"citext"_s : u"TEXT"_s);
+        const QString set = k.movesCost ? u"SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p"_s
+                                        : u"SpCount = COALESCE(SpCount, 0) + v.n"_s;
         QSqlQuery upd(db);
-        if (!upd.prepare(u"WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + v.n%2 "
-                         "FROM v WHERE ZlSpInfo.SpCode = v.c"_s.arg(rows.join(u", "_s),
-                                                                    k.movesCost ? u", SpCosPrice = v.p"_s : QString())))
-            throw EDatabaseError(upd.lastError().text());
-        for (const G& g : goods) {
-            upd.addBindValue(g.stored);
-            upd.addBindValue(qlonglong((g.now.count - g.before.count).raw()));
-            upd.addBindValue(qlonglong(g.now.cost.raw()));
+        if (server) {
+            QStringList rows;
+            for (int i = 0; i < goods.size(); ++i)
+                rows << u"(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))"_s;
+            if (!upd.prepare(u"WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v WHERE ZlSpInfo.SpCode = v.c"_s
+                                 .arg(rows.join(u", "_s), set)))
+                throw EDatabaseError(upd.lastError().text());
+            for (const G& g : goods) {
+                upd.addBindValue(g.stored);
+                upd.addBindValue(qlonglong((g.now.count - g.before.count).raw()));
+                upd.addBindValue(qlonglong(g.now.cost.raw()));
+            }
+        } else {
+            // A file account set: the goods as one JSON array, one short statement.
+            QJsonArray rows;
+            for (const G& g : goods)
+                rows.append(QJsonArray{g.stored, qint64((g.now.count - g.before.count).raw()), qint64(g.now.cost.raw())});
+            if (!upd.prepare(u"UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') AS c, json_extract(value, "
+                             "'$[1]') AS n, json_extract(value, '$[2]') AS p FROM json_each(?)) AS v WHERE "
+                             "ZlSpInfo.SpCode = v.c"_s.arg(set)))
+                throw EDatabaseError(upd.lastError().text());
+            upd.addBindValue(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
         }
         ++gBareStatements;
         if (!upd.exec())

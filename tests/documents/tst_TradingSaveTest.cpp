@@ -296,10 +296,11 @@ void TradingSaveTest::newStockDocument()
     const TTradingKind& k = TradingKind(TTradingKindId(kind));
     TStockHeader h = stockHeader();
     h.billCode = k.numberPrefix + u"19990101-00009"_s; // a stale proposal is not what is stored
-    const TTradingSaveOutcome first =
-        SaveNewStockBill(dm->ADOCon, k, h,
-                         {stockLine(k, 1, u"S00001"_s, "1.2345", "3.3333", "-4.1151"),
-                          stockLine(k, 3, u"S00002"_s, "2", "0", "0.0001")});
+    TStockLine quoted = stockLine(k, 3, u"S00002"_s, "2", "0", "0.0001");
+    quoted.spName = u"引号\"反斜杠\\"_s;
+    quoted.note.clear();
+    const TTradingSaveOutcome first = SaveNewStockBill(
+        dm->ADOCon, k, h, {stockLine(k, 1, u"S00001"_s, "1.2345", "3.3333", "-4.1151"), quoted});
     QCOMPARE(first.result, tsSaved);
     QCOMPARE(first.billCode, k.numberPrefix + today() + u"-00001"_s);
     const TTradingSaveOutcome second = SaveNewStockBill(dm->ADOCon, k, stockHeader(), {});
@@ -326,7 +327,7 @@ void TradingSaveTest::newStockDocument()
     rs.Close();
     QCOMPARE(storedStockLines(dm->ADOCon, k, first.billCode),
              (QStringList{u"1:S00001:商品S00001:1.2345 3.3333 -4.1151:备注S00001"_s,
-                          u"3:S00002:商品S00002:2 0 0.0001:备注S00002"_s}));
+                          u"3:S00002:引号\"反斜杠\\:2 0 0.0001:"_s}));
     QVERIFY(storedStockLines(dm->ADOCon, k, second.billCode).isEmpty());
 }
 
