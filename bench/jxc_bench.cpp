@@ -455,8 +455,8 @@ void barePost(TAdoConnection& con, const TTradingKind& k, const QString& code, b
 // --- the least SQL that does the same work -------------------------------------
 // The set-based statements, bare: the lines in one multi-row insert, the
 // goods of a review locked and read in one statement in code order and
-// written back in one (in a file account set over one JSON array, as the
-// program does). (Documents of the benchmark stay below the bound
+// written back in one (in a file account set the lines and the goods go
+// over one JSON array each, as the program sends them there). (Documents of the benchmark stay below the bound
 // values one statement takes.)
 
 QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
@@ -466,14 +466,14 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const QString code = bareHeader(db, h);
-        if (!lines.isEmpty()) {
+        const QString columns = u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, "
+                                "JK, JKPrice, SpMoney, SpNote) "_s;
+        if (!lines.isEmpty() && server) {
             QStringList rows;
             for (int i = 0; i < lines.size(); ++i)
                 rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
             QSqlQuery ins(db);
-            if (!ins.prepare(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, "
-                             "JK, JKPrice, SpMoney, SpNote) VALUES "_s +
-                             rows.join(u", "_s)))
+            if (!ins.prepare(columns + u"VALUES "_s + rows.join(u", "_s)))
                 throw EDatabaseError(ins.lastError().text());
             for (int i = 0; i < lines.size(); ++i) {
                 const TTradingLine& l = lines[i];
@@ -491,6 +491,23 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
                 ins.addBindValue(qlonglong(l.money.raw()));
                 ins.addBindValue(l.note);
             }
+            ++gBareStatements;
+            if (!ins.exec())
+                throw EDatabaseError(ins.lastError().text());
+        } else if (!lines.isEmpty()) {
+            // A file account set: the lines as one JSON array, as the program stores them.
+            QJsonArray rows;
+            for (const TTradingLine& l : lines)
+                rows.append(QJsonArray{code, l.sh, l.spCode, l.spName, l.spColor, l.spKg, l.spDw, qint64(l.qty.raw()),
+                                       qint64(l.price.raw()), qint64(l.jk.raw()), qint64(l.jkPrice.raw()),
+                                       qint64(l.money.raw()), l.note});
+            QStringList extracts;
+            for (int i = 0; i < 13; ++i)
+                extracts << u"json_extract(value, '$[%1]')"_s.arg(i);
+            QSqlQuery ins(db);
+            if (!ins.prepare(columns + u"SELECT "_s + extracts.join(u", "_s) + u" FROM json_each(?)"_s))
+                throw EDatabaseError(ins.lastError().text());
+            ins.addBindValue(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
             ++gBareStatements;
             if (!ins.exec())
                 throw EDatabaseError(ins.lastError().text());
