@@ -1,5 +1,5 @@
-// Benchmarks of the purchase road's database work, and the generator of the
-// account sets they run on.
+// Benchmarks of the purchase road's and the stock documents' database work,
+// and the generator of the account sets they run on.
 //
 //   jxc_bench generate --engine sqlite --file /tmp/bench.MDB
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
@@ -14,6 +14,8 @@
 // read and one write of the goods):
 //   - storing a new purchase of 50 and of 200 lines (SaveNewTradingBill),
 //   - its review and its un-review (ReviewBill, UnReviewBill),
+//   - the review and un-review of a 50-line other stock-in (stock and
+//     cost) and of a 100-line stocktaking (stock only), stored beforehand,
 //   - a month's search of the purchase list (TradingListQuery read into the
 //     list's record set), beside the bare query.
 // It prints min / median / max in milliseconds, the medians of the
@@ -39,6 +41,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
@@ -382,43 +386,64 @@ QString bareSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTrad
     }
 }
 
-void barePost(TAdoConnection& con, const QString& code, bool review)
+// The state flip, the settlement check and the reading of the stored lines
+// that both bare forms of a posting share; the tables and the posted
+// columns are the kind's.
+struct BareLine {
+    QString sp;
+    Money q, m, jp;
+};
+
+std::vector<BareLine> bareFlipAndRead(const QSqlDatabase& db, const TTradingKind& k, const QString& code, bool review)
+{
+    Stmt state(db, u"UPDATE %1 SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s.arg(k.headerTable) +
+                       (review ? u"(IsSH = 0 OR IsSH IS NULL)"_s : u"IsSH <> 0"_s));
+    QSqlQuery& flip = state.bind("to", review ? 1 : 0).bind("man", u"admin"_s).bind("c", code).exec();
+    if (flip.numRowsAffected() != 1)
+        throw EDatabaseError(u"state"_s);
+    if (!review && !k.settleLineTable.isEmpty()) {
+        Stmt settled(db, u"SELECT BusBillCode FROM %1 WHERE BusBillCode = :c LIMIT 1"_s.arg(k.settleLineTable));
+        if (settled.bind("c", code).exec().next())
+            throw EDatabaseError(u"settled"_s);
+    }
+    const auto column = [](const QString& c) { return c.isEmpty() ? u"0"_s : c; };
+    std::vector<BareLine> lines;
+    Stmt stored(db, u"SELECT SpCode, SpQty, %2, %3 FROM %1 WHERE BillCode = :c ORDER BY SH"_s.arg(
+                        k.lineTable, column(k.postAmountColumn), column(k.postPriceColumn)));
+    QSqlQuery& ls = stored.bind("c", code).exec();
+    while (ls.next())
+        lines.push_back({ls.value(0).toString().trimmed(), Money::fromVariant(ls.value(1)),
+                         Money::fromVariant(ls.value(2)), Money::fromVariant(ls.value(3))});
+    return lines;
+}
+
+void barePost(TAdoConnection& con, const TTradingKind& k, const QString& code, bool review)
 {
     const QSqlDatabase db = con.Database();
     const bool server = con.DBType() == 929;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
-        Stmt state(db, u"UPDATE CKJH SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s +
-                           (review ? u"(IsSH = 0 OR IsSH IS NULL)"_s : u"IsSH <> 0"_s));
-        QSqlQuery& flip = state.bind("to", review ? 1 : 0).bind("man", u"admin"_s).bind("c", code).exec();
-        if (flip.numRowsAffected() != 1)
-            throw EDatabaseError(u"state"_s);
-        if (!review) {
-            Stmt settled(db, u"SELECT BusBillCode FROM JHFK_2 WHERE BusBillCode = :c LIMIT 1"_s);
-            if (settled.bind("c", code).exec().next())
-                throw EDatabaseError(u"settled"_s);
-        }
-        struct L {
-            QString sp;
-            Money q, m, jp;
-        };
-        std::vector<L> lines;
-        Stmt stored(db, u"SELECT SpCode, SpQty, SpMoney, JKPrice FROM CKJH_2 WHERE BillCode = :c ORDER BY SH"_s);
-        QSqlQuery& ls = stored.bind("c", code).exec();
-        while (ls.next())
-            lines.push_back({ls.value(0).toString().trimmed(), Money::fromVariant(ls.value(1)),
-                             Money::fromVariant(ls.value(2)), Money::fromVariant(ls.value(3))});
-        Stmt sel(db, u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :c"_s + (server ? u" FOR UPDATE"_s : QString()));
-        Stmt upd(db, u"UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :d, SpCosPrice = :cost WHERE SpCode = :c"_s);
-        const int sign = review ? 1 : -1;
-        for (const L& l : lines) {
+        const std::vector<BareLine> lines = bareFlipAndRead(db, k, code, review);
+        const QString lock = server ? u" FOR UPDATE"_s : QString();
+        Stmt sel(db, (k.movesCost ? u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = :c"_s
+                                  : u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = :c"_s) +
+                         lock);
+        Stmt upd(db, k.movesCost
+                         ? u"UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :d, SpCosPrice = :cost WHERE SpCode = :c"_s
+                         : u"UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + :d WHERE SpCode = :c"_s);
+        const int sign = review ? k.stockSign : -k.stockSign;
+        for (const BareLine& l : lines) {
             QSqlQuery& g = sel.bind("c", l.sp).exec();
             if (!g.next())
                 throw EDatabaseError(u"goods"_s);
-            const TStockCost before{Money::fromVariant(g.value(0)), Money::fromVariant(g.value(1))};
+            const TStockCost before{Money::fromVariant(g.value(0)),
+                                    k.movesCost ? Money::fromVariant(g.value(1)) : Money()};
             g.finish();
-            const TStockCost after = ApplyTradingLine(before, l.q, l.m, l.jp, sign, true);
-            upd.bind("d", (after.count - before.count).raw()).bind("cost", after.cost.raw()).bind("c", l.sp).exec();
+            const TStockCost after = ApplyTradingLine(before, l.q, l.m, l.jp, sign, k.movesCost);
+            upd.bind("d", (after.count - before.count).raw()).bind("c", l.sp);
+            if (k.movesCost)
+                upd.bind("cost", after.cost.raw());
+            upd.exec();
         }
         bareExec(db, u"COMMIT"_s);
     } catch (...) {
@@ -430,7 +455,8 @@ void barePost(TAdoConnection& con, const QString& code, bool review)
 // --- the least SQL that does the same work -------------------------------------
 // The set-based statements, bare: the lines in one multi-row insert, the
 // goods of a review locked and read in one statement in code order and
-// written back in one. (Documents of the benchmark stay below the bound
+// written back in one (in a file account set the lines and the goods go
+// over one JSON array each, as the program sends them there). (Documents of the benchmark stay below the bound
 // values one statement takes.)
 
 QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
@@ -440,14 +466,14 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const QString code = bareHeader(db, h);
-        if (!lines.isEmpty()) {
+        const QString columns = u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, "
+                                "JK, JKPrice, SpMoney, SpNote) "_s;
+        if (!lines.isEmpty() && server) {
             QStringList rows;
             for (int i = 0; i < lines.size(); ++i)
                 rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
             QSqlQuery ins(db);
-            if (!ins.prepare(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, "
-                             "JK, JKPrice, SpMoney, SpNote) VALUES "_s +
-                             rows.join(u", "_s)))
+            if (!ins.prepare(columns + u"VALUES "_s + rows.join(u", "_s)))
                 throw EDatabaseError(ins.lastError().text());
             for (int i = 0; i < lines.size(); ++i) {
                 const TTradingLine& l = lines[i];
@@ -468,6 +494,23 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
             ++gBareStatements;
             if (!ins.exec())
                 throw EDatabaseError(ins.lastError().text());
+        } else if (!lines.isEmpty()) {
+            // A file account set: the lines as one JSON array, as the program stores them.
+            QJsonArray rows;
+            for (const TTradingLine& l : lines)
+                rows.append(QJsonArray{code, l.sh, l.spCode, l.spName, l.spColor, l.spKg, l.spDw, qint64(l.qty.raw()),
+                                       qint64(l.price.raw()), qint64(l.jk.raw()), qint64(l.jkPrice.raw()),
+                                       qint64(l.money.raw()), l.note});
+            QStringList extracts;
+            for (int i = 0; i < 13; ++i)
+                extracts << u"json_extract(value, '$[%1]')"_s.arg(i);
+            QSqlQuery ins(db);
+            if (!ins.prepare(columns + u"SELECT "_s + extracts.join(u", "_s) + u" FROM json_each(?)"_s))
+                throw EDatabaseError(ins.lastError().text());
+            ins.addBindValue(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+            ++gBareStatements;
+            if (!ins.exec())
+                throw EDatabaseError(ins.lastError().text());
         }
         bareExec(db, u"COMMIT"_s);
         return code;
@@ -477,32 +520,14 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
     }
 }
 
-void setPost(TAdoConnection& con, const QString& code, bool review)
+void setPost(TAdoConnection& con, const TTradingKind& k, const QString& code, bool review)
 {
     const QSqlDatabase db = con.Database();
     const bool server = con.DBType() == 929;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
-        Stmt state(db, u"UPDATE CKJH SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s +
-                           (review ? u"(IsSH = 0 OR IsSH IS NULL)"_s : u"IsSH <> 0"_s));
-        QSqlQuery& flip = state.bind("to", review ? 1 : 0).bind("man", u"admin"_s).bind("c", code).exec();
-        if (flip.numRowsAffected() != 1)
-            throw EDatabaseError(u"state"_s);
-        if (!review) {
-            Stmt settled(db, u"SELECT BusBillCode FROM JHFK_2 WHERE BusBillCode = :c LIMIT 1"_s);
-            if (settled.bind("c", code).exec().next())
-                throw EDatabaseError(u"settled"_s);
-        }
-        struct L {
-            QString sp;
-            Money q, m, jp;
-        };
-        std::vector<L> lines;
-        Stmt stored(db, u"SELECT SpCode, SpQty, SpMoney, JKPrice FROM CKJH_2 WHERE BillCode = :c ORDER BY SH"_s);
-        QSqlQuery& ls = stored.bind("c", code).exec();
-        while (ls.next())
-            lines.push_back({ls.value(0).toString().trimmed(), Money::fromVariant(ls.value(1)),
-                             Money::fromVariant(ls.value(2)), Money::fromVariant(ls.value(3))});
+        using L = BareLine;
+        const std::vector<L> lines = bareFlipAndRead(db, k, code, review);
         if (lines.empty()) {
             bareExec(db, u"COMMIT"_s);
             return;
@@ -533,24 +558,38 @@ void setPost(TAdoConnection& con, const QString& code, bool review)
             const TStockCost sc{Money::fromVariant(lock.value(1)), Money::fromVariant(lock.value(2))};
             goods.insert(lock.value(0).toString().trimmed().toCaseFolded(), {lock.value(0).toString(), sc, sc});
         }
-        const int sign = review ? 1 : -1;
+        const int sign = review ? k.stockSign : -k.stockSign;
         for (const L& l : lines) {
             auto g = goods.find(l.sp.toCaseFolded());
             if (g == goods.end())
                 throw EDatabaseError(u"goods"_s);
-            g->now = ApplyTradingLine(g->now, l.q, l.m, l.jp, sign, true);
+            g->now = ApplyTradingLine(g->now, l.q, l.m, l.jp, sign, k.movesCost);
         }
-        QStringList rows;
-        for (int i = 0; i < goods.size(); ++i)
-            rows << u"(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))"_s.arg(server ? u"citext"_s : u"TEXT"_s);
+        const QString set = k.movesCost ? u"SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p"_s
+                                        : u"SpCount = COALESCE(SpCount, 0) + v.n"_s;
         QSqlQuery upd(db);
-        if (!upd.prepare(u"WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET SpCount = COALESCE(SpCount, 0) + v.n, "
-                         "SpCosPrice = v.p FROM v WHERE ZlSpInfo.SpCode = v.c"_s.arg(rows.join(u", "_s))))
-            throw EDatabaseError(upd.lastError().text());
-        for (const G& g : goods) {
-            upd.addBindValue(g.stored);
-            upd.addBindValue(qlonglong((g.now.count - g.before.count).raw()));
-            upd.addBindValue(qlonglong(g.now.cost.raw()));
+        if (server) {
+            QStringList rows;
+            for (int i = 0; i < goods.size(); ++i)
+                rows << u"(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))"_s;
+            if (!upd.prepare(u"WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v WHERE ZlSpInfo.SpCode = v.c"_s
+                                 .arg(rows.join(u", "_s), set)))
+                throw EDatabaseError(upd.lastError().text());
+            for (const G& g : goods) {
+                upd.addBindValue(g.stored);
+                upd.addBindValue(qlonglong((g.now.count - g.before.count).raw()));
+                upd.addBindValue(qlonglong(g.now.cost.raw()));
+            }
+        } else {
+            // A file account set: the goods as one JSON array, one short statement.
+            QJsonArray rows;
+            for (const G& g : goods)
+                rows.append(QJsonArray{g.stored, qint64((g.now.count - g.before.count).raw()), qint64(g.now.cost.raw())});
+            if (!upd.prepare(u"UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') AS c, json_extract(value, "
+                             "'$[1]') AS n, json_extract(value, '$[2]') AS p FROM json_each(?)) AS v WHERE "
+                             "ZlSpInfo.SpCode = v.c"_s.arg(set)))
+                throw EDatabaseError(upd.lastError().text());
+            upd.addBindValue(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
         }
         ++gBareStatements;
         if (!upd.exec())
@@ -636,7 +675,7 @@ void report(const Series& s)
     QStringList st;
     for (qint64 n : s.statements)
         st << QString::number(n);
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(s.name, -22)
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(s.name, -26)
             .arg(mmm(s.t[0]), -20)
             .arg(s.t.size() > 1 ? mmm(s.t[1]) : u"-"_s, -20)
             .arg(s.t.size() > 2 ? mmm(s.t[2]) : u"-"_s, -20)
@@ -743,6 +782,47 @@ void run(const Options& o)
         return h;
     };
 
+    // The stock documents: per round and contender a 50-line other stock-in
+    // and a 100-line stocktaking, each line its own goods.
+    struct StockRun {
+        const TTradingKind* kind;
+        int lines;
+        std::vector<std::array<QList<TStockLine>, 3>> docs;
+    };
+    std::vector<StockRun> stockRuns{{&TradingKind(tkStockIn), 50, {}}, {&TradingKind(tkStocktaking), 100, {}}};
+    auto makeStockDoc = [&](const TTradingKind& k, int n) {
+        QList<TStockLine> lines;
+        QSet<int> used;
+        while (lines.size() < n) {
+            const int g = int(rng.bounded(qint64(goodsCodes.size())));
+            if (used.contains(g))
+                continue;
+            used.insert(g);
+            TStockLine l;
+            l.sh = int(lines.size()) + 1;
+            l.spCode = goodsCodes[g];
+            l.spName = u"商品"_s + l.spCode;
+            l.spDw = u"个"_s;
+            if (k.id == tkStocktaking) {
+                const Money diff = Money::FromInt(int(rng.bounded(1, 11)) * (rng.bounded(2) ? 1 : -1));
+                l.sysQty = Money::FromInt(rng.bounded(0, 501));
+                l.pdQty = l.sysQty + diff;
+                l.qty = diff;
+            } else {
+                l.qty = Money::FromInt(rng.bounded(1, 51));
+                l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
+                l.money = l.qty.Mul(l.price);
+            }
+            lines << l;
+            touched.insert(l.spCode);
+        }
+        return lines;
+    };
+    for (StockRun& r : stockRuns)
+        for (int i = 0; i < rounds; ++i)
+            r.docs.push_back({makeStockDoc(*r.kind, r.lines), makeStockDoc(*r.kind, r.lines),
+                              makeStockDoc(*r.kind, r.lines)});
+
     // The stock and cost of the goods the run moves, given back at the end.
     struct Kept {
         QString code;
@@ -772,18 +852,48 @@ void run(const Options& o)
         Series review{u"review %1 lines"_s.arg(n), {}, {}};
         timeRounds(review, o.repeat, o.warmup, con,
                    {[&](int i) { check(ReviewBill(con, kind, codes[i][0], u"admin"_s)); },
-                    [&](int i) { barePost(con, codes[i][1], true); }, [&](int i) { setPost(con, codes[i][2], true); }});
+                    [&](int i) { barePost(con, kind, codes[i][1], true); },
+                    [&](int i) { setPost(con, kind, codes[i][2], true); }});
         Series unreview{u"un-review %1 lines"_s.arg(n), {}, {}};
         timeRounds(unreview, o.repeat, o.warmup, con,
                    {[&](int i) { check(UnReviewBill(con, kind, codes[i][0], u"admin"_s)); },
-                    [&](int i) { barePost(con, codes[i][1], false); },
-                    [&](int i) { setPost(con, codes[i][2], false); }});
+                    [&](int i) { barePost(con, kind, codes[i][1], false); },
+                    [&](int i) { setPost(con, kind, codes[i][2], false); }});
         all.push_back(save);
         all.push_back(review);
         all.push_back(unreview);
         for (const auto& c : codes)
             for (const QString& x : c)
                 stored << x;
+    }
+
+    // Review and un-review of the stock documents, stored beforehand (untimed).
+    QList<std::pair<const TTradingKind*, QString>> stockStored;
+    for (StockRun& r : stockRuns) {
+        const TTradingKind& k = *r.kind;
+        std::vector<std::array<QString, 3>> codes(rounds);
+        for (int i = 0; i < rounds; ++i)
+            for (int c = 0; c < 3; ++c) {
+                TStockHeader h;
+                h.date = QDate::currentDate();
+                h.handler = u"张三"_s;
+                h.inOutType = u"其它"_s;
+                h.operMan = u"admin"_s;
+                codes[i][c] = SaveNewStockBill(con, k, h, r.docs[i][c]).billCode;
+                stockStored.append({&k, codes[i][c]});
+            }
+        Series review{u"review %1-line %2"_s.arg(r.lines).arg(k.headerTable), {}, {}};
+        timeRounds(review, o.repeat, o.warmup, con,
+                   {[&](int i) { check(ReviewBill(con, k, codes[i][0], u"admin"_s)); },
+                    [&](int i) { barePost(con, k, codes[i][1], true); },
+                    [&](int i) { setPost(con, k, codes[i][2], true); }});
+        Series unreview{u"un-review %1-line %2"_s.arg(r.lines).arg(k.headerTable), {}, {}};
+        timeRounds(unreview, o.repeat, o.warmup, con,
+                   {[&](int i) { check(UnReviewBill(con, k, codes[i][0], u"admin"_s)); },
+                    [&](int i) { barePost(con, k, codes[i][1], false); },
+                    [&](int i) { setPost(con, k, codes[i][2], false); }});
+        all.push_back(review);
+        all.push_back(unreview);
     }
 
     // A month's search of the list: last month, every state, no field.
@@ -810,6 +920,8 @@ void run(const Options& o)
     // Back as it was: the stored documents go, the goods get their values back.
     for (const QString& c : stored)
         DeleteBill(con, kind, c);
+    for (const auto& [k, c] : stockStored)
+        DeleteBill(con, *k, c);
     con.BeginTrans();
     for (const Kept& k : kept)
         con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :p WHERE SpCode = :c"_s,
@@ -817,7 +929,7 @@ void run(const Options& o)
     con.CommitTrans();
 
     out(QString());
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"operation"_s, -22)
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"operation"_s, -26)
             .arg(u"layer ms min/med/max"_s, -20)
             .arg(u"per-line bare ms"_s, -20)
             .arg(u"set-based bare ms"_s, -20)

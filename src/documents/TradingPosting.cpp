@@ -4,6 +4,8 @@
 #include "core/db/TAdoStatement.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -42,6 +44,7 @@ namespace {
 struct TLine {
     QString spCode;
     Money qty, amount, jkPrice;
+    QString key; // the code as the engine folds it: its LOWER()
 };
 
 TPostingOutcome Outcome(TPostingResult r, const QString& message, TPostingBox box, const QString& detail = {})
@@ -69,12 +72,13 @@ QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QS
     // The kind's posted columns; a kind without amount or price (the
     // stocktaking posts its difference only) reads 0 for them.
     const auto column = [](const QString& c) { return c.isEmpty() ? QStringLiteral("0") : c; };
-    QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpQty, %2, %3 FROM %1 WHERE BillCode = :sCode ORDER BY SH")
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT SpCode, SpQty, %2, %3, LOWER(SpCode) FROM %1 WHERE BillCode = :sCode "
+                                          "ORDER BY SH")
                                .arg(kind.lineTable, column(kind.postAmountColumn), column(kind.postPriceColumn)),
                            {{QStringLiteral("sCode"), code}});
     while (q.next())
         lines.append({q.value(0).toString().trimmed(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
-                      Money::fromVariant(q.value(3))});
+                      Money::fromVariant(q.value(3)), q.value(4).toString().trimmed()});
     return lines;
 }
 
@@ -85,9 +89,12 @@ struct TGoodsState {
     TStockCost before, now;
 };
 
-// The key of a goods code in memory: codes compare without letter case, as
-// the account set's code columns do.
-QString GoodsKey(const QString& code) { return code.toCaseFolded(); }
+// Goods codes compare without letter case, as the account set's code
+// columns do: a file account set folds the letters A to Z only, the server
+// every letter by its own rule. So the key of a code in memory is the
+// engine's own LOWER() of it, read with the lines and with the goods rows:
+// codes the engine tells apart stay two goods, codes it takes as one share
+// one row.
 
 // Locks the goods of `codes` (distinct keys to trimmed codes) and reads
 // them, in one statement per `TradingRowsPerStatement(1)` goods: ascending
@@ -107,15 +114,15 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
             marks << QStringLiteral("?");
             values << it.value();
         }
-        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode IN (%1) "
-                                               "ORDER BY SpCode")
+        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice, LOWER(SpCode) FROM ZlSpInfo "
+                                               "WHERE SpCode IN (%1) ORDER BY SpCode")
                                         .arg(marks.join(u", ")) +
                                     forUpdate);
         QSqlQuery& q = lock.ExecValues(values);
         while (q.next()) {
             const QString stored = q.value(0).toString();
             const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
-            goods.insert(GoodsKey(stored.trimmed()), {stored, sc, sc});
+            goods.insert(q.value(3).toString().trimmed(), {stored, sc, sc});
         }
     }
     return goods;
@@ -129,10 +136,10 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 {
     QMap<QString, QString> codes; // ordered by key: the lock order
     for (const TLine& line : lines)
-        codes.insert(GoodsKey(line.spCode), line.spCode);
+        codes.insert(line.key, line.spCode);
     QHash<QString, TGoodsState> goods = LockGoods(con, codes);
     for (const TLine& line : lines) {
-        auto g = goods.find(GoodsKey(line.spCode));
+        auto g = goods.find(line.key);
         if (g == goods.end())
             throw EDatabaseError(QStringLiteral("商品【%1】的资料已经不存在。").arg(line.spCode));
         g->now = ApplyTradingLine(g->now, line.qty, line.amount, line.jkPrice, sign, kind.movesCost);
@@ -140,7 +147,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 
     // The stock moves by its difference, so the write does not depend on
     // having read the row; the cost is the one computed.
-    const QString codeType = con.DBType() == 929 ? QStringLiteral("citext") : QStringLiteral("TEXT");
+    const bool server = con.DBType() == 929;
     const int perStatement = TradingRowsPerStatement(3);
     QList<const TGoodsState*> changed;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
@@ -148,22 +155,42 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
         if (!(g.now == g.before))
             changed << &g;
     }
+    const QString set = kind.movesCost ? QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p")
+                                       : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
     for (qsizetype from = 0; from < changed.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
-        QStringList rows;
-        QVariantList values;
-        const QString row = QStringLiteral("(CAST(? AS %1), CAST(? AS BIGINT), CAST(? AS BIGINT))").arg(codeType);
-        for (qsizetype i = 0; i < n; ++i) {
-            const TGoodsState& g = *changed.at(from + i);
-            rows << row;
-            values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
+        int written = 0;
+        if (server) {
+            QStringList rows;
+            QVariantList values;
+            const QString row = QStringLiteral("(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))");
+            for (qsizetype i = 0; i < n; ++i) {
+                const TGoodsState& g = *changed.at(from + i);
+                rows << row;
+                values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
+            }
+            TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
+                                                    "WHERE ZlSpInfo.SpCode = v.c")
+                                         .arg(rows.join(u", "), set));
+            written = write.ExecuteValues(values);
+        } else {
+            // A file account set has no round trips to save but compiles a
+            // statement afresh for every document: the goods go in as one
+            // JSON array, so that the statement stays the same short text
+            // whatever the number of goods (a list of VALUES rows costs
+            // more to compile than to run).
+            QJsonArray rows;
+            for (qsizetype i = 0; i < n; ++i) {
+                const TGoodsState& g = *changed.at(from + i);
+                rows.append(QJsonArray{g.storedCode, qint64((g.now.count - g.before.count).raw()),
+                                       qint64(g.now.cost.raw())});
+            }
+            TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') AS c, "
+                                                    "json_extract(value, '$[1]') AS n, json_extract(value, '$[2]') AS p "
+                                                    "FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
+                                         .arg(set));
+            written = write.ExecuteValues({QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
         }
-        const QString set = kind.movesCost ? QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n, SpCosPrice = v.p")
-                                           : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
-        TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
-                                                "WHERE ZlSpInfo.SpCode = v.c")
-                                     .arg(rows.join(u", "), set));
-        const int written = write.ExecuteValues(values);
         if (written != n)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
     }

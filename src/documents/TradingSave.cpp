@@ -7,6 +7,9 @@
 #include "framework/BillInputRules.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QStringList>
 #include <algorithm>
 
@@ -18,27 +21,74 @@ namespace {
 // other workstations keep taking the one just drawn.
 constexpr int kNumberAttempts = 8;
 
+// A bound value as one element of a JSON array: what the driver would bind.
+QJsonValue jsonOf(const QVariant& value)
+{
+    const QVariant v = TAdoConnection::ToDb(value);
+    if (!v.isValid() || v.isNull())
+        return QJsonValue(QJsonValue::Null);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::Double:
+        return QJsonValue(v.toDouble());
+    default:
+        return QJsonValue(v.toString());
+    }
+}
+
 // Stores the lines of a document with one multi-row insert (more only for
-// documents beyond the bound values one statement takes).
+// documents beyond the bound values one statement takes). A file account
+// set takes them as one JSON array in one bound value: the engine looks up
+// each further bound value among the ones before it, which for a few
+// thousand values costs more than all the rest of the save.
 void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& billCode, const TBillColumns& bill)
 {
     const int valuesPerLine = 2 + int(bill.lineColumns.size());
     const int perStatement = TradingRowsPerStatement(valuesPerLine);
+    const bool server = con.DBType() == 929;
     QStringList marks(valuesPerLine, u"?"_s);
     const QString row = u"("_s + marks.join(u", "_s) + u")"_s;
+    QStringList extracts;
+    for (int i = 0; i < valuesPerLine; ++i)
+        extracts << u"json_extract(value, '$[%1]')"_s.arg(i);
     const QString columns = (QStringList{u"BillCode"_s, u"SH"_s} + bill.lineColumns).join(u", "_s);
     for (qsizetype from = 0; from < bill.lines.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, bill.lines.size() - from);
-        QStringList rows;
-        QVariantList values;
-        for (qsizetype i = 0; i < n; ++i) {
-            const TBillColumns::Line& l = bill.lines.at(from + i);
-            Q_ASSERT(l.values.size() == bill.lineColumns.size());
-            rows << row;
-            values << billCode << l.sh << l.values;
+        int stored = 0;
+        if (server) {
+            QStringList rows;
+            QVariantList values;
+            for (qsizetype i = 0; i < n; ++i) {
+                const TBillColumns::Line& l = bill.lines.at(from + i);
+                Q_ASSERT(l.values.size() == bill.lineColumns.size());
+                rows << row;
+                values << billCode << l.sh << l.values;
+            }
+            TAdoStatement insert(con, u"INSERT INTO %1 (%2) VALUES %3"_s.arg(k.lineTable, columns, rows.join(u", "_s)));
+            stored = insert.ExecuteValues(values);
+        } else {
+            QJsonArray rows;
+            for (qsizetype i = 0; i < n; ++i) {
+                const TBillColumns::Line& l = bill.lines.at(from + i);
+                Q_ASSERT(l.values.size() == bill.lineColumns.size());
+                QJsonArray r{jsonOf(billCode), jsonOf(l.sh)};
+                for (const QVariant& v : l.values)
+                    r.append(jsonOf(v));
+                rows.append(r);
+            }
+            TAdoStatement insert(con, u"INSERT INTO %1 (%2) SELECT %3 FROM json_each(?)"_s.arg(
+                                          k.lineTable, columns, extracts.join(u", "_s)));
+            stored = insert.ExecuteValues({QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
         }
-        TAdoStatement insert(con, u"INSERT INTO %1 (%2) VALUES %3"_s.arg(k.lineTable, columns, rows.join(u", "_s)));
-        const int stored = insert.ExecuteValues(values);
         if (stored != n)
             throw EDatabaseError(u"单据明细没有全部保存（%1 / %2）。"_s.arg(stored).arg(n));
     }
@@ -155,8 +205,9 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& k, c
         sets << column + u"=:"_s + param(i);
         p.insert(param(i++), value);
     }
-    const QString updateHeader =
-        u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND IsSH=0"_s.arg(k.headerTable, sets.join(u", "_s));
+    // A state left empty is a draft, as the review and the delete take it.
+    const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
+        k.headerTable, sets.join(u", "_s));
     con.BeginTrans();
     try {
         if (con.Execute(updateHeader, p) == 0) {

@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("negative average keeps") << "2" << "1"       << "1" << "10" << "10" << -1 << true << "1"  << "1";
         QTest::newRow("tie rounds up to even") << "1"  << "0.0003"  << "1" << "0"  << "0"  << +1 << true << "2"  << "0.0002";
         QTest::newRow("tie rounds down to even") << "1" << "0.0001" << "1" << "0"  << "0"  << +1 << true << "2"  << "0";
+        QTest::newRow("stock-in onto shortfall") << "-2" << "10"    << "5" << "30" << "6"  << +1 << true << "3"  << "6";
+        QTest::newRow("stock-in fills shortfall") << "-5" << "7"    << "5" << "12.5" << "2.5" << +1 << true << "0" << "2.5";
+        QTest::newRow("stock-in un-review rounds") << "6" << "0.6667" << "3" << "1" << "0.3333" << -1 << true << "3" << "1.0001";
         QTest::newRow("sale leaves cost")      << "10" << "5"       << "12" << "120" << "10" << -1 << false << "-2" << "5";
         QTest::newRow("sales return leaves cost") << "0" << "5"     << "3" << "30" << "10" << +1 << false << "3"  << "5";
     }

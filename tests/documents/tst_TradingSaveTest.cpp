@@ -1,13 +1,16 @@
-// Storing trading documents: a new document with its number drawn in the
-// save's transaction and its exact line values, a changed draft of each kind
-// with added, changed, deleted and blanked lines (only the saved lines are
-// stored and reviewed), an edit refused once the document is reviewed, two
-// workstations saving under the same proposed number at once, and the
-// statements of a save and a review, which do not grow with the lines.
+// Storing goods documents: a new document with its number drawn in the
+// save's transaction and its exact line values (the trading kinds and the
+// stock kinds with their own header and line columns), a changed draft of
+// each kind with added, changed, deleted and blanked lines (only the saved
+// lines are stored and reviewed), an edit refused once the document is
+// reviewed, the stock grid's rows that become lines, two workstations
+// saving under the same proposed number at once, and the statements of a
+// save and a review, which do not grow with the lines.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "framework/BillInputRules.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -59,6 +62,66 @@ TTradingLine line(int sh, const QString& code, const char* qty, const char* pric
 
 QString today() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
 
+TStockHeader stockHeader()
+{
+    TStockHeader h;
+    h.date = QDate(2026, 3, 14);
+    h.handler = u" 张三 "_s;
+    h.note = u"月初"_s;
+    h.remark = u"仓库甲 "_s;
+    h.inOutType = u"赠品"_s;
+    h.billMoney = M("12.3457");
+    h.billQty = M("3.5");
+    h.operMan = u"tester"_s;
+    return h;
+}
+
+// Stock-in and stock-out: qty price money; stocktaking: counted book difference.
+TStockLine stockLine(const TTradingKind& k, int sh, const QString& code, const char* a, const char* b, const char* c)
+{
+    TStockLine l;
+    l.sh = sh;
+    l.spCode = code;
+    l.spName = u"商品"_s + code;
+    l.spDw = u"个"_s;
+    l.note = u"备注"_s + code;
+    if (k.id == tkStocktaking) {
+        l.pdQty = M(a);
+        l.sysQty = M(b);
+        l.qty = M(c);
+    } else {
+        l.qty = M(a);
+        l.price = M(b);
+        l.money = M(c);
+    }
+    return l;
+}
+
+// "SH:SpCode:SpName:three values:SpNote" of the stored lines of a stock
+// document (stock-in, stock-out: SpQty SpPrice SpMoney; stocktaking:
+// SpPdQty SpSysQty SpQty).
+QStringList storedStockLines(TAdoConnection& con, const TTradingKind& k, const QString& code)
+{
+    const QString values = k.id == tkStocktaking ? u"SpPdQty, SpSysQty, SpQty"_s : u"SpQty, SpPrice, SpMoney"_s;
+    QStringList out;
+    QSqlQuery q = con.Exec(u"SELECT SH, SpCode, SpName, %1, SpNote FROM %2 WHERE BillCode=:c ORDER BY SH"_s.arg(
+                               values, k.lineTable),
+                           {{u"c"_s, code}});
+    while (q.next())
+        out << u"%1:%2:%3:%4 %5 %6:%7"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                             Money::fromVariant(q.value(3)).ToString(),
+                                             Money::fromVariant(q.value(4)).ToString(),
+                                             Money::fromVariant(q.value(5)).ToString(), q.value(6).toString());
+    return out;
+}
+
+void addStockKinds()
+{
+    QTest::addColumn<int>("kind");
+    for (TTradingKindId id : {tkStockIn, tkStockOut, tkStocktaking})
+        QTest::newRow(qPrintable(TradingKind(id).headerTable)) << int(id);
+}
+
 // "SH:SpCode:SpQty:SpMoney" of the stored lines of a number.
 QStringList storedLines(TAdoConnection& con, const QString& code, const QString& lineTable = u"CKJH_2"_s)
 {
@@ -85,6 +148,13 @@ private Q_SLOTS:
     void editedDraft_data();
     void editedDraft();
     void editRefusedOnceReviewed();
+    void newStockDocument_data();
+    void newStockDocument();
+    void editedStockDraft_data();
+    void editedStockDraft();
+    void stockLinesFromGrid_data();
+    void stockLinesFromGrid();
+    void concurrentSameNumberOnServer_data();
     void concurrentSameNumberOnServer();
     void statementsIndependentOfLines_data();
     void statementsIndependentOfLines();
@@ -215,12 +285,166 @@ void TradingSaveTest::editRefusedOnceReviewed()
     QCOMPARE(SaveEditedTradingBill(dm->ADOCon, k, h, {}, {}).result, tsMissing);
 }
 
+void TradingSaveTest::newStockDocument_data() { addStockKinds(); }
+
+// A stock document goes in with its kind's header columns (stocktaking
+// without type and totals) and its lines' exact values, under the kind's
+// prefix, the date and the next serial.
+void TradingSaveTest::newStockDocument()
+{
+    QFETCH(int, kind);
+    const TTradingKind& k = TradingKind(TTradingKindId(kind));
+    TStockHeader h = stockHeader();
+    h.billCode = k.numberPrefix + u"19990101-00009"_s; // a stale proposal is not what is stored
+    TStockLine quoted = stockLine(k, 3, u"S00002"_s, "2", "0", "0.0001");
+    quoted.spName = u"引号\"反斜杠\\"_s;
+    quoted.note.clear();
+    const TTradingSaveOutcome first = SaveNewStockBill(
+        dm->ADOCon, k, h, {stockLine(k, 1, u"S00001"_s, "1.2345", "3.3333", "-4.1151"), quoted});
+    QCOMPARE(first.result, tsSaved);
+    QCOMPARE(first.billCode, k.numberPrefix + today() + u"-00001"_s);
+    const TTradingSaveOutcome second = SaveNewStockBill(dm->ADOCon, k, stockHeader(), {});
+    QCOMPARE(second.billCode, k.numberPrefix + today() + u"-00002"_s);
+
+    TRecordSet rs;
+    rs.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:c"_s.arg(k.headerTable), {{u"c"_s, first.billCode}});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.FieldByName(u"dDate"_s).AsDate(), QDate(2026, 3, 14));
+    QCOMPARE(rs.FieldByName(k.handlerColumn).AsString(), u"张三"_s);
+    QCOMPARE(rs.FieldByName(k.noteColumn).AsString(), u"月初"_s);
+    QCOMPARE(rs.FieldByName(k.remarkColumn).AsString(), u"仓库甲"_s);
+    QCOMPARE(rs.FieldByName(u"OperMan"_s).AsString(), u"tester"_s);
+    QVERIFY(!rs.FieldByName(u"IsSH"_s).AsBoolean());
+    QVERIFY(rs.FieldByName(u"InputDate"_s).AsDateTime().isValid());
+    QCOMPARE(k.hasInOutType, k.id != tkStocktaking);
+    QCOMPARE(k.hasTotals, k.id != tkStocktaking);
+    if (k.hasInOutType)
+        QCOMPARE(rs.FieldByName(u"InOutType"_s).AsString(), u"赠品"_s);
+    if (k.hasTotals) {
+        QCOMPARE(rs.FieldByName(u"BillMoney"_s).AsMoney(), M("12.3457"));
+        QCOMPARE(rs.FieldByName(u"BillQty"_s).AsMoney(), M("3.5"));
+    }
+    rs.Close();
+    QCOMPARE(storedStockLines(dm->ADOCon, k, first.billCode),
+             (QStringList{u"1:S00001:商品S00001:1.2345 3.3333 -4.1151:备注S00001"_s,
+                          u"3:S00002:引号\"反斜杠\\:2 0 0.0001:"_s}));
+    QVERIFY(storedStockLines(dm->ADOCon, k, second.billCode).isEmpty());
+}
+
+void TradingSaveTest::editedStockDraft_data() { addStockKinds(); }
+
+// A changed stock draft: its header and exactly the window's lines; once
+// reviewed on another workstation, an edit stores nothing.
+void TradingSaveTest::editedStockDraft()
+{
+    QFETCH(int, kind);
+    const TTradingKind& k = TradingKind(TTradingKindId(kind));
+    const QString code = SaveNewStockBill(dm->ADOCon, k, stockHeader(),
+                                          {stockLine(k, 1, u"S00001"_s, "1", "1", "1"),
+                                           stockLine(k, 2, u"S00002"_s, "2", "2", "4"),
+                                           stockLine(k, 3, u"S00003"_s, "3", "3", "9")})
+                             .billCode;
+    // A state left empty counts as a draft, as for the review and the delete.
+    dm->ADOCon.Execute(u"UPDATE %1 SET IsSH=NULL WHERE BillCode=:c"_s.arg(k.headerTable), {{u"c"_s, code}});
+    TStockHeader h = stockHeader();
+    h.billCode = code;
+    h.handler = u"李四"_s;
+    h.remark = u"改过"_s;
+    h.inOutType = u"其它"_s;
+    h.billMoney = M("7.5");
+    TTradingSaveOutcome r = SaveEditedStockBill(dm->ADOCon, k, h,
+                                                {stockLine(k, 1, u"S00001"_s, "1.5", "1", "1.5"),
+                                                 stockLine(k, 4, u"S00004"_s, "4", "4", "-16")});
+    QCOMPARE(r.result, tsSaved);
+    const QStringList edited{u"1:S00001:商品S00001:1.5 1 1.5:备注S00001"_s,
+                             u"4:S00004:商品S00004:4 4 -16:备注S00004"_s};
+    QCOMPARE(storedStockLines(dm->ADOCon, k, code), edited);
+    const auto column = [&](const QString& c) {
+        return dm->ADOCon.Scalar(u"SELECT %1 FROM %2 WHERE BillCode=:c"_s.arg(c, k.headerTable), {{u"c"_s, code}});
+    };
+    QCOMPARE(column(k.handlerColumn).toString(), u"李四"_s);
+    QCOMPARE(column(k.remarkColumn).toString(), u"改过"_s);
+    if (k.hasInOutType)
+        QCOMPARE(column(u"InOutType"_s).toString(), u"其它"_s);
+    if (k.hasTotals)
+        QCOMPARE(Money::fromVariant(column(u"BillMoney"_s)), M("7.5"));
+
+    // Another workstation reviews it while the window is open.
+    dm->ADOCon.Execute(u"UPDATE %1 SET IsSH=1 WHERE BillCode=:c"_s.arg(k.headerTable), {{u"c"_s, code}});
+    h.handler = u"王五"_s;
+    r = SaveEditedStockBill(dm->ADOCon, k, h, {stockLine(k, 1, u"S00009"_s, "9", "9", "81")});
+    QCOMPARE(r.result, tsReviewed);
+    QCOMPARE(storedStockLines(dm->ADOCon, k, code), edited);
+    QCOMPARE(column(k.handlerColumn).toString(), u"李四"_s);
+    QVERIFY(!dm->ADOCon.InTransaction());
+
+    h.billCode = k.numberPrefix + u"19990101-00001"_s;
+    QCOMPARE(SaveEditedStockBill(dm->ADOCon, k, h, {}).result, tsMissing);
+}
+
+void TradingSaveTest::stockLinesFromGrid_data() { addStockKinds(); }
+
+// The rows that become lines (stock-in and stock-out: code and quantity
+// filled; stocktaking: code and difference filled), with the exact values
+// behind the cells whatever the display format shows.
+void TradingSaveTest::stockLinesFromGrid()
+{
+    QFETCH(int, kind);
+    const TTradingKind& k = TradingKind(TTradingKindId(kind));
+    namespace C = StockCol;
+    TBillGridData g(10, 101);
+    g.NumberRows();
+    // Row 1: every value kept behind a rounded text.
+    g.SetCells(C::Code, 1, u" S00001 "_s);
+    g.SetCells(C::Name, 1, u" 商品一 "_s);
+    g.SetCells(C::Dw, 1, u"个"_s);
+    g.SetValue(C::Qty, 1, M("1.2345"), u"0."_s);
+    g.SetValue(C::Price, 1, M("3.3333"), u"0.00"_s);
+    g.SetValue(C::Amount, 1, M("1.6"), u"0."_s);
+    g.SetCells(C::Note, 1, u" 甲 "_s);
+    QCOMPARE(g.Cells(C::Amount, 1), u"2"_s);
+    // Row 2: no code.
+    g.SetCells(C::Qty, 2, u"5"_s);
+    g.SetCells(C::Amount, 2, u"5"_s);
+    // Row 3: code and the last of the three only (a stocktaking line).
+    g.SetCells(C::Code, 3, u"S00003"_s);
+    g.SetCells(C::Amount, 3, u"-2"_s);
+    // Row 4: code and the first of the three only, typed (a stock-in or stock-out line).
+    g.SetCells(C::Code, 4, u"S00004"_s);
+    g.SetCells(C::Qty, 4, u" 2.5 "_s);
+    // Row 5: a blank code.
+    g.SetCells(C::Code, 5, u"  "_s);
+    g.SetCells(C::Qty, 5, u"1"_s);
+    g.SetCells(C::Amount, 5, u"1"_s);
+
+    QStringList got;
+    for (const TStockLine& l : StockLinesFromGrid(k, g)) {
+        const bool taking = k.id == tkStocktaking;
+        got << u"%1:%2:%3:%4:%5 %6 %7:%8"_s.arg(l.sh)
+                   .arg(l.spCode, l.spName, l.spDw)
+                   .arg((taking ? l.pdQty : l.qty).ToString(), (taking ? l.sysQty : l.price).ToString(),
+                        (taking ? l.qty : l.money).ToString(), l.note);
+    }
+    if (k.id == tkStocktaking)
+        QCOMPARE(got, (QStringList{u"1:S00001:商品一:个:1.2345 3.3333 1.6:甲"_s, u"3:S00003:::0 0 -2:"_s}));
+    else
+        QCOMPARE(got, (QStringList{u"1:S00001:商品一:个:1.2345 3.3333 1.6:甲"_s, u"4:S00004:::2.5 0 0:"_s}));
+}
+
+void TradingSaveTest::concurrentSameNumberOnServer_data()
+{
+    QTest::addColumn<int>("kind");
+    for (TTradingKindId id : {tkPurchase, tkStockIn, tkStocktaking})
+        QTest::newRow(qPrintable(TradingKind(id).headerTable)) << int(id);
+}
+
 void TradingSaveTest::concurrentSameNumberOnServer()
 {
     JXC_REQUIRE_PG();
+    QFETCH(int, kind);
+    const TTradingKind& k = TradingKind(TTradingKindId(kind));
     const QString db = PgServer::CreateDatabase(u"jxc_tradingsave"_s);
     auto drop = qScopeGuard([&db] { PgServer::DropDatabase(db); });
-    const TTradingKind& k = TradingKind(tkPurchase);
 
     QString codeA, codeB, errorB;
     {
@@ -229,8 +453,9 @@ void TradingSaveTest::concurrentSameNumberOnServer()
         a.Open(PgServer::Params(db));
         a.BeginTrans();
         codeA = dm->GetBillCode(a, k.headerTable, u"BillCode"_s, k.numberPrefix);
-        a.Execute(u"INSERT INTO CKJH (BillCode, JhMan, IsSH) VALUES (:c, 'A', 0)"_s, {{u"c"_s, codeA}});
-        a.Execute(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode) VALUES (:c, 1, 'SA')"_s, {{u"c"_s, codeA}});
+        a.Execute(u"INSERT INTO %1 (BillCode, %2, IsSH) VALUES (:c, 'A', 0)"_s.arg(k.headerTable, k.handlerColumn),
+                  {{u"c"_s, codeA}});
+        a.Execute(u"INSERT INTO %1 (BillCode, SH, SpCode) VALUES (:c, 1, 'SA')"_s.arg(k.lineTable), {{u"c"_s, codeA}});
 
         // Workstation B saves meanwhile: it draws the same number and waits
         // on the unique key until A commits.
@@ -239,9 +464,15 @@ void TradingSaveTest::concurrentSameNumberOnServer()
             try {
                 TAdoConnection con(u"tradingsave_b"_s);
                 con.Open(PgServer::Params(db));
-                TTradingHeader h = header();
-                h.handler = u"B"_s;
-                codeB = SaveNewTradingBill(con, k, h, {line(1, u"SB"_s, "2", "3", "6")}).billCode;
+                if (k.trading) {
+                    TTradingHeader h = header();
+                    h.handler = u"B"_s;
+                    codeB = SaveNewTradingBill(con, k, h, {line(1, u"SB"_s, "2", "3", "6")}).billCode;
+                } else {
+                    TStockHeader h = stockHeader();
+                    h.handler = u"B"_s;
+                    codeB = SaveNewStockBill(con, k, h, {stockLine(k, 1, u"SB"_s, "2", "3", "6")}).billCode;
+                }
             } catch (const std::exception& e) {
                 errorB = QString::fromUtf8(e.what());
             }
@@ -254,20 +485,26 @@ void TradingSaveTest::concurrentSameNumberOnServer()
         QVERIFY(bWaited);
     }
     QVERIFY2(errorB.isEmpty(), qPrintable(errorB));
-    QCOMPARE(codeA, u"JH."_s + today() + u"-00001"_s);
-    QCOMPARE(codeB, u"JH."_s + today() + u"-00002"_s);
+    QCOMPARE(codeA, k.numberPrefix + today() + u"-00001"_s);
+    QCOMPARE(codeB, k.numberPrefix + today() + u"-00002"_s);
 
     TAdoConnection check(u"tradingsave_check"_s);
     check.Open(PgServer::Params(db));
-    QCOMPARE(check.Scalar(u"SELECT JhMan FROM CKJH WHERE BillCode=:c"_s, {{u"c"_s, codeB}}).toString(), u"B"_s);
-    QCOMPARE(check.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toInt(), 2);
-    QStringList aLines, bLines;
-    for (const QString& l : storedLines(check, codeA))
-        aLines << l.section(u':', 1, 1);
-    for (const QString& l : storedLines(check, codeB))
-        bLines << l.section(u':', 1, 1);
-    QCOMPARE(aLines, QStringList{u"SA"_s});
-    QCOMPARE(bLines, QStringList{u"SB"_s});
+    QCOMPARE(check.Scalar(u"SELECT %1 FROM %2 WHERE BillCode=:c"_s.arg(k.handlerColumn, k.headerTable),
+                          {{u"c"_s, codeB}})
+                 .toString(),
+             u"B"_s);
+    QCOMPARE(check.Scalar(u"SELECT COUNT(*) FROM %1"_s.arg(k.headerTable)).toInt(), 2);
+    const auto goodsOf = [&](const QString& code) {
+        QStringList out;
+        QSqlQuery q = check.Exec(u"SELECT SpCode FROM %1 WHERE BillCode=:c ORDER BY SH"_s.arg(k.lineTable),
+                                 {{u"c"_s, code}});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    QCOMPARE(goodsOf(codeA), QStringList{u"SA"_s});
+    QCOMPARE(goodsOf(codeB), QStringList{u"SB"_s});
 }
 
 void TradingSaveTest::statementsIndependentOfLines_data()
