@@ -41,9 +41,10 @@ TfrmKCPDBill::TfrmKCPDBill(QWidget* parent) : TfrmStockBill(TradingKind(tkStockt
 
 TfrmKCPDBill::~TfrmKCPDBill() = default;
 
-QList<TfrmStockBill::TNumberColumn> TfrmKCPDBill::NumberColumns() const
+QList<TfrmGoodsBill::TLineNumber> TfrmKCPDBill::LineNumbers() const
 {
-    return {{u"SpPdQty"_s, gCountSet}, {u"SpSysQty"_s, gCountSet}, {u"SpQty"_s, gCountSet}};
+    namespace C = StockCol;
+    return {{u"SpPdQty"_s, C::Counted, gCountSet}, {u"SpSysQty"_s, C::Book, gCountSet}, {u"SpQty"_s, C::Diff, gCountSet}};
 }
 
 void TfrmKCPDBill::Recompute() { ComputeStockDifferences(strGrid->Data(), TNumFormats::Current()); }

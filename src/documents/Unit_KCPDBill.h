@@ -23,7 +23,7 @@ public Q_SLOTS:
     void BitBtn1Click();
 
 protected:
-    QList<TNumberColumn> NumberColumns() const override;
+    QList<TLineNumber> LineNumbers() const override;
     void Recompute() override;
     bool CheckLines() override;
     TFillContext FillContext() const override;

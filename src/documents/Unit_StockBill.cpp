@@ -7,7 +7,6 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "documents/TradingSave.h"
-#include "documents/Unit_TradingBill.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -22,37 +21,11 @@ namespace C = StockCol;
 
 namespace {
 
-QLineEdit* readOnlyTotal(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setText(u"0"_s);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    e->setPalette(p);
-    return e;
-}
-
-bool isNumberKey(const QString& t)
-{
-    for (QChar ch : t)
-        if (!(ch.isDigit() || ch == u'.' || ch == u'-'))
-            return false;
-    return true;
-}
-
 } // namespace
 
 TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
-    : TfrmBaseBillInput(BillKindFromName(kind.billKind), parent),
-      Label2(nullptr),
-      cbbType(nullptr),
-      edtMoney(nullptr),
-      edtQty(nullptr),
-      kind_(kind)
+    : TfrmGoodsBill(kind, parent), Label2(nullptr), cbbType(nullptr), edtMoney(nullptr), edtQty(nullptr)
 {
-    setObjectName(kind.billFormName);
     QWidget* header = layHeader->parentWidget();
 
     lbNote = new QLabel(u"摘要说明"_s, header);
@@ -85,8 +58,8 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
             laySn->addWidget(l, 0, pair * 2);
             laySn->addWidget(e, 0, pair * 2 + 1);
         };
-        edtMoney = readOnlyTotal(pnlSn, u"edtMoney"_s);
-        edtQty = readOnlyTotal(pnlSn, u"edtQty"_s);
+        edtMoney = ReadOnlyTotal(pnlSn, u"edtMoney"_s);
+        edtQty = ReadOnlyTotal(pnlSn, u"edtQty"_s);
         totalField(u"单据金额"_s, edtMoney, 0);
         totalField(u"单据数量"_s, edtQty, 1);
         lbSn->show();
@@ -94,7 +67,6 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
         laySn->addWidget(lbSn, 0, 4, Qt::AlignRight);
         laySn->addWidget(edtSn, 0, 5);
         laySn->setColumnStretch(5, 1);
-        connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
         if (kind.totalsEnterScans)
             for (QLineEdit* e : {edtMoney, edtQty})
                 connect(e, &QLineEdit::returnPressed, this, [this] { edtMoneyKeyPress(); });
@@ -105,8 +77,6 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
         strGrid->setFocus();
         strGrid->SetCell(1, 1);
     });
-    connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
-    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
 
     InitGrid();
     resize(kind.billWidth, kind.billHeight);
@@ -114,61 +84,12 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
 
 TfrmStockBill::~TfrmStockBill() = default;
 
-void TfrmStockBill::InitGrid()
-{
-    TfrmBaseBillInput::InitGrid();
-    const QList<int>& widths = Kind().billColWidths;
-    for (int c = 0; c < widths.size() && c < strGrid->ColCount(); ++c)
-        strGrid->SetColWidth(c, widths[c]);
-}
-
-QList<TfrmStockBill::TNumberColumn> TfrmStockBill::NumberColumns() const
-{
-    return {{u"SpQty"_s, gCountSet}, {u"SpPrice"_s, gPriceSet}, {u"SpMoney"_s, gMoneySet}};
-}
-
 // --- entry points --------------------------------------------------------
 
-void TfrmStockBill::AddRecord()
-{
-    setWindowTitle(Kind().addCaption);
-    FOpt = otAdd;
-    NewBill();
-    ShowModal();
-}
-
-void TfrmStockBill::EditRecord(const QString& ABillCode)
-{
-    TfrmBaseBillInput::EditRecord(ABillCode);
-    setWindowTitle(Kind().editCaption);
-    FOpt = otEdit;
-    if (!LoadBill(ABillCode))
-        return;
-    ShowModal();
-}
-
-void TfrmStockBill::ViewRecord(const QString& ABillCode)
-{
-    TfrmBaseBillInput::ViewRecord(ABillCode);
-    setWindowTitle(Kind().viewCaption);
-    FOpt = otView;
-    if (!LoadBill(ABillCode))
-        return;
-    ShowModal();
-}
-
-bool TfrmStockBill::LoadBill(const QString& billCode)
+void TfrmStockBill::LoadHeader(const TRecordSet& h)
 {
     const TTradingKind& k = Kind();
-    TRecordSet h;
-    h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable),
-           {{u"sCode"_s, billCode.trimmed()}});
-    if (h.IsEmpty())
-        return false;
     auto s = [&h](const QString& f) { return h.FieldByName(f).AsString().trimmed(); };
-    dDate->setDate(h.FieldByName(u"dDate"_s).AsDate());
-    edtCode->setText(s(u"BillCode"_s));
-    edtEmp->setText(s(k.handlerColumn));
     edtNote->setText(s(k.noteColumn));
     edtRemark->setText(s(k.remarkColumn));
     if (cbbType)
@@ -177,42 +98,14 @@ bool TfrmStockBill::LoadBill(const QString& billCode)
         edtMoney->setText(h.FieldByName(u"BillMoney"_s).AsMoney().Format(gMoneySet));
         edtQty->setText(h.FieldByName(u"BillQty"_s).AsMoney().Format(gCountSet));
     }
-    if (FOpt == otView) {
-        const bool reviewed = h.FieldByName(u"IsSH"_s).AsBoolean();
-        imgYes->setVisible(reviewed);
-        imgNo->setVisible(!reviewed);
-    }
-    LoadLines(billCode.trimmed());
-    return true;
 }
 
-void TfrmStockBill::LoadLines(const QString& billCode)
+QList<TfrmGoodsBill::TLineNumber> TfrmStockBill::LineNumbers() const
 {
-    ClearLines();
-    TRecordSet& q = dm->dsQryShare;
-    q.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode ORDER BY SH ASC"_s.arg(Kind().lineTable),
-           {{u"sCode"_s, billCode}});
-    auto closeAfter = qScopeGuard([&q] { q.Close(); });
-    const QList<TNumberColumn> numbers = NumberColumns();
-    TBillGridData& g = strGrid->Data();
-    int row = 1, maxSH = 0;
-    for (int i = 0; i < q.RecordCount() && row < g.RowCount(); ++i, ++row) {
-        auto s = [&](const char* f) { return q.FieldAt(i, QString::fromLatin1(f)).AsString().trimmed(); };
-        const int sh = int(q.FieldAt(i, u"SH"_s).AsInteger());
-        maxSH = std::max(maxSH, sh);
-        g.SetCells(C::SH, row, QString::number(sh));
-        g.SetCells(C::Code, row, s("SpCode"));
-        g.SetCells(C::Name, row, s("SpName"));
-        g.SetCells(C::Color, row, s("SpColor"));
-        g.SetCells(C::Kg, row, s("SpKg"));
-        g.SetCells(C::Dw, row, s("SpDw"));
-        for (int n = 0; n < numbers.size(); ++n)
-            g.SetValue(C::Qty + n, row, q.FieldAt(i, numbers[n].column).AsMoney(), numbers[n].format);
-        g.SetCells(C::Note, row, s("SpNote"));
-    }
-    // The free lines go on from the highest stored line number.
-    g.NumberRows(row, maxSH + 1);
+    return {{u"SpQty"_s, C::Qty, gCountSet}, {u"SpPrice"_s, C::Price, gPriceSet}, {u"SpMoney"_s, C::Amount, gMoneySet}};
 }
+
+int TfrmStockBill::NoteColumn() const { return C::Note; }
 
 // --- virtual operations --------------------------------------------------
 
@@ -251,15 +144,8 @@ bool TfrmStockBill::CheckLines()
 
 bool TfrmStockBill::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty()) {
-        ShowWarning(TradingTexts::BlankNumber);
-        edtCode->setFocus();
+    if (!CheckNumberAndHandler())
         return false;
-    }
-    if (edtEmp->text().trimmed().isEmpty()) {
-        ShowWarning(u"请选择经手人。"_s);
-        return false;
-    }
     if (cbbType && cbbType->text().trimmed().isEmpty()) {
         ShowWarning(Kind().typeMissingText);
         return false;
@@ -300,7 +186,7 @@ bool TfrmStockBill::SaveAddBill()
         const TTradingSaveOutcome r = SaveNewStockBill(dm->ADOCon, Kind(), headerOf(*this),
                                                        StockLinesFromGrid(Kind(), strGrid->Data()));
         edtCode->setText(r.billCode);
-        RefreshKindListRow(Kind(), r.billCode);
+        RefreshListRow(r.billCode);
         return true;
     } catch (const std::exception& e) {
         ShowWarning(u"提示："_s + ExceptionMessage(e));
@@ -314,69 +200,14 @@ bool TfrmStockBill::SaveEditBill()
         Recompute();
         const TTradingSaveOutcome r = SaveEditedStockBill(dm->ADOCon, Kind(), headerOf(*this),
                                                           StockLinesFromGrid(Kind(), strGrid->Data()));
-        if (r.result == tsReviewed) {
-            ShowWarning(EditReviewedMessage());
-            return false;
-        }
-        if (r.result == tsMissing) {
-            ShowWarning(EditMissingMessage());
-            return false;
-        }
-        RefreshKindListRow(Kind(), r.billCode);
-        return true;
+        return EditSaved(r);
     } catch (const std::exception& e) {
         ShowWarning(u"提示："_s + ExceptionMessage(e));
         return false;
     }
 }
 
-bool TfrmStockBill::ConfirmBill()
-{
-    if (!ReviewFromForm(Kind(), FOpt == otAdd, edtCode->text().trimmed()))
-        return false;
-    btnSh->setEnabled(false);
-    btnSave->setEnabled(false);
-    return TfrmBaseBillInput::ConfirmBill();
-}
-
-void TfrmStockBill::PrintBill() { PrintKindBill(Kind(), edtCode->text().trimmed()); }
-
 // --- events --------------------------------------------------------------
-
-void TfrmStockBill::FormShow()
-{
-    TfrmBaseBillInput::FormShow();
-    dm->ModuleIfTrue(Kind().rightsKey, this);
-}
-
-void TfrmStockBill::btnSelectSPClick()
-{
-    TfrmBaseBillInput::btnSelectSPClick();
-    if (FOpt == otView)
-        return;
-    TakePickedGoods(PickGoods(Kind().pickerKind, false), Kind().pickKind);
-}
-
-void TfrmStockBill::mmDelClick()
-{
-    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
-        return;
-    const int row = strGrid->Row();
-    if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
-    strGridClick();
-}
-
-void TfrmStockBill::edtSnKeyPress()
-{
-    const QString sn = edtSn->text();
-    if (sn.trimmed().isEmpty() || FOpt == otView)
-        return;
-    FillSpToGrid_SN(sn, Kind().pickKind);
-    strGridClick();
-    edtSn->selectAll();
-    edtSn->setFocus();
-}
 
 void TfrmStockBill::edtMoneyKeyPress()
 {
@@ -397,25 +228,15 @@ void TfrmStockBill::cbbTypeRightButtonClick()
         cbbType->setText(name);
 }
 
-bool TfrmStockBill::strGridKeyDown(QKeyEvent* e)
-{
-    // An Enter that moved the cursor is spent: no search on the next line.
-    if (TfrmBaseBillInput::strGridKeyDown(e))
-        return true;
-    return GoodsKeywordSearch(e, Kind().pickerKind, Kind().pickKind);
-}
-
 bool TfrmStockBill::strGridKeyPress(const QString& text)
 {
     // The number columns the operator types into: quantity and price, or
     // the counted quantity.
     const int col = strGrid->Col();
     if (col >= C::Qty && col <= C::Price && KindInfo().editable.contains(col))
-        return isNumberKey(text);
+        return IsNumberKey(text);
     return true;
 }
-
-void TfrmStockBill::strGridKeyUp() { strGridClick(); }
 
 void TfrmStockBill::Recompute()
 {
@@ -426,12 +247,3 @@ void TfrmStockBill::Recompute()
     edtMoney->setText(t.money.Format(f.money));
 }
 
-void TfrmStockBill::strGridClick()
-{
-    try {
-        Recompute();
-    } catch (const std::exception&) {
-        // A number beyond the range of amounts: the line keeps what was
-        // typed until it is corrected; the save reports it.
-    }
-}

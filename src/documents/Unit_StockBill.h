@@ -10,13 +10,12 @@
 // their kind; the stocktaking's form adds what differs in its lines. A
 // list creates one without an owner, calls AddRecord, EditRecord(number)
 // or ViewRecord(number), which show it modally, and frees it.
-#include "documents/TradingKinds.h"
-#include "framework/UnitBaseBillInputForm.h"
+#include "documents/Unit_GoodsBill.h"
 
 class QLabel;
 class QLineEdit;
 
-class TfrmStockBill : public TfrmBaseBillInput {
+class TfrmStockBill : public TfrmGoodsBill {
     Q_OBJECT
 public:
     explicit TfrmStockBill(const TTradingKind& kind, QWidget* parent = nullptr);
@@ -30,47 +29,22 @@ public:
     QLineEdit* edtMoney; // 单据金额
     QLineEdit* edtQty;   // 单据数量
 
-    const TTradingKind& Kind() const { return kind_; }
-
-    void InitGrid() override;
-    bool ConfirmBill() override;
     bool SaveAddBill() override;
     bool SaveEditBill() override;
-    void PrintBill() override;
     bool CheckInput() override;
     bool NewBill() override;
-    void AddRecord() override;
-    void EditRecord(const QString& ABillCode) override;
-    void ViewRecord(const QString& ABillCode) override;
 
 public Q_SLOTS:
-    void btnSelectSPClick() override;
-    void mmDelClick();
-    void edtSnKeyPress();
     void edtMoneyKeyPress();
     void cbbTypeRightButtonClick();
 
 protected:
-    // A stored number column of the lines shown in grid column 6, 7 or 8:
-    // the line table's column and its display format.
-    struct TNumberColumn {
-        QString column;
-        QString format;
-    };
-    virtual QList<TNumberColumn> NumberColumns() const;
-    // The line arithmetic and the totals; raises on a number out of range.
-    virtual void Recompute();
+    QList<TLineNumber> LineNumbers() const override;
+    int NoteColumn() const override;
+    void LoadHeader(const TRecordSet& h) override;
+    void Recompute() override;
     // False after the warning about incomplete or repeated lines.
     virtual bool CheckLines();
 
-    void FormShow() override;
-    bool strGridKeyDown(QKeyEvent* e) override;
     bool strGridKeyPress(const QString& text) override;
-    void strGridKeyUp() override;
-    void strGridClick() override;
-
-private:
-    const TTradingKind& kind_;
-    bool LoadBill(const QString& billCode);
-    void LoadLines(const QString& billCode);
 };

@@ -44,29 +44,10 @@ public:
     }
 };
 
-QLineEdit* readOnlyTotal(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setText(u"0"_s);
-    return e;
-}
-
-bool isNumberKey(const QString& t)
-{
-    for (QChar ch : t)
-        if (!(ch.isDigit() || ch == u'.' || ch == u'-'))
-            return false;
-    return true;
-}
-
 } // namespace
 
-TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
-    : TfrmBaseBillInput(BillKindFromName(kind.billKind), parent), kind_(kind)
+TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent) : TfrmGoodsBill(kind, parent)
 {
-    setObjectName(kind.billFormName);
     QWidget* header = layHeader->parentWidget();
 
     lbPartner = new QLabel(kind.partnerLabel, header);
@@ -104,12 +85,12 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
         laySn->addWidget(e, 0, pair * 2 + 1);
         return l;
     };
-    edtMoney = readOnlyTotal(pnlSn, u"edtMoney"_s);
-    edtQty = readOnlyTotal(pnlSn, u"edtQty"_s);
+    edtMoney = ReadOnlyTotal(pnlSn, u"edtMoney"_s);
+    edtQty = ReadOnlyTotal(pnlSn, u"edtQty"_s);
     edtYhMoney = new QLineEdit(u"0"_s, pnlSn);
     edtYhMoney->setObjectName(u"edtYhMoney"_s);
     edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.\\-]*"_s), edtYhMoney));
-    edtGetPay = readOnlyTotal(pnlSn, u"edtGetPay"_s);
+    edtGetPay = ReadOnlyTotal(pnlSn, u"edtGetPay"_s);
     totalField(u"合计金额"_s, edtMoney, 0);
     totalField(u"合计数量"_s, edtQty, 1);
     totalField(u"优惠金额"_s, edtYhMoney, 2);
@@ -119,12 +100,9 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
     laySn->addWidget(lbSn, 1, 0, Qt::AlignRight);
     laySn->addWidget(edtSn, 1, 1, 1, 3);
 
-    connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
     connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { edtYhMoneyKeyUp(); });
     connect(edtDBillCode, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] { edtRemarkKeyDown(); });
-    connect(mmAddSp, &QAction::triggered, this, [this] { mmAddSpClick(); });
-    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
     connect(btnQueryPrice, &QToolButton::clicked, this, [this] { btnQueryPriceClick(); });
 
     InitGrid();
@@ -133,64 +111,21 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent)
 
 TfrmTradingBill::~TfrmTradingBill() = default;
 
-void TfrmTradingBill::InitGrid()
-{
-    TfrmBaseBillInput::InitGrid();
-    const QList<int>& widths = Kind().billColWidths;
-    for (int c = 0; c < widths.size() && c < strGrid->ColCount(); ++c)
-        strGrid->SetColWidth(c, widths[c]);
-}
-
 // --- entry points --------------------------------------------------------
 
-void TfrmTradingBill::AddRecord()
-{
-    setWindowTitle(Kind().addCaption);
-    FOpt = otAdd;
-    NewBill();
-    ShowModal();
-}
-
-void TfrmTradingBill::EditRecord(const QString& ABillCode)
-{
-    TfrmBaseBillInput::EditRecord(ABillCode);
-    setWindowTitle(Kind().editCaption);
-    FOpt = otEdit;
-    if (!LoadBill(ABillCode, true))
-        return;
-    ShowModal();
-}
-
-void TfrmTradingBill::ViewRecord(const QString& ABillCode)
-{
-    TfrmBaseBillInput::ViewRecord(ABillCode);
-    setWindowTitle(Kind().viewCaption);
-    FOpt = otView;
-    if (!LoadBill(ABillCode, false))
-        return;
-    ShowModal();
-}
-
-bool TfrmTradingBill::LoadBill(const QString& billCode, bool withPartnerDetails)
+void TfrmTradingBill::LoadHeader(const TRecordSet& h)
 {
     const TTradingKind& k = Kind();
-    TRecordSet h;
-    h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable),
-           {{u"sCode"_s, billCode.trimmed()}});
-    if (h.IsEmpty())
-        return false;
     auto s = [&h](const QString& f) { return h.FieldByName(f).AsString().trimmed(); };
     auto m = [&h](const QString& f) { return h.FieldByName(f).AsMoney(); };
-    dDate->setDate(h.FieldByName(u"dDate"_s).AsDate());
-    edtCode->setText(s(u"BillCode"_s));
-    edtEmp->setText(s(k.handlerColumn));
     edtDBillCode->setText(s(u"DBillCode"_s));
     edtCustomName->setText(s(u"UnitCode"_s) + u")"_s + s(u"TheUnit"_s));
     edtMoney->setText(m(u"BillMoney"_s).Format(gMoneySet));
     edtQty->setText(m(u"BillQty"_s).Format(gCountSet));
     edtRemark->setText(s(k.noteColumn));
     edtFpCode->setText(s(u"FpCode"_s));
-    if (withPartnerDetails) {
+    // The partner's details travel on with an edited document.
+    if (FOpt == otEdit) {
         FCusAddr = s(u"UnitAddr"_s);
         FCusPhone = s(u"UnitPhone"_s);
         FCusMan = s(u"UnitMan"_s);
@@ -198,45 +133,18 @@ bool TfrmTradingBill::LoadBill(const QString& billCode, bool withPartnerDetails)
     cbbMoneyType->setCurrentText(s(u"MoneyType"_s));
     edtYhMoney->setText(m(u"NotGetMoney"_s).Format(gMoneySet));
     edtGetPay->setText((m(u"BillMoney"_s) - m(u"NotGetMoney"_s)).Format(gMoneySet));
-    if (FOpt == otView) {
-        const bool reviewed = h.FieldByName(u"IsSH"_s).AsBoolean();
-        imgYes->setVisible(reviewed);
-        imgNo->setVisible(!reviewed);
-    }
-    LoadLines(billCode.trimmed());
-    return true;
 }
 
-void TfrmTradingBill::LoadLines(const QString& billCode)
+QList<TfrmGoodsBill::TLineNumber> TfrmTradingBill::LineNumbers() const
 {
-    ClearLines();
-    TRecordSet& q = dm->dsQryShare;
-    q.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode ORDER BY SH ASC"_s.arg(Kind().lineTable),
-           {{u"sCode"_s, billCode}});
-    auto closeAfter = qScopeGuard([&q] { q.Close(); });
-    TBillGridData& g = strGrid->Data();
-    int row = 1, maxSH = 0;
-    for (int i = 0; i < q.RecordCount() && row < g.RowCount(); ++i, ++row) {
-        auto s = [&](const char* f) { return q.FieldAt(i, QString::fromLatin1(f)).AsString().trimmed(); };
-        auto m = [&](const char* f) { return q.FieldAt(i, QString::fromLatin1(f)).AsMoney(); };
-        const int sh = int(q.FieldAt(i, u"SH"_s).AsInteger());
-        maxSH = std::max(maxSH, sh);
-        g.SetCells(C::SH, row, QString::number(sh));
-        g.SetCells(C::Code, row, s("SpCode"));
-        g.SetCells(C::Name, row, s("SpName"));
-        g.SetCells(C::Color, row, s("SpColor"));
-        g.SetCells(C::Kg, row, s("SpKg"));
-        g.SetCells(C::Dw, row, s("SpDw"));
-        g.SetValue(C::Qty, row, m("SpQty"), gCountSet);
-        g.SetValue(C::Price, row, m("SpPrice"), gPriceSet);
-        g.SetCells(C::Discount, row, m("JK").ToString());
-        g.SetValue(C::DiscPrice, row, m("JKPrice"), gPriceSet);
-        g.SetValue(C::Amount, row, m("SpMoney"), gMoneySet);
-        g.SetCells(C::Note, row, s("SpNote"));
-    }
-    // The free lines go on from the highest stored line number.
-    g.NumberRows(row, maxSH + 1);
+    return {{u"SpQty"_s, C::Qty, gCountSet},
+            {u"SpPrice"_s, C::Price, gPriceSet},
+            {u"JK"_s, C::Discount, QString()},
+            {u"JKPrice"_s, C::DiscPrice, gPriceSet},
+            {u"SpMoney"_s, C::Amount, gMoneySet}};
 }
+
+int TfrmTradingBill::NoteColumn() const { return C::Note; }
 
 // --- virtual operations --------------------------------------------------
 
@@ -269,15 +177,8 @@ bool TfrmTradingBill::NewBill()
 
 bool TfrmTradingBill::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty()) {
-        ShowWarning(TradingTexts::BlankNumber);
-        edtCode->setFocus();
+    if (!CheckNumberAndHandler())
         return false;
-    }
-    if (edtEmp->text().trimmed().isEmpty()) {
-        ShowWarning(u"请选择经手人。"_s);
-        return false;
-    }
     if (edtCustomName->text().trimmed().isEmpty()) {
         ShowWarning(Kind().partnerMissingText);
         return false;
@@ -329,7 +230,7 @@ bool TfrmTradingBill::SaveAddBill()
             SaveNewTradingBill(dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
                                TradingLinesFromGrid(strGrid->Data()));
         edtCode->setText(r.billCode);
-        RefreshKindListRow(Kind(), r.billCode);
+        RefreshListRow(r.billCode);
         return true;
     } catch (const std::exception& e) {
         ShowWarning(u"提示："_s + ExceptionMessage(e));
@@ -344,114 +245,14 @@ bool TfrmTradingBill::SaveEditBill()
         const TTradingSaveOutcome r = SaveEditedTradingBill(
             dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
             TradingLinesFromGrid(strGrid->Data()), FDeletedSH);
-        if (r.result == tsReviewed) {
-            ShowWarning(EditReviewedMessage());
-            return false;
-        }
-        if (r.result == tsMissing) {
-            ShowWarning(EditMissingMessage());
-            return false;
-        }
-        RefreshKindListRow(Kind(), r.billCode);
-        return true;
+        return EditSaved(r);
     } catch (const std::exception& e) {
         ShowWarning(u"提示："_s + ExceptionMessage(e));
         return false;
     }
 }
 
-void RefreshKindListRow(const TTradingKind& k, const QString& billCode)
-{
-    TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
-    if (!list || !list->Active())
-        return;
-    try {
-        list->RefreshRow(dm->ADOCon, u"BillCode"_s, billCode,
-                         CutWhere(Tdm::SQLOf(*list)) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, billCode}});
-    } catch (const EDatabaseError&) {
-        // The list shows the stored state once refreshed.
-    }
-}
-
-bool ReviewFromForm(const TTradingKind& k, bool isNew, const QString& code)
-{
-    if (isNew && !dm->HaveValue(k.headerTable, u"BillCode"_s, code)) {
-        ShowWarning(k.notSavedText);
-        return false;
-    }
-    const TPostingOutcome r = ReviewBill(dm->ADOCon, k, code, CurUserName);
-    if (!r.ok()) {
-        const QString text = k.formReviewFailPrefix + (r.detail.isEmpty() ? r.message : r.detail);
-        if (k.formReviewFailIsError)
-            ShowError(text);
-        else
-            ShowWarning(text);
-        return false;
-    }
-    RefreshKindListRow(k, code);
-    return true;
-}
-
-void PrintKindBill(const TTradingKind& k, const QString& code)
-{
-    TRecordSet header, lines;
-    try {
-        TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
-        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
-        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
-        if (k.trading)
-            header.AddPayFields();
-        if (header.IsEmpty()) {
-            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
-            return;
-        }
-        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
-        TfrmReport frm;
-        frm.ShowReport(k.printKind, &header, &lines);
-    } catch (const std::exception& e) {
-        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
-    }
-}
-
-bool TfrmTradingBill::ConfirmBill()
-{
-    const QString code = edtCode->text().trimmed();
-    if (!ReviewFromForm(Kind(), FOpt == otAdd, code))
-        return false;
-    btnSh->setEnabled(false);
-    btnSave->setEnabled(false);
-    return TfrmBaseBillInput::ConfirmBill();
-}
-
-void TfrmTradingBill::PrintBill() { PrintKindBill(Kind(), edtCode->text().trimmed()); }
-
 // --- events --------------------------------------------------------------
-
-void TfrmTradingBill::FormShow()
-{
-    TfrmBaseBillInput::FormShow();
-    dm->ModuleIfTrue(Kind().rightsKey, this);
-}
-
-void TfrmTradingBill::btnSelectSPClick()
-{
-    TfrmBaseBillInput::btnSelectSPClick();
-    if (FOpt == otView)
-        return;
-    TakePickedGoods(PickGoods(Kind().pickKind, false), Kind().pickKind);
-}
-
-void TfrmTradingBill::mmAddSpClick() { btnSelectSPClick(); }
-
-void TfrmTradingBill::mmDelClick()
-{
-    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
-        return;
-    const int row = strGrid->Row();
-    if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
-    strGridClick();
-}
 
 void TfrmTradingBill::edtCustomNameRightButtonClick()
 {
@@ -505,17 +306,6 @@ void TfrmTradingBill::btnQueryPriceClick()
     }
 }
 
-void TfrmTradingBill::edtSnKeyPress()
-{
-    const QString sn = edtSn->text();
-    if (sn.trimmed().isEmpty() || FOpt == otView)
-        return;
-    FillSpToGrid_SN(sn, Kind().pickKind);
-    strGridClick();
-    edtSn->selectAll();
-    edtSn->setFocus();
-}
-
 void TfrmTradingBill::edtRemarkKeyDown()
 {
     strGrid->setFocus();
@@ -533,23 +323,13 @@ void TfrmTradingBill::edtYhMoneyKeyUp()
     }
 }
 
-bool TfrmTradingBill::strGridKeyDown(QKeyEvent* e)
-{
-    // An Enter that moved the cursor is spent: no search on the next line.
-    if (TfrmBaseBillInput::strGridKeyDown(e))
-        return true;
-    return GoodsKeywordSearch(e, Kind().pickKind, Kind().pickKind);
-}
-
 bool TfrmTradingBill::strGridKeyPress(const QString& text)
 {
     const int col = strGrid->Col();
     if (col >= C::Qty && col <= C::DiscPrice)
-        return isNumberKey(text);
+        return IsNumberKey(text);
     return true;
 }
-
-void TfrmTradingBill::strGridKeyUp() { strGridClick(); }
 
 void TfrmTradingBill::Recompute()
 {
@@ -561,12 +341,3 @@ void TfrmTradingBill::Recompute()
     edtGetPay->setText(t.getPay.Format(f.money));
 }
 
-void TfrmTradingBill::strGridClick()
-{
-    try {
-        Recompute();
-    } catch (const std::exception&) {
-        // A number beyond the range of amounts: the line keeps what was
-        // typed until it is corrected; the save reports it.
-    }
-}

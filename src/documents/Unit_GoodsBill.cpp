@@ -1,0 +1,294 @@
+#include "documents/Unit_GoodsBill.h"
+
+#include "core/Common.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "documents/TradingPosting.h"
+#include "printing/Unit_Report.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+// The code, name, colour, specification and unit of a line stand in the
+// same grid columns in every goods kind.
+namespace {
+namespace C = StockCol;
+}
+
+TfrmGoodsBill::TfrmGoodsBill(const TTradingKind& kind, QWidget* parent)
+    : TfrmBaseBillInput(BillKindFromName(kind.billKind), parent), kind_(kind)
+{
+    setObjectName(kind.billFormName);
+    connect(mmAddSp, &QAction::triggered, this, [this] { mmAddSpClick(); });
+    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
+    connect(edtSn, &QLineEdit::returnPressed, this, [this] { edtSnKeyPress(); });
+}
+
+TfrmGoodsBill::~TfrmGoodsBill() = default;
+
+void TfrmGoodsBill::InitGrid()
+{
+    TfrmBaseBillInput::InitGrid();
+    const QList<int>& widths = Kind().billColWidths;
+    for (int c = 0; c < widths.size() && c < strGrid->ColCount(); ++c)
+        strGrid->SetColWidth(c, widths[c]);
+}
+
+// --- entry points --------------------------------------------------------
+
+void TfrmGoodsBill::AddRecord()
+{
+    setWindowTitle(Kind().addCaption);
+    FOpt = otAdd;
+    NewBill();
+    ShowModal();
+}
+
+void TfrmGoodsBill::EditRecord(const QString& ABillCode)
+{
+    TfrmBaseBillInput::EditRecord(ABillCode);
+    setWindowTitle(Kind().editCaption);
+    FOpt = otEdit;
+    if (!LoadBill(ABillCode))
+        return;
+    ShowModal();
+}
+
+void TfrmGoodsBill::ViewRecord(const QString& ABillCode)
+{
+    TfrmBaseBillInput::ViewRecord(ABillCode);
+    setWindowTitle(Kind().viewCaption);
+    FOpt = otView;
+    if (!LoadBill(ABillCode))
+        return;
+    ShowModal();
+}
+
+bool TfrmGoodsBill::LoadBill(const QString& billCode)
+{
+    TRecordSet h;
+    h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(Kind().headerTable),
+           {{u"sCode"_s, billCode.trimmed()}});
+    if (h.IsEmpty())
+        return false;
+    dDate->setDate(h.FieldByName(u"dDate"_s).AsDate());
+    edtCode->setText(h.FieldByName(u"BillCode"_s).AsString().trimmed());
+    edtEmp->setText(h.FieldByName(Kind().handlerColumn).AsString().trimmed());
+    LoadHeader(h);
+    if (FOpt == otView) {
+        const bool reviewed = h.FieldByName(u"IsSH"_s).AsBoolean();
+        imgYes->setVisible(reviewed);
+        imgNo->setVisible(!reviewed);
+    }
+    LoadLines(billCode.trimmed());
+    return true;
+}
+
+void TfrmGoodsBill::LoadLines(const QString& billCode)
+{
+    ClearLines();
+    TRecordSet& q = dm->dsQryShare;
+    q.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode ORDER BY SH ASC"_s.arg(Kind().lineTable),
+           {{u"sCode"_s, billCode}});
+    auto closeAfter = qScopeGuard([&q] { q.Close(); });
+    const QList<TLineNumber> numbers = LineNumbers();
+    const int noteCol = NoteColumn();
+    TBillGridData& g = strGrid->Data();
+    int row = 1, maxSH = 0;
+    for (int i = 0; i < q.RecordCount() && row < g.RowCount(); ++i, ++row) {
+        auto s = [&](const char* f) { return q.FieldAt(i, QString::fromLatin1(f)).AsString().trimmed(); };
+        const int sh = int(q.FieldAt(i, u"SH"_s).AsInteger());
+        maxSH = std::max(maxSH, sh);
+        g.SetCells(C::SH, row, QString::number(sh));
+        g.SetCells(C::Code, row, s("SpCode"));
+        g.SetCells(C::Name, row, s("SpName"));
+        g.SetCells(C::Color, row, s("SpColor"));
+        g.SetCells(C::Kg, row, s("SpKg"));
+        g.SetCells(C::Dw, row, s("SpDw"));
+        for (const TLineNumber& n : numbers) {
+            const Money v = q.FieldAt(i, n.column).AsMoney();
+            if (n.format.isEmpty())
+                g.SetCells(n.col, row, v.ToString());
+            else
+                g.SetValue(n.col, row, v, n.format);
+        }
+        g.SetCells(noteCol, row, s("SpNote"));
+    }
+    // The free lines go on from the highest stored line number.
+    g.NumberRows(row, maxSH + 1);
+}
+
+// --- shared steps ----------------------------------------------------------
+
+bool TfrmGoodsBill::CheckNumberAndHandler()
+{
+    if (edtCode->text().trimmed().isEmpty()) {
+        ShowWarning(TradingTexts::BlankNumber);
+        edtCode->setFocus();
+        return false;
+    }
+    if (edtEmp->text().trimmed().isEmpty()) {
+        ShowWarning(u"请选择经手人。"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmGoodsBill::EditSaved(const TTradingSaveOutcome& r)
+{
+    if (r.result == tsReviewed) {
+        ShowWarning(EditReviewedMessage());
+        return false;
+    }
+    if (r.result == tsMissing) {
+        ShowWarning(EditMissingMessage());
+        return false;
+    }
+    RefreshListRow(r.billCode);
+    return true;
+}
+
+void TfrmGoodsBill::RefreshListRow(const QString& billCode)
+{
+    TRecordSet* list = dm->FindRecordSet(Kind().listRecordSet);
+    if (!list || !list->Active())
+        return;
+    try {
+        list->RefreshRow(dm->ADOCon, u"BillCode"_s, billCode,
+                         CutWhere(Tdm::SQLOf(*list)) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, billCode}});
+    } catch (const EDatabaseError&) {
+        // The list shows the stored state once refreshed.
+    }
+}
+
+bool TfrmGoodsBill::ConfirmBill()
+{
+    const TTradingKind& k = Kind();
+    const QString code = edtCode->text().trimmed();
+    if (FOpt == otAdd && !dm->HaveValue(k.headerTable, u"BillCode"_s, code)) {
+        ShowWarning(k.notSavedText);
+        return false;
+    }
+    // The review posts the stored lines, which after the save are the grid's.
+    const TPostingOutcome r = ReviewBill(dm->ADOCon, k, code, CurUserName);
+    if (!r.ok()) {
+        const QString text = k.formReviewFailPrefix + (r.detail.isEmpty() ? r.message : r.detail);
+        if (k.formReviewFailIsError)
+            ShowError(text);
+        else
+            ShowWarning(text);
+        return false;
+    }
+    RefreshListRow(code);
+    btnSh->setEnabled(false);
+    btnSave->setEnabled(false);
+    return TfrmBaseBillInput::ConfirmBill();
+}
+
+void TfrmGoodsBill::PrintBill()
+{
+    const TTradingKind& k = Kind();
+    const QString code = edtCode->text().trimmed();
+    TRecordSet header, lines;
+    try {
+        TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
+        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
+        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
+        if (k.trading)
+            header.AddPayFields();
+        if (header.IsEmpty()) {
+            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
+            return;
+        }
+        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
+        TfrmReport frm;
+        frm.ShowReport(k.printKind, &header, &lines);
+    } catch (const std::exception& e) {
+        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
+    }
+}
+
+// --- events --------------------------------------------------------------
+
+void TfrmGoodsBill::FormShow()
+{
+    TfrmBaseBillInput::FormShow();
+    dm->ModuleIfTrue(Kind().rightsKey, this);
+}
+
+void TfrmGoodsBill::btnSelectSPClick()
+{
+    TfrmBaseBillInput::btnSelectSPClick();
+    if (FOpt == otView)
+        return;
+    TakePickedGoods(PickGoods(Kind().pickerKind, false), Kind().pickKind);
+}
+
+void TfrmGoodsBill::mmAddSpClick() { btnSelectSPClick(); }
+
+void TfrmGoodsBill::mmDelClick()
+{
+    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
+        return;
+    const int row = strGrid->Row();
+    if (row >= 1 && row < strGrid->RowCount())
+        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
+    strGridClick();
+}
+
+void TfrmGoodsBill::edtSnKeyPress()
+{
+    const QString sn = edtSn->text();
+    if (sn.trimmed().isEmpty() || FOpt == otView)
+        return;
+    FillSpToGrid_SN(sn, Kind().pickKind);
+    strGridClick();
+    edtSn->selectAll();
+    edtSn->setFocus();
+}
+
+bool TfrmGoodsBill::strGridKeyDown(QKeyEvent* e)
+{
+    // An Enter that moved the cursor is spent: no search on the next line.
+    if (TfrmBaseBillInput::strGridKeyDown(e))
+        return true;
+    return GoodsKeywordSearch(e, Kind().pickerKind, Kind().pickKind);
+}
+
+void TfrmGoodsBill::strGridKeyUp() { strGridClick(); }
+
+void TfrmGoodsBill::strGridClick()
+{
+    try {
+        Recompute();
+    } catch (const std::exception&) {
+        // A number beyond the range of amounts: the line keeps what was
+        // typed until it is corrected; the save reports it.
+    }
+}
+
+QLineEdit* TfrmGoodsBill::ReadOnlyTotal(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setText(u"0"_s);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    e->setPalette(p);
+    return e;
+}
+
+bool TfrmGoodsBill::IsNumberKey(const QString& t)
+{
+    for (QChar ch : t)
+        if (!(ch.isDigit() || ch == u'.' || ch == u'-'))
+            return false;
+    return true;
+}

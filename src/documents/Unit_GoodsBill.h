@@ -1,0 +1,81 @@
+#pragma once
+// What the entry forms of the seven goods kinds share beyond the entry base,
+// driven by the kind's descriptor: opening a document for add, edit or view,
+// reading its stored header and lines into the window, the goods picker,
+// the column-1 keyword search and the barcode, deleting a line, the review
+// from the form, printing, the list's row read again after a save or a
+// review, and the rights. The trading form (TfrmTradingBill) and the stock
+// form (TfrmStockBill) derive from it and add their header fields, their
+// line arithmetic and their save.
+#include "documents/TradingKinds.h"
+#include "documents/TradingSave.h"
+#include "framework/UnitBaseBillInputForm.h"
+
+class QLineEdit;
+
+class TfrmGoodsBill : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    TfrmGoodsBill(const TTradingKind& kind, QWidget* parent = nullptr);
+    ~TfrmGoodsBill() override;
+
+    // The kind this form stores (tables, prefix, captions, rights key).
+    const TTradingKind& Kind() const { return kind_; }
+
+    void InitGrid() override;
+    bool ConfirmBill() override;
+    void PrintBill() override;
+    void AddRecord() override;
+    void EditRecord(const QString& ABillCode) override;
+    void ViewRecord(const QString& ABillCode) override;
+
+public Q_SLOTS:
+    void btnSelectSPClick() override;
+    void mmAddSpClick();
+    void mmDelClick();
+    void edtSnKeyPress();
+
+protected:
+    // A stored number column of the lines and the grid column it shows in,
+    // with its display format; an empty format writes the plain decimal.
+    struct TLineNumber {
+        QString column;
+        int col = 0;
+        QString format;
+    };
+    // The kind's number columns of the lines, in the formats of now.
+    virtual QList<TLineNumber> LineNumbers() const = 0;
+    // The grid column of the line note.
+    virtual int NoteColumn() const = 0;
+    // Fills the header fields from the stored header row `h` (the form's
+    // mode is set: FOpt).
+    virtual void LoadHeader(const TRecordSet& h) = 0;
+    // The line arithmetic and the totals; raises on a number out of range.
+    virtual void Recompute() = 0;
+
+    // The number and the handler are filled; false after the warning.
+    bool CheckNumberAndHandler();
+    // Tells the operator why a changed draft was not stored; true when it was.
+    bool EditSaved(const TTradingSaveOutcome& r);
+    // The list's row of the document read again, when the kind's list
+    // record set is open.
+    void RefreshListRow(const QString& billCode);
+
+    void FormShow() override;
+    bool strGridKeyDown(QKeyEvent* e) override;
+    void strGridKeyUp() override;
+    void strGridClick() override;
+
+    // A read-only total field on the button-face colour, showing "0".
+    static QLineEdit* ReadOnlyTotal(QWidget* parent, const QString& name);
+    // Digits, ".", "-" only (the key filter of the number columns).
+    static bool IsNumberKey(const QString& text);
+
+private:
+    // Reads the stored document into the window; false when no document
+    // has the number.
+    bool LoadBill(const QString& billCode);
+    void LoadLines(const QString& billCode);
+
+    const TTradingKind& kind_;
+};
