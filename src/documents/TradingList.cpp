@@ -90,7 +90,18 @@ TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
         ado->SetFieldCaption(c.field, c.caption);
 }
 
-TfrmTradingList::~TfrmTradingList() = default;
+TfrmTradingList::~TfrmTradingList()
+{
+    if (clearUnitVariable_)
+        clearUnitVariable_();
+}
+
+void TfrmTradingList::FormClose()
+{
+    TfrmBaseDataLeftManager::FormClose();
+    if (clearUnitVariable_)
+        clearUnitVariable_();
+}
 
 void TfrmTradingList::AddListColumn(const QString& field, const QString& title, int width, bool visible)
 {

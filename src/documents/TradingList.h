@@ -14,6 +14,7 @@
 #include "documents/TradingKinds.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"
 
+#include <functional>
 #include <initializer_list>
 
 class QAbstractItemView;
@@ -91,6 +92,18 @@ protected:
     // Reads the current document's row again from the database (removed
     // from the list when it no longer exists).
     void RefreshCurrentRow(const QString& billCode);
+    // Names the page by its unit variable (frmCKJH ...) from now until the
+    // page closes or goes, so that the menu opens a fresh page next time.
+    template <class Page> void TrackUnitVariable(Page*& var)
+    {
+        Page* self = static_cast<Page*>(this);
+        var = self;
+        clearUnitVariable_ = [&var, self] {
+            if (var == self)
+                var = nullptr;
+        };
+    }
+    void FormClose() override;
 
 private:
     bool hasRow() const;
@@ -99,4 +112,5 @@ private:
 
     const TTradingKind& kind_;
     TRecordSet* rs_;
+    std::function<void()> clearUnitVariable_;
 };

@@ -7,7 +7,7 @@ TfrmCKJH* frmCKJH = nullptr;
 
 TfrmCKJH::TfrmCKJH(QWidget* parent) : TfrmTradingList(TradingKind(tkPurchase), parent)
 {
-    frmCKJH = this;
+    TrackUnitVariable(frmCKJH);
     struct Col {
         const char* field;
         QString title;
@@ -49,17 +49,6 @@ TfrmCKJH::TfrmCKJH(QWidget* parent) : TfrmTradingList(TradingKind(tkPurchase), p
     ApplyRightsAndLayout();
 }
 
-TfrmCKJH::~TfrmCKJH()
-{
-    if (frmCKJH == this)
-        frmCKJH = nullptr;
-}
-
-void TfrmCKJH::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmCKJH == this)
-        frmCKJH = nullptr;
-}
+TfrmCKJH::~TfrmCKJH() = default;
 
 JXC_REGISTER_PAGE(TfrmCKJH)

@@ -10,9 +10,6 @@ class TfrmCKJH : public TfrmTradingList {
 public:
     explicit TfrmCKJH(QWidget* parent = nullptr);
     ~TfrmCKJH() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmCKJH* frmCKJH;

@@ -8,7 +8,7 @@ TfrmCKTH* frmCKTH = nullptr;
 
 TfrmCKTH::TfrmCKTH(QWidget* parent) : TfrmTradingList(TradingKind(tkPurchaseReturn), parent)
 {
-    frmCKTH = this;
+    TrackUnitVariable(frmCKTH);
     // The return list's invoice radios carry their own names.
     btnIsFp->setObjectName(QStringLiteral("btnIsFP"));
     btnIsNoFp->setObjectName(QStringLiteral("btnIsNoFP"));
@@ -44,17 +44,6 @@ TfrmCKTH::TfrmCKTH(QWidget* parent) : TfrmTradingList(TradingKind(tkPurchaseRetu
     ApplyRightsAndLayout();
 }
 
-TfrmCKTH::~TfrmCKTH()
-{
-    if (frmCKTH == this)
-        frmCKTH = nullptr;
-}
-
-void TfrmCKTH::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmCKTH == this)
-        frmCKTH = nullptr;
-}
+TfrmCKTH::~TfrmCKTH() = default;
 
 JXC_REGISTER_PAGE(TfrmCKTH)

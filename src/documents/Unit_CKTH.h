@@ -11,9 +11,6 @@ class TfrmCKTH : public TfrmTradingList {
 public:
     explicit TfrmCKTH(QWidget* parent = nullptr);
     ~TfrmCKTH() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmCKTH* frmCKTH;

@@ -140,18 +140,39 @@ bool TfrmGoodsBill::CheckNumberAndHandler()
     return true;
 }
 
-bool TfrmGoodsBill::EditSaved(const TTradingSaveOutcome& r)
+bool TfrmGoodsBill::SaveAddBill()
 {
-    if (r.result == tsReviewed) {
-        ShowWarning(EditReviewedMessage());
+    try {
+        Recompute();
+        const TTradingSaveOutcome r = StoreBill(true);
+        edtCode->setText(r.billCode);
+        RefreshListRow(r.billCode);
+        return true;
+    } catch (const std::exception& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
         return false;
     }
-    if (r.result == tsMissing) {
-        ShowWarning(EditMissingMessage());
+}
+
+bool TfrmGoodsBill::SaveEditBill()
+{
+    try {
+        Recompute();
+        const TTradingSaveOutcome r = StoreBill(false);
+        if (r.result == tsReviewed) {
+            ShowWarning(EditReviewedMessage());
+            return false;
+        }
+        if (r.result == tsMissing) {
+            ShowWarning(EditMissingMessage());
+            return false;
+        }
+        RefreshListRow(r.billCode);
+        return true;
+    } catch (const std::exception& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
         return false;
     }
-    RefreshListRow(r.billCode);
-    return true;
 }
 
 void TfrmGoodsBill::RefreshListRow(const QString& billCode)

@@ -24,6 +24,8 @@ public:
 
     void InitGrid() override;
     bool ConfirmBill() override;
+    bool SaveAddBill() override;
+    bool SaveEditBill() override;
     void PrintBill() override;
     void AddRecord() override;
     void EditRecord(const QString& ABillCode) override;
@@ -52,11 +54,12 @@ protected:
     virtual void LoadHeader(const TRecordSet& h) = 0;
     // The line arithmetic and the totals; raises on a number out of range.
     virtual void Recompute() = 0;
+    // Stores the window's document, new or changed (the kind's save);
+    // raises on a database error.
+    virtual TTradingSaveOutcome StoreBill(bool isNew) = 0;
 
     // The number and the handler are filled; false after the warning.
     bool CheckNumberAndHandler();
-    // Tells the operator why a changed draft was not stored; true when it was.
-    bool EditSaved(const TTradingSaveOutcome& r);
     // The list's row of the document read again, when the kind's list
     // record set is open.
     void RefreshListRow(const QString& billCode);

@@ -6,7 +6,7 @@ TfrmKCPD* frmKCPD = nullptr;
 
 TfrmKCPD::TfrmKCPD(QWidget* parent) : TfrmTradingList(TradingKind(tkStocktaking), parent)
 {
-    frmKCPD = this;
+    TrackUnitVariable(frmKCPD);
     AddListColumns({
         {"BillCode", u"单据编号", 120},
         {"dDate", u"业务日期", 80},
@@ -24,17 +24,6 @@ TfrmKCPD::TfrmKCPD(QWidget* parent) : TfrmTradingList(TradingKind(tkStocktaking)
     ApplyRightsAndLayout();
 }
 
-TfrmKCPD::~TfrmKCPD()
-{
-    if (frmKCPD == this)
-        frmKCPD = nullptr;
-}
-
-void TfrmKCPD::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmKCPD == this)
-        frmKCPD = nullptr;
-}
+TfrmKCPD::~TfrmKCPD() = default;
 
 JXC_REGISTER_PAGE(TfrmKCPD)

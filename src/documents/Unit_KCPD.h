@@ -11,9 +11,6 @@ class TfrmKCPD : public TfrmTradingList {
 public:
     explicit TfrmKCPD(QWidget* parent = nullptr);
     ~TfrmKCPD() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmKCPD* frmKCPD;

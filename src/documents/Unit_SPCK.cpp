@@ -6,7 +6,7 @@ TfrmSPCK* frmSPCK = nullptr;
 
 TfrmSPCK::TfrmSPCK(QWidget* parent) : TfrmTradingList(TradingKind(tkStockOut), parent)
 {
-    frmSPCK = this;
+    TrackUnitVariable(frmSPCK);
     AddListColumns({
         {"BillCode", u"单据编号", 120},
         {"dDate", u"业务日期", 80},
@@ -27,17 +27,6 @@ TfrmSPCK::TfrmSPCK(QWidget* parent) : TfrmTradingList(TradingKind(tkStockOut), p
     ApplyRightsAndLayout();
 }
 
-TfrmSPCK::~TfrmSPCK()
-{
-    if (frmSPCK == this)
-        frmSPCK = nullptr;
-}
-
-void TfrmSPCK::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmSPCK == this)
-        frmSPCK = nullptr;
-}
+TfrmSPCK::~TfrmSPCK() = default;
 
 JXC_REGISTER_PAGE(TfrmSPCK)

@@ -10,9 +10,6 @@ class TfrmSPCK : public TfrmTradingList {
 public:
     explicit TfrmSPCK(QWidget* parent = nullptr);
     ~TfrmSPCK() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmSPCK* frmSPCK;

@@ -6,7 +6,7 @@ TfrmSPRK* frmSPRK = nullptr;
 
 TfrmSPRK::TfrmSPRK(QWidget* parent) : TfrmTradingList(TradingKind(tkStockIn), parent)
 {
-    frmSPRK = this;
+    TrackUnitVariable(frmSPRK);
     AddListColumns({
         {"BillCode", u"单据编号", 120},
         {"dDate", u"业务日期", 80},
@@ -27,17 +27,6 @@ TfrmSPRK::TfrmSPRK(QWidget* parent) : TfrmTradingList(TradingKind(tkStockIn), pa
     ApplyRightsAndLayout();
 }
 
-TfrmSPRK::~TfrmSPRK()
-{
-    if (frmSPRK == this)
-        frmSPRK = nullptr;
-}
-
-void TfrmSPRK::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmSPRK == this)
-        frmSPRK = nullptr;
-}
+TfrmSPRK::~TfrmSPRK() = default;
 
 JXC_REGISTER_PAGE(TfrmSPRK)

@@ -10,9 +10,6 @@ class TfrmSPRK : public TfrmTradingList {
 public:
     explicit TfrmSPRK(QWidget* parent = nullptr);
     ~TfrmSPRK() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmSPRK* frmSPRK;

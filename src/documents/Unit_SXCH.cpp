@@ -6,7 +6,7 @@ TfrmSXCH* frmSXCH = nullptr;
 
 TfrmSXCH::TfrmSXCH(QWidget* parent) : TfrmTradingList(TradingKind(tkSale), parent)
 {
-    frmSXCH = this;
+    TrackUnitVariable(frmSXCH);
     AddListColumns({
         {"BillCode", u"单据编号", 120},
         {"dDate", u"业务日期", 80},
@@ -39,17 +39,6 @@ TfrmSXCH::TfrmSXCH(QWidget* parent) : TfrmTradingList(TradingKind(tkSale), paren
     ApplyRightsAndLayout();
 }
 
-TfrmSXCH::~TfrmSXCH()
-{
-    if (frmSXCH == this)
-        frmSXCH = nullptr;
-}
-
-void TfrmSXCH::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmSXCH == this)
-        frmSXCH = nullptr;
-}
+TfrmSXCH::~TfrmSXCH() = default;
 
 JXC_REGISTER_PAGE(TfrmSXCH)

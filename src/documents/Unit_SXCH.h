@@ -10,9 +10,6 @@ class TfrmSXCH : public TfrmTradingList {
 public:
     explicit TfrmSXCH(QWidget* parent = nullptr);
     ~TfrmSXCH() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmSXCH* frmSXCH;

@@ -6,7 +6,7 @@ TfrmSXTH* frmSXTH = nullptr;
 
 TfrmSXTH::TfrmSXTH(QWidget* parent) : TfrmTradingList(TradingKind(tkSalesReturn), parent)
 {
-    frmSXTH = this;
+    TrackUnitVariable(frmSXTH);
     AddListColumns({
         {"BillCode", u"单据编号", 120},
         {"dDate", u"业务日期", 80},
@@ -39,17 +39,6 @@ TfrmSXTH::TfrmSXTH(QWidget* parent) : TfrmTradingList(TradingKind(tkSalesReturn)
     ApplyRightsAndLayout();
 }
 
-TfrmSXTH::~TfrmSXTH()
-{
-    if (frmSXTH == this)
-        frmSXTH = nullptr;
-}
-
-void TfrmSXTH::FormClose()
-{
-    TfrmTradingList::FormClose();
-    if (frmSXTH == this)
-        frmSXTH = nullptr;
-}
+TfrmSXTH::~TfrmSXTH() = default;
 
 JXC_REGISTER_PAGE(TfrmSXTH)

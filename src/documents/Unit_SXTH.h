@@ -12,9 +12,6 @@ class TfrmSXTH : public TfrmTradingList {
 public:
     explicit TfrmSXTH(QWidget* parent = nullptr);
     ~TfrmSXTH() override;
-
-protected:
-    void FormClose() override;
 };
 
 extern TfrmSXTH* frmSXTH;

@@ -179,32 +179,11 @@ TStockHeader headerOf(const TfrmStockBill& f)
 
 } // namespace
 
-bool TfrmStockBill::SaveAddBill()
+TTradingSaveOutcome TfrmStockBill::StoreBill(bool isNew)
 {
-    try {
-        Recompute();
-        const TTradingSaveOutcome r = SaveNewStockBill(dm->ADOCon, Kind(), headerOf(*this),
-                                                       StockLinesFromGrid(Kind(), strGrid->Data()));
-        edtCode->setText(r.billCode);
-        RefreshListRow(r.billCode);
-        return true;
-    } catch (const std::exception& e) {
-        ShowWarning(u"提示："_s + ExceptionMessage(e));
-        return false;
-    }
-}
-
-bool TfrmStockBill::SaveEditBill()
-{
-    try {
-        Recompute();
-        const TTradingSaveOutcome r = SaveEditedStockBill(dm->ADOCon, Kind(), headerOf(*this),
-                                                          StockLinesFromGrid(Kind(), strGrid->Data()));
-        return EditSaved(r);
-    } catch (const std::exception& e) {
-        ShowWarning(u"提示："_s + ExceptionMessage(e));
-        return false;
-    }
+    const auto header = headerOf(*this);
+    return isNew ? SaveNewStockBill(dm->ADOCon, Kind(), header, StockLinesFromGrid(Kind(), strGrid->Data()))
+                 : SaveEditedStockBill(dm->ADOCon, Kind(), header, StockLinesFromGrid(Kind(), strGrid->Data()));
 }
 
 // --- events --------------------------------------------------------------

@@ -29,8 +29,6 @@ public:
     QLineEdit* edtMoney; // 单据金额
     QLineEdit* edtQty;   // 单据数量
 
-    bool SaveAddBill() override;
-    bool SaveEditBill() override;
     bool CheckInput() override;
     bool NewBill() override;
 
@@ -43,6 +41,7 @@ protected:
     int NoteColumn() const override;
     void LoadHeader(const TRecordSet& h) override;
     void Recompute() override;
+    TTradingSaveOutcome StoreBill(bool isNew) override;
     // False after the warning about incomplete or repeated lines.
     virtual bool CheckLines();
 

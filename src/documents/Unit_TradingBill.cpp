@@ -222,34 +222,11 @@ TTradingHeader headerOf(const TfrmTradingBill& f, const QString& addr, const QSt
 
 } // namespace
 
-bool TfrmTradingBill::SaveAddBill()
+TTradingSaveOutcome TfrmTradingBill::StoreBill(bool isNew)
 {
-    try {
-        Recompute();
-        const TTradingSaveOutcome r =
-            SaveNewTradingBill(dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
-                               TradingLinesFromGrid(strGrid->Data()));
-        edtCode->setText(r.billCode);
-        RefreshListRow(r.billCode);
-        return true;
-    } catch (const std::exception& e) {
-        ShowWarning(u"提示："_s + ExceptionMessage(e));
-        return false;
-    }
-}
-
-bool TfrmTradingBill::SaveEditBill()
-{
-    try {
-        Recompute();
-        const TTradingSaveOutcome r = SaveEditedTradingBill(
-            dm->ADOCon, Kind(), headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney()),
-            TradingLinesFromGrid(strGrid->Data()), FDeletedSH);
-        return EditSaved(r);
-    } catch (const std::exception& e) {
-        ShowWarning(u"提示："_s + ExceptionMessage(e));
-        return false;
-    }
+    const auto header = headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney());
+    return isNew ? SaveNewTradingBill(dm->ADOCon, Kind(), header, TradingLinesFromGrid(strGrid->Data()))
+                 : SaveEditedTradingBill(dm->ADOCon, Kind(), header, TradingLinesFromGrid(strGrid->Data()), FDeletedSH);
 }
 
 // --- events --------------------------------------------------------------

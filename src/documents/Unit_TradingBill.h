@@ -41,8 +41,6 @@ public:
     QLineEdit* edtGetPay;  // 本单应付 / 本单应收 / 本单应退
     QLabel* lbGetPay;
 
-    bool SaveAddBill() override;
-    bool SaveEditBill() override;
     bool CheckInput() override;
     bool NewBill() override;
 
@@ -58,6 +56,7 @@ protected:
     int NoteColumn() const override;
     void LoadHeader(const TRecordSet& h) override;
     void Recompute() override;
+    TTradingSaveOutcome StoreBill(bool isNew) override;
     bool strGridKeyPress(const QString& text) override;
 
 private:
