@@ -181,9 +181,10 @@ TStockHeader headerOf(const TfrmStockBill& f)
 
 TTradingSaveOutcome TfrmStockBill::StoreBill(bool isNew)
 {
-    const auto header = headerOf(*this);
-    return isNew ? SaveNewStockBill(dm->ADOCon, Kind(), header, StockLinesFromGrid(Kind(), strGrid->Data()))
-                 : SaveEditedStockBill(dm->ADOCon, Kind(), header, StockLinesFromGrid(Kind(), strGrid->Data()));
+    const TStockHeader header = headerOf(*this);
+    const QList<TStockLine> lines = StockLinesFromGrid(Kind(), strGrid->Data());
+    return isNew ? SaveNewStockBill(dm->ADOCon, Kind(), header, lines)
+                 : SaveEditedStockBill(dm->ADOCon, Kind(), header, lines);
 }
 
 // --- events --------------------------------------------------------------

@@ -224,9 +224,10 @@ TTradingHeader headerOf(const TfrmTradingBill& f, const QString& addr, const QSt
 
 TTradingSaveOutcome TfrmTradingBill::StoreBill(bool isNew)
 {
-    const auto header = headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney());
-    return isNew ? SaveNewTradingBill(dm->ADOCon, Kind(), header, TradingLinesFromGrid(strGrid->Data()))
-                 : SaveEditedTradingBill(dm->ADOCon, Kind(), header, TradingLinesFromGrid(strGrid->Data()), FDeletedSH);
+    const TTradingHeader header = headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney());
+    const QList<TTradingLine> lines = TradingLinesFromGrid(strGrid->Data());
+    return isNew ? SaveNewTradingBill(dm->ADOCon, Kind(), header, lines)
+                 : SaveEditedTradingBill(dm->ADOCon, Kind(), header, lines, FDeletedSH);
 }
 
 // --- events --------------------------------------------------------------
