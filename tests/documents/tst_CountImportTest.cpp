@@ -119,24 +119,14 @@ private:
     void answerFiles(ModalDriver& d, const QString& path);
     QString writeFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<TempAppFolder> app_;
-    QString countSet_;
+    std::unique_ptr<FileAccountSet> fx_;
     QStringList filters_;
     QString pgDb_;
 };
 
 void CountImportTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
-    CurUserName = u"tester"_s;
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
-    countSet_ = gCountSet;
+    fx_ = std::make_unique<FileAccountSet>();
     gCountSet = u"0.00"_s;
     addGoods(u"S00001"_s, u"6901"_s, "5", u"货架A"_s);
     addGoods(u"S00002"_s, u"6902"_s, "2.5");
@@ -149,14 +139,10 @@ void CountImportTest::init()
 
 void CountImportTest::cleanup()
 {
-    gCountSet = countSet_;
     if (!pgDb_.isEmpty())
         PgServer::DropDatabase(pgDb_);
     pgDb_.clear();
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
+    fx_.reset();
 }
 
 void CountImportTest::answerFiles(ModalDriver& d, const QString& path)
@@ -173,8 +159,8 @@ void CountImportTest::answerFiles(ModalDriver& d, const QString& path)
 
 QString CountImportTest::writeFile(const QString& name, const QByteArray& bytes)
 {
-    app_->WriteFile(name, bytes);
-    return app_->file(name);
+    fx_->app().WriteFile(name, bytes);
+    return fx_->app().file(name);
 }
 
 // --- the filling --------------------------------------------------------------
@@ -386,7 +372,7 @@ void CountImportTest::fullGridAndUnopenableFile()
 
     d.shown.clear();
     f.strGrid->SetCells(0, 1, QString());
-    answerFiles(d, app_->file(u"missing.txt"_s));
+    answerFiles(d, fx_->app().file(u"missing.txt"_s));
     f.BitBtn1->click();
     QCOMPARE(boxes(d).size(), 1);
     QVERIFY2(boxes(d).first().startsWith(u"文件打开失败："_s), qPrintable(boxes(d).first()));

@@ -163,31 +163,12 @@ private:
     void fillHeader(TfrmStockBill& f);
     void putLine(TfrmStockBill& f, int row, const QString& code, const QString& qty);
 
-    std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0, noOutStock_ = 0, sameRec_ = 0, ifCosPrice_ = 0;
-    QString countSet_, priceSet_, moneySet_;
+    std::unique_ptr<FileAccountSet> fx_;
 };
 
 void StockEntryTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
-    CurUserName = u"tester"_s;
-    CurUserCode = QString();
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
-    saveAndSh_ = gSaveAndSh;
-    popPrint_ = gSavedPopPrint;
-    noOutStock_ = gNoOutStock;
-    sameRec_ = gSameRec;
-    ifCosPrice_ = gIfCosPrice;
-    countSet_ = gCountSet;
-    priceSet_ = gPriceSet;
-    moneySet_ = gMoneySet;
+    fx_ = std::make_unique<FileAccountSet>();
     gPriceSet = u"0.00"_s;
     gMoneySet = u"0.00"_s;
     gCountSet = u"0.00"_s;
@@ -221,20 +202,9 @@ void StockEntryTest::init()
 
 void StockEntryTest::cleanup()
 {
-    gSaveAndSh = saveAndSh_;
-    gSavedPopPrint = popPrint_;
-    gNoOutStock = noOutStock_;
-    gSameRec = sameRec_;
-    gIfCosPrice = ifCosPrice_;
-    gCountSet = countSet_;
-    gPriceSet = priceSet_;
-    gMoneySet = moneySet_;
     SetEmpPicker({});
     SetGoodsPicker({});
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
+    fx_.reset();
 }
 
 void StockEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
@@ -809,7 +779,7 @@ void StockEntryTest::printsOnlyWhatIsStored()
     QFETCH(TTradingKindId, kind);
     const TTradingKind& k = TradingKind(kind);
     const QString tmpl = BillTypeInfo(k.printKind).templateName + u".jxr"_s;
-    QVERIFY(QFile::copy(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + tmpl, app_->file(u"Reports/"_s + tmpl)));
+    QVERIFY(QFile::copy(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + tmpl, fx_->app().file(u"Reports/"_s + tmpl)));
     ModalDriver driver;
     driver.answers = {false};
     QStringList reports;

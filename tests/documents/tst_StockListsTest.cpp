@@ -94,9 +94,8 @@ QStringList codes(const TRecordSet& rs)
 class StockListsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<FileAccountSet> fx_;
     QString pgDb_;
-    QString priceSet_, moneySet_, countSet_;
 
     TAdoConnection& con() { return dm->ADOCon; }
     QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
@@ -209,35 +208,14 @@ class StockListsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
+        fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
         CurUserCode = u"admin"_s;
-        CurUserName = u"admin"_s;
-        gDBType = DB_SQLITE;
-        priceSet_ = gPriceSet;
-        moneySet_ = gMoneySet;
-        countSet_ = gCountSet;
         // Three formats told apart: money, price, quantity.
         gMoneySet = u"0.000"_s;
         gPriceSet = u"0.0"_s;
         gCountSet = u"0."_s;
-        delete dm;
-        dm = new Tdm;
-        dm->ConnToAccess();
     }
-    void cleanup()
-    {
-        delete dm;
-        dm = nullptr;
-        gDBType = DB_SQLITE;
-        gPriceSet = priceSet_;
-        gMoneySet = moneySet_;
-        gCountSet = countSet_;
-        Tdm::SetProgramFolder(QString());
-        app_.reset();
-    }
+    void cleanup() { fx_.reset(); }
     void cleanupTestCase()
     {
         if (!pgDb_.isEmpty())
@@ -748,10 +726,10 @@ private Q_SLOTS:
         open(u"sqlite"_s, k);
         const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
         for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
+            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
         std::unique_ptr<TfrmTradingList> page = makePage(k.id);
         ModalDriver driver;
-        const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", app_->path())).filePath(k.billKind + u"-list.pdf"_s);
+        const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(k.billKind + u"-list.pdf"_s);
         QFile::remove(pdf);
         driver.onDialog = [&](QDialog& d) {
             if (auto* r = qobject_cast<TfrmReport*>(&d)) {

@@ -105,30 +105,12 @@ private:
     // Puts goods `code` with quantity `qty` on line `row`.
     void putLine(TfrmTradingBill& f, int row, const QString& code, const QString& qty);
 
-    std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0, noOutStock_ = 0, sameRec_ = 0;
-    QString countSet_, priceSet_, moneySet_;
+    std::unique_ptr<FileAccountSet> fx_;
 };
 
 void TradingEntryTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
-    CurUserName = u"tester"_s;
-    CurUserCode = QString();
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
-    saveAndSh_ = gSaveAndSh;
-    popPrint_ = gSavedPopPrint;
-    noOutStock_ = gNoOutStock;
-    sameRec_ = gSameRec;
-    countSet_ = gCountSet;
-    priceSet_ = gPriceSet;
-    moneySet_ = gMoneySet;
+    fx_ = std::make_unique<FileAccountSet>();
     gPriceSet = u"0.00"_s;
     gMoneySet = u"0.00"_s;
     gCountSet = u"0.00"_s;
@@ -159,20 +141,10 @@ void TradingEntryTest::init()
 
 void TradingEntryTest::cleanup()
 {
-    gSaveAndSh = saveAndSh_;
-    gSavedPopPrint = popPrint_;
-    gNoOutStock = noOutStock_;
-    gSameRec = sameRec_;
-    gCountSet = countSet_;
-    gPriceSet = priceSet_;
-    gMoneySet = moneySet_;
     SetCustomPicker({});
     SetEmpPicker({});
     SetGoodsPicker({});
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
+    fx_.reset();
 }
 
 void TradingEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "core/RunState.h"
+#include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
 
 #include <QDir>
@@ -88,6 +89,41 @@ void PgServer::DropDatabase(const QString& name)
         admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     } catch (const EDatabaseError&) {
     }
+}
+
+FileAccountSet::FileAccountSet(const QString& operatorName)
+    : priceSet_(gPriceSet), moneySet_(gMoneySet), countSet_(gCountSet), defaultEmp_(gDefaultEmp),
+      userName_(CurUserName), userCode_(CurUserCode), saveAndSh_(gSaveAndSh), popPrint_(gSavedPopPrint),
+      noOutStock_(gNoOutStock), sameRec_(gSameRec), ifCosPrice_(gIfCosPrice), dbType_(gDBType)
+{
+    app_.CreateAccountSet();
+    Tdm::SetProgramFolder(app_.path());
+    AccountSetName = QStringLiteral("默认账套");
+    gDBType = DB_SQLITE;
+    CurUserName = operatorName;
+    CurUserCode = QString();
+    delete dm;
+    dm = new Tdm;
+    dm->ConnToAccess();
+}
+
+FileAccountSet::~FileAccountSet()
+{
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+    gPriceSet = priceSet_;
+    gMoneySet = moneySet_;
+    gCountSet = countSet_;
+    gDefaultEmp = defaultEmp_;
+    CurUserName = userName_;
+    CurUserCode = userCode_;
+    gSaveAndSh = saveAndSh_;
+    gSavedPopPrint = popPrint_;
+    gNoOutStock = noOutStock_;
+    gSameRec = sameRec_;
+    gIfCosPrice = ifCosPrice_;
+    gDBType = dbType_;
 }
 
 } // namespace testing_support

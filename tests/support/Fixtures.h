@@ -31,6 +31,25 @@ private:
     QTemporaryDir dir_;
 };
 
+// A fresh file account set opened as the program's data module (dm), in
+// a program folder of its own, with `operatorName` as the operator. The
+// run-time settings that tests change (the display formats, the entry
+// switches, the default handler, the engine, the operator) are put back
+// as they were when it goes, and the data module with them.
+class FileAccountSet {
+public:
+    explicit FileAccountSet(const QString& operatorName = QStringLiteral("tester"));
+    ~FileAccountSet();
+    FileAccountSet(const FileAccountSet&) = delete;
+    FileAccountSet& operator=(const FileAccountSet&) = delete;
+    TempAppFolder& app() { return app_; }
+
+private:
+    TempAppFolder app_;
+    QString priceSet_, moneySet_, countSet_, defaultEmp_, userName_, userCode_;
+    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_, dbType_;
+};
+
 struct PgServer {
     // True when the environment names a server. When it does not and
     // JXC_PG_REQUIRED is 1, *failure receives the reason.
