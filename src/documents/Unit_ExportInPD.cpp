@@ -4,6 +4,7 @@
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
 #include "framework/AppGuard.h"
+#include "framework/UnitBaseBillInputForm.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -89,18 +90,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
     {
-        const int row = i.row() + 1;
-        p->save();
-        p->fillRect(opt.rect, (row % 2) ? QColor(245, 245, 245) : QColor(Qt::white));
-        if (opt.state & QStyle::State_Selected)
-            p->fillRect(opt.rect, QColor(0, 120, 215, 40));
-        p->setPen(Qt::black);
-        p->drawText(opt.rect.adjusted(2, 2, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    i.data(Qt::DisplayRole).toString());
-        p->setPen(QColor(215, 215, 215));
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(opt.rect.adjusted(-1, -1, 0, 0));
-        p->restore();
+        PaintLineGridCell(p, opt, i);
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -160,13 +150,7 @@ TCountGrid::TCountGrid(QWidget* parent) : QTableView(parent), data_(2, TfrmExpor
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(25);
     verticalHeader()->setMinimumSectionSize(12);
-    horizontalHeader()->setMinimumHeight(30);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setStyleSheet(
-        u"QHeaderView::section { background-color: #DAECF9; color: black; padding-left: 6px; "
-        "border: 0px; border-right: 1px solid #D7D7D7; border-bottom: 1px solid #D7D7D7; height: 29px; }"_s); // 30 with the line below
+    StyleLineGridHeader(horizontalHeader());
     data_.SetCells(0, 0, u"条形码"_s);
     data_.SetCells(1, 0, u"数量"_s);
     setColumnWidth(0, 241);

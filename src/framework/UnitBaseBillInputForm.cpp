@@ -35,6 +35,34 @@ using namespace Qt::StringLiterals;
 // ---------------------------------------------------------------------------
 // the grid's model and drawing
 
+void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i)
+{
+    const int row = i.row() + 1;
+    p->save();
+    p->fillRect(opt.rect, (row % 2) ? QColor(245, 245, 245) : QColor(Qt::white));
+    if (opt.state & QStyle::State_Selected)
+        p->fillRect(opt.rect, QColor(0, 120, 215, 40));
+    p->setPen(Qt::black);
+    p->drawText(opt.rect.adjusted(2, 2, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                i.data(Qt::DisplayRole).toString());
+    p->setPen(QColor(215, 215, 215));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(opt.rect.adjusted(-1, -1, 0, 0));
+    p->restore();
+}
+
+void StyleLineGridHeader(QHeaderView* h)
+{
+    h->setMinimumHeight(30);
+    h->setHighlightSections(false);
+    h->setSectionsClickable(false);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // 30 pixels with the line below.
+    h->setStyleSheet(u"QHeaderView::section { background-color: #DAECF9; color: black; padding-left: 6px; "
+                     "border: 0px; border-right: 1px solid #D7D7D7; border-bottom: 1px solid #D7D7D7; "
+                     "height: 29px; }"_s);
+}
+
 class TStringGridModel : public QAbstractTableModel {
 public:
     explicit TStringGridModel(TStringGrid* g) : QAbstractTableModel(g), g_(g) {}
@@ -105,18 +133,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
     {
-        const int row = i.row() + 1;
-        p->save();
-        p->fillRect(opt.rect, (row % 2) ? QColor(245, 245, 245) : QColor(Qt::white));
-        if (opt.state & QStyle::State_Selected)
-            p->fillRect(opt.rect, QColor(0, 120, 215, 40));
-        p->setPen(Qt::black);
-        p->drawText(opt.rect.adjusted(2, 2, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    i.data(Qt::DisplayRole).toString());
-        p->setPen(QColor(215, 215, 215));
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(opt.rect.adjusted(-1, -1, 0, 0));
-        p->restore();
+        PaintLineGridCell(p, opt, i);
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
     {
@@ -194,13 +211,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), data_(0, 101)
     verticalHeader()->setDefaultSectionSize(25);
     verticalHeader()->setMinimumSectionSize(12);
     horizontalHeader()->setDefaultSectionSize(40);
-    horizontalHeader()->setMinimumHeight(30);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setStyleSheet(
-        u"QHeaderView::section { background-color: #DAECF9; color: black; padding-left: 6px; "
-        "border: 0px; border-right: 1px solid #D7D7D7; border-bottom: 1px solid #D7D7D7; height: 30px; }"_s);
+    StyleLineGridHeader(horizontalHeader());
 }
 
 TStringGrid::~TStringGrid()

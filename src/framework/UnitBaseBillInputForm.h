@@ -32,6 +32,18 @@ class QToolButton;
 // (row 0 the titles, shown as the column headers; column 0 the line
 // numbers). Editing is switched on and off by the entry form per cell; the
 // editor shows the exact value of a number cell.
+class QHeaderView;
+class QPainter;
+class QStyleOptionViewItem;
+
+// Paints a cell of a line grid as the entry forms show it: rows white and
+// light grey in turn, black text two pixels in, a light grey frame one
+// pixel outside the cell.
+void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i);
+// The title row of a line grid: light blue, 30 pixels high, titles six
+// pixels in.
+void StyleLineGridHeader(QHeaderView* h);
+
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
