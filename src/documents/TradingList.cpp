@@ -64,6 +64,8 @@ TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
     setObjectName(kind.listFormName);
     setWindowTitle(kind.listCaption);
     DBGridMain->SetRecordSet(rs_);
+    // A kind without sums (the stocktaking) shows no footer.
+    DBGridMain->SetFooterVisible(!kind.footerSums.isEmpty());
 
     if (kind.trading) {
         // In the group box of the state radios: marking one of the five

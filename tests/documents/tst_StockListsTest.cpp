@@ -349,6 +349,7 @@ private Q_SLOTS:
             QCOMPARE(g->FooterText(g->ColumnPosition(u"BillQty"_s)), footer.value(1));
             QCOMPARE(g->FooterText(0), u"合计"_s);
         } else {
+            QVERIFY(!g->FooterVisible());
             for (int pos = 0; pos < g->ColumnCount(); ++pos)
                 QCOMPARE(g->FooterText(pos), QString());
         }
