@@ -175,18 +175,7 @@ bool TfrmGoodsBill::SaveEditBill()
     }
 }
 
-void TfrmGoodsBill::RefreshListRow(const QString& billCode)
-{
-    TRecordSet* list = dm->FindRecordSet(Kind().listRecordSet);
-    if (!list || !list->Active())
-        return;
-    try {
-        list->RefreshRow(dm->ADOCon, u"BillCode"_s, billCode,
-                         CutWhere(Tdm::SQLOf(*list)) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, billCode}});
-    } catch (const EDatabaseError&) {
-        // The list shows the stored state once refreshed.
-    }
-}
+void TfrmGoodsBill::RefreshListRow(const QString& billCode) { RefreshListRecordRow(Kind().listRecordSet, billCode); }
 
 bool TfrmGoodsBill::ConfirmBill()
 {

@@ -733,6 +733,19 @@ void TfrmBaseBillInput::FillSpToGrid_SN(const QString& AstrSpSN, const QString& 
         ShowWarning(GridFullMessage());
 }
 
+void TfrmBaseBillInput::RefreshListRecordRow(const QString& listRecordSet, const QString& billCode)
+{
+    TRecordSet* list = dm->FindRecordSet(listRecordSet);
+    if (!list || !list->Active())
+        return;
+    try {
+        list->RefreshRow(dm->ADOCon, u"BillCode"_s, billCode,
+                         CutWhere(Tdm::SQLOf(*list)) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, billCode}});
+    } catch (const EDatabaseError&) {
+        // The list shows the stored state once refreshed.
+    }
+}
+
 QString TfrmBaseBillInput::FormInfoFile() const { return AppPath + u"GridDB/"_s + objectName() + u".ini"_s; }
 
 void TfrmBaseBillInput::SaveFormInfo()

@@ -204,6 +204,10 @@ public:
     void GetFormInfo();
     // The layout file of this form.
     QString FormInfoFile() const;
+    // Reads the row of document `billCode` of the list record set named
+    // `listRecordSet` (dsQryCKJH1 ...) again from the database, so that the
+    // list shows what was stored; nothing while that list is closed.
+    void RefreshListRecordRow(const QString& listRecordSet, const QString& billCode);
 
     // The stored line numbers the operator deleted since the last save.
     const QList<int>& DeletedLines() const { return FDeletedSH; }
