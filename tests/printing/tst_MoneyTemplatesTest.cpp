@@ -1,0 +1,129 @@
+// The printouts of receipts, payments, other income and other expense: each
+// template lays out a stored document, header and lines as the print kind
+// reads them, into a PDF that shows the title, the number, the partner or
+// account, every column of a line and the total in capital numerals.
+#include "PrintFixture.h"
+#include "printing/ReportEngine.h"
+#include "printing/ReportTemplate.h"
+#include "support/TestRegistry.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace printing_test;
+
+namespace {
+
+Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
+
+} // namespace
+
+class MoneyTemplatesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printout_data();
+    void printout();
+};
+
+void MoneyTemplatesTest::printout_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("expected"); // texts of the PDF, white space removed
+
+    const QStringList common = {u"O'Neil商贸有限公司"_s, u"业务日期：2024-01-05"_s, u"经手人：孙会计"_s,
+                                u"制单：制单员"_s, u"审核：审核员"_s, u"工商银行"_s, u"6222000011112222"_s,
+                                u"第1页/共1页"_s};
+    // A sale of 500 settled by 300 now, and a return of 100 taken back in full.
+    const QStringList settle = {u"SX.20240102-00001"_s, u"销售出货单"_s, u"ST.20240103-00001"_s, u"500.00"_s,
+                                u"300.00"_s, u"-100.00"_s, u"200.00"_s, u"贰佰零拾零元零角零分"_s, u"行备注甲"_s};
+    QTest::newRow("receipt") << u"收款单"_s << int(btSXSK) << u"SK.20240105-00001"_s
+                             << common + settle +
+                                    QStringList{u"收款单"_s, u"单据编号：SK.20240105-00001"_s, u"K00001华联超市"_s,
+                                                u"已收金额"_s, u"未收金额"_s, u"本次收款"_s, u"预收款结算：否"_s,
+                                                u"摘要说明：一月回款"_s};
+    QTest::newRow("payment") << u"付款单"_s << int(btCKFK) << u"FK.20240105-00001"_s
+                             << common + settle +
+                                    QStringList{u"付款单"_s, u"单据编号：FK.20240105-00001"_s, u"K00001华联超市"_s,
+                                                u"已付金额"_s, u"未付金额"_s, u"本次付款"_s, u"预付款结算：否"_s,
+                                                u"摘要说明：一月回款"_s};
+    const QStringList fee = {u"房租"_s, u"水电费"_s, u"1200.00"_s, u"35.50"_s, u"1235.50"_s,
+                             u"壹仟贰佰叁拾伍元伍角零分"_s, u"行备注甲"_s, u"费用项目"_s, u"摘要说明：一月回款"_s};
+    QTest::newRow("income") << u"收入单"_s << int(btSRDJ) << u"SR.20240105-00001"_s
+                            << common + fee +
+                                   QStringList{u"收入单"_s, u"单据编号：SR.20240105-00001"_s, u"收入金额"_s,
+                                               u"收入说明：月末结转"_s};
+    QTest::newRow("expense") << u"支出单"_s << int(btZCDJ) << u"ZC.20240105-00001"_s
+                             << common + fee +
+                                    QStringList{u"支出单"_s, u"单据编号：ZC.20240105-00001"_s, u"支出金额"_s,
+                                                u"支出说明：月末结转"_s};
+}
+
+void MoneyTemplatesTest::printout()
+{
+    QFETCH(QString, templ);
+    QFETCH(int, type);
+    QFETCH(QString, code);
+    QFETCH(QStringList, expected);
+    PrintFixture fx;
+    const TBillTypeInfo& info = BillTypeInfo(TBillType(type));
+    const QString table = info.lineTable.chopped(2);
+    const bool settlement = type == btSXSK || type == btCKFK;
+    const TParams header{{u"c"_s, code}, {u"d"_s, QDateTime(QDate(2024, 1, 5), QTime(0, 0))}};
+    if (settlement) {
+        const QString p = type == btSXSK ? u"SK"_s : u"FK"_s;
+        const QString flag = type == btSXSK ? u"IFYS"_s : u"IFYF"_s;
+        fx.con.Execute(u"INSERT INTO %1 (BillCode, dDate, %2Man, UnitCode, TheUnit, %2Note, GetedMoney, BankName, "
+                       "BankCode, %3, IsSH, SHMan, OperMan) VALUES (:c, :d, '孙会计', 'K00001', '华联超市', "
+                       "'一月回款', 2000000, '工商银行', '6222000011112222', 0, 1, '审核员', '制单员')"_s
+                           .arg(table, p, flag),
+                       header);
+        struct Line {
+            int sh;
+            const char *bus, *kind, *money, *done, *now, *note;
+        };
+        const Line lines[] = {{1, "SX.20240102-00001", "销售出货单", "500", "0", "300", "行备注甲"},
+                              {3, "ST.20240103-00001", "销售退货单", "-100", "0", "-100", ""}};
+        for (const Line& l : lines)
+            fx.con.Execute(u"INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, BillMoney, GetedMoney, ThisGet, "
+                           "GetNote) VALUES (:b, :sh, :bus, :k, :m, :g, :t, :n)"_s.arg(info.lineTable),
+                           {{u"b"_s, code},
+                            {u"sh"_s, l.sh},
+                            {u"bus"_s, QString::fromLatin1(l.bus)},
+                            {u"k"_s, QString::fromUtf8(l.kind)},
+                            {u"m"_s, QVariant::fromValue(M(l.money))},
+                            {u"g"_s, QVariant::fromValue(M(l.done))},
+                            {u"t"_s, QVariant::fromValue(M(l.now))},
+                            {u"n"_s, QString::fromUtf8(l.note)}});
+    } else {
+        const QString p = type == btSRDJ ? u"SR"_s : u"ZC"_s;
+        fx.con.Execute(u"INSERT INTO %1 (BillCode, dDate, %2Man, BillMoney, %2Note, %2Remark, BankName, BankCode, "
+                       "IsSH, SHMan, OperMan) VALUES (:c, :d, '孙会计', 12355000, '一月回款', '月末结转', '工商银行', "
+                       "'6222000011112222', 1, '审核员', '制单员')"_s.arg(table, p),
+                       header);
+        fx.con.Execute(u"INSERT INTO %1 (BillCode, SH, FeeName, FeeMoney, FeeNote) VALUES (:b, 1, '房租', 12000000, "
+                       "'行备注甲'), (:b, 2, '水电费', 355000, '')"_s.arg(info.lineTable),
+                       {{u"b"_s, code}});
+    }
+    fx.OpenDocument(TBillType(type), table, code);
+
+    const TReportTemplate t = LoadReportTemplate(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + templ + u".jxr"_s);
+    const TReportDocument doc = TReportDocument::Build(t, TReportData::FromRunState(&fx.header, &fx.lines));
+    const QString pdf = fx.app.file(u"printout.pdf"_s);
+    doc.ExportPdf(pdf);
+    const QString dir = qEnvironmentVariable("JXC_PRINT_PNG_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        doc.ExportImages(QDir(dir).filePath(templ + u".png"_s), 120);
+    }
+
+    QCOMPARE(PdfPages(pdf), 1);
+    const QString text = PdfText(pdf);
+    for (const QString& s : expected)
+        QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
+}
+
+JXC_TEST(MoneyTemplatesTest)
+#include "tst_MoneyTemplatesTest.moc"
