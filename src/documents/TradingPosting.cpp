@@ -57,14 +57,7 @@ TPostingOutcome Outcome(TPostingResult r, const QString& message, TPostingBox bo
     return o;
 }
 
-void RollbackQuietly(TAdoConnection& con)
-{
-    try {
-        if (con.InTransaction())
-            con.RollbackTrans();
-    } catch (const EDatabaseError&) {
-    }
-}
+void RollbackQuietly(TAdoConnection& con) { RollbackPostingQuietly(con); }
 
 QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QString& code)
 {
@@ -203,27 +196,12 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
     const QString failText = review ? TradingTexts::ReviewFailed : TradingTexts::UnReviewFailed;
     try {
         con.BeginTrans();
-        const int changed = con.Execute(
-            QStringLiteral("UPDATE %1 SET IsSH = :bTo, SHMan = :sMan WHERE BillCode = :sCode AND %2")
-                .arg(kind.headerTable,
-                     review ? QStringLiteral("(IsSH = 0 OR IsSH IS NULL)") : QStringLiteral("IsSH <> 0")),
-            {{QStringLiteral("bTo"), review ? 1 : 0},
-             {QStringLiteral("sMan"), operatorName.trimmed()},
-             {QStringLiteral("sCode"), code}});
-        if (changed != 1) {
-            const bool exists = changed == 0 &&
-                                con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode")
-                                               .arg(kind.headerTable),
-                                           {{QStringLiteral("sCode"), code}})
-                                        .toLongLong() > 0;
-            RollbackQuietly(con);
-            if (changed > 1)
-                return Outcome(prFailed, failText, pbError);
-            if (!exists)
-                return Outcome(prNotFound, review ? kind.reviewEmptyText : kind.unReviewEmptyText, pbInfo);
-            return review ? Outcome(prAlreadyReviewed, kind.alreadyReviewedText, pbWarning)
-                          : Outcome(prNotReviewed, kind.notReviewedText, pbWarning);
-        }
+        const TPostingOutcome flipped = FlipReviewState(
+            con, kind.headerTable, code, operatorName, review,
+            {kind.reviewEmptyText, kind.unReviewEmptyText, pbInfo, kind.alreadyReviewedText, kind.notReviewedText,
+             TradingTexts::ReviewFailed, TradingTexts::UnReviewFailed});
+        if (!flipped.ok())
+            return flipped;
         if (!review && !kind.settleLineTable.isEmpty() && IsBillSettled(con, kind.settleLineTable, code)) {
             RollbackQuietly(con);
             return Outcome(prSettled, kind.settledText, pbWarning);
@@ -245,6 +223,40 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
 }
 
 } // namespace
+
+void RollbackPostingQuietly(TAdoConnection& con)
+{
+    try {
+        if (con.InTransaction())
+            con.RollbackTrans();
+    } catch (const EDatabaseError&) {
+    }
+}
+
+TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable, const QString& code,
+                                const QString& operatorName, bool review, const TStateFlipTexts& texts)
+{
+    const int changed = con.Execute(
+        QStringLiteral("UPDATE %1 SET IsSH = :bTo, SHMan = :sMan WHERE BillCode = :sCode AND %2")
+            .arg(headerTable, review ? QStringLiteral("(IsSH = 0 OR IsSH IS NULL)") : QStringLiteral("IsSH <> 0")),
+        {{QStringLiteral("bTo"), review ? 1 : 0},
+         {QStringLiteral("sMan"), operatorName.trimmed()},
+         {QStringLiteral("sCode"), code}});
+    if (changed == 1)
+        return Outcome(prOk, QString(), pbInfo);
+    const bool exists =
+        changed == 0 &&
+        con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(headerTable),
+                   {{QStringLiteral("sCode"), code}})
+                .toLongLong() > 0;
+    RollbackPostingQuietly(con);
+    if (changed > 1)
+        return Outcome(prFailed, review ? texts.reviewFailed : texts.unReviewFailed, pbError);
+    if (!exists)
+        return Outcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
+    return review ? Outcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
+                  : Outcome(prNotReviewed, texts.notReviewed, pbWarning);
+}
 
 TPostingOutcome ReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
                            const QString& operatorName)

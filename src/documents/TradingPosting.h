@@ -80,6 +80,31 @@ struct TPostingOutcome {
     bool ok() const { return result == prOk; }
 };
 
+// The review state flip shared by every kind's posting: inside the
+// caller's open transaction, sets IsSH (and SHMan := the trimmed
+// `operatorName`) of the document `code` in `headerTable` by an update that
+// must change exactly one row ("... AND IsSH = 0" for a review, the reverse
+// for an un-review), so that two workstations never post a document twice.
+// Returns prOk with the transaction still open; else it rolls back and
+// returns the refusal: prNotFound with the not-found text of the direction
+// in `notFoundBox`, prAlreadyReviewed / prNotReviewed with their warning,
+// or prFailed with `failText` when more than one row matched. Raises
+// EDatabaseError (the transaction left to the caller).
+struct TStateFlipTexts {
+    QString reviewNotFound;
+    QString unReviewNotFound;
+    TPostingBox notFoundBox = pbInfo;
+    QString alreadyReviewed;
+    QString notReviewed;
+    QString reviewFailed;
+    QString unReviewFailed;
+};
+TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable, const QString& code,
+                                const QString& operatorName, bool review, const TStateFlipTexts& texts);
+// Rolls back the connection's open transaction, if any, and swallows a
+// failure of the rollback itself.
+void RollbackPostingQuietly(TAdoConnection& con);
+
 // Reviews the stored document `billCode` (trimmed) of `kind`; `operatorName`
 // becomes its SHMan. Never throws: database errors come back as prFailed.
 TPostingOutcome ReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,

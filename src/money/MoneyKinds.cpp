@@ -1,0 +1,136 @@
+#include "money/MoneyKinds.h"
+
+namespace {
+
+TMoneyKind MakeReceipt()
+{
+    TMoneyKind k;
+    k.id = mkReceipt;
+    k.kindName = QStringLiteral("销售收款单");
+    k.headerTable = QStringLiteral("SXSK");
+    k.lineTable = QStringLiteral("SXSK_2");
+    k.numberPrefix = QStringLiteral("SK.");
+    k.codeLetters = QStringLiteral("SK");
+    k.handlerColumn = QStringLiteral("SKMan");
+    k.noteColumn = QStringLiteral("SKNote");
+    k.totalColumn = QStringLiteral("GetedMoney");
+    k.settles = true;
+    k.advanceColumn = QStringLiteral("IFYS");
+    k.advanceBalanceColumn = QStringLiteral("YsMoney");
+    k.settledKinds = {
+        {QStringLiteral("SXCH"), QStringLiteral("SX"), QStringLiteral("销售出货单"), 1, true, 0},
+        {QStringLiteral("SXTH"), QStringLiteral("ST"), QStringLiteral("销售退货单"), -1, true, 0},
+        {QStringLiteral("ZlInitMoney"), QStringLiteral("YS"), QStringLiteral("期初应收款"), 1, false, 1},
+    };
+    k.bankSign = 1;
+    k.printKind = btSXSK;
+    k.rightsKey = QStringLiteral("mmSXSK");
+    k.listRecordSet = QStringLiteral("dsQrySK1");
+    k.listFormName = QStringLiteral("frmSXSK");
+    k.billFormName = QStringLiteral("frmSXSKBill");
+    k.listEmptyText = k.listEmptyUnReviewText = QStringLiteral("当前没有收款单据。");
+    k.alreadyReviewedText = QStringLiteral("单据已经处于审核状态，不需执行此操作。");
+    k.notReviewedText = QStringLiteral("单据已经处于未审核状态，不需执行此操作。");
+    k.reviewOkText = QStringLiteral("单据审核已成功。");
+    k.unReviewOkText = QStringLiteral("单据去审已成功。");
+    k.reviewFailedText = QStringLiteral("单据审核失败。");
+    k.unReviewFailedText = QStringLiteral("单据去审失败。");
+    k.formFailBox = mbError;
+    k.formFailTitle = QStringLiteral("错误提示");
+    k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    k.advanceShortText = QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。");
+    return k;
+}
+
+TMoneyKind MakePayment()
+{
+    TMoneyKind k = MakeReceipt();
+    k.id = mkPayment;
+    k.kindName = QStringLiteral("采购付款单");
+    k.headerTable = QStringLiteral("JHFK");
+    k.lineTable = QStringLiteral("JHFK_2");
+    k.numberPrefix = QStringLiteral("FK.");
+    k.codeLetters = QStringLiteral("FK");
+    k.handlerColumn = QStringLiteral("FKMan");
+    k.noteColumn = QStringLiteral("FKNote");
+    k.advanceColumn = QStringLiteral("IFYF");
+    k.advanceBalanceColumn = QStringLiteral("YfMoney");
+    k.settledKinds = {
+        {QStringLiteral("CKJH"), QStringLiteral("JH"), QStringLiteral("采购入库单"), 1, true, 0},
+        {QStringLiteral("CKTH"), QStringLiteral("TH"), QStringLiteral("采购退货单"), -1, true, 0},
+        {QStringLiteral("ZlInitMoney"), QStringLiteral("YF"), QStringLiteral("期初应付款"), 1, false, 2},
+    };
+    k.bankSign = -1;
+    k.printKind = btCKFK;
+    k.rightsKey = QStringLiteral("mmCKFK");
+    k.listRecordSet = QStringLiteral("dsQryFK1");
+    k.listFormName = QStringLiteral("frmJHFK");
+    k.billFormName = QStringLiteral("frmJHFKBill");
+    k.listEmptyText = k.listEmptyUnReviewText = QStringLiteral("当前没有付款单据。");
+    k.notReviewedText = QStringLiteral("单据已经处于去审状态，不需执行此操作。");
+    k.formFailBox = mbWarning;
+    k.formFailTitle = QStringLiteral("系统警告");
+    k.formFailPrefix = QStringLiteral("提示：");
+    k.advanceShortText = QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。");
+    return k;
+}
+
+TMoneyKind MakeFee(bool income)
+{
+    TMoneyKind k;
+    k.id = income ? mkIncome : mkExpense;
+    const QString t = income ? QStringLiteral("SR") : QStringLiteral("ZC");
+    k.kindName = income ? QStringLiteral("日常收入单") : QStringLiteral("日常支出单");
+    k.headerTable = income ? QStringLiteral("SRDJ") : QStringLiteral("ZCDJ");
+    k.lineTable = k.headerTable + QStringLiteral("_2");
+    k.numberPrefix = t + u'.';
+    k.codeLetters = t;
+    k.handlerColumn = t + QStringLiteral("Man");
+    k.noteColumn = t + QStringLiteral("Note");
+    k.remarkColumn = t + QStringLiteral("Remark");
+    k.totalColumn = QStringLiteral("BillMoney");
+    k.bankSign = income ? 1 : -1;
+    k.printKind = income ? btSRDJ : btZCDJ;
+    k.rightsKey = QStringLiteral("mm") + k.headerTable;
+    k.listRecordSet = QStringLiteral("dsQry") + k.headerTable + u'1';
+    k.listFormName = QStringLiteral("frm") + k.headerTable;
+    k.billFormName = k.listFormName + QStringLiteral("Bill");
+    k.listEmptyText = income ? QStringLiteral("没有收入单据记录。") : QStringLiteral("没有支出单据记录。");
+    k.listEmptyUnReviewText = income ? QStringLiteral("当前没有收入单据记录。") : QStringLiteral("当前没有支出单据记录。");
+    k.alreadyReviewedText = QStringLiteral("此单据已经处于审核状态，不需执行此操作。");
+    k.notReviewedText = QStringLiteral("此单据已经处于未审核状态，不需执行此操作。");
+    k.reviewOkText = QStringLiteral("单据审核成功。");
+    k.unReviewOkText = QStringLiteral("单据去审成功。");
+    k.reviewFailedText = QStringLiteral("单据审核失败。");
+    k.unReviewFailedText = QStringLiteral("单据去审失败。");
+    k.formFailBox = mbError;
+    k.formFailPrefix = income ? QStringLiteral("审核失败。") : QStringLiteral("单据审核失败。");
+    k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    return k;
+}
+
+} // namespace
+
+const TMoneyKind& MoneyKind(TMoneyKindId id)
+{
+    static const TMoneyKind kinds[] = {MakeReceipt(), MakePayment(), MakeFee(true), MakeFee(false)};
+    return kinds[id];
+}
+
+const TSettledKind* SettledKindByText(const TMoneyKind& kind, const QString& kindText)
+{
+    const QString t = kindText.trimmed();
+    for (const TSettledKind& s : kind.settledKinds)
+        if (s.kindText == t)
+            return &s;
+    return nullptr;
+}
+
+const TSettledKind* SettledKindOfBillCode(const TMoneyKind& kind, const QString& billCode)
+{
+    const QString letters = billCode.trimmed().left(2).toUpper();
+    for (const TSettledKind& s : kind.settledKinds)
+        if (s.codeLetters == letters)
+            return &s;
+    return nullptr;
+}

@@ -1,0 +1,191 @@
+#include "money/SettlementPosting.h"
+
+#include <QMap>
+#include <QStringList>
+#include <stdexcept>
+
+namespace {
+
+// A refusal of the posting: rolled back and reported like a database
+// error, with a text of its own.
+struct ERefused : std::runtime_error {
+    QString text;
+    explicit ERefused(QString t) : std::runtime_error("refused"), text(std::move(t)) {}
+};
+
+struct THeader {
+    Money total;
+    bool fromAdvance = false;
+    QString partner;
+    QVariant bankId;
+};
+
+THeader ReadHeader(TAdoConnection& con, const TMoneyKind& kind, const QString& code)
+{
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT %2, %3, UnitCode, BankID FROM %1 WHERE BillCode = :sCode")
+                               .arg(kind.headerTable, kind.totalColumn, kind.advanceColumn),
+                           {{QStringLiteral("sCode"), code}});
+    if (!q.next())
+        throw EDatabaseError(QStringLiteral("单据已经不存在。"));
+    THeader h;
+    h.total = Money::fromVariant(q.value(0));
+    h.fromAdvance = q.value(1).toLongLong() != 0;
+    h.partner = q.value(2).toString().trimmed();
+    h.bankId = q.value(3);
+    return h;
+}
+
+// One settled document: its kind, its number as stored in the first line
+// naming it, and the change of its GetedMoney on review.
+struct TSettled {
+    const TSettledKind* kind = nullptr;
+    QString code;
+    Money delta;
+};
+
+void MoveSettled(TAdoConnection& con, const TSettled& s, const QString& partner, bool review)
+{
+    const Money x = review ? s.delta : -s.delta;
+    QString due = s.kind->dueLessDiscount ? QStringLiteral("COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0)")
+                                          : QStringLiteral("COALESCE(BillMoney, 0)");
+    TParams p{{QStringLiteral("x"), x.toVariant()},
+              {QStringLiteral("sCode"), s.code},
+              {QStringLiteral("sUnit"), partner}};
+    QString extra;
+    if (s.kind->initBillType != 0) {
+        extra = QStringLiteral(" AND BillType = :iType");
+        p.insert(QStringLiteral("iType"), s.kind->initBillType);
+    }
+    const int changed = con.Execute(
+        QStringLiteral("UPDATE %1 SET GetedMoney = COALESCE(GetedMoney, 0) + :x WHERE BillCode = :sCode AND IsSH = 1 "
+                       "AND UnitCode = :sUnit%2 AND COALESCE(GetedMoney, 0) + :x BETWEEN 0 AND %3")
+            .arg(s.kind->table, extra, due),
+        p);
+    if (changed != 1)
+        throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
+}
+
+TPostingOutcome Fail(const QString& prefix, const QString& why)
+{
+    TPostingOutcome o;
+    o.result = prFailed;
+    o.message = prefix + why;
+    o.box = pbError;
+    o.detail = why;
+    return o;
+}
+
+TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                     const QString& operatorName, bool review)
+{
+    const QString code = billCode.trimmed();
+    const QString failText = review ? kind.reviewFailedText : kind.unReviewFailedText;
+    try {
+        con.BeginTrans();
+        const TPostingOutcome flipped =
+            FlipReviewState(con, kind.headerTable, code, operatorName, review,
+                            {kind.listEmptyText, kind.listEmptyUnReviewText, pbWarning, kind.alreadyReviewedText,
+                             kind.notReviewedText, kind.reviewFailedText, kind.unReviewFailedText});
+        if (!flipped.ok())
+            return flipped;
+
+        const THeader h = ReadHeader(con, kind, code);
+
+        // The lines, summed per settled document; the map's order (table,
+        // then number without letter case) is the lock order.
+        QMap<QPair<QString, QString>, TSettled> settled;
+        Money linesTotal;
+        QSqlQuery q = con.Exec(
+            QStringLiteral("SELECT BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode = :sCode ORDER BY SH")
+                .arg(kind.lineTable),
+            {{QStringLiteral("sCode"), code}});
+        while (q.next()) {
+            const QString bus = q.value(0).toString().trimmed();
+            const Money amount = Money::fromVariant(q.value(2));
+            const TSettledKind* sk = SettledKindByText(kind, q.value(1).toString());
+            if (!sk)
+                throw ERefused(MoneyTexts::UnknownKind + bus);
+            // A line settles with the sign its open amount has: a return's
+            // amount is negative, the others' positive.
+            const Money delta = sk->sign >= 0 ? amount : -amount;
+            if (delta.raw() < 0)
+                throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + bus);
+            linesTotal += amount;
+            TSettled& s = settled[{sk->table, bus.toUpper()}];
+            if (!s.kind) {
+                s.kind = sk;
+                s.code = bus;
+            }
+            s.delta += delta;
+        }
+        q.finish();
+        if (linesTotal != h.total)
+            throw ERefused(MoneyTexts::TotalDiffers);
+        if (h.partner.isEmpty())
+            throw ERefused(MoneyTexts::PartnerMissing);
+
+        for (const TSettled& s : settled)
+            MoveSettled(con, s, h.partner, review);
+
+        // Review takes the total from the advance or puts it into the
+        // account; un-review gives it back.
+        const Money t = review ? h.total : -h.total;
+        const TParams partnerKey{{QStringLiteral("sCode"), h.partner}};
+        if (h.fromAdvance) {
+            const int changed = con.Execute(
+                QStringLiteral("UPDATE ZlCustom SET %1 = COALESCE(%1, 0) + :d WHERE CusCode = :sCode "
+                               "AND COALESCE(%1, 0) + :d >= 0")
+                    .arg(kind.advanceBalanceColumn),
+                {{QStringLiteral("d"), (-t).toVariant()}, {QStringLiteral("sCode"), h.partner}});
+            if (changed != 1) {
+                const bool exists =
+                    con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :sCode"), partnerKey)
+                        .toLongLong() > 0;
+                throw ERefused(exists ? kind.advanceShortText : MoneyTexts::PartnerMissing);
+            }
+        } else {
+            if (con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :sCode"), partnerKey)
+                    .toLongLong() != 1)
+                throw ERefused(MoneyTexts::PartnerMissing);
+            bool idOk = false;
+            const int bankId = h.bankId.toInt(&idOk);
+            if (h.bankId.isNull() || !idOk)
+                throw ERefused(MoneyTexts::AccountMissing);
+            const Money d = kind.bankSign >= 0 ? t : -t;
+            const int changed =
+                con.Execute(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :iID"),
+                            {{QStringLiteral("d"), d.toVariant()}, {QStringLiteral("iID"), bankId}});
+            if (changed != 1)
+                throw ERefused(MoneyTexts::AccountMissing);
+        }
+        con.CommitTrans();
+    } catch (const ERefused& e) {
+        RollbackPostingQuietly(con);
+        return Fail(failText, e.text);
+    } catch (const EDatabaseError& e) {
+        RollbackPostingQuietly(con);
+        return Fail(failText, e.Message());
+    } catch (const std::exception& e) {
+        RollbackPostingQuietly(con);
+        return Fail(failText, QString::fromUtf8(e.what()));
+    }
+    TPostingOutcome o;
+    o.result = prOk;
+    o.message = review ? kind.reviewOkText : kind.unReviewOkText;
+    o.box = pbInfo;
+    return o;
+}
+
+} // namespace
+
+TPostingOutcome ReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                                 const QString& operatorName)
+{
+    return Post(con, kind, billCode, operatorName, true);
+}
+
+TPostingOutcome UnReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                                   const QString& operatorName)
+{
+    return Post(con, kind, billCode, operatorName, false);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Review and un-review of a stored receipt (SXSK) or payment (JHFK),
+// without widgets: the entry forms and the lists call the same service
+// with the number and tell the operator what it answers.
+//
+// Everything is read from the database (the header's total, advance
+// option, partner and account, and the stored lines), never from a window,
+// and happens in one transaction, taking its locks in a fixed order:
+//   1. the own header: the state flip, an update that must change one row;
+//   2. the settled documents, ordered by table and number: per document the
+//      stored lines are summed and its GetedMoney moved by one relative
+//      update that must change one row and keeps it between 0 and the
+//      amount due, for a reviewed document of the header's partner only;
+//   3. the partner: the advance balance moved by an update that keeps it
+//      at or above 0 (documents paid out of an advance);
+//   4. the account: BankMoney moved by a relative update (the others).
+// An un-review reverses each step under the same checks. Any refusal or
+// database error rolls the whole posting back; the header stays as it was.
+//
+//   TPostingOutcome r = ReviewSettlement(con, MoneyKind(mkReceipt), code, CurUserName);
+//   if (!r.ok()) ShowError(r.message); ...
+#include "core/db/TAdoConnection.h"
+#include "documents/TradingPosting.h"
+#include "money/MoneyKinds.h"
+
+#include <QString>
+
+// Reviews the stored receipt or payment `billCode` (trimmed) of `kind`;
+// `operatorName` (trimmed) becomes its SHMan. Never throws. The outcome's
+// message is the list's text (the refusals, "单据审核已成功。", or
+// "单据审核失败。" + detail); `detail` holds the reason of a failure alone.
+TPostingOutcome ReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                                 const QString& operatorName);
+// Un-reviews it; `operatorName` becomes its SHMan too.
+TPostingOutcome UnReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                                   const QString& operatorName);
