@@ -222,6 +222,35 @@ void Tdm::InitVar()
     }
 }
 
+QString Tdm::StoreUnderNewNumber(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
+                                 const QString& ABillCodeHeader, const std::function<void(const QString& code)>& store)
+{
+    const auto rollback = [&con] {
+        try {
+            if (con.InTransaction())
+                con.RollbackTrans();
+        } catch (...) {
+        }
+    };
+    for (int attempt = 1;; ++attempt) {
+        con.BeginTrans();
+        try {
+            const QString code = GetBillCode(con, ATableName, AFieldName, ABillCodeHeader);
+            store(code);
+            con.CommitTrans();
+            return code;
+        } catch (const EDatabaseError& e) {
+            rollback();
+            if (e.IsUniqueViolation() && attempt < StoreNumberAttempts)
+                continue;
+            throw;
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+}
+
 QString Tdm::GetIME() { return ::GetIME(SettingsFilePath(AppPath)); }
 
 void Tdm::GetSysTip()

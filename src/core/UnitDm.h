@@ -105,6 +105,16 @@ public:
     QString GetBillCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
     QString GetBillCode(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
                         const QString& ABillCodeHeader);
+    // Stores a new document under the next number: in one transaction on
+    // `con` draws the number (GetBillCode) and runs `store` with it, then
+    // commits and returns the number. When the unique key refuses the number
+    // (another workstation stored it meanwhile) the transaction is rolled
+    // back and all is run again with the number drawn then, at most
+    // StoreNumberAttempts times in all. Any other failure rolls back and
+    // reaches the caller, and so does the last refusal.
+    QString StoreUnderNewNumber(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
+                                const QString& ABillCodeHeader, const std::function<void(const QString& code)>& store);
+    static constexpr int StoreNumberAttempts = 8;
     // The next record code: prefix + five digits, one more than the highest
     // code stored with that prefix; "" when an argument is blank. Any
     // failure shows "获取自动编码失败…" (information box) and gives "".

@@ -17,10 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How often a new document is stored again under the next number when
-// other workstations keep taking the one just drawn.
-constexpr int kNumberAttempts = 8;
-
 // A bound value as one element of a JSON array: what the driver would bind.
 QJsonValue jsonOf(const QVariant& value)
 {
@@ -109,15 +105,6 @@ bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& cod
     }
 }
 
-// The engine's refusal of a duplicate in a unique key ("23505" on the
-// server, "UNIQUE constraint failed" in a file account set).
-bool isUniqueClash(const std::exception& e)
-{
-    const QString m = QString::fromUtf8(e.what());
-    return m.contains(u"23505"_s) || m.contains(u"duplicate key"_s, Qt::CaseInsensitive) ||
-           m.contains(u"UNIQUE constraint failed"_s, Qt::CaseInsensitive);
-}
-
 void rollbackQuietly(TAdoConnection& con)
 {
     try {
@@ -169,29 +156,13 @@ TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& k, cons
         }
     const QString insertHeader =
         u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s), marks.join(u", "_s));
-    for (int attempt = 1;; ++attempt) {
-        QString code;
-        con.BeginTrans();
-        try {
-            code = dm->GetBillCode(con, k.headerTable, u"BillCode"_s, k.numberPrefix);
-            p.insert(u"sCode"_s, code);
-            con.Execute(insertHeader, p);
-            insertLines(con, k, code, bill);
-            con.CommitTrans();
-            return {tsSaved, code};
-        } catch (const std::exception& e) {
-            rollbackQuietly(con);
-            // Another workstation stored this number first: draw the next
-            // one. It may have deleted that document again before the look
-            // here, so the key's own refusal counts as well.
-            if (attempt < kNumberAttempts && (isUniqueClash(e) || numberStored(con, k, code)))
-                continue;
-            throw;
-        } catch (...) {
-            rollbackQuietly(con);
-            throw;
-        }
-    }
+    const QString code = dm->StoreUnderNewNumber(con, k.headerTable, u"BillCode"_s, k.numberPrefix,
+                                                 [&](const QString& number) {
+                                                     p.insert(u"sCode"_s, number);
+                                                     con.Execute(insertHeader, p);
+                                                     insertLines(con, k, number, bill);
+                                                 });
+    return {tsSaved, code};
 }
 
 TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& k, const QString& billCode,

@@ -4,8 +4,9 @@
 // each kind with added, changed, deleted and blanked lines (only the saved
 // lines are stored and reviewed), an edit refused once the document is
 // reviewed, the stock grid's rows that become lines, two workstations
-// saving under the same proposed number at once, and the statements of a
-// save and a review, which do not grow with the lines.
+// saving under the same proposed number at once, the statements of a save
+// and a review, which do not grow with the lines, the engine errors known
+// as a unique key's refusal, and the number drawn again only on those.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -158,6 +160,10 @@ private Q_SLOTS:
     void concurrentSameNumberOnServer();
     void statementsIndependentOfLines_data();
     void statementsIndependentOfLines();
+    void uniqueViolation_data();
+    void uniqueViolation();
+    void storeUnderNewNumber_data();
+    void storeUnderNewNumber();
 
 private:
     std::unique_ptr<TempAppFolder> app_;
@@ -569,6 +575,130 @@ void TradingSaveTest::statementsIndependentOfLines()
     // The review moved every goods: the 50-line document's review and
     // un-review left the stock as it was.
     QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SUM(SpCount) FROM ZlSpInfo"_s)), M("500"));
+}
+
+namespace {
+
+// The connection of a test row: the file account set of the fixture, or a
+// fresh server database.
+struct EngineConnection {
+    std::unique_ptr<TAdoConnection> server;
+    QString db;
+    TAdoConnection* con = nullptr;
+    explicit EngineConnection(const QString& engine)
+    {
+        if (engine == u"pg"_s) {
+            db = PgServer::CreateDatabase(u"jxc_unique"_s);
+            server = std::make_unique<TAdoConnection>(u"unique"_s);
+            server->Open(PgServer::Params(db));
+            con = server.get();
+        } else {
+            con = &dm->ADOCon;
+        }
+    }
+    ~EngineConnection()
+    {
+        server.reset();
+        if (!db.isEmpty())
+            PgServer::DropDatabase(db);
+    }
+};
+
+} // namespace
+
+void TradingSaveTest::uniqueViolation_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("unique");
+    const QList<std::tuple<const char*, QString, bool>> cases{
+        {"same number", u"INSERT INTO CKJH (BillCode) VALUES ('JH.1')"_s, true},
+        {"number in other letter case", u"INSERT INTO CKJH (BillCode) VALUES ('jh.1')"_s, true},
+        {"key over two columns", u"INSERT INTO ZlUserModule (UserCode, MainKey) VALUES ('U1', 7)"_s, true},
+        {"empty where a value is required", u"INSERT INTO must_have (a) VALUES (NULL)"_s, false},
+        {"no such table", u"INSERT INTO NoSuchTable (BillCode) VALUES ('JH.1')"_s, false},
+    };
+    for (const char* engine : {"sqlite", "pg"})
+        for (const auto& [name, sql, unique] : cases)
+            QTest::addRow("%s-%s", engine, name) << QString::fromLatin1(engine) << sql << unique;
+}
+
+// The kind comes from the engine's code: a refused duplicate is a unique
+// violation, another refusal (also another constraint) is not.
+void TradingSaveTest::uniqueViolation()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, sql);
+    QFETCH(bool, unique);
+    if (engine == u"pg"_s)
+        JXC_REQUIRE_PG();
+    EngineConnection e(engine);
+    TAdoConnection& con = *e.con;
+    con.Execute(u"INSERT INTO CKJH (BillCode) VALUES ('JH.1')"_s);
+    con.Execute(u"INSERT INTO ZlUserModule (UserCode, MainKey) VALUES ('U1', 7)"_s);
+    con.Execute(u"CREATE TEMP TABLE must_have (a INTEGER NOT NULL)"_s);
+    try {
+        con.Execute(sql);
+        QFAIL("the statement was not refused");
+    } catch (const EDatabaseError& err) {
+        QVERIFY2(err.IsUniqueViolation() == unique, qPrintable(err.NativeCode() + u' ' + err.Message()));
+        QVERIFY(!err.NativeCode().isEmpty());
+    }
+}
+
+void TradingSaveTest::storeUnderNewNumber_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("failure"); // the statement that fails in the first `failing` attempts
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("stored");
+    const QString clash = u"INSERT INTO ZlSpInfo (SpCode) VALUES ('G1')"_s;
+    const QString other = u"INSERT INTO NoSuchTable (SpCode) VALUES ('G1')"_s;
+    for (const char* engine : {"sqlite", "pg"}) {
+        const QString e = QString::fromLatin1(engine);
+        QTest::addRow("%s-clash once", engine) << e << clash << 1 << 2 << true;
+        QTest::addRow("%s-clash every time", engine) << e << clash << 100 << int(Tdm::StoreNumberAttempts) << false;
+        QTest::addRow("%s-other failure", engine) << e << other << 100 << 1 << false;
+    }
+}
+
+// Only a unique key's refusal draws the number again, a bounded number of
+// times; every failed attempt leaves nothing behind.
+void TradingSaveTest::storeUnderNewNumber()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, failure);
+    QFETCH(int, failing);
+    QFETCH(int, attempts);
+    QFETCH(bool, stored);
+    if (engine == u"pg"_s)
+        JXC_REQUIRE_PG();
+    EngineConnection e(engine);
+    TAdoConnection& con = *e.con;
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode) VALUES ('G1')"_s);
+    int calls = 0;
+    QString code, error;
+    try {
+        code = dm->StoreUnderNewNumber(con, u"CKJH"_s, u"BillCode"_s, u"JH."_s, [&](const QString& number) {
+            ++calls;
+            con.Execute(u"INSERT INTO CKJH (BillCode, JhMan) VALUES (:c, :m)"_s,
+                        {{u"c"_s, number}, {u"m"_s, u"attempt %1"_s.arg(calls)}});
+            if (calls <= failing)
+                con.Execute(failure);
+        });
+    } catch (const EDatabaseError& err) {
+        error = err.Message();
+    }
+    QCOMPARE(calls, attempts);
+    QVERIFY(!con.InTransaction());
+    QCOMPARE(error.isEmpty(), stored);
+    QCOMPARE(con.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toInt(), stored ? 1 : 0);
+    if (stored) {
+        QCOMPARE(code, u"JH."_s + today() + u"-00001"_s);
+        QCOMPARE(con.Scalar(u"SELECT JhMan FROM CKJH WHERE BillCode = :c"_s, {{u"c"_s, code}}).toString(),
+                 u"attempt %1"_s.arg(attempts));
+    }
 }
 
 JXC_TEST(TradingSaveTest)
