@@ -31,25 +31,16 @@ struct TGoodsRow {
 class PostingTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TAdoConnection> con_;
-    QString pgDb_;
+    EngineAccountSet db_{QStringLiteral("posting")};
+    TAdoConnection* con_ = nullptr;
 
     void open(const QString& engine)
     {
-        con_ = std::make_unique<TAdoConnection>();
-        if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(QStringLiteral("posting"));
-            con_->Open(PgServer::Params(pgDb_));
-            for (const char* t : {"CKJH", "CKJH_2", "CKTH", "CKTH_2", "SXCH", "SXCH_2", "SXTH", "SXTH_2", "ZlSpInfo",
-                                  "JHFK", "JHFK_2", "SXSK", "SXSK_2"})
-                con_->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        } else {
-            TConnectionParams p;
-            p.fileName = app_->CreateAccountSet();
-            con_->Open(p);
-        }
+        con_ = &db_.Open(engine, {QStringLiteral("CKJH"), QStringLiteral("CKJH_2"), QStringLiteral("CKTH"),
+                                  QStringLiteral("CKTH_2"), QStringLiteral("SXCH"), QStringLiteral("SXCH_2"),
+                                  QStringLiteral("SXTH"), QStringLiteral("SXTH_2"), QStringLiteral("ZlSpInfo"),
+                                  QStringLiteral("JHFK"), QStringLiteral("JHFK_2"), QStringLiteral("SXSK"),
+                                  QStringLiteral("SXSK_2")});
     }
 
     void addGoods(const QString& code, const char* count, const char* cost)
@@ -116,16 +107,10 @@ class PostingTest : public QObject {
     open(engine)
 
 private Q_SLOTS:
-    void init() { app_ = std::make_unique<TempAppFolder>(); }
     void cleanup()
     {
-        con_.reset();
-        app_.reset();
-    }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
+        db_.Close();
+        con_ = nullptr;
     }
 
     // The stock and cost after one line.
@@ -430,7 +415,7 @@ private Q_SLOTS:
         std::latch start(2);
         auto worker = [&](int w) {
             TAdoConnection con(QStringLiteral("posting-worker-%1").arg(w));
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db_.ServerDatabase()));
             start.arrive_and_wait();
             for (int i = 0; i < bills; ++i)
                 results[w].append(ReviewBill(con, k, QStringLiteral("JH.%1").arg(i), QStringLiteral("w")).result);

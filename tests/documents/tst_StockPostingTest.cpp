@@ -35,25 +35,13 @@ using TGoodsList = QStringList;
 class StockPostingTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TAdoConnection> con_;
-    QString pgDb_;
+    EngineAccountSet db_{QStringLiteral("stockposting")};
+    TAdoConnection* con_ = nullptr;
 
     void open(const QString& engine)
     {
-        con_ = std::make_unique<TAdoConnection>();
-        if (engine == u"pg"_s) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"stockposting"_s);
-            con_->Open(PgServer::Params(pgDb_));
-            for (const char* t : {"SPRK", "SPRK_2", "SPCK", "SPCK_2", "KCPD", "KCPD_2", "SXTH", "SXTH_2", "SXCH",
-                                  "SXCH_2", "SXSK", "SXSK_2", "ZlSpInfo"})
-                con_->Execute(u"DELETE FROM "_s + QLatin1String(t));
-        } else {
-            TConnectionParams p;
-            p.fileName = app_->CreateAccountSet();
-            con_->Open(p);
-        }
+        con_ = &db_.Open(engine, {u"SPRK"_s, u"SPRK_2"_s, u"SPCK"_s, u"SPCK_2"_s, u"KCPD"_s, u"KCPD_2"_s, u"SXTH"_s,
+                                  u"SXTH_2"_s, u"SXCH"_s, u"SXCH_2"_s, u"SXSK"_s, u"SXSK_2"_s, u"ZlSpInfo"_s});
     }
 
     // "code:count:cost"; an empty count or cost stays NULL.
@@ -166,21 +154,15 @@ class StockPostingTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        app_ = std::make_unique<TempAppFolder>();
         if (!dm)
             dm = new Tdm;
     }
     void cleanup()
     {
-        con_.reset();
-        app_.reset();
+        db_.Close();
+        con_ = nullptr;
         delete dm;
         dm = nullptr;
-    }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
     }
 
     // A document stored, reviewed and at once un-reviewed: the goods after
@@ -494,7 +476,7 @@ private Q_SLOTS:
         std::latch start(2);
         auto worker = [&](int w) {
             TAdoConnection con(u"stockposting-same-%1"_s.arg(w));
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db_.ServerDatabase()));
             start.arrive_and_wait();
             for (const QString& c : codes)
                 results[w].append(ReviewBill(con, k, c, u"w%1"_s.arg(w)).result);
@@ -547,7 +529,7 @@ private Q_SLOTS:
         std::latch start(2);
         auto worker = [&](int w) {
             TAdoConnection con(u"stockposting-par-%1"_s.arg(w));
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db_.ServerDatabase()));
             start.arrive_and_wait();
             for (int i = 0; i < rounds; ++i)
                 for (const bool review : {true, false}) {

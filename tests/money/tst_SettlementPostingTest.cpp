@@ -33,27 +33,15 @@ const QStringList kTables{u"SXSK"_s, u"SXSK_2"_s, u"JHFK"_s, u"JHFK_2"_s, u"SXCH
 class SettlementPostingTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TAdoConnection> con_;
-    QString pgDb_;
+    EngineAccountSet db_{QStringLiteral("settlement")};
+    TAdoConnection* con_ = nullptr;
     int bank_ = 0;
 
     void open(const QString& engine)
     {
-        con_ = std::make_unique<TAdoConnection>();
-        if (engine == u"pg"_s) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"settlement"_s);
-            con_->Open(PgServer::Params(pgDb_));
-            for (const QString& t : kTables)
-                con_->Execute(u"DELETE FROM "_s + t);
-        } else {
-            TConnectionParams p;
-            p.fileName = app_->CreateAccountSet();
-            con_->Open(p);
-            for (const QString& t : kTables)
-                con_->Execute(u"DELETE FROM "_s + t);
-        }
+        con_ = &db_.Open(engine);
+        for (const QString& t : kTables)
+            con_->Execute(u"DELETE FROM "_s + t);
         seed();
     }
 
@@ -159,16 +147,10 @@ class SettlementPostingTest : public QObject {
     open(engine)
 
 private Q_SLOTS:
-    void init() { app_ = std::make_unique<TempAppFolder>(); }
     void cleanup()
     {
-        con_.reset();
-        app_.reset();
-    }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
+        db_.Close();
+        con_ = nullptr;
     }
 
     // One line of each settled kind, paid into the account or out of the
@@ -424,7 +406,7 @@ private Q_SLOTS:
         std::latch start(2);
         auto worker = [&](int w) {
             TAdoConnection con(u"settlement-two-%1"_s.arg(w));
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db_.ServerDatabase()));
             start.arrive_and_wait();
             results[w] = ReviewSettlement(con, k, w ? u"D.2"_s : u"D.1"_s, u"w"_s);
             con.Close();
@@ -459,7 +441,7 @@ private Q_SLOTS:
         std::latch start(2);
         auto worker = [&](int w) {
             TAdoConnection con(u"settlement-par-%1"_s.arg(w));
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db_.ServerDatabase()));
             const QString code = w ? u"D.2"_s : u"D.1"_s;
             start.arrive_and_wait();
             for (int i = 0; i < rounds; ++i)
@@ -498,7 +480,7 @@ private Q_SLOTS:
         std::latch start(2);
         auto worker = [&](int w) {
             TAdoConnection con(u"settlement-same-%1"_s.arg(w));
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db_.ServerDatabase()));
             start.arrive_and_wait();
             results[w] = ReviewSettlement(con, k, u"D.1"_s, u"w"_s).result;
             con.Close();

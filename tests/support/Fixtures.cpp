@@ -126,4 +126,36 @@ FileAccountSet::~FileAccountSet()
     gDBType = dbType_;
 }
 
+EngineAccountSet::~EngineAccountSet()
+{
+    Close();
+    if (!pgDb_.isEmpty())
+        PgServer::DropDatabase(pgDb_);
+}
+
+TAdoConnection& EngineAccountSet::Open(const QString& engine, const QStringList& emptied)
+{
+    Close();
+    con_ = std::make_unique<TAdoConnection>();
+    if (engine == QLatin1String("pg")) {
+        if (pgDb_.isEmpty())
+            pgDb_ = PgServer::CreateDatabase(prefix_);
+        con_->Open(PgServer::Params(pgDb_));
+        for (const QString& t : emptied)
+            con_->Execute(QStringLiteral("DELETE FROM ") + t);
+    } else {
+        app_ = std::make_unique<TempAppFolder>();
+        TConnectionParams p;
+        p.fileName = app_->CreateAccountSet();
+        con_->Open(p);
+    }
+    return *con_;
+}
+
+void EngineAccountSet::Close()
+{
+    con_.reset();
+    app_.reset();
+}
+
 } // namespace testing_support

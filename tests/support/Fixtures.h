@@ -63,6 +63,29 @@ struct PgServer {
     static void DropDatabase(const QString& name);
 };
 
+// The account set of a test that runs on both engines: "sqlite", a fresh
+// file account set in a program folder of its own at every Open; "pg", one
+// database on the test server, made at the first Open, the tables a test
+// names emptied at each, and dropped when the fixture goes.
+class EngineAccountSet {
+public:
+    explicit EngineAccountSet(const QString& serverPrefix) : prefix_(serverPrefix) {}
+    ~EngineAccountSet();
+    EngineAccountSet(const EngineAccountSet&) = delete;
+    EngineAccountSet& operator=(const EngineAccountSet&) = delete;
+    // Opens the engine's account set (the server's with `emptied` emptied).
+    TAdoConnection& Open(const QString& engine, const QStringList& emptied = {});
+    // Closes the connection and removes the file account set.
+    void Close();
+    // The server database, for a second connection; empty before the first Open on "pg".
+    const QString& ServerDatabase() const { return pgDb_; }
+
+private:
+    QString prefix_, pgDb_;
+    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<TAdoConnection> con_;
+};
+
 } // namespace testing_support
 
 // In a test function: skips when no server is configured, fails when one is
