@@ -20,6 +20,7 @@
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/ListSteps.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -70,25 +71,6 @@ std::unique_ptr<TfrmTradingList> makePage(TTradingKindId kind)
     }
 }
 
-// The kind's documents in the tests: "ST.1", "RK.1" ...
-QString code(const TTradingKind& k, int n) { return k.codeLetters + u".%1"_s.arg(n); }
-
-bool select(TfrmTradingList& page, const QString& billCode)
-{
-    if (!page.List()->Locate(u"BillCode"_s, billCode))
-        return false;
-    page.DBGridMainCellClick();
-    return true;
-}
-
-QStringList codes(const TRecordSet& rs)
-{
-    QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        out << rs.Value(r, u"BillCode"_s).toString();
-    out.sort();
-    return out;
-}
 } // namespace
 
 class StockListsTest : public QObject {

@@ -15,6 +15,7 @@
 #include "framework/MainMenu.h"
 #include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
+#include "support/ListSteps.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -57,26 +58,6 @@ std::unique_ptr<TfrmTradingList> makePage(TTradingKindId kind)
     if (kind == tkSale)
         return std::make_unique<TfrmSXCH>();
     return std::make_unique<TfrmCKTH>();
-}
-
-// The kind's documents in the tests: "TH.1" or "SX.1" ...
-QString code(const TTradingKind& k, int n) { return k.codeLetters + u".%1"_s.arg(n); }
-
-bool select(TfrmTradingList& page, const QString& billCode)
-{
-    if (!page.List()->Locate(u"BillCode"_s, billCode))
-        return false;
-    page.DBGridMainCellClick();
-    return true;
-}
-
-QStringList codes(const TRecordSet& rs)
-{
-    QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        out << rs.Value(r, u"BillCode"_s).toString();
-    out.sort();
-    return out;
 }
 
 } // namespace
