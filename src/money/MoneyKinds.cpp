@@ -106,6 +106,7 @@ TMoneyKind MakeFee(bool income)
     k.formFailBox = mbError;
     k.formFailPrefix = income ? QStringLiteral("审核失败。") : QStringLiteral("单据审核失败。");
     k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
+    k.busyCheckOnUnReview = income;
     return k;
 }
 

@@ -86,6 +86,10 @@ struct TMoneyKind {
     QString formFailPrefix;
     QString formNotSavedText; // "本单据尚未保存，不能执行审核操作。"
 
+    // Income: the un-review is refused while the connection has a
+    // transaction open ("系统正在忙。。。请稍后。").
+    bool busyCheckOnUnReview = false;
+
     // Refusals of the settlement posting.
     QString advanceShortText; // "客户预收款余额不足结算本次单据，请取消使用预收款结算。"
 };
@@ -107,4 +111,5 @@ inline const QString UnknownKind = QStringLiteral("单据明细中有不能识�
 inline const QString TotalDiffers = QStringLiteral("单据金额与明细合计不一致，请重新保存本单据后再审核。");
 inline const QString PartnerMissing = QStringLiteral("找不到本单据的往来单位。");
 inline const QString AccountMissing = QStringLiteral("找不到本单据的结算帐户。");
+inline const QString Busy = QStringLiteral("系统正在忙。。。请稍后。");
 } // namespace MoneyTexts

@@ -65,6 +65,37 @@ void MoveSettled(TAdoConnection& con, const TSettled& s, const QString& partner,
         throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
 }
 
+// Moves the account `bankId` by `d` with a relative update; a missing
+// account refuses. The balance may go below 0.
+void MoveAccount(TAdoConnection& con, const QVariant& bankId, Money d)
+{
+    bool idOk = false;
+    const int id = bankId.toInt(&idOk);
+    if (bankId.isNull() || !idOk)
+        throw ERefused(MoneyTexts::AccountMissing);
+    const int changed =
+        con.Execute(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :iID"),
+                    {{QStringLiteral("d"), d.toVariant()}, {QStringLiteral("iID"), id}});
+    if (changed != 1)
+        throw ERefused(MoneyTexts::AccountMissing);
+}
+
+TStateFlipTexts FlipTexts(const TMoneyKind& kind)
+{
+    return {kind.listEmptyText,      kind.listEmptyUnReviewText, pbWarning,
+            kind.alreadyReviewedText, kind.notReviewedText,      kind.reviewFailedText,
+            kind.unReviewFailedText};
+}
+
+TPostingOutcome Done(const TMoneyKind& kind, bool review)
+{
+    TPostingOutcome o;
+    o.result = prOk;
+    o.message = review ? kind.reviewOkText : kind.unReviewOkText;
+    o.box = pbInfo;
+    return o;
+}
+
 TPostingOutcome Fail(const QString& prefix, const QString& why)
 {
     TPostingOutcome o;
@@ -75,20 +106,39 @@ TPostingOutcome Fail(const QString& prefix, const QString& why)
     return o;
 }
 
-TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
-                     const QString& operatorName, bool review)
+// One posting in one transaction: the state flip first, then `move` (the
+// document's own movements); a refusal or any error rolls it all back.
+template <class Move>
+TPostingOutcome Run(TAdoConnection& con, const TMoneyKind& kind, const QString& code, const QString& operatorName,
+                    bool review, Move move)
 {
-    const QString code = billCode.trimmed();
     const QString failText = review ? kind.reviewFailedText : kind.unReviewFailedText;
     try {
         con.BeginTrans();
         const TPostingOutcome flipped =
-            FlipReviewState(con, kind.headerTable, code, operatorName, review,
-                            {kind.listEmptyText, kind.listEmptyUnReviewText, pbWarning, kind.alreadyReviewedText,
-                             kind.notReviewedText, kind.reviewFailedText, kind.unReviewFailedText});
+            FlipReviewState(con, kind.headerTable, code, operatorName, review, FlipTexts(kind));
         if (!flipped.ok())
             return flipped;
+        move();
+        con.CommitTrans();
+    } catch (const ERefused& e) {
+        RollbackPostingQuietly(con);
+        return Fail(failText, e.text);
+    } catch (const EDatabaseError& e) {
+        RollbackPostingQuietly(con);
+        return Fail(failText, e.Message());
+    } catch (const std::exception& e) {
+        RollbackPostingQuietly(con);
+        return Fail(failText, QString::fromUtf8(e.what()));
+    }
+    return Done(kind, review);
+}
 
+TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                     const QString& operatorName, bool review)
+{
+    const QString code = billCode.trimmed();
+    return Run(con, kind, code, operatorName, review, [&] {
         const THeader h = ReadHeader(con, kind, code);
 
         // The lines, summed per settled document; the map's order (table,
@@ -147,36 +197,55 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
             if (con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :sCode"), partnerKey)
                     .toLongLong() != 1)
                 throw ERefused(MoneyTexts::PartnerMissing);
-            bool idOk = false;
-            const int bankId = h.bankId.toInt(&idOk);
-            if (h.bankId.isNull() || !idOk)
-                throw ERefused(MoneyTexts::AccountMissing);
-            const Money d = kind.bankSign >= 0 ? t : -t;
-            const int changed =
-                con.Execute(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :iID"),
-                            {{QStringLiteral("d"), d.toVariant()}, {QStringLiteral("iID"), bankId}});
-            if (changed != 1)
-                throw ERefused(MoneyTexts::AccountMissing);
+            MoveAccount(con, h.bankId, kind.bankSign >= 0 ? t : -t);
         }
-        con.CommitTrans();
-    } catch (const ERefused& e) {
-        RollbackPostingQuietly(con);
-        return Fail(failText, e.text);
-    } catch (const EDatabaseError& e) {
-        RollbackPostingQuietly(con);
-        return Fail(failText, e.Message());
-    } catch (const std::exception& e) {
-        RollbackPostingQuietly(con);
-        return Fail(failText, QString::fromUtf8(e.what()));
+    });
+}
+
+TPostingOutcome PostFee(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                        const QString& operatorName, bool review)
+{
+    if (!review && kind.busyCheckOnUnReview && con.InTransaction()) {
+        TPostingOutcome o;
+        o.result = prFailed;
+        o.message = MoneyTexts::Busy;
+        o.box = pbWarning;
+        return o;
     }
-    TPostingOutcome o;
-    o.result = prOk;
-    o.message = review ? kind.reviewOkText : kind.unReviewOkText;
-    o.box = pbInfo;
-    return o;
+    const QString code = billCode.trimmed();
+    return Run(con, kind, code, operatorName, review, [&] {
+        QSqlQuery h = con.Exec(QStringLiteral("SELECT %2, BankID FROM %1 WHERE BillCode = :sCode")
+                                   .arg(kind.headerTable, kind.totalColumn),
+                               {{QStringLiteral("sCode"), code}});
+        if (!h.next())
+            throw EDatabaseError(QStringLiteral("单据已经不存在。"));
+        const Money total = Money::fromVariant(h.value(0));
+        const QVariant bankId = h.value(1);
+        h.finish();
+        const Money lines = Money::fromVariant(
+            con.Scalar(QStringLiteral("SELECT COALESCE(SUM(FeeMoney), 0) FROM %1 WHERE BillCode = :sCode")
+                           .arg(kind.lineTable),
+                       {{QStringLiteral("sCode"), code}}));
+        if (lines != total)
+            throw ERefused(MoneyTexts::TotalDiffers);
+        const Money t = review ? total : -total;
+        MoveAccount(con, bankId, kind.bankSign >= 0 ? t : -t);
+    });
 }
 
 } // namespace
+
+TPostingOutcome ReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                              const QString& operatorName)
+{
+    return PostFee(con, kind, billCode, operatorName, true);
+}
+
+TPostingOutcome UnReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                                const QString& operatorName)
+{
+    return PostFee(con, kind, billCode, operatorName, false);
+}
 
 TPostingOutcome ReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                                  const QString& operatorName)

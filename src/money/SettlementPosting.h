@@ -1,7 +1,9 @@
 #pragma once
-// Review and un-review of a stored receipt (SXSK) or payment (JHFK),
-// without widgets: the entry forms and the lists call the same service
-// with the number and tell the operator what it answers.
+// Review and un-review of the stored money documents, without widgets: the
+// entry forms and the lists call the same service with the number and tell
+// the operator what it answers. Receipts (SXSK) and payments (JHFK) settle
+// documents and move an advance balance or an account; other income (SRDJ)
+// and expense (ZCDJ) move their account only.
 //
 // Everything is read from the database (the header's total, advance
 // option, partner and account, and the stored lines), never from a window,
@@ -34,3 +36,14 @@ TPostingOutcome ReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, co
 // Un-reviews it; `operatorName` becomes its SHMan too.
 TPostingOutcome UnReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                                    const QString& operatorName);
+
+// Reviews the stored income or expense document `billCode`: its account's
+// BankMoney moves by + (income) or − (expense) its total, which must be the
+// exact sum of its stored lines; a missing account refuses. Never throws.
+// The balance may go below 0.
+TPostingOutcome ReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                              const QString& operatorName);
+// Un-reviews it: the account moves back. The income un-review is refused
+// (a warning, nothing changed) while `con` has a transaction open.
+TPostingOutcome UnReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                                const QString& operatorName);
