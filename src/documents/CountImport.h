@@ -55,7 +55,7 @@ constexpr int kCountUnknownListed = 10;
 // Fills the stocktaking grid (StockCol columns) from the dialog's rows.
 // Every barcode is looked up first, so a failing lookup leaves the grid as
 // it was. Then the lines are emptied and numbered again, and row i goes to
-// line i: code, name, colour, specification, unit, counted = the row's
+// line i: code, name, colour, model (规格), unit, counted = the row's
 // quantity text, book = the goods' stock, note. A goods that already stands
 // on a line gets the row's count added to that line (written in
 // `countFormat`, the exact sum kept), as a stocktaking holds one line per

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The code, name, colour, specification and unit of a line stand in the
+// The code, name, colour, model (规格) and unit of a line stand in the
 // same grid columns in every goods kind.
 namespace {
 namespace C = StockCol;

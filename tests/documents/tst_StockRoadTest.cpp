@@ -255,7 +255,7 @@ private Q_SLOTS:
             pressPickerButton(f.edtEmp);
             pressPickerButton(f.cbbType);
             f.strGrid->SetCell(C::Note, 1);
-            typeIntoCell(f.strGrid, C::Code, 1, u"M6"_s); // its specification
+            typeIntoCell(f.strGrid, C::Code, 1, u"M6"_s); // its model (规格型号)
             for (QLineEdit* e : f.strGrid->viewport()->findChildren<QLineEdit*>())
                 if (e->isVisible())
                     QTest::keyClick(e, Qt::Key_Return);
