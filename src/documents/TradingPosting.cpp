@@ -57,8 +57,6 @@ TPostingOutcome Outcome(TPostingResult r, const QString& message, TPostingBox bo
     return o;
 }
 
-void RollbackQuietly(TAdoConnection& con) { RollbackPostingQuietly(con); }
-
 QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QString& code)
 {
     QList<TLine> lines;
@@ -203,7 +201,7 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
         if (!flipped.ok())
             return flipped;
         if (!review && !kind.settleLineTable.isEmpty() && IsBillSettled(con, kind.settleLineTable, code)) {
-            RollbackQuietly(con);
+            RollbackPostingQuietly(con);
             return Outcome(prSettled, kind.settledText, pbWarning);
         }
         const int sign = review ? kind.stockSign : -kind.stockSign;
@@ -212,10 +210,10 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
             MoveGoods(con, kind, lines, sign);
         con.CommitTrans();
     } catch (const EDatabaseError& e) {
-        RollbackQuietly(con);
+        RollbackPostingQuietly(con);
         return Outcome(prFailed, failText + e.Message(), pbError, e.Message());
     } catch (const std::exception& e) {
-        RollbackQuietly(con);
+        RollbackPostingQuietly(con);
         const QString msg = QString::fromUtf8(e.what());
         return Outcome(prFailed, failText + msg, pbError, msg);
     }
@@ -295,14 +293,14 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const 
             const bool exists =
                 con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(kind.headerTable), key)
                     .toLongLong() > 0;
-            RollbackQuietly(con);
+            RollbackPostingQuietly(con);
             return exists ? Outcome(prAlreadyReviewed, kind.deleteReviewedText, pbWarning)
                           : Outcome(prNotFound, kind.deleteEmptyText, pbWarning);
         }
         con.Execute(QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode").arg(kind.lineTable), key);
         con.CommitTrans();
     } catch (const EDatabaseError& e) {
-        RollbackQuietly(con);
+        RollbackPostingQuietly(con);
         return Outcome(prFailed, kind.deleteFailedPrefix + e.Message(), pbError, e.Message());
     }
     return Outcome(prOk, QString(), pbInfo);

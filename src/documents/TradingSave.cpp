@@ -105,15 +105,6 @@ bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& cod
     }
 }
 
-void rollbackQuietly(TAdoConnection& con)
-{
-    try {
-        if (con.InTransaction())
-            con.RollbackTrans();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
@@ -193,7 +184,7 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& k, c
         con.CommitTrans();
         return {tsSaved, code};
     } catch (...) {
-        rollbackQuietly(con);
+        RollbackPostingQuietly(con);
         throw;
     }
 }
