@@ -46,7 +46,7 @@ QJsonValue jsonOf(const QVariant& value)
 // set takes them as one JSON array in one bound value: the engine looks up
 // each further bound value among the ones before it, which for a few
 // thousand values costs more than all the rest of the save.
-void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& billCode, const TBillColumns& bill)
+void insertLines(TAdoConnection& con, const TBillTables& k, const QString& billCode, const TBillColumns& bill)
 {
     const int valuesPerLine = 2 + int(bill.lineColumns.size());
     const int perStatement = TradingRowsPerStatement(valuesPerLine);
@@ -93,7 +93,7 @@ void insertLines(TAdoConnection& con, const TTradingKind& k, const QString& bill
 // The named parameter of a header column.
 QString param(int i) { return u"p%1"_s.arg(i); }
 
-bool numberStored(TAdoConnection& con, const TTradingKind& k, const QString& code)
+bool numberStored(TAdoConnection& con, const TBillTables& k, const QString& code)
 {
     if (code.isEmpty())
         return false;
@@ -132,7 +132,7 @@ QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
     return lines;
 }
 
-TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& k, const TBillColumns& bill,
+TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& k, const TBillColumns& bill,
                                 const QString& operMan)
 {
     QStringList columns{u"BillCode"_s, u"IsSH"_s, u"OperMan"_s, u"InputDate"_s, u"LastDate"_s};
@@ -156,7 +156,7 @@ TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& k, cons
     return {tsSaved, code};
 }
 
-TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& k, const QString& billCode,
+TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, const QString& billCode,
                                    const TBillColumns& bill, const QString& operMan)
 {
     const QString code = billCode.trimmed();

@@ -103,17 +103,39 @@ struct TBillColumns {
     QList<Line> lines;
 };
 
+// Where a kind's documents are stored: the header and line tables and the
+// number prefix ("JH.", "SK." ...). Goods and money kinds alike.
+struct TBillTables {
+    QString headerTable;
+    QString lineTable;
+    QString numberPrefix;
+};
+inline TBillTables BillTablesOf(const TTradingKind& kind)
+{
+    return {kind.headerTable, kind.lineTable, kind.numberPrefix};
+}
+
 // Stores a new document under a number drawn inside the transaction, again
 // under the next one while the unique key refuses it; unreviewed, OperMan
 // `operMan`, InputDate and LastDate now. Raises EDatabaseError after
 // rolling back.
-TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& kind, const TBillColumns& bill,
+TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& tables, const TBillColumns& bill,
                                 const QString& operMan);
+inline TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& kind, const TBillColumns& bill,
+                                       const QString& operMan)
+{
+    return SaveNewBill(con, BillTablesOf(kind), bill, operMan);
+}
 // Stores a changed draft `billCode`: its header columns, OperMan and
 // LastDate, only while it is stored unreviewed; its lines become exactly
 // `bill.lines`. Raises EDatabaseError after rolling back.
-TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& tables, const QString& billCode,
                                    const TBillColumns& bill, const QString& operMan);
+inline TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+                                          const TBillColumns& bill, const QString& operMan)
+{
+    return SaveEditedBill(con, BillTablesOf(kind), billCode, bill, operMan);
+}
 
 // --- the stock kinds ---------------------------------------------------------
 

@@ -16,6 +16,7 @@ TMoneyKind MakeReceipt()
     k.totalColumn = QStringLiteral("GetedMoney");
     k.settles = true;
     k.advanceColumn = QStringLiteral("IFYS");
+    k.openDocType = QStringLiteral("OUT");
     k.advanceBalanceColumn = QStringLiteral("YsMoney");
     k.settledKinds = {
         {QStringLiteral("SXCH"), QStringLiteral("SX"), QStringLiteral("销售出货单"), 1, true, 0},
@@ -54,6 +55,7 @@ TMoneyKind MakePayment()
     k.handlerColumn = QStringLiteral("FKMan");
     k.noteColumn = QStringLiteral("FKNote");
     k.advanceColumn = QStringLiteral("IFYF");
+    k.openDocType = QStringLiteral("IN");
     k.advanceBalanceColumn = QStringLiteral("YfMoney");
     k.settledKinds = {
         {QStringLiteral("CKJH"), QStringLiteral("JH"), QStringLiteral("采购入库单"), 1, true, 0},

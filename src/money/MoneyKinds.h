@@ -55,6 +55,10 @@ struct TMoneyKind {
     QString advanceColumn;        // header: "IFYS" / "IFYF"
     QString advanceBalanceColumn; // ZlCustom: "YsMoney" / "YfMoney"
     QList<TSettledKind> settledKinds;
+    // The open documents offered to its lines: "OUT" (sales, sales returns,
+    // opening receivables) or "IN" (purchases, purchase returns, opening
+    // payables).
+    QString openDocType;
 
     // The bank moves by bankSign × total on review (receipts and income +1,
     // payments and expense -1) when the document is not paid out of an
