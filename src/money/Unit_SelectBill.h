@@ -7,7 +7,8 @@
 // caller takes. The dialog writes nothing.
 #include "money/OpenDocumentQuery.h"
 
-#include <QDialog>
+#include "core/UnitBaseForm.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -17,7 +18,7 @@ class QDateEdit;
 class QPushButton;
 class DataGrid;
 
-class TfrmSelectBill : public QDialog {
+class TfrmSelectBill : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmSelectBill(QWidget* parent = nullptr);
@@ -49,8 +50,10 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
+
+private:
+    bool layoutSaved_ = false;
 };
 
 // What the receipt and payment forms call: shows the picker for `type`
