@@ -94,10 +94,6 @@ QString TradingDetailQuery(const TTradingKind& kind);
 // The width of a list's number column that shows a whole number of the kind
 // ("JH.20261216-00001") in the grid's font.
 int DocumentNumberColumnWidth(const QAbstractItemView& grid, const QString& numberPrefix);
-inline int TradingNumberColumnWidth(const QAbstractItemView& grid, const TTradingKind& kind)
-{
-    return DocumentNumberColumnWidth(grid, kind.numberPrefix);
-}
 
 enum TBillOpen { boAdd, boEdit, boView };
 

@@ -19,6 +19,9 @@
 #include "money/Unit_SRDJ.h"
 #include "money/Unit_SXSK.h"
 #include "money/Unit_ZCDJ.h"
+#include "printing/ReportPreview.h"
+#include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ListSteps.h"
@@ -26,6 +29,9 @@
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -503,16 +509,47 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{u"1|水费|1.000"_s, u"2|电费|0.500"_s}));
     }
 
+    // Edit and delete of a reviewed document refused with the kind's texts.
     // Delete: refused for a document reviewed on another connection while
     // the list still shows it as a draft (the row then shows it reviewed);
     // the kind's question; a draft goes with its lines, the settled
     // documents untouched, the other documents' lines stay.
-    void deleteFromList_data() { addKindsAndEngines(); }
+    void deleteFromList_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("editReviewed");
+        QTest::addColumn<QString>("deleteReviewed");
+        QTest::addColumn<QString>("question");
+        struct Row {
+            TMoneyKindId kind;
+            const char16_t* edit;
+            const char16_t* del;
+            const char16_t* question;
+        };
+        const Row rows[] = {
+            {mkReceipt, u"已审核的单据不能修改，请去审后再修改。", u"已审核的单据不能删除，请作去审处理后再删除。",
+             u"是否真的要删除当前选中的收款单？"},
+            {mkPayment, u"已审核的单据不能修改，请去审后再修改。", u"已审核的单据不能删除，请作去审处理后再删除。",
+             u"是否真的要删除当前选中的付款单？"},
+            {mkIncome, u"已审核的单据不能修改，请作去审处理后再修改。", u"单据已审核不能删除，请作去审处理后再删除。",
+             u"是否真的要删除当前选中的收入单据？"},
+            {mkExpense, u"本单据已审核，修改失败，请作去审处理后再修改。", u"本单据已审核不能删除，请作去审处理后再删除。",
+             u"是否真的要删除当前选中的支出单据？"},
+        };
+        for (const char* e : {"sqlite", "pg"})
+            for (const Row& r : rows)
+                QTest::addRow("%s, %s", qPrintable(MoneyKind(r.kind).headerTable), e)
+                    << int(r.kind) << QString::fromLatin1(e) << QString::fromUtf16(r.edit)
+                    << QString::fromUtf16(r.del) << QString::fromUtf16(r.question);
+    }
     void deleteFromList()
     {
         FETCH_KIND();
         OPEN_ENGINE();
-        const TDocumentListKind& l = MoneyListKind(k);
+        QFETCH(QString, editReviewed);
+        QFETCH(QString, deleteReviewed);
+        QFETCH(QString, question);
         addLinesOfFirst(k);
         if (k.settles)
             addSettleLine(k, code(k, 3), 1, k.settledKinds.at(0).codeLetters + u".1|"_s +
@@ -522,8 +559,9 @@ private Q_SLOTS:
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 2)));
+        page->btnMod->click();
         page->btnDel->click();
-        QCOMPARE(boxes(driver), QStringList{u"系统警告: "_s + l.deleteReviewedText});
+        QCOMPARE(boxes(driver), (QStringList{u"系统警告: "_s + editReviewed, u"系统警告: "_s + deleteReviewed}));
 
         {
             TAdoConnection other;
@@ -536,7 +574,7 @@ private Q_SLOTS:
         QVERIFY(!page->List()->FieldByName(u"IsSH"_s).AsBoolean());
         driver.shown.clear();
         page->btnDel->click();
-        QCOMPARE(boxes(driver), (QStringList{u"系统询问: "_s + l.deleteQuestion, u"系统警告: "_s + l.deleteReviewedText}));
+        QCOMPARE(boxes(driver), (QStringList{u"系统询问: "_s + question, u"系统警告: "_s + deleteReviewed}));
         QVERIFY(page->List()->FieldByName(u"IsSH"_s).AsBoolean());
         QCOMPARE(headerCount(k, code(k, 3)), 1);
         QCOMPARE(lineCount(k, code(k, 3)), 1);
@@ -683,6 +721,57 @@ private Q_SLOTS:
             QVERIFY2(b, qPrintable(n));
             QCOMPARE(b->isEnabled(), n != u"btnSh"_s && n != u"btnDel"_s);
         }
+    }
+
+    // "打印" through the report dialog and its preview to a PDF: the kind's
+    // title, the number and a line.
+    void printToPdf_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("SXSK") << int(mkReceipt) << u"收款单"_s << u"SX.1"_s;
+        QTest::newRow("JHFK") << int(mkPayment) << u"付款单"_s << u"JH.1"_s;
+        QTest::newRow("SRDJ") << int(mkIncome) << u"收入单"_s << u"水费"_s;
+        QTest::newRow("ZCDJ") << int(mkExpense) << u"支出单"_s << u"水费"_s;
+    }
+    void printToPdf()
+    {
+        FETCH_KIND();
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        open(u"sqlite"_s, k);
+        addLinesOfFirst(k);
+        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
+        ModalDriver driver;
+        const QString pdf =
+            QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(k.headerTable + u"-list.pdf"_s);
+        QFile::remove(pdf);
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
+                r->ltvReport->selectRow(0);
+                r->btnYes->click();
+                return int(QDialog::Rejected);
+            }
+            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
+                preview->actExportPdf->trigger();
+                return int(QDialog::Rejected);
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+                files->selectFile(pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(select(*page, code(k, 1)));
+        page->btnPrint->click();
+        QVERIFY2(QFile::exists(pdf), qPrintable(boxes(driver).join(u'\n')));
+        const QString text = PdfText(pdf);
+        for (const QString& s : {title, code(k, 1), line})
+            QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
     }
 
     void pageLooks_data() { addKinds(); }
