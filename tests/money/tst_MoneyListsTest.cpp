@@ -111,6 +111,8 @@ class MoneyListsTest : public QObject {
                 pgDb_ = PgServer::CreateDatabase(u"moneylists"_s);
             dm->ADOCon.Open(PgServer::Params(pgDb_));
             gDBType = DB_SERVER;
+            for (const TMoneyKindId id : {mkReceipt, mkPayment, mkIncome, mkExpense})
+                exec(u"DROP TRIGGER IF EXISTS keep_lines ON "_s + MoneyKind(id).lineTable);
             for (const QString& t : kTables)
                 exec(u"DELETE FROM "_s + t);
         }
@@ -602,14 +604,21 @@ private Q_SLOTS:
     // A line delete that fails rolls the header's delete back: both stay,
     // the list keeps the row and shows the kind's failure text with the
     // database's message.
-    void failingLineDelete_data() { addKinds(); }
+    void failingLineDelete_data() { addKindsAndEngines(); }
     void failingLineDelete()
     {
         FETCH_KIND();
-        open(u"sqlite"_s, k);
+        OPEN_ENGINE();
         addLinesOfFirst(k);
-        exec(u"CREATE TRIGGER keep_lines BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'lines kept'); END"_s.arg(
-            k.lineTable));
+        if (engine == u"pg"_s) {
+            exec(u"CREATE OR REPLACE FUNCTION keep_lines() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'lines kept'; "
+                 "END $$ LANGUAGE plpgsql"_s);
+            exec(u"CREATE TRIGGER keep_lines BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION keep_lines()"_s.arg(
+                k.lineTable));
+        } else {
+            exec(u"CREATE TRIGGER keep_lines BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'lines kept'); END"_s.arg(
+                k.lineTable));
+        }
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 1)));
