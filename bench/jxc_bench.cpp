@@ -30,7 +30,7 @@
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
 #include "documents/TradingKinds.h"
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "framework/UnitBaseDataManagerRules.h"

@@ -278,7 +278,8 @@ bool IsBillSettled(TAdoConnection& con, const QString& settleTable, const QStrin
     return q.next();
 }
 
-TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode)
+TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, const QString& lineTable,
+                           const QString& billCode, const TDeleteTexts& texts)
 {
     const QString code = billCode.trimmed();
     const TParams key{{QStringLiteral("sCode"), code}};
@@ -287,23 +288,29 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const 
         // The header goes first and only while unreviewed, so that a review
         // on another workstation cannot slip in between.
         const int changed = con.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode AND (IsSH = 0 OR IsSH IS NULL)").arg(kind.headerTable),
+            QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode AND (IsSH = 0 OR IsSH IS NULL)").arg(headerTable),
             key);
         if (changed != 1) {
             const bool exists =
-                con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(kind.headerTable), key)
+                con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(headerTable), key)
                     .toLongLong() > 0;
             RollbackPostingQuietly(con);
-            return exists ? Outcome(prAlreadyReviewed, kind.deleteReviewedText, pbWarning)
-                          : Outcome(prNotFound, kind.deleteEmptyText, pbWarning);
+            return exists ? Outcome(prAlreadyReviewed, texts.reviewed, pbWarning)
+                          : Outcome(prNotFound, texts.notFound, pbWarning);
         }
-        con.Execute(QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode").arg(kind.lineTable), key);
+        con.Execute(QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode").arg(lineTable), key);
         con.CommitTrans();
     } catch (const EDatabaseError& e) {
         RollbackPostingQuietly(con);
-        return Outcome(prFailed, kind.deleteFailedPrefix + e.Message(), pbError, e.Message());
+        return Outcome(prFailed, texts.failedPrefix + e.Message(), pbError, e.Message());
     }
     return Outcome(prOk, QString(), pbInfo);
+}
+
+TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode)
+{
+    return DeleteBill(con, kind.headerTable, kind.lineTable, billCode,
+                      {kind.deleteReviewedText, kind.deleteEmptyText, kind.deleteFailedPrefix});
 }
 
 bool UpdateBillInvoice(TAdoConnection& con, const TTradingKind& kind, const QString& billCode, const QString& fpCode)

@@ -119,10 +119,22 @@ TPostingOutcome UnReviewBill(TAdoConnection& con, const TTradingKind& kind, cons
 // Raises EDatabaseError.
 bool IsBillSettled(TAdoConnection& con, const QString& settleTable, const QString& billCode);
 
-// Deletes the stored document and its lines in one transaction, only while
-// it is stored unreviewed. prOk, prNotFound, prAlreadyReviewed (nothing
-// deleted) or prFailed (rolled back); `message` empty on success, the
-// kind's refusal text, or its delete failure text + the database's message.
+// The texts of a delete: the refusal of a reviewed document, of a missing
+// one (warnings), and the failure's prefix (error box, + the database's
+// message).
+struct TDeleteTexts {
+    QString reviewed;
+    QString notFound;
+    QString failedPrefix;
+};
+// Deletes the stored document `billCode` (trimmed) of `headerTable` and its
+// lines in `lineTable` in one transaction, only while it is stored
+// unreviewed. prOk, prNotFound, prAlreadyReviewed (nothing deleted) or
+// prFailed (rolled back); `message` empty on success, the refusal text, or
+// the failure text + the database's message. Never throws.
+TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, const QString& lineTable,
+                           const QString& billCode, const TDeleteTexts& texts);
+// The same over a goods kind's tables and texts.
 TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode);
 
 // Statements that carry a row of values per line or per goods take at most

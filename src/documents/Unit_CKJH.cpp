@@ -5,7 +5,7 @@
 
 TfrmCKJH* frmCKJH = nullptr;
 
-TfrmCKJH::TfrmCKJH(QWidget* parent) : TfrmTradingList(TradingKind(tkPurchase), parent)
+TfrmCKJH::TfrmCKJH(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkPurchase)), parent)
 {
     TrackUnitVariable(frmCKJH);
     struct Col {

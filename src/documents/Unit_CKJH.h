@@ -3,9 +3,9 @@
 // with the search panel, the lines of the current purchase, the invoice
 // number, printing, review and un-review, and the purchase entry form for
 // adding, changing and viewing.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmCKJH : public TfrmTradingList {
+class TfrmCKJH : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmCKJH(QWidget* parent = nullptr);

@@ -6,7 +6,7 @@
 
 TfrmCKTH* frmCKTH = nullptr;
 
-TfrmCKTH::TfrmCKTH(QWidget* parent) : TfrmTradingList(TradingKind(tkPurchaseReturn), parent)
+TfrmCKTH::TfrmCKTH(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkPurchaseReturn)), parent)
 {
     TrackUnitVariable(frmCKTH);
     // The return list's invoice radios carry their own names.

@@ -4,9 +4,9 @@
 // invoice number, printing, review (stock down, the returned amount taken
 // out of the moving-average cost) and un-review, and the purchase return
 // entry form for adding, changing and viewing.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmCKTH : public TfrmTradingList {
+class TfrmCKTH : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmCKTH(QWidget* parent = nullptr);

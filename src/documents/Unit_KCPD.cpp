@@ -4,7 +4,7 @@
 
 TfrmKCPD* frmKCPD = nullptr;
 
-TfrmKCPD::TfrmKCPD(QWidget* parent) : TfrmTradingList(TradingKind(tkStocktaking), parent)
+TfrmKCPD::TfrmKCPD(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkStocktaking)), parent)
 {
     TrackUnitVariable(frmKCPD);
     AddListColumns({

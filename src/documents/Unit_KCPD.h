@@ -4,9 +4,9 @@
 // quantities of the current document's lines, printing, review (each
 // line's stored difference added to the stock) and un-review, and the
 // stocktaking entry form.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmKCPD : public TfrmTradingList {
+class TfrmKCPD : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmKCPD(QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 
 TfrmSPCK* frmSPCK = nullptr;
 
-TfrmSPCK::TfrmSPCK(QWidget* parent) : TfrmTradingList(TradingKind(tkStockOut), parent)
+TfrmSPCK::TfrmSPCK(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkStockOut)), parent)
 {
     TrackUnitVariable(frmSPCK);
     AddListColumns({

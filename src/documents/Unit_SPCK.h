@@ -3,9 +3,9 @@
 // documents with the search panel, the lines of the current document,
 // printing, review (stock down, the cost untouched) and un-review, and the
 // stock-out entry form.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmSPCK : public TfrmTradingList {
+class TfrmSPCK : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmSPCK(QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 
 TfrmSPRK* frmSPRK = nullptr;
 
-TfrmSPRK::TfrmSPRK(QWidget* parent) : TfrmTradingList(TradingKind(tkStockIn), parent)
+TfrmSPRK::TfrmSPRK(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkStockIn)), parent)
 {
     TrackUnitVariable(frmSPRK);
     AddListColumns({

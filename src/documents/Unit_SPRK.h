@@ -3,9 +3,9 @@
 // documents with the search panel, the lines of the current document,
 // printing, review (stock up, the moving-average cost by the purchase
 // rule) and un-review, and the stock-in entry form.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmSPRK : public TfrmTradingList {
+class TfrmSPRK : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmSPRK(QWidget* parent = nullptr);

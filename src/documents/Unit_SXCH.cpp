@@ -4,7 +4,7 @@
 
 TfrmSXCH* frmSXCH = nullptr;
 
-TfrmSXCH::TfrmSXCH(QWidget* parent) : TfrmTradingList(TradingKind(tkSale), parent)
+TfrmSXCH::TfrmSXCH(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkSale)), parent)
 {
     TrackUnitVariable(frmSXCH);
     AddListColumns({

@@ -3,9 +3,9 @@
 // panel, the lines of the current sale, the invoice number, printing in one
 // of the three sale layouts, review and un-review (stock only, the cost
 // stays), and the sales entry form for adding, changing and viewing.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmSXCH : public TfrmTradingList {
+class TfrmSXCH : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmSXCH(QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 
 TfrmSXTH* frmSXTH = nullptr;
 
-TfrmSXTH::TfrmSXTH(QWidget* parent) : TfrmTradingList(TradingKind(tkSalesReturn), parent)
+TfrmSXTH::TfrmSXTH(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind(tkSalesReturn)), parent)
 {
     TrackUnitVariable(frmSXTH);
     AddListColumns({

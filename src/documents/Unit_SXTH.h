@@ -5,9 +5,9 @@
 // quantities, the cost untouched) and un-review (refused while a receipt
 // names the return), and the sales return entry form for adding, changing
 // and viewing.
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
-class TfrmSXTH : public TfrmTradingList {
+class TfrmSXTH : public TfrmDocumentList {
     Q_OBJECT
 public:
     explicit TfrmSXTH(QWidget* parent = nullptr);

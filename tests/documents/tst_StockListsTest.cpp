@@ -61,7 +61,7 @@ QStringList boxes(const ModalDriver& d)
     return out;
 }
 
-std::unique_ptr<TfrmTradingList> makePage(TTradingKindId kind)
+std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 {
     switch (kind) {
     case tkStockIn: return std::make_unique<TfrmSPRK>();
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf16(item->target), pageClass);
         const TPageFactory factory = FindPage(pageClass);
         QVERIFY(factory);
-        std::unique_ptr<TfrmTradingList> page(qobject_cast<TfrmTradingList*>(factory()));
+        std::unique_ptr<TfrmDocumentList> page(qobject_cast<TfrmDocumentList*>(factory()));
         QVERIFY(page);
         QCOMPARE(page->objectName(), k.listFormName);
         QCOMPARE(page->windowTitle(), caption);
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QFETCH(QStringList, detailTitles);
         QFETCH(QStringList, firstLine);
         open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         DataGrid* g = page->DBGridMain;
         TRecordSet& rs = *page->List();
         QVERIFY(select(*page, code(k, 1)));
@@ -367,8 +367,8 @@ private Q_SLOTS:
     {
         FETCH_KIND();
         OPEN_ENGINE();
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
-        TfrmTradingList& p = *page;
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
+        TfrmDocumentList& p = *page;
         const QString c1 = code(k, 1), c2 = code(k, 2), c3 = code(k, 3);
         QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
         p.btnShed->click();
@@ -416,7 +416,7 @@ private Q_SLOTS:
         FETCH_KIND();
         OPEN_ENGINE();
         addLine(k, code(k, 3), 1, u"A"_s, 2, 5);
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 2)));
         page->btnDel->click();
@@ -453,7 +453,7 @@ private Q_SLOTS:
     void emptyList()
     {
         FETCH_KIND();
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(page->List()->IsEmpty());
         for (QToolButton* b : {page->btnMod, page->btnView, page->btnDel, page->btnPrint, page->btnSh, page->btnNoSh})
@@ -496,7 +496,7 @@ private Q_SLOTS:
         QFETCH(QStringList, blankTexts);
         open(u"sqlite"_s, k);
         addBill(k, u"  "_s, thisMonth(3), false, u"张三"_s);
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QStringList forms;
         driver.onDialog = [&](QDialog& d) {
@@ -553,8 +553,8 @@ private Q_SLOTS:
         QFETCH(QString, reviewedStock);
         QFETCH(QString, reviewedCost);
         CurUserName = u" 王会计 "_s;
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
-        TfrmTradingList& p = *page;
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
+        TfrmDocumentList& p = *page;
         ModalDriver driver;
         const QString c1 = code(k, 1);
         QVERIFY(select(p, c1));
@@ -610,7 +610,7 @@ private Q_SLOTS:
         open(u"sqlite"_s, k);
         addLine(k, code(k, 3), 1, u"A"_s, 2, 5);
         addLine(k, code(k, 3), 2, u"GONE"_s, 1, 5);
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 3)));
         page->btnSh->click();
@@ -710,7 +710,7 @@ private Q_SLOTS:
         const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
         for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
             QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(k.billKind + u"-list.pdf"_s);
         QFile::remove(pdf);
@@ -768,7 +768,7 @@ private Q_SLOTS:
                  u"btnSave"_s);
         con().Execute(u"UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND MainKey IN (:a, :b)"_s,
                       {{u"a"_s, upKey * 100 + 7}, {u"b"_s, upKey * 100 + 3}});
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         for (const QString& n : names) {
             auto* b = page->findChild<QToolButton*>(n);
             QVERIFY2(b, qPrintable(n));
@@ -781,7 +781,7 @@ private Q_SLOTS:
     {
         FETCH_KIND();
         open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmTradingList> page = makePage(k.id);
+        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         page->resize(1200, 700);

@@ -53,7 +53,7 @@ QStringList boxes(const ModalDriver& d)
     return out;
 }
 
-std::unique_ptr<TfrmTradingList> makePage(TTradingKindId kind)
+std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 {
     if (kind == tkSale)
         return std::make_unique<TfrmSXCH>();
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(QStringList, radios);
         open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         QCOMPARE(page->objectName(), name);
         QCOMPARE(page->windowTitle(), caption);
         DataGrid* g = page->DBGridMain;
@@ -254,18 +254,18 @@ private Q_SLOTS:
         const int oldFont = gFontSize;
         auto restore = qScopeGuard([oldFont] { gFontSize = oldFont; });
         gFontSize = fontSize;
-        auto makeAny = [&]() -> std::unique_ptr<TfrmTradingList> {
+        auto makeAny = [&]() -> std::unique_ptr<TfrmDocumentList> {
             if (k.id == tkPurchase)
                 return std::make_unique<TfrmCKJH>();
             return makePage(k.id);
         };
         if (storedWidth > 0) {
-            std::unique_ptr<TfrmTradingList> first = makeAny();
+            std::unique_ptr<TfrmDocumentList> first = makeAny();
             DataGrid* g = first->DBGridMain;
             g->SetColumnWidth(g->ColumnPosition(u"BillCode"_s), storedWidth);
             first->close();
         }
-        std::unique_ptr<TfrmTradingList> page = makeAny();
+        std::unique_ptr<TfrmDocumentList> page = makeAny();
         DataGrid* g = page->DBGridMain;
         const int width = g->ColumnWidth(g->ColumnPosition(u"BillCode"_s));
         // The item text keeps the focus margin + 1 on each side, the grid
@@ -287,8 +287,8 @@ private Q_SLOTS:
     {
         FETCH_KIND();
         OPEN_ENGINE();
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
-        TfrmTradingList& p = *page;
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
+        TfrmDocumentList& p = *page;
         const QString c1 = code(k, 1), c2 = code(k, 2), c3 = code(k, 3);
         QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
         p.btnShed->click();
@@ -355,8 +355,8 @@ private Q_SLOTS:
         QFETCH(QString, settleTable);
         QFETCH(QString, alreadyText);
         QFETCH(QString, settledText);
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
-        TfrmTradingList& p = *page;
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
+        TfrmDocumentList& p = *page;
         ModalDriver driver;
         const QString c1 = code(k, 1);
         QVERIFY(select(p, c1));
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QFETCH(QString, reviewedText);
         QFETCH(QString, question);
         open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 2)));
         page->btnDel->click();
@@ -442,7 +442,7 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(QStringList, texts);
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
         QVERIFY(page->List()->IsEmpty());
         for (QToolButton* b : {page->btnMod, page->btnView, page->btnDel, page->btnPrint, page->btnSh, page->btnNoSh})
@@ -471,7 +471,7 @@ private Q_SLOTS:
         const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
         for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
             QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
         QStringList shown;
         QString selected, file;
@@ -505,7 +505,7 @@ private Q_SLOTS:
     {
         FETCH_KIND();
         open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
         QStringList forms;
         driver.onDialog = [&](QDialog& d) {
@@ -528,7 +528,7 @@ private Q_SLOTS:
     {
         FETCH_KIND();
         open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmTradingList> page = makePage(TTradingKindId(kind));
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         page->resize(1200, 700);

@@ -4,7 +4,7 @@
 // it, and the numbers a list shows.
 #include "core/db/TRecordSet.h"
 #include "documents/TradingKinds.h"
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
 #include <QStringList>
 
@@ -15,7 +15,7 @@ inline QString code(const TTradingKind& k, int n) { return k.codeLetters + QStri
 
 // Makes the document the current row and shows its lines, as a click does;
 // false when the list does not show it.
-inline bool select(TfrmTradingList& page, const QString& billCode)
+inline bool select(TfrmDocumentList& page, const QString& billCode)
 {
     if (!page.List()->Locate(QStringLiteral("BillCode"), billCode))
         return false;

@@ -1,4 +1,4 @@
-#include "documents/TradingList.h"
+#include "documents/DocumentList.h"
 
 #include "core/Common.h"
 #include "core/DataGrid.h"
@@ -38,6 +38,56 @@ QString TradingDetailQuery(const TTradingKind& kind)
     return QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = :sCode").arg(fields.join(QStringLiteral(", ")), kind.lineTable);
 }
 
+const TDocumentListKind& GoodsListKind(const TTradingKind& k)
+{
+    static const auto kinds = [] {
+        QList<TDocumentListKind> out;
+        for (int id = tkPurchase; id <= tkStocktaking; ++id) {
+            const TTradingKind& kind = TradingKind(TTradingKindId(id));
+            TDocumentListKind l;
+            l.listRecordSet = kind.listRecordSet;
+            l.listFormName = kind.listFormName;
+            l.listCaption = kind.listCaption;
+            l.rightsKey = kind.rightsKey;
+            l.numberPrefix = kind.numberPrefix;
+            l.printKind = kind.printKind;
+            l.invoiced = kind.trading;
+            l.searchFields = kind.searchFields;
+            l.moneyColumns = kind.moneyColumns;
+            l.footerSums = kind.footerSums;
+            l.detailSql = TradingDetailQuery(kind);
+            l.detailColumns = kind.detailColumns;
+            l.listEmptyText = kind.listEmptyText;
+            l.viewEmptyText = kind.viewEmptyText;
+            l.deleteEmptyText = kind.deleteEmptyText;
+            l.editReviewedText = kind.editReviewedText;
+            l.deleteReviewedText = kind.deleteReviewedText;
+            l.deleteQuestion = kind.deleteQuestion;
+            l.editBlankNumberText = kind.editBlankNumberText;
+            l.viewBlankNumberText = kind.viewBlankNumberText;
+            l.reviewEmptyText = kind.reviewEmptyText;
+            l.unReviewEmptyText = kind.unReviewEmptyText;
+            l.emptyReviewBox = pbInfo;
+            l.invoiceEmptyText = kind.invoiceEmptyText;
+            const TTradingKind* p = &kind;
+            l.review = [p](TAdoConnection& con, const QString& code, const QString& op) {
+                return ReviewBill(con, *p, code, op);
+            };
+            l.unReview = [p](TAdoConnection& con, const QString& code, const QString& op) {
+                return UnReviewBill(con, *p, code, op);
+            };
+            l.deleteBill = [p](TAdoConnection& con, const QString& code) { return DeleteBill(con, *p, code); };
+            l.updateInvoice = [p](TAdoConnection& con, const QString& code, const QString& fp) {
+                return UpdateBillInvoice(con, *p, code, fp);
+            };
+            l.createForm = [p] { return CreateBillForm(p->id); };
+            out << l;
+        }
+        return out;
+    }();
+    return kinds[k.id];
+}
+
 namespace {
 
 QString ErrorText(const std::exception& e)
@@ -47,18 +97,20 @@ QString ErrorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-void Show(const TPostingOutcome& r)
+void Show(TPostingBox box, const QString& message)
 {
-    switch (r.box) {
-    case pbInfo: ShowInfo(r.message); break;
-    case pbWarning: ShowWarning(r.message); break;
-    case pbError: ShowError(r.message); break;
+    switch (box) {
+    case pbInfo: ShowInfo(message); break;
+    case pbWarning: ShowWarning(message); break;
+    case pbError: ShowError(message); break;
     }
 }
 
+void Show(const TPostingOutcome& r) { Show(r.box, r.message); }
+
 } // namespace
 
-TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
+TfrmDocumentList::TfrmDocumentList(const TDocumentListKind& kind, QWidget* parent)
     : TfrmBaseDataLeftManager(parent), kind_(kind), rs_(dm->FindRecordSet(kind.listRecordSet))
 {
     setObjectName(kind.listFormName);
@@ -67,7 +119,7 @@ TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
     // A kind without sums (the stocktaking) shows no footer.
     DBGridMain->SetFooterVisible(!kind.footerSums.isEmpty());
 
-    if (kind.trading) {
+    if (kind.invoiced) {
         // In the group box of the state radios: marking one of the five
         // clears the other four.
         btnIsFp = new QRadioButton(QStringLiteral("查看已开票单据"), gbOption);
@@ -76,48 +128,48 @@ TfrmTradingList::TfrmTradingList(const TTradingKind& kind, QWidget* parent)
         btnIsNoFp->setObjectName(QStringLiteral("btnIsNoFp"));
         layOption->addWidget(btnIsFp);
         layOption->addWidget(btnIsNoFp);
-        connect(btnIsFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsFpClick);
-        connect(btnIsNoFp, &QRadioButton::clicked, this, &TfrmTradingList::btnIsNoFpClick);
+        connect(btnIsFp, &QRadioButton::clicked, this, &TfrmDocumentList::btnIsFpClick);
+        connect(btnIsNoFp, &QRadioButton::clicked, this, &TfrmDocumentList::btnIsNoFpClick);
 
         N19 = new QAction(QStringLiteral("更新发票号码"), PopupMenu);
         N19->setObjectName(QStringLiteral("N19"));
         PopupMenu->addAction(N19);
-        connect(N19, &QAction::triggered, this, &TfrmTradingList::N19Click);
+        connect(N19, &QAction::triggered, this, &TfrmDocumentList::N19Click);
     }
 
     // A mouse click in the main grid shows the lines of the clicked document.
-    connect(DBGridMain, &QAbstractItemView::clicked, this, &TfrmTradingList::DBGridMainCellClick);
+    connect(DBGridMain, &QAbstractItemView::clicked, this, &TfrmDocumentList::DBGridMainCellClick);
 
     for (const TDetailColumn& c : kind.detailColumns)
         ado->SetFieldCaption(c.field, c.caption);
 }
 
-TfrmTradingList::~TfrmTradingList()
+TfrmDocumentList::~TfrmDocumentList()
 {
     if (clearUnitVariable_)
         clearUnitVariable_();
 }
 
-void TfrmTradingList::FormClose()
+void TfrmDocumentList::FormClose()
 {
     TfrmBaseDataLeftManager::FormClose();
     if (clearUnitVariable_)
         clearUnitVariable_();
 }
 
-void TfrmTradingList::AddListColumn(const QString& field, const QString& title, int width, bool visible)
+void TfrmDocumentList::AddListColumn(const QString& field, const QString& title, int width, bool visible)
 {
     DBGridMain->AddColumn(field, title, width);
     DBGridMain->SetColumnVisible(DBGridMain->ColumnCount() - 1, visible);
 }
 
-void TfrmTradingList::AddListColumns(std::initializer_list<TListColumn> columns)
+void TfrmDocumentList::AddListColumns(std::initializer_list<TListColumn> columns)
 {
     for (const TListColumn& c : columns)
         AddListColumn(QString::fromLatin1(c.field), QString::fromUtf16(c.title), c.width, c.visible);
 }
 
-int TradingNumberColumnWidth(const QAbstractItemView& grid, const TTradingKind& kind)
+int DocumentNumberColumnWidth(const QAbstractItemView& grid, const QString& numberPrefix)
 {
     // The widest number of the kind's form: prefix, date, "-", serial.
     // Text is laid out in fractions of a pixel: a column cut to the rounded
@@ -126,13 +178,13 @@ int TradingNumberColumnWidth(const QAbstractItemView& grid, const TTradingKind& 
     int text = 0;
     for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1))
         text = std::max(
-            text, int(std::ceil(fm.horizontalAdvance(kind.numberPrefix + QString(8, d) + u'-' + QString(5, d)))) + 1);
+            text, int(std::ceil(fm.horizontalAdvance(numberPrefix + QString(8, d) + u'-' + QString(5, d)))) + 1);
     // The item text keeps a margin on either side; the grid line takes one.
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     return text + 2 * margin + 1;
 }
 
-void TfrmTradingList::ApplyRightsAndLayout()
+void TfrmDocumentList::ApplyRightsAndLayout()
 {
     try {
         dm->ModuleIfTrue(kind_.rightsKey, this);
@@ -143,22 +195,22 @@ void TfrmTradingList::ApplyRightsAndLayout()
     // The number column shows whole numbers, also under a layout stored
     // narrower or a larger font.
     const int pos = DBGridMain->ColumnPosition(QStringLiteral("BillCode"));
-    const int needed = TradingNumberColumnWidth(*DBGridMain, kind_);
+    const int needed = DocumentNumberColumnWidth(*DBGridMain, kind_.numberPrefix);
     if (pos >= 0 && DBGridMain->ColumnWidth(pos) < needed)
         DBGridMain->SetColumnWidth(pos, needed);
 }
 
-bool TfrmTradingList::hasRow() const
+bool TfrmDocumentList::hasRow() const
 {
     return rs_ && rs_->Active() && !rs_->IsEmpty() && rs_->CurrentRow() >= 0;
 }
 
-QString TfrmTradingList::currentCode() const
+QString TfrmDocumentList::currentCode() const
 {
     return hasRow() ? rs_->FieldByName(QStringLiteral("BillCode")).AsString().trimmed() : QString();
 }
 
-void TfrmTradingList::SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
+void TfrmDocumentList::SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
                                    const QString& AFieldValue, bool ALike, TBillState ABs)
 {
     if (!rs_)
@@ -170,7 +222,7 @@ void TfrmTradingList::SearchRecord(const QString& ABeginDate, const QString& AEn
     s.FFieldValue = AFieldValue;
     s.FLike = ALike;
     s.FBs = ABs;
-    const int invoiced = !kind_.trading ? -1 : btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
+    const int invoiced = !kind_.invoiced ? -1 : btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
     try {
         const TListQuery q = TradingListQuery(Tdm::SQLOf(*rs_), s, invoiced);
         rs_->Close();
@@ -185,13 +237,22 @@ void TfrmTradingList::SearchRecord(const QString& ABeginDate, const QString& AEn
     DBGridMainCellClick();
 }
 
-void TfrmTradingList::DBGridMainCellClick()
+void TfrmDocumentList::DBGridMainCellClick()
 {
     ado->Close();
     if (!rs_ || !rs_->Active())
         return;
+    if (kind_.detailClosedWhenEmpty && !hasRow())
+        return;
     try {
-        ado->Open(dm->ADOCon, TradingDetailQuery(kind_), {{QStringLiteral("sCode"), currentCode()}});
+        const QString code = currentCode();
+        TParams params;
+        for (const QString& p : kind_.detailParams)
+            params.insert(p, code);
+        for (const TDetailColumn& c : kind_.detailColumns)
+            if (c.format == dfMoney)
+                ado->SetFieldKind(c.field, TFieldKind::Money);
+        ado->Open(dm->ADOCon, kind_.detailSql, params);
         for (const TDetailColumn& c : kind_.detailColumns) {
             switch (c.format) {
             case dfNone: break;
@@ -206,11 +267,11 @@ void TfrmTradingList::DBGridMainCellClick()
     }
 }
 
-void TfrmTradingList::btnIsFpClick() { SearchAgain(); }
+void TfrmDocumentList::btnIsFpClick() { SearchAgain(); }
 
-void TfrmTradingList::btnIsNoFpClick() { SearchAgain(); }
+void TfrmDocumentList::btnIsNoFpClick() { SearchAgain(); }
 
-void TfrmTradingList::RefreshRecord()
+void TfrmDocumentList::RefreshRecord()
 {
     TBusyBox busy(QString(), this);
     FSearchObj = StartSearch(QDate::currentDate());
@@ -219,9 +280,9 @@ void TfrmTradingList::RefreshRecord()
     SearchAgain();
 }
 
-void TfrmTradingList::OpenBill(TBillOpen mode, const QString& billCode)
+void TfrmDocumentList::OpenBill(TBillOpen mode, const QString& billCode)
 {
-    const std::unique_ptr<TfrmBaseBillInput> form = CreateBillForm(kind_.id);
+    const std::unique_ptr<TfrmBaseBillInput> form = kind_.createForm ? kind_.createForm() : nullptr;
     if (!form)
         throw std::runtime_error("本程序中没有这种单据的录入窗体。");
     switch (mode) {
@@ -231,7 +292,7 @@ void TfrmTradingList::OpenBill(TBillOpen mode, const QString& billCode)
     }
 }
 
-void TfrmTradingList::runForm(TBillOpen mode, const QString& billCode)
+void TfrmDocumentList::runForm(TBillOpen mode, const QString& billCode)
 {
     try {
         OpenBill(mode, billCode);
@@ -240,9 +301,9 @@ void TfrmTradingList::runForm(TBillOpen mode, const QString& billCode)
     }
 }
 
-void TfrmTradingList::AddRecord() { runForm(boAdd, QString()); }
+void TfrmDocumentList::AddRecord() { runForm(boAdd, QString()); }
 
-void TfrmTradingList::EditRecord()
+void TfrmDocumentList::EditRecord()
 {
     if (!hasRow()) {
         ShowWarning(kind_.listEmptyText);
@@ -263,7 +324,7 @@ void TfrmTradingList::EditRecord()
     DBGridMainCellClick();
 }
 
-void TfrmTradingList::ViewRecord()
+void TfrmDocumentList::ViewRecord()
 {
     if (!hasRow()) {
         ShowWarning(kind_.viewEmptyText);
@@ -278,7 +339,7 @@ void TfrmTradingList::ViewRecord()
     runForm(boView, code);
 }
 
-void TfrmTradingList::DelRecord()
+void TfrmDocumentList::DelRecord()
 {
     if (!hasRow()) {
         ShowWarning(kind_.deleteEmptyText);
@@ -291,7 +352,7 @@ void TfrmTradingList::DelRecord()
     if (!ShowQuestion(kind_.deleteQuestion))
         return;
     const QString code = currentCode();
-    const TPostingOutcome r = DeleteBill(dm->ADOCon, kind_, code);
+    const TPostingOutcome r = kind_.deleteBill(dm->ADOCon, code);
     if (r.result == prOk || r.result == prNotFound) {
         // Gone from the database: gone from the list.
         rs_->DeleteCurrent();
@@ -302,7 +363,7 @@ void TfrmTradingList::DelRecord()
     DBGridMainCellClick();
 }
 
-void TfrmTradingList::PrintRecord()
+void TfrmDocumentList::PrintRecord()
 {
     if (!hasRow()) {
         ShowWarning(TradingTexts::NothingToPrint);
@@ -315,7 +376,7 @@ void TfrmTradingList::PrintRecord()
     frm.ShowReport(kind_.printKind, code);
 }
 
-void TfrmTradingList::RefreshCurrentRow(const QString& billCode)
+void TfrmDocumentList::RefreshCurrentRow(const QString& billCode)
 {
     if (!rs_ || billCode.isEmpty())
         return;
@@ -328,39 +389,39 @@ void TfrmTradingList::RefreshCurrentRow(const QString& billCode)
     }
 }
 
-void TfrmTradingList::ConfirRecord()
+void TfrmDocumentList::ConfirRecord()
 {
     if (!hasRow()) {
-        ShowInfo(kind_.reviewEmptyText);
+        Show(kind_.emptyReviewBox, kind_.reviewEmptyText);
         return;
     }
     const QString code = currentCode();
-    const TPostingOutcome r = ReviewBill(dm->ADOCon, kind_, code, CurUserName);
+    const TPostingOutcome r = kind_.review(dm->ADOCon, code, CurUserName);
     RefreshCurrentRow(code);
     Show(r);
 }
 
-void TfrmTradingList::CancelRecord()
+void TfrmDocumentList::CancelRecord()
 {
     if (!hasRow()) {
-        ShowInfo(kind_.unReviewEmptyText);
+        Show(kind_.emptyReviewBox, kind_.unReviewEmptyText);
         return;
     }
     const QString code = currentCode();
-    const TPostingOutcome r = UnReviewBill(dm->ADOCon, kind_, code, CurUserName);
+    const TPostingOutcome r = kind_.unReview(dm->ADOCon, code, CurUserName);
     RefreshCurrentRow(code);
     Show(r);
 }
 
-void TfrmTradingList::FillComboBoxField()
+void TfrmDocumentList::FillComboBoxField()
 {
     for (const TTradingField& f : kind_.searchFields)
         AddSearchField(f.enName, f.chName);
 }
 
-void TfrmTradingList::N19Click()
+void TfrmDocumentList::N19Click()
 {
-    if (!kind_.trading)
+    if (!kind_.invoiced)
         return;
     if (!hasRow()) {
         ShowInfo(kind_.invoiceEmptyText);
@@ -376,7 +437,7 @@ void TfrmTradingList::N19Click()
                                 QStringLiteral("请输入单据编号：") + code + QStringLiteral("的发票号码"), current);
     bool updated = false;
     try {
-        updated = UpdateBillInvoice(dm->ADOCon, kind_, code, fp);
+        updated = kind_.updateInvoice(dm->ADOCon, code, fp);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
         return;
