@@ -323,6 +323,43 @@ private Q_SLOTS:
         QCOMPARE(advance(k, u"K2"_s), u"1000"_s);
     }
 
+    // The document settled meanwhile by another workstation: the review is
+    // refused in the kind's box and the document stays a draft.
+    void reviewRefused_data()
+    {
+        QTest::addColumn<TMoneyKindId>("kind");
+        QTest::addColumn<QString>("box");
+        const QString why = u"业务单据的未结金额不足本次结算，或已不是该往来单位已审核的单据。单号："_s;
+        QTest::newRow("receipt") << mkReceipt << u"错误提示|"_s + why + u"SX.2"_s;
+        QTest::newRow("payment") << mkPayment << u"系统警告|提示："_s + why + u"JH.2"_s;
+    }
+    void reviewRefused()
+    {
+        QFETCH(TMoneyKindId, kind);
+        QFETCH(QString, box);
+        const TMoneyKind& k = MoneyKind(kind);
+        ModalDriver driver;
+        driver.answers = {false};
+        QString number;
+        run(kind, driver, [&](TfrmSettlementBill& f) {
+            f.edtEmpRightButtonClick();
+            pickPartner(f, u"K1)客户一"_s);
+            chooseAccount(f, u"B1"_s);
+            pickDocuments(f, 1, {code(k, 'A', 2)});
+            f.btnSave->click();
+            number = f.edtCode->text();
+            exec(u"UPDATE %1 SET GetedMoney = BillMoney"_s.arg(k.settledKinds[0].table));
+            f.btnSh->click();
+            QVERIFY(f.btnSh->isEnabled());
+        });
+        const QStringList shown = boxes(driver);
+        QCOMPARE(shown.mid(shown.size() - 2), (QStringList{box, u"错误提示|审核失败，请关闭窗口重试。"_s}));
+        QCOMPARE(dm->ADOCon.Scalar(u"SELECT IsSH FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, number}})
+                     .toInt(),
+                 0);
+        QCOMPARE(bank(u"B1"_s), u"0"_s);
+    }
+
     void checksShown_data()
     {
         QTest::addColumn<TMoneyKindId>("kind");
@@ -403,6 +440,50 @@ private Q_SLOTS:
         deleteFirst(true);
         QCOMPARE(storedLines(k), QStringList{u"2:%1:300"_s.arg(code(k, 'A', 2))});
         QCOMPARE(money(u"SELECT GetedMoney FROM %1"_s.arg(k.headerTable)), u"300"_s);
+    }
+
+    // A draft reviewed on another workstation while open here: the edit is
+    // refused and nothing of it is stored.
+    void editOfReviewedRefused()
+    {
+        const TMoneyKind& k = MoneyKind(mkPayment);
+        ModalDriver driver;
+        const QString number = saveDraft(mkPayment, driver, {code(k, 'A', 2)});
+        const QStringList before = storedLines(k);
+        driver.shown.clear();
+        run(mkPayment, driver, [&](TfrmSettlementBill& f) {
+            exec(u"UPDATE JHFK SET IsSH = 1 WHERE BillCode = :c"_s, {{u"c"_s, number}});
+            typeIntoCell(f.strGrid, C::ThisGet, 1, u"100"_s);
+            f.strGrid->CommitEditor();
+            f.btnSave->click();
+        }, number);
+        QCOMPARE(boxes(driver), (QStringList{u"系统警告|该单据已经审核，不能保存修改。请关闭窗口，刷新后查看。"_s,
+                                             u"错误提示|保存失败"_s}));
+        QCOMPARE(storedLines(k), before);
+    }
+
+    // The total shows in the money format and is stored exactly.
+    void exactTotal()
+    {
+        const TMoneyKind& k = MoneyKind(mkReceipt);
+        ModalDriver driver;
+        driver.answers = {false};
+        run(mkReceipt, driver, [&](TfrmSettlementBill& f) {
+            f.edtEmpRightButtonClick();
+            pickPartner(f, u"K1)客户一"_s);
+            chooseAccount(f, u"B1"_s);
+            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2)});
+            for (int row : {1, 2})
+                typeIntoCell(f.strGrid, C::ThisGet, row, u"10.004"_s);
+            f.strGrid->CommitEditor();
+            f.strGrid->SetCell(C::Note, 2);
+            QTest::keyRelease(f.strGrid, Qt::Key_Tab);
+            QCOMPARE(f.edtMoney->text(), u"20.01"_s);
+            f.btnSave->click();
+            QCOMPARE(f.edtMoney->text(), u"20.01"_s);
+        });
+        QCOMPARE(money(u"SELECT GetedMoney FROM SXSK"_s), u"20.008"_s);
+        QCOMPARE(storedLines(k), (QStringList{u"1:SX.1:10.004"_s, u"2:SX.2:10.004"_s}));
     }
 
     void keysFiltered()
