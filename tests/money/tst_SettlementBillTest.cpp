@@ -241,6 +241,8 @@ private Q_SLOTS:
     void savedChecks();
     void saveAndLoad_data();
     void saveAndLoad();
+    void loadKeepsUnmatchedLines_data() { saveAndLoad_data(); }
+    void loadKeepsUnmatchedLines();
     void editOfReviewedRefused_data();
     void editOfReviewedRefused();
 };
@@ -594,6 +596,38 @@ void SettlementBillTest::saveAndLoad()
     // A second document draws a fresh number.
     const TTradingSaveOutcome second = SaveNewSettlement(*con_, k, header(), SettlementLinesFromGrid(g));
     QVERIFY(second.billCode != added.billCode);
+}
+
+// A line whose document is gone, or whose kind text names no kind, is read
+// back in its place with zeros, so that an edit does not drop it unseen.
+void SettlementBillTest::loadKeepsUnmatchedLines()
+{
+    QFETCH(QString, engine);
+    QFETCH(TMoneyKindId, kind);
+    OPEN(engine);
+    const TMoneyKind& k = MoneyKind(kind);
+    const TTradingSaveOutcome added = SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|30|2"_s}));
+    const auto line = [&](int sh, const QString& bus, const QString& type) {
+        exec(u"INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES (:c, :sh, :b, :t, :g)"_s.arg(
+                 k.lineTable),
+             {{u"c"_s, added.billCode}, {u"sh"_s, sh}, {u"b"_s, bus}, {u"t"_s, type}, {u"g"_s, M(u"5"_s).toVariant()}});
+    };
+    line(5, codeOf(k, u"A.77"_s), k.settledKinds[0].kindText);
+    line(3, u"QT.1"_s, u"其它单据"_s);
+    TBillGridData g = gridWith(k, {});
+    QCOMPARE(LoadSettlementLines(*con_, k, added.billCode, g, u"0.00"_s), 3);
+    QStringList shown;
+    for (int row = 1; row <= 4; ++row) {
+        QStringList cells;
+        for (int col = C::SH; col <= C::ThisGet; ++col)
+            cells << g.Cells(col, row);
+        shown << cells.join(u'|');
+    }
+    const QString sale = k.settledKinds[0].kindText;
+    QCOMPARE(shown, (QStringList{u"2|%1|%2|300.00|0.00|300.00|0.00|300.00|30.00"_s.arg(codeOf(k, u"A.2"_s), sale),
+                                 u"3|QT.1|其它单据|0.00|0.00|0.00|0.00|0.00|5.00"_s,
+                                 u"5|%1|%2|0.00|0.00|0.00|0.00|0.00|5.00"_s.arg(codeOf(k, u"A.77"_s), sale),
+                                 u"6||||||||"_s}));
 }
 
 void SettlementBillTest::editOfReviewedRefused_data() { saveAndLoad_data(); }

@@ -427,6 +427,7 @@ private Q_SLOTS:
             run(kind, driver, [&](TfrmSettlementBill& f) {
                 QCOMPARE(f.windowTitle(), k.editCaption);
                 QCOMPARE(f.edtMoney->text(), u"600.00"_s);
+                QCOMPARE(f.edtYs->text(), u"1000"_s); // the partner's balance now, as a plain decimal
                 f.strGrid->SetCell(C::Code, 1);
                 f.mmDel->trigger();
                 QCOMPARE(f.strGrid->Cells(C::Code, 1), code(k, 'A', 2));
