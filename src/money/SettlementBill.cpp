@@ -246,9 +246,9 @@ TTradingSaveOutcome SaveEditedSettlement(TAdoConnection& con, const TMoneyKind& 
                           header.operMan);
 }
 
-TOpenDocQuery SettlementLinesQuery(const TMoneyKind& kind, const QString& billCode)
+TSettlementLinesQuery SettlementLinesQuery(const TMoneyKind& kind, const QString& billCode)
 {
-    TOpenDocQuery q;
+    TSettlementLinesQuery q;
     q.params.insert(u"sCode"_s, billCode.trimmed());
     const QString line = u"L.SH, L.BusBillCode, L.BillType, L.ThisGet, L.GetNote"_s;
     QStringList parts, kinds;
@@ -286,7 +286,7 @@ int LoadSettlementLines(TAdoConnection& con, const TMoneyKind& kind, const QStri
 {
     for (int row = 1; row < g.RowCount(); ++row)
         g.ClearRow(row);
-    const TOpenDocQuery query = SettlementLinesQuery(kind, billCode);
+    const TSettlementLinesQuery query = SettlementLinesQuery(kind, billCode);
     QSqlQuery q = con.Exec(query.sql, query.params);
     int row = 1, lastSH = 0, n = 0;
     for (; row < g.RowCount() && q.next(); ++row, ++n) {

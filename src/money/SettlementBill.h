@@ -149,7 +149,11 @@ TTradingSaveOutcome SaveEditedSettlement(TAdoConnection& con, const TMoneyKind& 
 // documents they settle (returns negated), ordered by SH; one text for both
 // engines, the number bound as :sCode. A line whose document is gone shows
 // zeros, so that an edit keeps it until the operator removes it.
-TOpenDocQuery SettlementLinesQuery(const TMoneyKind& kind, const QString& billCode);
+struct TSettlementLinesQuery {
+    QString sql;
+    TParams params;
+};
+TSettlementLinesQuery SettlementLinesQuery(const TMoneyKind& kind, const QString& billCode);
 
 // Reads the stored lines into the grid (emptied first): 序号 = SH, the
 // amounts in the money format `moneyFormat`; the rows after the last line
