@@ -40,6 +40,26 @@ TMoneyKind MakeReceipt()
     k.formFailTitle = QStringLiteral("错误提示");
     k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     k.advanceShortText = QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。");
+    // The receipt and payment entry form
+    k.partnerLabel = QStringLiteral("客户名称");
+    k.advanceLabel = QStringLiteral("预收余额");
+    k.advanceEditName = QStringLiteral("edtYs");
+    k.advanceOptionText = QStringLiteral("是否使用预收款余额结算");
+    k.advanceOptionName = QStringLiteral("btnYsMoney");
+    k.totalLabel = QStringLiteral("本次收款");
+    k.lineTitles = {QStringLiteral("序号"),     QStringLiteral("业务单号"), QStringLiteral("单据类型"),
+                    QStringLiteral("单据金额"), QStringLiteral("优惠金额"), QStringLiteral("本单应收"),
+                    QStringLiteral("已收金额"), QStringLiteral("未收金额"), QStringLiteral("本次收款"),
+                    QStringLiteral("备注说明")};
+    k.addCaption = QStringLiteral("新建收款单");
+    k.editCaption = QStringLiteral("编辑收款单");
+    k.viewCaption = QStringLiteral("浏览收款单");
+    k.pickNoPartnerText = QStringLiteral("请选择待收款的客户名称。");
+    k.saveNoPartnerText = QStringLiteral("请选择待收款的客户名称。");
+    k.saveNoAccountText = QStringLiteral("请选择收入帐户。");
+    k.noAccountOpensList = false;
+    k.loadFailedText = QStringLiteral("获取该收款单据失败。");
+    k.amountBeyondOpenText = QStringLiteral("本次收款须与未收金额同号且不超过未收金额，请重新填写。单号：");
     return k;
 }
 
@@ -74,6 +94,26 @@ TMoneyKind MakePayment()
     k.formFailTitle = QStringLiteral("系统警告");
     k.formFailPrefix = QStringLiteral("提示：");
     k.advanceShortText = QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。");
+    // The receipt and payment entry form
+    k.partnerLabel = QStringLiteral("供 应  商");
+    k.advanceLabel = QStringLiteral("预付余额");
+    k.advanceEditName = QStringLiteral("edtYf");
+    k.advanceOptionText = QStringLiteral("是否使用预付款余额结算");
+    k.advanceOptionName = QStringLiteral("btnYfMoney");
+    k.totalLabel = QStringLiteral("付款金额");
+    k.lineTitles[5] = QStringLiteral("本单应付");
+    k.lineTitles[6] = QStringLiteral("已付金额");
+    k.lineTitles[7] = QStringLiteral("未付金额");
+    k.lineTitles[8] = QStringLiteral("本次付款");
+    k.addCaption = QStringLiteral("新建付款单");
+    k.editCaption = QStringLiteral("编辑付款单");
+    k.viewCaption = QStringLiteral("浏览付款单");
+    k.pickNoPartnerText = QStringLiteral("请选择待付款的供应商。");
+    k.saveNoPartnerText = QStringLiteral("请选择待付款的供应商名称。");
+    k.saveNoAccountText = QStringLiteral("请选择付款银行。");
+    k.noAccountOpensList = true;
+    k.loadFailedText = QStringLiteral("获取该付款单据失败。");
+    k.amountBeyondOpenText = QStringLiteral("本次付款须与未付金额同号且不超过未付金额，请重新填写。单号：");
     return k;
 }
 

@@ -96,6 +96,25 @@ struct TMoneyKind {
 
     // Refusals of the settlement posting.
     QString advanceShortText; // "客户预收款余额不足结算本次单据，请取消使用预收款结算。"
+
+    // The receipt and payment entry form
+    QString partnerLabel;          // "客户名称" / "供 应  商"
+    QString advanceLabel;          // "预收余额" / "预付余额"
+    QString advanceEditName;       // "edtYs" / "edtYf"
+    QString advanceOptionText;     // "是否使用预收款余额结算"
+    QString advanceOptionName;     // "btnYsMoney" / "btnYfMoney"
+    QString totalLabel;            // under the grid: "本次收款" / "付款金额"
+    QStringList lineTitles;        // the grid's column titles from 序号 to 备注说明
+    QString addCaption;            // "新建收款单"
+    QString editCaption;           // "编辑收款单"
+    QString viewCaption;           // "浏览收款单"
+    QString pickNoPartnerText;     // picking without partner: "请选择待收款的客户名称。"
+    QString saveNoPartnerText;     // saving without partner: "请选择待收款的客户名称。"
+    QString saveNoAccountText;     // "请选择收入帐户。" / "请选择付款银行。"
+    bool noAccountOpensList = false; // the payment drops its account list open
+    QString loadFailedText;        // "获取该收款单据失败。"
+    // A line amount of the wrong sign or beyond what is open, + the number.
+    QString amountBeyondOpenText;
 };
 
 const TMoneyKind& MoneyKind(TMoneyKindId id);

@@ -1,0 +1,305 @@
+#include "money/SettlementBill.h"
+
+#include "core/Common.h"
+#include "framework/BillInputRules.h"
+
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+namespace C = SettleCol;
+
+// --- picking -----------------------------------------------------------------
+
+TPickFillResult FillOpenDocuments(TBillGridData& g, const TMoneyKind& kind, const QList<TOpenDocument>& docs,
+                                  int currentRow)
+{
+    TPickFillResult r;
+    if (docs.isEmpty())
+        return r;
+    const bool single = docs.size() == 1;
+    // A document already on a row refuses the whole pick; a single pick
+    // replaces its own row.
+    for (const TOpenDocument& d : docs) {
+        const QString code = d.billCode.trimmed();
+        for (int row = 1; row < g.RowCount(); ++row) {
+            if (single && row == currentRow)
+                continue;
+            if (g.Cells(C::Code, row).trimmed().compare(code, Qt::CaseInsensitive) == 0 && !code.isEmpty()) {
+                r.outcome = TPickFillResult::pfRefused;
+                r.code = code;
+                return r;
+            }
+        }
+    }
+    r.outcome = TPickFillResult::pfFilled;
+    for (const TOpenDocument& d : docs) {
+        int row = -1;
+        if (single) {
+            row = currentRow;
+        } else {
+            for (int i = 1; i < g.RowCount(); ++i)
+                if (g.IsBlank(C::Code, i)) {
+                    row = i;
+                    break;
+                }
+        }
+        if (row < 1 || row >= g.RowCount()) {
+            r.outcome = TPickFillResult::pfTruncated;
+            return r;
+        }
+        const TSettledKind* sk = SettledKindOfBillCode(kind, d.billCode);
+        if (!sk)
+            continue;
+        g.SetCells(C::Code, row, d.billCode.trimmed());
+        g.SetCells(C::Kind, row, sk->kindText);
+        g.SetCells(C::BillMoney, row, d.billMoney.ToString());
+        g.SetCells(C::Discount, row, d.discount.ToString());
+        g.SetCells(C::Due, row, d.due.ToString());
+        g.SetCells(C::Settled, row, d.settled.ToString());
+        g.SetCells(C::Outstanding, row, d.outstanding.ToString());
+        g.SetCells(C::ThisGet, row, d.outstanding.ToString());
+        ++r.placed;
+        r.lastRow = row;
+    }
+    return r;
+}
+
+QString PickFillMessage(const TPickFillResult& r)
+{
+    switch (r.outcome) {
+    case TPickFillResult::pfRefused: return SettlementTexts::Duplicate + r.code;
+    case TPickFillResult::pfTruncated: return SettlementTexts::GridFull;
+    default: return {};
+    }
+}
+
+// --- total and checks ----------------------------------------------------------
+
+Money SettlementTotal(const TBillGridData& g)
+{
+    Money sum;
+    for (int row = 1; row < g.RowCount(); ++row) {
+        bool filled = true;
+        for (int col : {C::Code, C::Kind, C::Due, C::Settled, C::Outstanding, C::ThisGet})
+            filled = filled && !g.IsBlank(col, row);
+        if (filled)
+            sum += g.Value(C::ThisGet, row);
+    }
+    return sum;
+}
+
+namespace {
+
+TSettlementCheck fault(TSettlementFault f, const QString& text) { return {f, text}; }
+
+bool linesComplete(const TBillGridData& g)
+{
+    bool any = false;
+    for (int row = 1; row < g.RowCount(); ++row) {
+        if (g.IsBlank(C::Code, row))
+            continue;
+        for (int col = C::Kind; col <= C::ThisGet; ++col)
+            if (g.IsBlank(col, row))
+                return false;
+        if (!g.Number(C::ThisGet, row))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+TSettlementCheck CheckSettlementInput(const TMoneyKind& kind, const TSettlementInput& in, const TBillGridData& g)
+{
+    if (in.billCode.trimmed().isEmpty())
+        return fault(sfNumber, SettlementTexts::BlankNumber);
+    if (in.handler.trimmed().isEmpty())
+        return fault(sfHandler, SettlementTexts::NoHandler);
+    if (in.account.trimmed().isEmpty())
+        return fault(sfAccount, kind.saveNoAccountText);
+    if (in.partner.trimmed().isEmpty())
+        return fault(sfPartner, kind.saveNoPartnerText);
+    if (in.advance && SettlementTotal(g) > in.advanceBalance)
+        return fault(sfAdvance, kind.advanceShortText);
+    if (!linesComplete(g))
+        return fault(sfLines, SettlementTexts::LinesIncomplete);
+    return {};
+}
+
+QList<TSettlementLine> SettlementLinesFromGrid(const TBillGridData& g)
+{
+    QList<TSettlementLine> lines;
+    for (int row = 1; row < g.RowCount(); ++row) {
+        if (g.IsBlank(C::Code, row) || g.IsBlank(C::ThisGet, row))
+            continue;
+        TSettlementLine l;
+        l.sh = g.Cells(C::SH, row).trimmed().toInt();
+        l.busBillCode = g.Cells(C::Code, row).trimmed();
+        l.billType = g.Cells(C::Kind, row).trimmed();
+        l.thisGet = g.Value(C::ThisGet, row);
+        l.note = g.Cells(C::Note, row).trimmed();
+        l.billMoney = g.Value(C::BillMoney, row);
+        l.geted = g.Value(C::Settled, row);
+        lines << l;
+    }
+    return lines;
+}
+
+namespace {
+
+QString dueOf(const TSettledKind& sk)
+{
+    return sk.dueLessDiscount ? u"COALESCE(D.BillMoney, 0) - COALESCE(D.NotGetMoney, 0)"_s
+                              : u"COALESCE(D.BillMoney, 0)"_s;
+}
+
+} // namespace
+
+TSettlementCheck CheckSettledDocuments(TAdoConnection& con, const TMoneyKind& kind, const QString& partnerCode,
+                                       const QList<TSettlementLine>& lines)
+{
+    struct TOpen {
+        Money open;    // what may still be settled, in the settling direction
+        Money settled; // what the lines before settle of it
+    };
+    QMap<QPair<QString, QString>, TOpen> docs;
+    const QString partner = partnerCode.trimmed();
+    for (const TSettlementLine& l : lines) {
+        const QString code = l.busBillCode.trimmed();
+        const TSettledKind* sk = SettledKindByText(kind, l.billType);
+        if (!sk)
+            return fault(sfDocument, SettlementTexts::NotPartnersDocument + code);
+        const QPair<QString, QString> key{sk->table, code.toUpper()};
+        if (!docs.contains(key)) {
+            TParams p{{u"sCode"_s, code}, {u"sUnit"_s, partner}};
+            QString extra;
+            if (sk->initBillType != 0) {
+                extra = u" AND D.BillType = :iType"_s;
+                p.insert(u"iType"_s, sk->initBillType);
+            }
+            QSqlQuery q = con.Exec(u"SELECT %2 - COALESCE(D.GetedMoney, 0) FROM %1 D WHERE D.BillCode = :sCode "
+                                   "AND D.IsSH = 1 AND D.UnitCode = :sUnit%3"_s.arg(sk->table, dueOf(*sk), extra),
+                                   p);
+            if (!q.next())
+                return fault(sfDocument, SettlementTexts::NotPartnersDocument + code);
+            docs.insert(key, {Money::fromVariant(q.value(0)), Money()});
+        }
+        TOpen& d = docs[key];
+        const Money delta = sk->sign >= 0 ? l.thisGet : -l.thisGet;
+        d.settled += delta;
+        if (delta.raw() < 0 || d.settled > d.open)
+            return fault(sfDocument, kind.amountBeyondOpenText + code);
+    }
+    return {};
+}
+
+// --- save and load -------------------------------------------------------------
+
+namespace {
+
+TBillColumns settlementColumns(const TMoneyKind& k, const TSettlementHeader& h, const QList<TSettlementLine>& lines)
+{
+    Money total;
+    for (const TSettlementLine& l : lines)
+        total += l.thisGet;
+    const int bankId = GetBankID(h.account);
+    TBillColumns b;
+    b.header = {
+        {u"dDate"_s, h.date},
+        {k.handlerColumn, h.handler.trimmed()},
+        {u"UnitCode"_s, StrBefore(h.partner, u")"_s).trimmed()},
+        {u"TheUnit"_s, StrAfter(h.partner, u")"_s).trimmed()},
+        {u"BankID"_s, bankId < 0 ? QVariant() : QVariant(bankId)},
+        {u"BankName"_s, GetBankName(h.account).trimmed()},
+        {u"BankCode"_s, GetBankCode(h.account).trimmed()},
+        {k.noteColumn, h.note.trimmed()},
+        {k.advanceColumn, h.advance ? 1 : 0},
+        {k.totalColumn, QVariant::fromValue(total)},
+    };
+    b.lineColumns = {u"BusBillCode"_s, u"BillType"_s, u"ThisGet"_s, u"GetNote"_s, u"BillMoney"_s, u"GetedMoney"_s};
+    for (const TSettlementLine& l : lines)
+        b.lines << TBillColumns::Line{l.sh,
+                                      {l.busBillCode.trimmed(), l.billType.trimmed(), QVariant::fromValue(l.thisGet),
+                                       l.note.trimmed(), QVariant::fromValue(l.billMoney),
+                                       QVariant::fromValue(l.geted)}};
+    return b;
+}
+
+TBillTables tablesOf(const TMoneyKind& k) { return {k.headerTable, k.lineTable, k.numberPrefix}; }
+
+} // namespace
+
+TTradingSaveOutcome SaveNewSettlement(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& header,
+                                      const QList<TSettlementLine>& lines)
+{
+    return SaveNewBill(con, tablesOf(kind), settlementColumns(kind, header, lines), header.operMan);
+}
+
+TTradingSaveOutcome SaveEditedSettlement(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& header,
+                                         const QList<TSettlementLine>& lines)
+{
+    return SaveEditedBill(con, tablesOf(kind), header.billCode, settlementColumns(kind, header, lines),
+                          header.operMan);
+}
+
+TSettlementLinesQuery SettlementLinesQuery(const TMoneyKind& kind, const QString& billCode)
+{
+    TSettlementLinesQuery q;
+    q.params.insert(u"sCode"_s, billCode.trimmed());
+    const QString line = u"L.SH, L.BusBillCode, L.BillType, L.ThisGet, L.GetNote"_s;
+    QStringList parts, kinds;
+    for (int i = 0; i < kind.settledKinds.size(); ++i) {
+        const TSettledKind& sk = kind.settledKinds[i];
+        const QString t = u"t%1"_s.arg(i);
+        q.params.insert(t, sk.kindText);
+        kinds << u":"_s + t;
+        const QString neg = sk.sign < 0 ? u"-"_s : QString();
+        const QString bill = u"COALESCE(D.BillMoney, 0)"_s;
+        const QString discount = sk.dueLessDiscount ? u"COALESCE(D.NotGetMoney, 0)"_s : u"0"_s;
+        const QString due = dueOf(sk);
+        const QString settled = u"COALESCE(D.GetedMoney, 0)"_s;
+        QString on = u"D.BillCode = L.BusBillCode"_s;
+        if (sk.initBillType != 0) {
+            const QString it = u"i%1"_s.arg(i);
+            q.params.insert(it, sk.initBillType);
+            on += u" AND D.BillType = :"_s + it;
+        }
+        parts << u"SELECT %1, %2(%3) AS BillMoney, %2(%4) AS Discount, %2(%5) AS Due, %2(%6) AS Settled, "
+                 "%2(%5 - %6) AS Outstanding FROM %7 L LEFT JOIN %8 D ON %9 "
+                 "WHERE L.BillCode = :sCode AND L.BillType = :%10"_s.arg(line, neg, bill, discount, due, settled,
+                                                                        kind.lineTable, sk.table, on, t);
+    }
+    // A line of a kind none of these names keeps its place with zeros.
+    parts << u"SELECT %1, 0 AS BillMoney, 0 AS Discount, 0 AS Due, 0 AS Settled, 0 AS Outstanding FROM %2 L "
+             "WHERE L.BillCode = :sCode AND (L.BillType IS NULL OR L.BillType NOT IN (%3))"_s.arg(
+                 line, kind.lineTable, kinds.join(u", "_s));
+    q.sql = parts.join(u" UNION ALL "_s) + u" ORDER BY 1"_s;
+    return q;
+}
+
+int LoadSettlementLines(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode, TBillGridData& g,
+                        const QString& moneyFormat)
+{
+    for (int row = 1; row < g.RowCount(); ++row)
+        g.ClearRow(row);
+    const TSettlementLinesQuery query = SettlementLinesQuery(kind, billCode);
+    QSqlQuery q = con.Exec(query.sql, query.params);
+    int row = 1, lastSH = 0, n = 0;
+    for (; row < g.RowCount() && q.next(); ++row, ++n) {
+        const int sh = q.value(0).toInt();
+        lastSH = sh;
+        g.SetCells(C::SH, row, QString::number(sh));
+        g.SetCells(C::Code, row, q.value(1).toString().trimmed());
+        g.SetCells(C::Kind, row, q.value(2).toString().trimmed());
+        g.SetValue(C::ThisGet, row, Money::fromVariant(q.value(3)), moneyFormat);
+        g.SetCells(C::Note, row, q.value(4).toString().trimmed());
+        for (int i = 0; i < 5; ++i)
+            g.SetValue(C::BillMoney + i, row, Money::fromVariant(q.value(5 + i)), moneyFormat);
+    }
+    g.NumberRows(row, lastSH + 1);
+    return n;
+}

@@ -1,0 +1,6 @@
+#include "money/Unit_JHFKBill.h"
+
+TfrmJHFKBill::TfrmJHFKBill(QWidget* parent) : TfrmSettlementBill(MoneyKind(mkPayment), parent)
+{
+    setObjectName(QStringLiteral("frmJHFKBill"));
+}

@@ -1,0 +1,468 @@
+#include "money/Unit_SettlementBill.h"
+
+#include "core/Common.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "documents/TradingSave.h"
+#include "framework/UnitBaseEditorRules.h"
+#include "money/SettlementBill.h"
+#include "money/SettlementPosting.h"
+#include "money/Unit_SelectBill.h"
+#include "printing/Unit_Report.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+namespace C = SettleCol;
+
+namespace {
+
+// A list that tells before it drops down, so that its items are read anew.
+class TBankCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
+const QList<int> kColWidths{40, 150, 90, 80, 70, 80, 80, 80, 90, 150};
+
+} // namespace
+
+TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
+    : TfrmBaseBillInput(kind.id == mkPayment ? TBillKind::JHFK : TBillKind::SXSK, parent), kind_(kind)
+{
+    setObjectName(kind.billFormName);
+    QWidget* header = layHeader->parentWidget();
+
+    lbCustomName = new QLabel(kind.partnerLabel, header);
+    lbCustomName->setObjectName(u"lbCustomName"_s);
+    edtCustomName = MakePickerEdit(u"edtCustomName"_s, [this] { edtCustomNameRightButtonClick(); });
+    edtCustomName->setParent(header);
+    edtCustomName->setReadOnly(true);
+    lbBank = new QLabel(u"结算帐户"_s, header);
+    lbBank->setObjectName(u"lbBank"_s);
+    auto* bank = new TBankCombo(header);
+    bank->OnDropDown = [this] { cbbBankDropDown(); };
+    cbbBank = bank;
+    cbbBank->setObjectName(u"cbbBank"_s);
+    cbbBank->setEditable(false);
+    cbbBank->installEventFilter(this);
+    lbYs = new QLabel(kind.advanceLabel, header);
+    lbYs->setObjectName(u"lbYs"_s);
+    edtYs = new QLineEdit(header);
+    edtYs->setObjectName(kind.advanceEditName);
+    edtYs->setReadOnly(true);
+    btnYsMoney = new QCheckBox(kind.advanceOptionText, header);
+    btnYsMoney->setObjectName(kind.advanceOptionName);
+
+    PlaceField(lbCustomName, edtCustomName, 0, 0, 2);
+    PlaceField(lbDate, dDate, 0, 2);
+    PlaceField(lbEmp, edtEmp, 1, 0);
+    PlaceField(lbBank, cbbBank, 1, 1);
+    PlaceField(lbYs, edtYs, 1, 2);
+    PlaceField(lbRemark, edtRemark, 2, 0, 2);
+    PlaceField(nullptr, btnYsMoney, 2, 2);
+
+    pnlSn->show();
+    lbMoney = new QLabel(kind.totalLabel, pnlSn);
+    lbMoney->setObjectName(u"lbMoney"_s);
+    lbMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtMoney = new QLineEdit(u"0"_s, pnlSn);
+    edtMoney->setObjectName(u"edtMoney"_s);
+    edtMoney->setReadOnly(true);
+    QPalette p = edtMoney->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    edtMoney->setPalette(p);
+    laySn->addWidget(lbMoney, 0, 0);
+    laySn->addWidget(edtMoney, 0, 1);
+    laySn->setColumnStretch(2, 1);
+
+    connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
+        strGrid->setFocus();
+        strGrid->SetCell(C::Code, 1);
+    });
+    connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
+    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
+
+    InitGrid();
+    resize(900, 560);
+}
+
+TfrmSettlementBill::~TfrmSettlementBill() = default;
+
+void TfrmSettlementBill::InitGrid()
+{
+    const QStringList& titles = Kind().lineTitles;
+    strGrid->SetColCount(int(titles.size()));
+    for (int c = 0; c < titles.size(); ++c) {
+        strGrid->SetCells(c, 0, titles[c]);
+        if (c < kColWidths.size())
+            strGrid->SetColWidth(c, kColWidths[c]);
+    }
+    strGrid->Data().NumberRows();
+    strGrid->SetCell(C::Code, 1);
+}
+
+// --- entry points --------------------------------------------------------
+
+void TfrmSettlementBill::AddRecord()
+{
+    setWindowTitle(Kind().addCaption);
+    FOpt = otAdd;
+    if (!NewBill()) {
+        ShowError(u"新建单据失败。原因：生成单据出错。"_s);
+        return;
+    }
+    ShowModal();
+}
+
+void TfrmSettlementBill::EditRecord(const QString& ABillCode)
+{
+    TfrmBaseBillInput::EditRecord(ABillCode);
+    setWindowTitle(Kind().editCaption);
+    FOpt = otEdit;
+    QString code = ABillCode.trimmed();
+    if (code.isEmpty()) {
+        // The list's current row.
+        const TRecordSet* list = dm->FindRecordSet(Kind().listRecordSet);
+        if (list && list->Active() && list->CurrentRow() >= 0)
+            code = list->FieldByName(u"BillCode"_s).AsString().trimmed();
+    }
+    if (!LoadBill(code))
+        return;
+    ShowModal();
+}
+
+void TfrmSettlementBill::ViewRecord(const QString& ABillCode)
+{
+    TfrmBaseBillInput::ViewRecord(ABillCode);
+    setWindowTitle(Kind().viewCaption);
+    FOpt = otView;
+    if (!LoadBill(ABillCode))
+        return;
+    ShowModal();
+}
+
+bool TfrmSettlementBill::LoadBill(const QString& billCode)
+{
+    const TMoneyKind& k = Kind();
+    const QString code = billCode.trimmed();
+    try {
+        TRecordSet h;
+        if (!code.isEmpty())
+            h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable), {{u"sCode"_s, code}});
+        if (h.IsEmpty()) {
+            ShowError(k.loadFailedText);
+            return false;
+        }
+        auto s = [&h](const QString& f) { return h.FieldByName(f).AsString().trimmed(); };
+        dDate->setDate(h.FieldByName(u"dDate"_s).AsDate());
+        edtCode->setText(s(u"BillCode"_s));
+        edtEmp->setText(s(k.handlerColumn));
+        edtCustomName->setText(s(u"UnitCode"_s) + u")"_s + s(u"TheUnit"_s));
+        const TField bankId = h.FieldByName(u"BankID"_s);
+        SetAccountItem(bankId.IsNull() ? QString()
+                                       : s(u"BankID"_s) + u")"_s + s(u"BankName"_s) + u")"_s + s(u"BankCode"_s));
+        edtMoney->setText(h.FieldByName(k.totalColumn).AsMoney().Format(gMoneySet));
+        edtRemark->setText(s(k.noteColumn));
+        btnYsMoney->setChecked(h.FieldByName(k.advanceColumn).AsBoolean());
+        if (FOpt == otView) {
+            const bool reviewed = h.FieldByName(u"IsSH"_s).AsBoolean();
+            imgYes->setVisible(reviewed);
+            imgNo->setVisible(!reviewed);
+            advanceBalance_ = Money();
+            edtYs->clear();
+        } else {
+            SaveCusInfo(s(u"UnitCode"_s));
+            const Money balance = Money::fromVariant(
+                dm->ADOCon.Scalar(u"SELECT %1 FROM ZlCustom WHERE CusCode=:sCode"_s.arg(k.advanceBalanceColumn),
+                                  {{u"sCode"_s, s(u"UnitCode"_s)}}));
+            ShowAdvanceBalance(balance, false);
+        }
+        LoadSettlementLines(dm->ADOCon, k, code, strGrid->Data(), gMoneySet);
+        strGrid->SetCell(C::Code, 1);
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(k.loadFailedText + ExceptionMessage(e));
+        return false;
+    }
+}
+
+// --- virtual operations --------------------------------------------------
+
+bool TfrmSettlementBill::NewBill()
+{
+    TfrmBaseBillInput::NewBill();
+    try {
+        const TMoneyKind& k = Kind();
+        dDate->setDate(QDate::currentDate());
+        edtCode->setText(dm->GetBillCode(k.headerTable, u"BillCode"_s, k.numberPrefix).trimmed());
+        edtCustomName->clear();
+        edtRemark->clear();
+        cbbBank->clear();
+        edtMoney->setText(u"0"_s);
+        advanceBalance_ = Money();
+        edtYs->setText(u"0"_s);
+        btnYsMoney->setChecked(false);
+        edtEmp->setText(gDefaultEmp);
+        ClearLines();
+        strGrid->SetCell(C::Code, 1);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfrmSettlementBill::CheckInput()
+{
+    strGrid->CommitEditor();
+    TSettlementInput in;
+    in.billCode = edtCode->text();
+    in.handler = edtEmp->text();
+    in.account = cbbBank->currentText();
+    in.partner = edtCustomName->text();
+    in.advance = btnYsMoney->isChecked();
+    in.advanceBalance = advanceBalance_;
+    const TSettlementCheck c = CheckSettlementInput(Kind(), in, strGrid->Data());
+    if (!c.ok()) {
+        ShowWarning(c.message);
+        if (c.fault == sfNumber)
+            edtCode->setFocus();
+        if (c.fault == sfAccount && Kind().noAccountOpensList)
+            cbbBank->showPopup();
+        return false;
+    }
+    try {
+        const TSettlementCheck d =
+            CheckSettledDocuments(dm->ADOCon, Kind(), PartnerCode(), SettlementLinesFromGrid(strGrid->Data()));
+        if (!d.ok()) {
+            ShowWarning(d.message);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmSettlementBill::Store(bool isNew)
+{
+    try {
+        TSettlementHeader h;
+        h.billCode = edtCode->text().trimmed();
+        h.date = dDate->date();
+        h.handler = edtEmp->text().trimmed();
+        h.account = cbbBank->currentText();
+        h.partner = edtCustomName->text();
+        h.note = edtRemark->text().trimmed();
+        h.advance = btnYsMoney->isChecked();
+        h.operMan = CurUserName.trimmed();
+        const QList<TSettlementLine> lines = SettlementLinesFromGrid(strGrid->Data());
+        const TTradingSaveOutcome r = isNew ? SaveNewSettlement(dm->ADOCon, Kind(), h, lines)
+                                            : SaveEditedSettlement(dm->ADOCon, Kind(), h, lines);
+        if (r.result == tsReviewed) {
+            ShowWarning(EditReviewedMessage());
+            return false;
+        }
+        if (r.result == tsMissing) {
+            ShowWarning(EditMissingMessage());
+            return false;
+        }
+        edtCode->setText(r.billCode);
+        ShowTotal();
+        RefreshListRecordRow(Kind().listRecordSet, r.billCode);
+        return true;
+    } catch (const std::exception& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TfrmSettlementBill::SaveAddBill() { return Store(true); }
+bool TfrmSettlementBill::SaveEditBill() { return Store(false); }
+
+bool TfrmSettlementBill::ConfirmBill()
+{
+    const TMoneyKind& k = Kind();
+    const QString code = edtCode->text().trimmed();
+    if (code.isEmpty() || !dm->HaveValue(k.headerTable, u"BillCode"_s, code)) {
+        ShowWarning(k.formNotSavedText);
+        return false;
+    }
+    // The stored document is posted, whatever the window shows now.
+    const TPostingOutcome r = ReviewSettlement(dm->ADOCon, k, code, CurUserName);
+    if (!r.ok()) {
+        const QString text = k.formFailPrefix + (r.detail.isEmpty() ? r.message : r.detail);
+        switch (k.formFailBox) {
+        case mbInfo: ShowInfo(text, k.formFailTitle); break;
+        case mbWarning: ShowWarning(text, k.formFailTitle); break;
+        case mbError: ShowError(text, k.formFailTitle); break;
+        }
+        return false;
+    }
+    RefreshListRecordRow(k.listRecordSet, code);
+    btnSh->setEnabled(false);
+    btnSave->setEnabled(false);
+    return TfrmBaseBillInput::ConfirmBill();
+}
+
+void TfrmSettlementBill::PrintBill()
+{
+    const TMoneyKind& k = Kind();
+    const QString code = edtCode->text().trimmed();
+    TRecordSet header, lines;
+    try {
+        TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
+        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
+        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
+        if (header.IsEmpty()) {
+            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
+            return;
+        }
+        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
+        TfrmReport frm;
+        frm.ShowReport(k.printKind, &header, &lines);
+    } catch (const std::exception& e) {
+        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
+    }
+}
+
+// --- events --------------------------------------------------------------
+
+void TfrmSettlementBill::FormShow()
+{
+    TfrmBaseBillInput::FormShow();
+    dm->ModuleIfTrue(Kind().rightsKey, this);
+}
+
+QString TfrmSettlementBill::PartnerCode() const { return StrBefore(edtCustomName->text(), u")"_s).trimmed(); }
+
+void TfrmSettlementBill::ShowTotal() { edtMoney->setText(SettlementTotal(strGrid->Data()).Format(gMoneySet)); }
+
+void TfrmSettlementBill::ShowAdvanceBalance(Money balance, bool formatted)
+{
+    advanceBalance_ = balance;
+    edtYs->setText(formatted ? balance.Format(gMoneySet) : balance.ToString());
+}
+
+void TfrmSettlementBill::SetAccountItem(const QString& item)
+{
+    cbbBank->clear();
+    if (!item.isEmpty()) {
+        cbbBank->addItem(item);
+        cbbBank->setCurrentIndex(0);
+    }
+}
+
+void TfrmSettlementBill::edtCustomNameRightButtonClick()
+{
+    if (FOpt == otView)
+        return;
+    const QString picked = PickCustom();
+    edtCustomName->setText(picked);
+    Money balance;
+    if (!picked.trimmed().isEmpty()) {
+        try {
+            SaveCusInfo(PartnerCode());
+            balance = Money::fromVariant(dm->ADOCon.Scalar(
+                u"SELECT %1 FROM ZlCustom WHERE CusCode=:sCode"_s.arg(Kind().advanceBalanceColumn),
+                {{u"sCode"_s, PartnerCode()}}));
+        } catch (const std::exception& e) {
+            ShowError(ExceptionMessage(e));
+        }
+    }
+    // The lines already in the grid stay: the save checks them against the
+    // partner.
+    ShowAdvanceBalance(balance, true);
+}
+
+void TfrmSettlementBill::cbbBankDropDown()
+{
+    const QString current = cbbBank->currentText();
+    cbbBank->clear();
+    try {
+        QSqlQuery q = dm->ADOCon.Exec(u"SELECT iID, BankName, BankCode FROM ZlBank"_s);
+        while (q.next())
+            cbbBank->addItem(q.value(0).toString().trimmed() + u")"_s + q.value(1).toString().trimmed() + u")"_s +
+                             q.value(2).toString().trimmed());
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+    }
+    cbbBank->setCurrentIndex(cbbBank->findText(current));
+}
+
+bool TfrmSettlementBill::eventFilter(QObject* o, QEvent* e)
+{
+    // Only a listed account can be chosen: typed keys are dropped.
+    if (o == cbbBank && e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty())
+        return true;
+    return TfrmBaseBillInput::eventFilter(o, e);
+}
+
+void TfrmSettlementBill::btnSelectSPClick()
+{
+    TfrmBaseBillInput::btnSelectSPClick();
+    if (FOpt == otView)
+        return;
+    if (edtCustomName->text().trimmed().isEmpty()) {
+        ShowWarning(Kind().pickNoPartnerText);
+        return;
+    }
+    QList<TOpenDocument> docs;
+    try {
+        docs = PickOpenDocuments(Kind().openDocType, PartnerCode());
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    if (docs.isEmpty())
+        return;
+    strGrid->CommitEditor();
+    const TPickFillResult r = FillOpenDocuments(strGrid->Data(), Kind(), docs, strGrid->Row());
+    const QString msg = PickFillMessage(r);
+    if (!msg.isEmpty())
+        ShowWarning(msg);
+    if (r.lastRow > 0) {
+        strGrid->setFocus();
+        strGrid->SetCell(C::ThisGet, r.lastRow);
+    }
+    ShowTotal();
+}
+
+void TfrmSettlementBill::mmDelClick()
+{
+    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
+        return;
+    const int row = strGrid->Row();
+    if (row >= 1 && row < strGrid->RowCount())
+        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
+    ShowTotal();
+}
+
+bool TfrmSettlementBill::strGridKeyPress(const QString& text)
+{
+    if (strGrid->Col() != C::ThisGet)
+        return true;
+    for (QChar ch : text)
+        if (!(ch.isDigit() || ch == u'.' || ch == u'-' || ch == u'\b' || ch == u'\t' || ch == u'\r' || ch == u'\n'))
+            return false;
+    return true;
+}
+
+void TfrmSettlementBill::strGridKeyUp() { ShowTotal(); }
+void TfrmSettlementBill::strGridClick() { ShowTotal(); }
