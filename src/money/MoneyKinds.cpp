@@ -109,6 +109,17 @@ TMoneyKind MakeFee(bool income)
     k.formFailPrefix = income ? QStringLiteral("审核失败。") : QStringLiteral("单据审核失败。");
     k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     k.busyCheckOnUnReview = income;
+
+    // The income and expense entry form
+    const QString what = income ? QStringLiteral("收入") : QStringLiteral("支出");
+    k.addCaption = QStringLiteral("新建日常") + what + QStringLiteral("单据");
+    k.editCaption = QStringLiteral("编辑日常") + what + QStringLiteral("单据");
+    k.viewCaption = QStringLiteral("浏览日常") + what + QStringLiteral("单");
+    k.summaryField = QStringLiteral("edt") + t + QStringLiteral("Note");
+    k.remarkCaption = what + QStringLiteral("说明");
+    k.amountTitle = what + QStringLiteral("金额");
+    k.feeColWidths = income ? QList<int>{40, 437, 104, 221} : QList<int>{40, 406, 111, 247};
+    k.accountMissingText = income ? QStringLiteral("请选择收入帐户") : QStringLiteral("请选择支出帐户。");
     return k;
 }
 

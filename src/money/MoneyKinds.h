@@ -96,6 +96,16 @@ struct TMoneyKind {
 
     // Refusals of the settlement posting.
     QString advanceShortText; // "客户预收款余额不足结算本次单据，请取消使用预收款结算。"
+
+    // The income and expense entry form
+    QString addCaption;         // "新建日常收入单据"
+    QString editCaption;        // "编辑日常收入单据"
+    QString viewCaption;        // "浏览日常收入单"
+    QString summaryField;       // the summary edit's name: "edtSRNote"
+    QString remarkCaption;      // the description's label: "收入说明"
+    QString amountTitle;        // the grid's amount column: "收入金额"
+    QList<int> feeColWidths;    // default widths of the grid's four columns
+    QString accountMissingText; // "请选择收入帐户"
 };
 
 const TMoneyKind& MoneyKind(TMoneyKindId id);
