@@ -19,9 +19,20 @@ using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = FeeCol;
 
+// The engine of a row: "pg" runs on the test server.
+#define FEE_ENGINE()                                                                            \
+    QFETCH(QString, engine);                                                                    \
+    if (engine == u"pg"_s) {                                                                    \
+        JXC_REQUIRE_PG();                                                                       \
+        openServer();                                                                           \
+    }
+
 namespace {
 
 Money M(const QString& t) { return Money::Parse(t).value(); }
+
+// The account set under test: the file one (dm) or the server's.
+TAdoConnection* gCon = nullptr;
 
 // A grid of fee lines from "fee:amount:note|fee:amount|..." (one row each
 // from row 1; "-" for an empty row), labelled 1, 2, ...
@@ -58,7 +69,7 @@ TFeeHeader header(const QString& account = u"1)现金)B1"_s)
 // The stored lines of a document, "SH:fee:amount:note" each, by SH.
 QStringList storedLines(const TMoneyKind& k, const QString& code)
 {
-    QSqlQuery q = dm->ADOCon.Exec(
+    QSqlQuery q = gCon->Exec(
         u"SELECT SH, FeeName, FeeMoney, FeeNote FROM %1 WHERE BillCode=:c ORDER BY SH"_s.arg(k.lineTable),
         {{u"c"_s, code}});
     QStringList out;
@@ -71,7 +82,7 @@ QStringList storedLines(const TMoneyKind& k, const QString& code)
 // The stored header: handler|note|remark|BillMoney|BankID|BankName|BankCode|IsSH|dDate.
 QString storedHeader(const TMoneyKind& k, const QString& code)
 {
-    QSqlQuery q = dm->ADOCon.Exec(u"SELECT %2, %3, %4, BillMoney, BankID, BankName, BankCode, IsSH, dDate FROM %1 "
+    QSqlQuery q = gCon->Exec(u"SELECT %2, %3, %4, BillMoney, BankID, BankName, BankCode, IsSH, dDate FROM %1 "
                                   "WHERE BillCode=:c"_s.arg(k.headerTable, k.handlerColumn, k.noteColumn,
                                                             k.remarkColumn),
                                   {{u"c"_s, code}});
@@ -79,7 +90,7 @@ QString storedHeader(const TMoneyKind& k, const QString& code)
         return u"missing"_s;
     return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                        Money::fromVariant(q.value(3)).ToString(), q.value(4).toString(), q.value(5).toString(),
-                       q.value(6).toString(), q.value(7).toString(), q.value(8).toString().left(10)}
+                       q.value(6).toString(), QString::number(q.value(7).toLongLong()), q.value(8).toString().left(10)}
         .join(u'|');
 }
 
@@ -98,6 +109,10 @@ class FeeBillTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FileAccountSet> fx_;
+    EngineAccountSet server_{u"feebill"_s};
+
+    // The server's account set in place of the file one.
+    void openServer() { gCon = &server_.Open(u"pg"_s, {u"SRDJ"_s, u"SRDJ_2"_s, u"ZCDJ"_s, u"ZCDJ_2"_s, u"ZlBank"_s}); }
 
 private Q_SLOTS:
     void init()
@@ -106,8 +121,14 @@ private Q_SLOTS:
         gMoneySet = u"0.00"_s;
         for (const char* fee : {"房租", "水电费", "电话费"})
             dm->ADOCon.Execute(u"INSERT INTO ZlFeeClass (FeeName) VALUES (:n)"_s, {{u"n"_s, QString::fromUtf8(fee)}});
+        gCon = &dm->ADOCon;
     }
-    void cleanup() { fx_.reset(); }
+    void cleanup()
+    {
+        server_.Close();
+        gCon = nullptr;
+        fx_.reset();
+    }
 
     void checks_data()
     {
@@ -194,18 +215,22 @@ private Q_SLOTS:
     // formats it for the window.
     void exactTotalStored_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("kind");
-        QTest::newRow("income") << int(mkIncome);
-        QTest::newRow("expense") << int(mkExpense);
+        for (const char* e : {"sqlite", "pg"}) {
+            QTest::addRow("%s income", e) << QString::fromLatin1(e) << int(mkIncome);
+            QTest::addRow("%s expense", e) << QString::fromLatin1(e) << int(mkExpense);
+        }
     }
     void exactTotalStored()
     {
+        FEE_ENGINE();
         QFETCH(int, kind);
         const TMoneyKind& k = MoneyKind(TMoneyKindId(kind));
         const TBillGridData g = grid(u"房租:10.004:一|水电费:10.004|:7"_s);
         QCOMPARE(FeeTotal(g), M(u"20.008"_s));
         QCOMPARE(FeeTotal(g).Format(gMoneySet), u"20.01"_s);
-        const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, k, header(), g, true);
+        const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, header(), g, true);
         QCOMPARE(r.result, tsSaved);
         QVERIFY(r.billCode.startsWith(k.numberPrefix + QDate::currentDate().toString(u"yyyyMMdd"_s)));
         QCOMPARE(storedHeader(k, r.billCode), u"张三|摘要|说明|20.008|1|现金|B1|0|2026-12-01"_s);
@@ -221,23 +246,29 @@ private Q_SLOTS:
         g.DeleteRow(3);
         g.SetCells(C::Fee, 3, u"电话费"_s);
         g.SetCells(C::Amount, 3, u"4"_s);
-        const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, k, header(), g, true);
+        const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, header(), g, true);
         QCOMPARE(storedLines(k, r.billCode), (QStringList{u"1:房租:1:"_s, u"2:水电费:2:"_s, u"4:电话费:4:"_s}));
     }
 
     // Stored, read back as the edit shows it (rows after the last line
     // labelled on from its SH), changed and stored again under the same
     // number: the lines become exactly the grid's.
+    void addThenEdit_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
     void addThenEdit()
     {
+        FEE_ENGINE();
         const TMoneyKind& k = MoneyKind(mkExpense);
         TBillGridData first = grid(u"房租:1.5|水电费:2|电话费:3:话"_s);
         first.DeleteRow(2);
-        const QString code = SaveFeeBill(dm->ADOCon, k, header(), first, true).billCode;
-        dm->ADOCon.Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('银行', 'B2')"_s);
+        const QString code = SaveFeeBill(*gCon, k, header(), first, true).billCode;
 
         TRecordSet rs;
-        rs.Open(dm->ADOCon, u"SELECT * FROM ZCDJ WHERE BillCode=:c"_s, {{u"c"_s, code}});
+        rs.Open(*gCon, u"SELECT * FROM ZCDJ WHERE BillCode=:c"_s, {{u"c"_s, code}});
         const TStoredFeeBill b = FeeBillAt(k, rs, 0);
         QCOMPARE(b.header.billCode, code);
         QCOMPARE(b.header.date, QDate(2026, 12, 1));
@@ -246,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(b.total, M(u"4.5"_s));
         QVERIFY(!b.reviewed);
         TBillGridData g = grid(u"办公费:9|办公费:9|办公费:9|办公费:9"_s);
-        LoadFeeLines(dm->ADOCon, k, u" %1 "_s.arg(code), g, gMoneySet);
+        LoadFeeLines(*gCon, k, u" %1 "_s.arg(code), g, gMoneySet);
         QCOMPARE(shownRows(g, 4), (QStringList{u"1:房租:1.50"_s, u"3:电话费:3.00"_s, u"4::"_s, u"5::"_s}));
         QCOMPARE(g.Cells(C::SH, 100), u"101"_s);
 
@@ -258,51 +289,58 @@ private Q_SLOTS:
         TFeeHeader h = b.header;
         h.account = u"2)银行)B2"_s;
         h.operMan = u"乙"_s;
-        const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, k, h, g, false);
+        const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, h, g, false);
         QCOMPARE(r.result, tsSaved);
         QCOMPARE(r.billCode, code);
         QCOMPARE(storedHeader(k, code), u"张三|摘要|说明|2.75|2|银行|B2|0|2026-12-01"_s);
         QCOMPARE(storedLines(k, code), (QStringList{u"3:电话费:3:话"_s, u"4:水电费:-0.25:"_s}));
-        QCOMPARE(dm->ADOCon.Scalar(u"SELECT OperMan FROM ZCDJ"_s).toString(), u"乙"_s);
-        QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM ZCDJ"_s).toLongLong(), qlonglong(1));
+        QCOMPARE(gCon->Scalar(u"SELECT OperMan FROM ZCDJ"_s).toString(), u"乙"_s);
+        QCOMPARE(gCon->Scalar(u"SELECT COUNT(*) FROM ZCDJ"_s).toLongLong(), qlonglong(1));
     }
 
     // An edit stores nothing once the document was reviewed (or deleted)
     // on another workstation.
     void editOfAReviewedDraft_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<int>("result");
-        QTest::newRow("reviewed") << u"UPDATE SRDJ SET IsSH = 1"_s << int(tsReviewed);
-        QTest::newRow("deleted") << u"DELETE FROM SRDJ"_s << int(tsMissing);
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s reviewed", e) << en << u"UPDATE SRDJ SET IsSH = 1"_s << int(tsReviewed);
+            QTest::addRow("%s deleted", e) << en << u"DELETE FROM SRDJ"_s << int(tsMissing);
+        }
     }
     void editOfAReviewedDraft()
     {
+        FEE_ENGINE();
         QFETCH(QString, meanwhile);
         QFETCH(int, result);
         const TMoneyKind& k = MoneyKind(mkIncome);
-        const QString code = SaveFeeBill(dm->ADOCon, k, header(), grid(u"房租:10"_s), true).billCode;
-        dm->ADOCon.Execute(meanwhile);
+        const QString code = SaveFeeBill(*gCon, k, header(), grid(u"房租:10"_s), true).billCode;
+        gCon->Execute(meanwhile);
         TFeeHeader h = header();
         h.billCode = code;
-        const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, k, h, grid(u"房租:20|水电费:1"_s), false);
+        const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, h, grid(u"房租:20|水电费:1"_s), false);
         QCOMPARE(int(r.result), result);
         QCOMPARE(storedLines(k, code), QStringList{u"1:房租:10:"_s});
-        QVERIFY(!dm->ADOCon.InTransaction());
+        QVERIFY(!gCon->InTransaction());
     }
 
+    void accountList_data() { addThenEdit_data(); }
     void accountList()
     {
-        dm->ADOCon.Execute(u"DELETE FROM ZlBank"_s);
-        dm->ADOCon.Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('现金', '')"_s);
-        dm->ADOCon.Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('工行', '6222')"_s);
-        QSqlQuery q = dm->ADOCon.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s);
+        FEE_ENGINE();
+        gCon->Execute(u"DELETE FROM ZlBank"_s);
+        gCon->Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('现金', '')"_s);
+        gCon->Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('工行', '6222')"_s);
+        QSqlQuery q = gCon->Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s);
         QStringList expected;
         for (const char* t : {"%1)现金)", "%1)工行)6222"}) {
             QVERIFY(q.next());
             expected << QString::fromUtf8(t).arg(q.value(0).toInt());
         }
-        QStringList items = BankAccountItems(dm->ADOCon);
+        QStringList items = BankAccountItems(*gCon);
         items.sort();
         expected.sort();
         QCOMPARE(items, expected);
