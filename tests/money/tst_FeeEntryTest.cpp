@@ -349,6 +349,17 @@ private Q_SLOTS:
             QCOMPARE(f.cbbBank->count(), 3);
             QTest::keyClicks(f.cbbBank, u"x1 "_s);
             QVERIFY(f.cbbBank->currentText().endsWith(u")新帐户)B3"_s));
+            // Renamed meanwhile: the next opening shows the chosen account
+            // under its present name; one deleted is no longer chosen.
+            dm->ADOCon.Execute(u"UPDATE ZlBank SET BankName = '改名' WHERE BankCode = 'B3'"_s);
+            f.cbbBank->showPopup();
+            f.cbbBank->hidePopup();
+            QVERIFY(f.cbbBank->currentText().endsWith(u")改名)B3"_s));
+            dm->ADOCon.Execute(u"DELETE FROM ZlBank WHERE BankCode = 'B3'"_s);
+            f.cbbBank->showPopup();
+            f.cbbBank->hidePopup();
+            QCOMPARE(f.cbbBank->currentText(), QString());
+            chooseAccount(f, u"B2"_s);
 
             f.edtNote->setFocus();
             QTest::keyClick(f.edtNote, Qt::Key_Return);
