@@ -9,6 +9,9 @@
 #include "core/UnitDm.h"
 #include "money/MoneyBillForms.h"
 #include "money/Unit_FeeBill.h"
+#include "printing/ReportPreview.h"
+#include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -16,6 +19,8 @@
 
 #include <QAbstractItemView>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +412,65 @@ private Q_SLOTS:
             f.btnPrintClick();
             QCOMPARE(boxes(driver).last(), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
         });
+    }
+
+    // The printout is the stored document: before the save the form says
+    // so; after it the kind's template prints the stored lines.
+    void printsWhatIsStored_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("amountTitle");
+        QTest::newRow("income") << int(mkIncome) << u"收入金额"_s;
+        QTest::newRow("expense") << int(mkExpense) << u"支出金额"_s;
+    }
+    void printsWhatIsStored()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, amountTitle);
+        const TMoneyKind& k = MoneyKind(TMoneyKindId(kind));
+        const QString tmpl = BillTypeInfo(k.printKind).templateName + u".jxr"_s;
+        QVERIFY(QFile::copy(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + tmpl,
+                            fx_->app().file(u"Reports/"_s + tmpl)));
+        const QString pdf = fx_->app().file(u"printout.pdf"_s);
+        ModalDriver driver;
+        driver.answers = {false};
+        QString code;
+        QStringList dialogs;
+        driver.onDialog = [&](QDialog& dlg) {
+            dialogs << dlg.objectName();
+            if (auto* f = qobject_cast<TfrmFeeBill*>(&dlg)) {
+                f->show();
+                f->btnPrintClick();
+                f->edtEmpRightButtonClick();
+                chooseAccount(*f, u"B1"_s);
+                enterLine(*f, 1, u"房租"_s, u"12.5"_s, u"行备注"_s);
+                enterLine(*f, 2, u"水电费"_s, u"0.25"_s);
+                f->btnSaveClick();
+                code = f->edtCode->text();
+                f->btnPrintClick();
+                f->close();
+                return int(QDialog::Accepted);
+            }
+            if (auto* r = qobject_cast<TfrmReport*>(&dlg)) {
+                r->btnYes->click();
+                return r->result();
+            }
+            if (auto* preview = qobject_cast<TfrmReportPreview*>(&dlg)) {
+                preview->actExportPdf->trigger();
+                return int(QDialog::Rejected);
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&dlg)) {
+                files->selectFile(pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        CreateMoneyBillForm(k.id)->AddRecord();
+        QCOMPARE(boxes(driver).value(0), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
+        QVERIFY(dialogs.contains(u"frmReport"_s));
+        const QString text = PdfText(pdf);
+        for (const QString& s : {code, u"房租"_s, u"水电费"_s, u"行备注"_s, amountTitle, u"12.50"_s})
+            QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
     }
 
     // An edit opens the list's current row with its stored lines; saved,
