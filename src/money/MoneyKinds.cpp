@@ -56,7 +56,7 @@ TMoneyKind MakeReceipt()
     k.viewCaption = QStringLiteral("浏览收款单");
     k.pickNoPartnerText = QStringLiteral("请选择待收款的客户名称。");
     k.saveNoPartnerText = QStringLiteral("请选择待收款的客户名称。");
-    k.saveNoAccountText = QStringLiteral("请选择收入帐户。");
+    k.accountMissingText = QStringLiteral("请选择收入帐户。");
     k.noAccountOpensList = false;
     k.loadFailedText = QStringLiteral("获取该收款单据失败。");
     k.amountBeyondOpenText = QStringLiteral("本次收款须与未收金额同号且不超过未收金额，请重新填写。单号：");
@@ -110,7 +110,7 @@ TMoneyKind MakePayment()
     k.viewCaption = QStringLiteral("浏览付款单");
     k.pickNoPartnerText = QStringLiteral("请选择待付款的供应商。");
     k.saveNoPartnerText = QStringLiteral("请选择待付款的供应商名称。");
-    k.saveNoAccountText = QStringLiteral("请选择付款银行。");
+    k.accountMissingText = QStringLiteral("请选择付款银行。");
     k.noAccountOpensList = true;
     k.loadFailedText = QStringLiteral("获取该付款单据失败。");
     k.amountBeyondOpenText = QStringLiteral("本次付款须与未付金额同号且不超过未付金额，请重新填写。单号：");
@@ -149,6 +149,17 @@ TMoneyKind MakeFee(bool income)
     k.formFailPrefix = income ? QStringLiteral("审核失败。") : QStringLiteral("单据审核失败。");
     k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     k.busyCheckOnUnReview = income;
+
+    // The income and expense entry form
+    const QString what = income ? QStringLiteral("收入") : QStringLiteral("支出");
+    k.addCaption = QStringLiteral("新建日常") + what + QStringLiteral("单据");
+    k.editCaption = QStringLiteral("编辑日常") + what + QStringLiteral("单据");
+    k.viewCaption = QStringLiteral("浏览日常") + what + QStringLiteral("单");
+    k.summaryField = QStringLiteral("edt") + t + QStringLiteral("Note");
+    k.remarkCaption = what + QStringLiteral("说明");
+    k.amountTitle = what + QStringLiteral("金额");
+    k.feeColWidths = income ? QList<int>{40, 437, 104, 221} : QList<int>{40, 406, 111, 247};
+    k.accountMissingText = income ? QStringLiteral("请选择收入帐户") : QStringLiteral("请选择支出帐户。");
     return k;
 }
 

@@ -97,6 +97,13 @@ struct TMoneyKind {
     // Refusals of the settlement posting.
     QString advanceShortText; // "客户预收款余额不足结算本次单据，请取消使用预收款结算。"
 
+    // Both entry forms: the window captions and the refusal of a save
+    // without an account.
+    QString addCaption;         // "新建收款单", "新建日常收入单据"
+    QString editCaption;        // "编辑收款单"
+    QString viewCaption;        // "浏览收款单"
+    QString accountMissingText; // "请选择收入帐户。", "请选择付款银行。", "请选择收入帐户", "请选择支出帐户。"
+
     // The receipt and payment entry form
     QString partnerLabel;          // "客户名称" / "供 应  商"
     QString advanceLabel;          // "预收余额" / "预付余额"
@@ -105,16 +112,18 @@ struct TMoneyKind {
     QString advanceOptionName;     // "btnYsMoney" / "btnYfMoney"
     QString totalLabel;            // under the grid: "本次收款" / "付款金额"
     QStringList lineTitles;        // the grid's column titles from 序号 to 备注说明
-    QString addCaption;            // "新建收款单"
-    QString editCaption;           // "编辑收款单"
-    QString viewCaption;           // "浏览收款单"
     QString pickNoPartnerText;     // picking without partner: "请选择待收款的客户名称。"
     QString saveNoPartnerText;     // saving without partner: "请选择待收款的客户名称。"
-    QString saveNoAccountText;     // "请选择收入帐户。" / "请选择付款银行。"
     bool noAccountOpensList = false; // the payment drops its account list open
     QString loadFailedText;        // "获取该收款单据失败。"
     // A line amount of the wrong sign or beyond what is open, + the number.
     QString amountBeyondOpenText;
+
+    // The income and expense entry form
+    QString summaryField;       // the summary edit's name: "edtSRNote"
+    QString remarkCaption;      // the description's label: "收入说明"
+    QString amountTitle;        // the grid's amount column: "收入金额"
+    QList<int> feeColWidths;    // default widths of the grid's four columns
 };
 
 const TMoneyKind& MoneyKind(TMoneyKindId id);

@@ -120,7 +120,7 @@ TSettlementCheck CheckSettlementInput(const TMoneyKind& kind, const TSettlementI
     if (in.handler.trimmed().isEmpty())
         return fault(sfHandler, SettlementTexts::NoHandler);
     if (in.account.trimmed().isEmpty())
-        return fault(sfAccount, kind.saveNoAccountText);
+        return fault(sfAccount, kind.accountMissingText);
     if (in.partner.trimmed().isEmpty())
         return fault(sfPartner, kind.saveNoPartnerText);
     if (in.advance && SettlementTotal(g) > in.advanceBalance)

@@ -1,0 +1,385 @@
+#include "money/Unit_FeeBill.h"
+
+#include "core/Common.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "money/SettlementPosting.h"
+#include "printing/Unit_Report.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+namespace C = FeeCol;
+
+// --- the account drop-down -------------------------------------------------
+
+TBankComboBox::TBankComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TBankComboBox::SetAccountText(const QString& text)
+{
+    clear();
+    if (!text.trimmed().isEmpty())
+        addItem(text.trimmed());
+    setCurrentIndex(text.trimmed().isEmpty() ? -1 : 0);
+}
+
+void TBankComboBox::showPopup()
+{
+    if (Refill) {
+        const QString chosen = currentText();
+        QStringList items;
+        try {
+            items = Refill();
+        } catch (const EDatabaseError& e) {
+            ShowError(e.Message());
+            return;
+        }
+        clear();
+        addItems(items);
+        // The same account again, under its present name when it was renamed;
+        // an account no longer listed is no longer chosen.
+        qsizetype i = items.indexOf(chosen);
+        if (i < 0 && !chosen.isEmpty()) {
+            const int id = GetBankID(chosen);
+            for (qsizetype j = 0; j < items.size() && i < 0; ++j)
+                if (id >= 0 && GetBankID(items[j]) == id)
+                    i = j;
+        }
+        setCurrentIndex(int(i));
+    }
+    QComboBox::showPopup();
+}
+
+void TBankComboBox::keyPressEvent(QKeyEvent* e)
+{
+    // Typed characters would choose by the first letters, or open the list
+    // with a blank: only the list and the arrow keys choose.
+    const QString t = e->text();
+    if (!t.isEmpty() && t[0].isPrint()) {
+        e->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+// --- the form ----------------------------------------------------------------
+
+TfrmFeeBill::TfrmFeeBill(const TMoneyKind& kind, QWidget* parent)
+    : TfrmBaseBillInput(kind.id == mkIncome ? TBillKind::SRDJ : TBillKind::ZCDJ, parent), kind_(kind)
+{
+    setObjectName(kind.billFormName);
+    QWidget* header = layHeader->parentWidget();
+
+    lbBank = new QLabel(u"结算帐户"_s, header);
+    lbBank->setObjectName(u"lbBank"_s);
+    cbbBank = new TBankComboBox(header);
+    cbbBank->setObjectName(u"cbbBank"_s);
+    cbbBank->Refill = [] { return BankAccountItems(dm->ADOCon); };
+    lbNote = new QLabel(u"摘要说明"_s, header);
+    lbNote->setObjectName(u"lbNote"_s);
+    edtNote = new QLineEdit(header);
+    edtNote->setObjectName(kind.summaryField);
+    lbMoney = new QLabel(u"单据金额"_s, header);
+    lbMoney->setObjectName(u"lbMoney"_s);
+    edtMoney = new QLineEdit(header);
+    edtMoney->setObjectName(u"edtMoney"_s);
+    edtMoney->setReadOnly(true);
+    edtMoney->setText(u"0"_s);
+    QPalette p = edtMoney->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    edtMoney->setPalette(p);
+    lbRemark->setText(kind.remarkCaption);
+
+    // Date, handler and account; the summary and the total; the
+    // description across the window.
+    PlaceField(lbDate, dDate, 0, 0);
+    PlaceField(lbEmp, edtEmp, 0, 1);
+    PlaceField(lbBank, cbbBank, 0, 2);
+    PlaceField(lbNote, edtNote, 1, 0, 2);
+    PlaceField(lbMoney, edtMoney, 1, 2);
+    PlaceField(lbRemark, edtRemark, 2, 0, 3);
+
+    connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
+    connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
+        strGrid->setFocus();
+        strGrid->SetCell(C::Fee, 1);
+    });
+    connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
+    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
+
+    InitGrid();
+}
+
+TfrmFeeBill::~TfrmFeeBill() = default;
+
+void TfrmFeeBill::InitGrid()
+{
+    TfrmBaseBillInput::InitGrid();
+    strGrid->SetCells(C::Amount, 0, kind_.amountTitle);
+    for (int c = 0; c < kind_.feeColWidths.size() && c < strGrid->ColCount(); ++c)
+        strGrid->SetColWidth(c, kind_.feeColWidths[c]);
+}
+
+// --- entry points --------------------------------------------------------
+
+void TfrmFeeBill::AddRecord()
+{
+    setWindowTitle(kind_.addCaption);
+    FOpt = otAdd;
+    NewBill();
+    ShowModal();
+}
+
+void TfrmFeeBill::EditRecord(const QString& ABillCode)
+{
+    TfrmBaseBillInput::EditRecord(ABillCode);
+    setWindowTitle(kind_.editCaption);
+    // The document the list stands on.
+    TRecordSet* list = dm->FindRecordSet(kind_.listRecordSet);
+    if (!list || !list->Active() || list->IsEmpty() || list->CurrentRow() < 0)
+        return;
+    try {
+        ShowStored(*list, list->CurrentRow(), ABillCode);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return;
+    }
+    ShowModal();
+}
+
+void TfrmFeeBill::ViewRecord(const QString& ABillCode)
+{
+    TfrmBaseBillInput::ViewRecord(ABillCode);
+    setWindowTitle(kind_.viewCaption);
+    try {
+        TRecordSet h;
+        h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(kind_.headerTable),
+               {{u"sCode"_s, ABillCode.trimmed()}});
+        if (h.IsEmpty())
+            return;
+        ShowStored(h, 0, ABillCode);
+        const bool reviewed = h.FieldAt(0, u"IsSH"_s).AsBoolean();
+        imgYes->setVisible(reviewed);
+        imgNo->setVisible(!reviewed);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return;
+    }
+    ShowModal();
+}
+
+void TfrmFeeBill::ShowStored(const TRecordSet& rs, int row, const QString& billCode)
+{
+    const TStoredFeeBill b = FeeBillAt(kind_, rs, row);
+    dDate->setDate(b.header.date);
+    edtCode->setText(b.header.billCode);
+    edtEmp->setText(b.header.handler);
+    edtNote->setText(b.header.note);
+    edtRemark->setText(b.header.remark);
+    cbbBank->SetAccountText(b.header.account);
+    edtMoney->setText(b.total.Format(gMoneySet));
+    LoadFeeLines(dm->ADOCon, kind_, billCode, strGrid->Data(), gMoneySet);
+}
+
+// --- virtual operations --------------------------------------------------
+
+bool TfrmFeeBill::NewBill()
+{
+    TfrmBaseBillInput::NewBill();
+    try {
+        edtCode->setText(dm->GetBillCode(kind_.headerTable, u"BillCode"_s, kind_.numberPrefix).trimmed());
+        dDate->setDate(QDate::currentDate());
+        edtMoney->setText(u"0"_s);
+        edtNote->clear();
+        edtRemark->clear();
+        cbbBank->SetAccountText(QString());
+        edtEmp->setText(gDefaultEmp);
+        // The lines a delete took away come back.
+        if (strGrid->RowCount() < 101)
+            strGrid->SetRowCount(101);
+        ClearLines();
+        strGrid->SetCell(C::Fee, 1);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TFeeHeader TfrmFeeBill::HeaderOf() const
+{
+    TFeeHeader h;
+    h.billCode = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.handler = edtEmp->text().trimmed();
+    h.account = cbbBank->AccountText().trimmed();
+    h.note = edtNote->text().trimmed();
+    h.remark = edtRemark->text().trimmed();
+    h.operMan = CurUserName.trimmed();
+    return h;
+}
+
+bool TfrmFeeBill::CheckInput()
+{
+    Recompute();
+    const TFeeCheck c = CheckFeeBill(kind_, HeaderOf(), edtMoney->text(), strGrid->Data());
+    if (c.ok())
+        return true;
+    ShowWarning(c.message);
+    if (c.fault == TFeeCheck::fcNumber)
+        edtCode->setFocus();
+    return false;
+}
+
+bool TfrmFeeBill::Store(bool isNew)
+{
+    try {
+        const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, kind_, HeaderOf(), strGrid->Data(), isNew);
+        if (r.result == tsReviewed) {
+            ShowWarning(EditReviewedMessage());
+            return false;
+        }
+        if (r.result == tsMissing) {
+            ShowWarning(EditMissingMessage());
+            return false;
+        }
+        edtCode->setText(r.billCode);
+        RefreshListRecordRow(kind_.listRecordSet, r.billCode);
+        return true;
+    } catch (const std::exception& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TfrmFeeBill::SaveAddBill() { return Store(true); }
+bool TfrmFeeBill::SaveEditBill() { return Store(false); }
+
+bool TfrmFeeBill::ConfirmBill()
+{
+    const QString code = edtCode->text().trimmed();
+    if (FOpt == otAdd && !dm->HaveValue(kind_.headerTable, u"BillCode"_s, code)) {
+        ShowWarning(kind_.formNotSavedText);
+        return false;
+    }
+    // The stored document is posted, whatever the window shows now.
+    const TPostingOutcome r = ReviewFeeBill(dm->ADOCon, kind_, code, CurUserName);
+    RefreshListRecordRow(kind_.listRecordSet, code);
+    if (!r.ok()) {
+        const QString text = kind_.formFailPrefix + (r.detail.isEmpty() ? r.message : r.detail);
+        if (kind_.formFailBox == mbWarning)
+            ShowWarning(text);
+        else if (kind_.formFailBox == mbInfo)
+            ShowInfo(text);
+        else
+            ShowError(text);
+        return false;
+    }
+    btnSh->setEnabled(false);
+    btnSave->setEnabled(false);
+    // The reviewed stamp once the posting is committed.
+    return TfrmBaseBillInput::ConfirmBill();
+}
+
+void TfrmFeeBill::PrintBill()
+{
+    const QString code = edtCode->text().trimmed();
+    TRecordSet header, lines;
+    try {
+        TRecordSet* list = dm->FindRecordSet(kind_.listRecordSet);
+        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + kind_.headerTable;
+        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
+        if (header.IsEmpty()) {
+            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
+            return;
+        }
+        OpenBillLines(kind_.printKind, lines, dm->ADOCon, code);
+        TfrmReport frm;
+        frm.ShowReport(kind_.printKind, &header, &lines);
+    } catch (const std::exception& e) {
+        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
+    }
+}
+
+void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const QString&, const TGoodsPick&, bool)
+{
+    const int row = strGrid->Row();
+    strGrid->CommitEditor();
+    TFeeFill r = ffNothing;
+    try {
+        r = FillFeeToGrid(dm->ADOCon, strGrid->Data(), row, AstrSpCode);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return;
+    }
+    if (r == ffSameFee) {
+        ShowWarning(FeeTexts::SameFee);
+        return;
+    }
+    if (r != ffPlaced)
+        return;
+    strGrid->setFocus();
+    strGrid->SetCell(C::Amount, row);
+    Recompute();
+}
+
+// --- events --------------------------------------------------------------
+
+void TfrmFeeBill::FormShow()
+{
+    TfrmBaseBillInput::FormShow();
+    dm->ModuleIfTrue(kind_.rightsKey, this);
+}
+
+void TfrmFeeBill::btnSelectSPClick()
+{
+    TfrmBaseBillInput::btnSelectSPClick();
+    if (FOpt == otView)
+        return;
+    const QString name = PickFee().trimmed();
+    if (name.isEmpty())
+        return;
+    FillSpToGrid(name, QString(), QString(), TGoodsPick(), false);
+}
+
+void TfrmFeeBill::mmDelClick()
+{
+    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
+        return;
+    const int row = strGrid->Row();
+    if (row >= 1 && row < strGrid->RowCount())
+        DeleteDetailInfo(kind_.lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
+    Recompute();
+}
+
+bool TfrmFeeBill::strGridKeyPress(const QString& text)
+{
+    if (strGrid->Col() != C::Amount)
+        return true;
+    for (QChar ch : text)
+        if (!((ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u'-'))
+            return false;
+    return true;
+}
+
+void TfrmFeeBill::strGridKeyUp() { Recompute(); }
+void TfrmFeeBill::strGridClick() { Recompute(); }
+
+void TfrmFeeBill::Recompute()
+{
+    try {
+        edtMoney->setText(FeeTotal(strGrid->Data()).Format(gMoneySet));
+    } catch (const std::overflow_error&) {
+        // Amounts beyond what a total holds: the save's check names them.
+    }
+}

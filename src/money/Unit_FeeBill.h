@@ -1,0 +1,84 @@
+#pragma once
+// The entry form of other income (日常收入单) and other expense (日常支出单),
+// driven by the kind's descriptor: the account list, the summary, the
+// description and the total over a grid of fee lines (fee item from the fee
+// picker, amount, note). The rules (lines, total, checks, the save, the
+// loaded document) are FeeBill's; the review posts the stored document
+// through ReviewFeeBill. TfrmSRDJBill and TfrmZCDJBill name the kind.
+#include "framework/UnitBaseBillInputForm.h"
+#include "money/FeeBill.h"
+#include "money/MoneyKinds.h"
+
+#include <QComboBox>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+// An account drop-down: its items are read again every time it opens
+// (`Refill`), keeping the chosen account when it is still listed; typed
+// characters are dropped, so only a listed account can be chosen.
+class TBankComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TBankComboBox(QWidget* parent = nullptr);
+    // Shows `text` as the chosen account without reading the list.
+    void SetAccountText(const QString& text);
+    QString AccountText() const { return currentText(); }
+    void showPopup() override;
+    std::function<QStringList()> Refill;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TfrmFeeBill : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmFeeBill(const TMoneyKind& kind, QWidget* parent = nullptr);
+    ~TfrmFeeBill() override;
+
+    const TMoneyKind& Kind() const { return kind_; }
+
+    QLabel* lbBank;
+    TBankComboBox* cbbBank;
+    QLabel* lbNote;
+    QLineEdit* edtNote; // edtSRNote / edtZCNote
+    QLabel* lbMoney;
+    QLineEdit* edtMoney;
+
+    void InitGrid() override;
+    bool ConfirmBill() override;
+    bool SaveAddBill() override;
+    bool SaveEditBill() override;
+    void PrintBill() override;
+    bool CheckInput() override;
+    bool NewBill() override;
+    void AddRecord() override;
+    void EditRecord(const QString& ABillCode) override;
+    void ViewRecord(const QString& ABillCode) override;
+    // Puts the fee item AstrSpCode into the current row; the other
+    // arguments are not used.
+    void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const QString& strQty,
+                      const TGoodsPick& pick, bool IfSN) override;
+
+public Q_SLOTS:
+    void btnSelectSPClick() override;
+    void mmDelClick();
+
+protected:
+    void FormShow() override;
+    bool strGridKeyPress(const QString& text) override;
+    void strGridKeyUp() override;
+    void strGridClick() override;
+
+private:
+    // The total of the lines into edtMoney.
+    void Recompute();
+    TFeeHeader HeaderOf() const;
+    // Shows a stored header (row `row` of `rs`) and reads the lines of `billCode`.
+    void ShowStored(const TRecordSet& rs, int row, const QString& billCode);
+    bool Store(bool isNew);
+
+    const TMoneyKind& kind_;
+};
