@@ -86,3 +86,19 @@ void DeleteBankAccount(TAdoConnection& con, TRecordSet& rs)
     con.Execute(QStringLiteral("DELETE FROM ZlBank WHERE iID=:iID"), {{QStringLiteral("iID"), id}});
     rs.DeleteCurrent();
 }
+
+QString BankAccountText(const QVariant& id, const QString& name, const QString& code)
+{
+    if (id.isNull() || !id.isValid() || id.toString().trimmed().isEmpty())
+        return QString();
+    return id.toString().trimmed() + u')' + name.trimmed() + u')' + code.trimmed();
+}
+
+QStringList BankAccountItems(TAdoConnection& con)
+{
+    QStringList items;
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank"));
+    while (q.next())
+        items << BankAccountText(q.value(0), q.value(1).toString(), q.value(2).toString());
+    return items;
+}

@@ -12,6 +12,8 @@
 #include "core/db/TAdoConnection.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class TRecordSet;
 
@@ -51,3 +53,10 @@ inline QString BankAccountInUseText()
 // Deletes the current account of `rs` from the table and the record set.
 // Raises EDatabaseError (also with no current row).
 void DeleteBankAccount(TAdoConnection& con, TRecordSet& rs);
+
+// The account text of a stored account: iID + ")" + name + ")" + code;
+// empty without an iID.
+QString BankAccountText(const QVariant& id, const QString& name, const QString& code);
+// Every account, in the order the database returns them, as account texts.
+// Raises EDatabaseError.
+QStringList BankAccountItems(TAdoConnection& con);

@@ -152,18 +152,3 @@ void LoadFeeLines(TAdoConnection& con, const TMoneyKind& kind, const QString& bi
     g.NumberRows(row, lastSH + 1);
 }
 
-QString BankAccountText(const QVariant& id, const QString& name, const QString& code)
-{
-    if (id.isNull() || !id.isValid() || id.toString().trimmed().isEmpty())
-        return QString();
-    return id.toString().trimmed() + u')' + name.trimmed() + u')' + code.trimmed();
-}
-
-QStringList BankAccountItems(TAdoConnection& con)
-{
-    QStringList items;
-    QSqlQuery q = con.Exec(u"SELECT iID, BankName, BankCode FROM ZlBank"_s);
-    while (q.next())
-        items << BankAccountText(q.value(0), q.value(1).toString(), q.value(2).toString());
-    return items;
-}

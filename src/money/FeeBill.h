@@ -16,6 +16,7 @@
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "documents/TradingSave.h"
+#include "money/BankRules.h"
 #include "money/MoneyKinds.h"
 
 #include <QDate>
@@ -117,9 +118,3 @@ TStoredFeeBill FeeBillAt(const TMoneyKind& kind, const TRecordSet& rs, int row);
 void LoadFeeLines(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode, TBillGridData& g,
                   const QString& moneyFormat);
 
-// The account text of a stored account: iID + ")" + name + ")" + code;
-// empty without an iID.
-QString BankAccountText(const QVariant& id, const QString& name, const QString& code);
-// Every account, in the order the database returns them, as account texts.
-// Raises EDatabaseError.
-QStringList BankAccountItems(TAdoConnection& con);

@@ -7,6 +7,7 @@
 // through ReviewFeeBill. TfrmSRDJBill and TfrmZCDJBill name the kind.
 #include "framework/UnitBaseBillInputForm.h"
 #include "money/FeeBill.h"
+#include "money/BankComboBox.h"
 #include "money/MoneyKinds.h"
 
 #include <QComboBox>
@@ -15,22 +16,6 @@
 class QLabel;
 class QLineEdit;
 
-// An account drop-down: its items are read again every time it opens
-// (`Refill`), keeping the chosen account when it is still listed; typed
-// characters are dropped, so only a listed account can be chosen.
-class TBankComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    explicit TBankComboBox(QWidget* parent = nullptr);
-    // Shows `text` as the chosen account without reading the list.
-    void SetAccountText(const QString& text);
-    QString AccountText() const { return currentText(); }
-    void showPopup() override;
-    std::function<QStringList()> Refill;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-};
 
 class TfrmFeeBill : public TfrmBaseBillInput {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "money/Unit_SettlementBill.h"
 
+#include "money/BankRules.h"
+
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -25,18 +27,6 @@ namespace C = SettleCol;
 
 namespace {
 
-// A list that tells before it drops down, so that its items are read anew.
-class TBankCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 const QList<int> kColWidths{40, 150, 90, 80, 70, 80, 80, 80, 90, 150};
 
@@ -55,12 +45,9 @@ TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
     edtCustomName->setReadOnly(true);
     lbBank = new QLabel(u"结算帐户"_s, header);
     lbBank->setObjectName(u"lbBank"_s);
-    auto* bank = new TBankCombo(header);
-    bank->OnDropDown = [this] { cbbBankDropDown(); };
-    cbbBank = bank;
+    cbbBank = new TBankComboBox(header);
     cbbBank->setObjectName(u"cbbBank"_s);
-    cbbBank->setEditable(false);
-    cbbBank->installEventFilter(this);
+    cbbBank->Refill = [] { return BankAccountItems(dm->ADOCon); };
     lbYs = new QLabel(kind.advanceLabel, header);
     lbYs->setObjectName(u"lbYs"_s);
     edtYs = new QLineEdit(header);
@@ -175,8 +162,7 @@ bool TfrmSettlementBill::LoadBill(const QString& billCode)
         edtEmp->setText(s(k.handlerColumn));
         edtCustomName->setText(s(u"UnitCode"_s) + u")"_s + s(u"TheUnit"_s));
         const TField bankId = h.FieldByName(u"BankID"_s);
-        SetAccountItem(bankId.IsNull() ? QString()
-                                       : s(u"BankID"_s) + u")"_s + s(u"BankName"_s) + u")"_s + s(u"BankCode"_s));
+        cbbBank->SetAccountText(BankAccountText(bankId.Value(), s(u"BankName"_s), s(u"BankCode"_s)));
         edtMoney->setText(h.FieldByName(k.totalColumn).AsMoney().Format(gMoneySet));
         edtRemark->setText(s(k.noteColumn));
         btnYsMoney->setChecked(h.FieldByName(k.advanceColumn).AsBoolean());
@@ -360,15 +346,6 @@ void TfrmSettlementBill::ShowAdvanceBalance(Money balance, bool formatted)
     edtYs->setText(formatted ? balance.Format(gMoneySet) : balance.ToString());
 }
 
-void TfrmSettlementBill::SetAccountItem(const QString& item)
-{
-    cbbBank->clear();
-    if (!item.isEmpty()) {
-        cbbBank->addItem(item);
-        cbbBank->setCurrentIndex(0);
-    }
-}
-
 void TfrmSettlementBill::edtCustomNameRightButtonClick()
 {
     if (FOpt == otView)
@@ -389,29 +366,6 @@ void TfrmSettlementBill::edtCustomNameRightButtonClick()
     // The lines already in the grid stay: the save checks them against the
     // partner.
     ShowAdvanceBalance(balance, true);
-}
-
-void TfrmSettlementBill::cbbBankDropDown()
-{
-    const QString current = cbbBank->currentText();
-    cbbBank->clear();
-    try {
-        QSqlQuery q = dm->ADOCon.Exec(u"SELECT iID, BankName, BankCode FROM ZlBank"_s);
-        while (q.next())
-            cbbBank->addItem(q.value(0).toString().trimmed() + u")"_s + q.value(1).toString().trimmed() + u")"_s +
-                             q.value(2).toString().trimmed());
-    } catch (const std::exception& e) {
-        ShowError(ExceptionMessage(e));
-    }
-    cbbBank->setCurrentIndex(cbbBank->findText(current));
-}
-
-bool TfrmSettlementBill::eventFilter(QObject* o, QEvent* e)
-{
-    // Only a listed account can be chosen: typed keys are dropped.
-    if (o == cbbBank && e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty())
-        return true;
-    return TfrmBaseBillInput::eventFilter(o, e);
 }
 
 void TfrmSettlementBill::btnSelectSPClick()

@@ -11,6 +11,7 @@
 // list creates one without an owner, calls AddRecord, EditRecord(number)
 // or ViewRecord(number), which show it modally, and frees it.
 #include "framework/UnitBaseBillInputForm.h"
+#include "money/BankComboBox.h"
 #include "money/MoneyKinds.h"
 
 class QCheckBox;
@@ -29,7 +30,7 @@ public:
     QLabel* lbCustomName;
     QLineEdit* edtCustomName; // code + ")" + name; its button picks the partner
     QLabel* lbBank;
-    QComboBox* cbbBank;       // the account items, refilled on every drop-down
+    TBankComboBox* cbbBank;   // the account items, refilled on every drop-down
     QLabel* lbYs;
     QLineEdit* edtYs;         // edtYs / edtYf: the partner's advance balance
     QCheckBox* btnYsMoney;    // btnYsMoney / btnYfMoney
@@ -50,7 +51,6 @@ public:
 public Q_SLOTS:
     void btnSelectSPClick() override;
     void edtCustomNameRightButtonClick();
-    void cbbBankDropDown();
     void mmDelClick();
 
 protected:
@@ -58,7 +58,6 @@ protected:
     bool strGridKeyPress(const QString& text) override;
     void strGridKeyUp() override;
     void strGridClick() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     // Reads the stored document into the window; false after the error box
@@ -67,7 +66,6 @@ private:
     // The total of the lines into the field under the grid.
     void ShowTotal();
     void ShowAdvanceBalance(Money balance, bool formatted);
-    void SetAccountItem(const QString& item);
     QString PartnerCode() const;
     bool Store(bool isNew);
 
