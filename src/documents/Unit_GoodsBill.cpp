@@ -201,28 +201,7 @@ bool TfrmGoodsBill::ConfirmBill()
     return TfrmBaseBillInput::ConfirmBill();
 }
 
-void TfrmGoodsBill::PrintBill()
-{
-    const TTradingKind& k = Kind();
-    const QString code = edtCode->text().trimmed();
-    TRecordSet header, lines;
-    try {
-        TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
-        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
-        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
-        if (k.trading)
-            header.AddPayFields();
-        if (header.IsEmpty()) {
-            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
-            return;
-        }
-        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
-        TfrmReport frm;
-        frm.ShowReport(k.printKind, &header, &lines);
-    } catch (const std::exception& e) {
-        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
-    }
-}
+void TfrmGoodsBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().listRecordSet, Kind().headerTable, Kind().trading); }
 
 // --- events --------------------------------------------------------------
 

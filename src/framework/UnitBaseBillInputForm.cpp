@@ -619,6 +619,30 @@ bool TfrmBaseBillInput::ConfirmBill()
 bool TfrmBaseBillInput::SaveAddBill() { return true; }
 bool TfrmBaseBillInput::SaveEditBill() { return true; }
 void TfrmBaseBillInput::PrintBill() {}
+
+void TfrmBaseBillInput::PrintStoredBill(TBillType printKind, const QString& listRecordSet, const QString& headerTable,
+                                        bool payFields)
+{
+    const QString code = edtCode->text().trimmed();
+    TRecordSet header, lines;
+    try {
+        TRecordSet* list = dm->FindRecordSet(listRecordSet);
+        const QString base = list ? Tdm::SQLOf(*list) : QStringLiteral("SELECT * FROM ") + headerTable;
+        header.Open(dm->ADOCon, CutWhere(base) + QStringLiteral(" WHERE BillCode=:sCode"),
+                    {{QStringLiteral("sCode"), code}});
+        if (payFields)
+            header.AddPayFields();
+        if (header.IsEmpty()) {
+            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
+            return;
+        }
+        OpenBillLines(printKind, lines, dm->ADOCon, code);
+        TfrmReport frm;
+        frm.ShowReport(printKind, &header, &lines);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + ExceptionMessage(e));
+    }
+}
 bool TfrmBaseBillInput::CheckInput() { return true; }
 
 bool TfrmBaseBillInput::NewBill()

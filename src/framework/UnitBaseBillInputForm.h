@@ -12,6 +12,7 @@
 // (setObjectName("frmCKJHBill")), calls InitGrid after construction and
 // fills in the virtual operations.
 #include "framework/BillInputRules.h"
+#include "printing/Unit_Report.h"
 #include "framework/PickerHooks.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "framework/UnitBaseInputForm.h"
@@ -209,6 +210,13 @@ public:
     // list shows what was stored; nothing while that list is closed.
     void RefreshListRecordRow(const QString& listRecordSet, const QString& billCode);
 
+    // Prints the stored document of the number field: its header read by the
+    // query of the list record set `listRecordSet` (else from
+    // `headerTable`) for the number, with the trading kinds' payment fields
+    // when `payFields`, and its lines of `printKind`. A number not stored
+    // gets the warning to save first; other errors the error box.
+    void PrintStoredBill(TBillType printKind, const QString& listRecordSet, const QString& headerTable,
+                         bool payFields = false);
     // The stored line numbers the operator deleted since the last save.
     const QList<int>& DeletedLines() const { return FDeletedSH; }
 

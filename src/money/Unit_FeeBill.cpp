@@ -1,5 +1,7 @@
 #include "money/Unit_FeeBill.h"
 
+#include "money/MoneyBillForms.h"
+
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -221,13 +223,7 @@ bool TfrmFeeBill::ConfirmBill()
     const TPostingOutcome r = ReviewFeeBill(dm->ADOCon, kind_, code, CurUserName);
     RefreshListRecordRow(kind_.listRecordSet, code);
     if (!r.ok()) {
-        const QString text = kind_.formFailPrefix + (r.detail.isEmpty() ? r.message : r.detail);
-        if (kind_.formFailBox == mbWarning)
-            ShowWarning(text);
-        else if (kind_.formFailBox == mbInfo)
-            ShowInfo(text);
-        else
-            ShowError(text);
+        ShowFormReviewFailure(kind_, r);
         return false;
     }
     btnSh->setEnabled(false);
@@ -236,25 +232,7 @@ bool TfrmFeeBill::ConfirmBill()
     return TfrmBaseBillInput::ConfirmBill();
 }
 
-void TfrmFeeBill::PrintBill()
-{
-    const QString code = edtCode->text().trimmed();
-    TRecordSet header, lines;
-    try {
-        TRecordSet* list = dm->FindRecordSet(kind_.listRecordSet);
-        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + kind_.headerTable;
-        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
-        if (header.IsEmpty()) {
-            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
-            return;
-        }
-        OpenBillLines(kind_.printKind, lines, dm->ADOCon, code);
-        TfrmReport frm;
-        frm.ShowReport(kind_.printKind, &header, &lines);
-    } catch (const std::exception& e) {
-        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
-    }
-}
+void TfrmFeeBill::PrintBill() { PrintStoredBill(kind_.printKind, kind_.listRecordSet, kind_.headerTable); }
 
 void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const QString&, const TGoodsPick&, bool)
 {

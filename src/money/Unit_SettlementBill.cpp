@@ -1,6 +1,7 @@
 #include "money/Unit_SettlementBill.h"
 
 #include "money/BankRules.h"
+#include "money/MoneyBillForms.h"
 
 #include "core/Common.h"
 #include "core/RunState.h"
@@ -293,12 +294,7 @@ bool TfrmSettlementBill::ConfirmBill()
     // The stored document is posted, whatever the window shows now.
     const TPostingOutcome r = ReviewSettlement(dm->ADOCon, k, code, CurUserName);
     if (!r.ok()) {
-        const QString text = k.formFailPrefix + (r.detail.isEmpty() ? r.message : r.detail);
-        switch (k.formFailBox) {
-        case mbInfo: ShowInfo(text, k.formFailTitle); break;
-        case mbWarning: ShowWarning(text, k.formFailTitle); break;
-        case mbError: ShowError(text, k.formFailTitle); break;
-        }
+        ShowFormReviewFailure(k, r);
         return false;
     }
     RefreshListRecordRow(k.listRecordSet, code);
@@ -307,26 +303,7 @@ bool TfrmSettlementBill::ConfirmBill()
     return TfrmBaseBillInput::ConfirmBill();
 }
 
-void TfrmSettlementBill::PrintBill()
-{
-    const TMoneyKind& k = Kind();
-    const QString code = edtCode->text().trimmed();
-    TRecordSet header, lines;
-    try {
-        TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
-        const QString base = list ? Tdm::SQLOf(*list) : u"SELECT * FROM "_s + k.headerTable;
-        header.Open(dm->ADOCon, CutWhere(base) + u" WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}});
-        if (header.IsEmpty()) {
-            ShowWarning(u"不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
-            return;
-        }
-        OpenBillLines(k.printKind, lines, dm->ADOCon, code);
-        TfrmReport frm;
-        frm.ShowReport(k.printKind, &header, &lines);
-    } catch (const std::exception& e) {
-        ShowError(u"打印出错,读取系统表失败，错误信息："_s + ExceptionMessage(e));
-    }
-}
+void TfrmSettlementBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().listRecordSet, Kind().headerTable); }
 
 // --- events --------------------------------------------------------------
 
