@@ -378,6 +378,47 @@ private:
         }
     }
 
+    // Whether the stored receipt or payment `code` fits the account set as
+    // it is now: every document its lines name a reviewed one of its
+    // partner with room for what they settle, its lines of the right sign,
+    // and (`advance`) the partner's advance holding its total.
+    bool WouldFit(const TMoneyKind& k, const QString& code, bool advance)
+    {
+        QSqlQuery h = con_.Exec(u"SELECT UnitCode, %1 FROM %2 WHERE BillCode = :c"_s.arg(k.totalColumn, k.headerTable),
+                                {{u"c"_s, code}});
+        if (!h.next())
+            return false;
+        const QString partner = h.value(0).toString();
+        const int64_t total = h.value(1).toLongLong();
+        h.finish();
+        if (advance)
+            return con_.Scalar(u"SELECT COALESCE(%1, 0) FROM ZlCustom WHERE CusCode = :c"_s.arg(k.advanceBalanceColumn),
+                               {{u"c"_s, partner}})
+                       .toLongLong() >= total;
+        QMap<QPair<const TSettledKind*, QString>, int64_t> settles;
+        QSqlQuery l = con_.Exec(u"SELECT BusBillCode, BillType, COALESCE(ThisGet, 0) FROM %1 WHERE BillCode = :c"_s.arg(
+                                    k.lineTable),
+                                {{u"c"_s, code}});
+        while (l.next()) {
+            const TSettledKind* sk = SettledKindByText(k, l.value(1).toString());
+            const int64_t delta = sk ? int64_t(sk->sign) * l.value(2).toLongLong() : -1;
+            if (delta < 0)
+                return false;
+            settles[{sk, l.value(0).toString().toUpper()}] += delta;
+        }
+        l.finish();
+        for (auto it = settles.cbegin(); it != settles.cend(); ++it) {
+            const TSettledKind* sk = it.key().first;
+            const QVariant room = con_.Scalar(
+                u"SELECT %2 - COALESCE(GetedMoney, 0) FROM %1 WHERE BillCode = :c AND IsSH = 1 AND UnitCode = :u%3"_s
+                    .arg(sk->table, DueOf(*sk), BillTypeFilter(*sk)),
+                {{u"c"_s, it.key().second}, {u"u"_s, partner}});
+            if (room.isNull() || room.toLongLong() < it.value())
+                return false;
+        }
+        return true;
+    }
+
     static QString MoneyPostingResult(const TMoneyKind& k, const TPostingOutcome& r)
     {
         switch (r.result) {
@@ -441,6 +482,11 @@ private:
                               : (review ? ReviewFeeBill(con_, k, code, u"w"_s) : UnReviewFeeBill(con_, k, code, u"w"_s));
                 a.result = MoneyPostingResult(k, r);
                 a.detail = r.message;
+                if (review && o_.alone && (a.result == u"not open"_s || a.result == u"advance short"_s) &&
+                    WouldFit(k, code, a.result == u"advance short"_s)) {
+                    a.detail = u"refused although it fits: "_s + a.detail;
+                    a.result = u"error"_s;
+                }
                 break;
             }
             case opDelete:

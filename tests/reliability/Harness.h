@@ -105,6 +105,11 @@ struct TWorkloadOptions {
     qint64 operations = 100;      // 0: until killed
     QString journalFile;          // appended to, one write per line
     int attempts = 5;             // tries of an operation that meets a conflict
+    // The only workstation on the account set: a review refused for settling
+    // more than is open or more than the advance holds is then checked
+    // against the account set right after it, and an error when what it
+    // names fits after all (with others at work it may have changed since).
+    bool alone = false;
 };
 
 // Runs the mix on `con` (the process's data module must exist: new

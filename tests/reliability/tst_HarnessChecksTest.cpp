@@ -89,6 +89,7 @@ private Q_SLOTS:
         o.seed = 2;
         o.operations = 1000;
         o.journalFile = pristineJournal_;
+        o.alone = true;
         const TFigures f = RunWorkload(con, o);
         qInfo("%s", qPrintable(f.Report(u"the mix"_s)));
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
