@@ -415,8 +415,8 @@ void generate(const Options& o)
             if (!open[i].keepOpen && rng.bounded(100) < 35)
                 order.push_back(i);
         std::sort(order.begin(), order.end(), [&open](size_t a, size_t b) { return open[a].day < open[b].day; });
-        QHash<QString, std::vector<size_t>> pending;
-        auto issue = [&](const QString& unit, const std::vector<size_t>& group) {
+        QMap<QString, std::vector<size_t>> pending; // by partner, in order: the same set from the same seed
+        auto storeSettlement = [&](const QString& unit, const std::vector<size_t>& group) {
             const bool customer = open[group.front()].table.startsWith(u"SX"_s) ||
                                   open[group.front()].kindText == u"期初应收款"_s;
             QDate day = open[group.front()].day;
@@ -478,13 +478,13 @@ void generate(const Options& o)
             std::vector<size_t>& g = pending[unit];
             g.push_back(i);
             if (g.size() >= size_t(1 + rng.bounded(3))) {
-                issue(unit, g);
+                storeSettlement(unit, g);
                 g.clear();
             }
         }
         for (auto it = pending.begin(); it != pending.end(); ++it)
             if (!it.value().empty())
-                issue(it.key(), it.value());
+                storeSettlement(it.key(), it.value());
     }
     // The settled amounts of the documents.
     {
