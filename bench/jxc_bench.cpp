@@ -1,5 +1,8 @@
-// Benchmarks of the purchase road's and the stock documents' database work,
-// and the generator of the account sets they run on.
+// Benchmarks of the purchase road's, the stock documents' and the receipts'
+// database work, and the generator of the account sets they run on
+// (purchases and sales with their returns, opening balances, accounts,
+// receipts, payments, income and expense, all posted as the program posts
+// them).
 //
 //   jxc_bench generate --engine sqlite --file /tmp/bench.MDB
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
@@ -16,6 +19,10 @@
 //   - its review and its un-review (ReviewBill, UnReviewBill),
 //   - the review and un-review of a 50-line other stock-in (stock and
 //     cost) and of a 100-line stocktaking (stock only), stored beforehand,
+//   - the review and un-review of a receipt whose 50 lines settle 50 open
+//     sales of one customer (ReviewSettlement, UnReviewSettlement), stored
+//     beforehand, beside its own statements bare (the settled documents'
+//     update prepared once, and prepared again for each),
 //   - a month's search of the purchase list (TradingListQuery read into the
 //     list's record set), beside the bare query.
 // It prints min / median / max in milliseconds, the medians of the
@@ -34,6 +41,8 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "framework/UnitBaseDataManagerRules.h"
+#include "money/MoneyKinds.h"
+#include "money/SettlementPosting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -53,6 +62,8 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -221,30 +232,68 @@ void generate(const Options& o)
     }
     con.CommitTrans();
 
-    // Purchases over the last months, a tenth of the reviewed ones named by a payment.
-    Stmt header(db, u"INSERT INTO CKJH (BillCode, dDate, JhMan, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
-                    "DBillCode, MoneyType, BillQty, BillMoney, NotGetMoney, GetedMoney, JhNote, IsSH, SHMan, IsOver, "
-                    "IsPrint, FpCode, IsFp, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, :ua, :up, "
-                    ":um, '', '现金', :q, :m, 0, 0, '', :sh, :shm, 0, 0, :fp, :isfp, 'bench', :t, :t)"_s);
-    Stmt line(db, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, "
-                  "JKPrice, SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :q, :p, :jk, :jp, :m, '')"_s);
-    Stmt pay(db, u"INSERT INTO JHFK (BillCode, dDate, FKMan, UnitCode, TheUnit, FKMoney, IsSH, OperMan, InputDate, "
-                 "LastDate) VALUES (:c, :d, '张三', :u, :un, :m, 1, 'bench', :t, :t)"_s);
-    Stmt payLine(db, u"INSERT INTO JHFK_2 (BillCode, SH, BusBillCode, BillType, BillMoney, ThisGet) VALUES (:c, 1, "
-                     ":b, '采购入库单', :m, :m)"_s);
-    QHash<QDate, int> serial, paySerial;
+    // Trading documents over the last months: purchases from suppliers and
+    // sales to customers about half each, a few percent returns of each.
+    // The first sales go to one customer and stay open: the receipt
+    // benchmark settles them.
+    const TTradingKindId tradingKinds[] = {tkPurchase, tkPurchaseReturn, tkSale, tkSalesReturn};
+    struct KindStmts {
+        const TTradingKind* kind;
+        Stmt header, line;
+    };
+    std::vector<KindStmts> kinds;
+    for (TTradingKindId id : tradingKinds) {
+        const TTradingKind& k = TradingKind(id);
+        kinds.push_back(
+            {&k,
+             Stmt(db, u"INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, DBillCode, "
+                      "MoneyType, BillQty, BillMoney, NotGetMoney, GetedMoney, %3, IsSH, SHMan, IsOver, IsPrint, FpCode, "
+                      "IsFp, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, :ua, :up, :um, '', '现金', :q, "
+                      ":m, 0, 0, '', :sh, :shm, 0, 0, :fp, :isfp, 'bench', :t, :t)"_s.arg(k.headerTable, k.handlerColumn,
+                                                                                        k.noteColumn)),
+             Stmt(db, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, JKPrice, "
+                      "SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :q, :p, :jk, :jp, :m, '')"_s.arg(k.lineTable))});
+    }
+    // What the money documents settle, kept while generating: reviewed
+    // documents with their amount due and what is settled so far.
+    struct Open {
+        QString table, code, kindText;
+        int sign = 1;
+        QDate day;
+        Money due, settled;
+        bool keepOpen = false;
+    };
+    std::vector<Open> open;
+    QHash<QString, QString> unitOf; // number -> partner
+    std::array<qint64, 4> kindCount{};
+    QHash<QString, int> serial; // prefix + day -> last serial
+    auto nextCode = [&serial](const QString& prefix, const QDate& day) {
+        return billCode(prefix, day, ++serial[prefix + day.toString(u"yyyyMMdd"_s)]);
+    };
     const QDate today = QDate::currentDate();
     const int days = std::max(1, o.months * 30);
+    const int customers = std::max(1, o.partners / 2), suppliers = std::max(1, (o.partners + 1) / 2);
+    auto partnerCode = [](int n) { return u"K%1"_s.arg(n, 5, 10, QLatin1Char('0')); };
+    const int keptOpen = 60;
+    int salesSoFar = 0;
     qint64 lineCount = 0;
     con.BeginTrans();
     for (int d = 0; d < o.docs; ++d) {
+        const int r = int(rng.bounded(100));
+        const int ki = r < 47 ? 0 : r < 50 ? 1 : r < 97 ? 2 : 3;
+        KindStmts& ks = kinds[size_t(ki)];
+        const TTradingKind& k = *ks.kind;
+        const bool sale = ki >= 2;
+        const bool keepOpen = ki == 2 && salesSoFar++ < keptOpen;
         const QDate day = today.addDays(-qint64(rng.bounded(days)));
-        const QString code = billCode(u"JH."_s, day, ++serial[day]);
-        const int partner = int(rng.bounded(std::max(1, o.partners / 2))) * 2 + 1;
-        const QString unit = u"K%1"_s.arg(partner, 5, 10, QLatin1Char('0'));
+        const QString code = nextCode(k.numberPrefix, day);
+        // Suppliers have the odd numbers K00001, K00003 ..., customers the even ones.
+        const int partner = keepOpen ? 2 : sale ? int(rng.bounded(customers)) * 2 + 2 : int(rng.bounded(suppliers)) * 2 + 1;
+        const QString unit = partnerCode(partner);
         QSet<int> used;
         Money qtySum, moneySum;
-        for (int l = 1; l <= o.lines; ++l) {
+        const int lines = o.lines;
+        for (int l = 1; l <= lines; ++l) {
             int g;
             do
                 g = int(rng.bounded(o.goods));
@@ -252,26 +301,27 @@ void generate(const Options& o)
             used.insert(g);
             const Money qty = Money::FromInt(rng.bounded(1, 101));
             const Money jk = rng.bounded(10) == 0 ? Money::FromRaw(9000) : Money::FromInt(1);
-            const Money jkPrice = price[g].Mul(jk);
+            const Money linePrice = sale ? Money::FromRaw(price[g].MulInt(13).raw() / 1000 * 100) : price[g];
+            const Money jkPrice = linePrice.Mul(jk);
             const Money money = qty.Mul(jkPrice);
             qtySum += qty;
             moneySum += money;
-            line.bind("c", code)
+            ks.line.bind("c", code)
                 .bind("sh", l)
                 .bind("sp", u"S%1"_s.arg(g + 1, 5, 10, QLatin1Char('0')))
                 .bind("n", u"商品%1"_s.arg(g + 1))
                 .bind("q", qty.raw())
-                .bind("p", price[g].raw())
+                .bind("p", linePrice.raw())
                 .bind("jk", jk.raw())
                 .bind("jp", jkPrice.raw())
                 .bind("m", money.raw())
                 .exec();
             ++lineCount;
         }
-        const bool reviewed = rng.bounded(100) < 85;
+        const bool reviewed = keepOpen || rng.bounded(100) < 85;
         const bool invoiced = rng.bounded(2) == 0;
         const QString dayText = stamp(QDateTime(day, QTime(0, 0)));
-        header.bind("c", code)
+        ks.header.bind("c", code)
             .bind("d", dayText)
             .bind("u", unit)
             .bind("un", u"往来单位%1"_s.arg(partner))
@@ -286,31 +336,247 @@ void generate(const Options& o)
             .bind("isfp", invoiced ? 1 : 0)
             .bind("t", now)
             .exec();
-        if (reviewed && rng.bounded(10) == 0) {
-            const QString payCode = billCode(u"FK."_s, day, ++paySerial[day]);
-            pay.bind("c", payCode)
-                .bind("d", dayText)
-                .bind("u", unit)
-                .bind("un", u"往来单位%1"_s.arg(partner))
-                .bind("m", moneySum.raw())
-                .bind("t", now)
-                .exec();
-            payLine.bind("c", payCode).bind("b", code).bind("m", moneySum.raw()).exec();
-        }
+        ++kindCount[size_t(ki)];
+        unitOf.insert(code, unit);
+        if (reviewed)
+            open.push_back({k.headerTable, code, k.kindName, ki == 1 || ki == 3 ? -1 : 1, day, moneySum, Money(),
+                            keepOpen});
         if ((d + 1) % 500 == 0) {
             con.CommitTrans();
             con.BeginTrans();
         }
     }
+    qint64 openings = 0;
+    // Opening receivables and payables of a quarter of the partners, reviewed.
+    {
+        Stmt ins(db, u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, InMan, UnitCode, TheUnit, InNote, BillMoney, "
+                     "GetedMoney, IsSH, SHMan, OperMan, InputDate, LastDate) VALUES (:c, :bt, :d, '张三', :u, :un, '', "
+                     ":m, 0, 1, 'admin', 'bench', :t, :t)"_s);
+        const QDate first = today.addDays(-qint64(days));
+        // Every fourth partner, suppliers and customers in turn.
+        for (int i = 0; i + 1 < o.partners || (i < o.partners && (i / 4) % 2 == 0); i += 4) {
+            const bool customer = (i / 4) % 2 == 1;
+            const int n = customer ? i + 2 : i + 1; // customers have the even numbers
+            const QString code = nextCode(customer ? u"YS."_s : u"YF."_s, first);
+            const Money m = Money::FromRaw(qint64(rng.bounded(10000, 5000001)) * 100);
+            ins.bind("c", code)
+                .bind("bt", customer ? 1 : 2)
+                .bind("d", stamp(QDateTime(first, QTime(0, 0))))
+                .bind("u", partnerCode(n))
+                .bind("un", u"往来单位%1"_s.arg(n))
+                .bind("m", m.raw())
+                .bind("t", now)
+                .exec();
+            open.push_back({u"ZlInitMoney"_s, code, customer ? u"期初应收款"_s : u"期初应付款"_s, 1, first, m, Money(), false});
+            unitOf.insert(code, partnerCode(n));
+            ++openings;
+        }
+    }
+    // Ten accounts.
+    const int accounts = 10;
+    std::vector<Money> bankInit(accounts), bankMoved(accounts);
+    std::vector<int> bankId(accounts);
+    {
+        Stmt ins(db, u"INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney, OperMan, InputDate, LastDate) "
+                     "VALUES (:n, :c, :m, :m, 'bench', :t, :t)"_s);
+        for (int a = 0; a < accounts; ++a) {
+            bankInit[size_t(a)] = Money::FromRaw(qint64(rng.bounded(0, 10000001)) * 100);
+            ins.bind("n", a == 0 ? u"现金"_s : u"银行%1"_s.arg(a))
+                .bind("c", u"B%1"_s.arg(a + 1, 2, 10, QLatin1Char('0')))
+                .bind("m", bankInit[size_t(a)].raw())
+                .bind("t", now)
+                .exec();
+        }
+        QSqlQuery q = con.Exec(u"SELECT iID, BankCode FROM ZlBank ORDER BY BankCode"_s);
+        for (int a = 0; q.next() && a < accounts; ++a)
+            bankId[size_t(a)] = q.value(0).toInt();
+    }
+
+    // Receipts and payments: about a third of the reviewed documents are
+    // settled, whole or in part, one to three of a partner's at a time; a
+    // tenth of them stay drafts (settling nothing yet); some are paid out
+    // of the partner's advance.
+    Stmt skHead(db, u"INSERT INTO SXSK (BillCode, dDate, SKMan, UnitCode, TheUnit, SKNote, GetedMoney, BankID, BankName, "
+                    "BankCode, IFYS, IsSH, SHMan, IsPrint, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, "
+                    "'', :m, :b, :bn, :bc, :adv, :sh, :shm, 0, 'bench', :t, :t)"_s);
+    Stmt fkHead(db, u"INSERT INTO JHFK (BillCode, dDate, FKMan, UnitCode, TheUnit, FKNote, GetedMoney, BankID, BankName, "
+                    "BankCode, IFYF, IsSH, SHMan, IsPrint, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, "
+                    "'', :m, :b, :bn, :bc, :adv, :sh, :shm, 0, 'bench', :t, :t)"_s);
+    Stmt skLine(db, u"INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, BillMoney, GetedMoney, ThisGet, GetNote) "
+                    "VALUES (:c, :sh, :b, :bt, :bm, :gm, :m, '')"_s);
+    Stmt fkLine(db, u"INSERT INTO JHFK_2 (BillCode, SH, BusBillCode, BillType, BillMoney, GetedMoney, ThisGet, GetNote) "
+                    "VALUES (:c, :sh, :b, :bt, :bm, :gm, :m, '')"_s);
+    QHash<QString, Money> advanceUsed[2]; // customers (YsMoney), suppliers (YfMoney)
+    qint64 receipts = 0, payments = 0;
+    {
+        // Documents in date order, grouped per partner as they come.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < open.size(); ++i)
+            if (!open[i].keepOpen && rng.bounded(100) < 35)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(), [&open](size_t a, size_t b) { return open[a].day < open[b].day; });
+        QMap<QString, std::vector<size_t>> pending; // by partner, in order: the same set from the same seed
+        auto storeSettlement = [&](const QString& unit, const std::vector<size_t>& group) {
+            const bool customer = open[group.front()].table.startsWith(u"SX"_s) ||
+                                  open[group.front()].kindText == u"期初应收款"_s;
+            QDate day = open[group.front()].day;
+            for (size_t i : group)
+                day = std::max(day, open[i].day);
+            const bool reviewed = rng.bounded(10) != 0;
+            const int a = int(rng.bounded(accounts));
+            Money total;
+            std::vector<Money> amounts;
+            for (size_t i : group) {
+                const Money outstanding = open[i].due - open[i].settled;
+                const Money part = rng.bounded(10) < 7 ? outstanding
+                                                       : Money::FromRaw(rng.bounded(std::max<qint64>(1, outstanding.raw() / 100)) * 100);
+                amounts.push_back(part);
+                total += open[i].sign > 0 ? part : -part;
+            }
+            const bool advance = total.raw() > 0 && rng.bounded(100) < 15;
+            const QString code = nextCode(customer ? u"SK."_s : u"FK."_s, day);
+            Stmt& head = customer ? skHead : fkHead;
+            Stmt& line = customer ? skLine : fkLine;
+            head.bind("c", code)
+                .bind("d", stamp(QDateTime(day, QTime(0, 0))))
+                .bind("u", unit)
+                .bind("un", u"往来单位%1"_s.arg(unit.mid(1).toInt()))
+                .bind("m", total.raw())
+                .bind("b", qint64(bankId[size_t(a)]))
+                .bind("bn", a == 0 ? u"现金"_s : u"银行%1"_s.arg(a))
+                .bind("bc", u"B%1"_s.arg(a + 1, 2, 10, QLatin1Char('0')))
+                .bind("adv", advance ? 1 : 0)
+                .bind("sh", reviewed ? 1 : 0)
+                .bind("shm", reviewed ? u"admin"_s : QString())
+                .bind("t", now)
+                .exec();
+            for (size_t j = 0; j < group.size(); ++j) {
+                Open& doc = open[group[j]];
+                const Money shown = doc.sign > 0 ? doc.due : -doc.due;
+                const Money settledShown = doc.sign > 0 ? doc.settled : -doc.settled;
+                line.bind("c", code)
+                    .bind("sh", int(j) + 1)
+                    .bind("b", doc.code)
+                    .bind("bt", doc.kindText)
+                    .bind("bm", shown.raw())
+                    .bind("gm", settledShown.raw())
+                    .bind("m", (doc.sign > 0 ? amounts[j] : -amounts[j]).raw())
+                    .exec();
+                if (reviewed)
+                    doc.settled += amounts[j];
+            }
+            if (reviewed) {
+                if (advance)
+                    advanceUsed[customer ? 0 : 1][unit] += total;
+                else
+                    bankMoved[size_t(a)] += customer ? total : -total;
+            }
+            ++(customer ? receipts : payments);
+        };
+        for (size_t i : order) {
+            const QString unit = unitOf.value(open[i].code);
+            std::vector<size_t>& g = pending[unit];
+            g.push_back(i);
+            if (g.size() >= size_t(1 + rng.bounded(3))) {
+                storeSettlement(unit, g);
+                g.clear();
+            }
+        }
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (!it.value().empty())
+                storeSettlement(it.key(), it.value());
+    }
+    // The settled amounts of the documents.
+    {
+        QHash<QString, Stmt*> set;
+        std::vector<std::unique_ptr<Stmt>> keep;
+        for (const Open& doc : open) {
+            if (doc.settled.raw() == 0)
+                continue;
+            Stmt*& st = set[doc.table];
+            if (!st) {
+                keep.push_back(std::make_unique<Stmt>(db, u"UPDATE %1 SET GetedMoney = :g WHERE BillCode = :c"_s.arg(doc.table)));
+                st = keep.back().get();
+            }
+            st->bind("g", doc.settled.raw()).bind("c", doc.code).exec();
+        }
+    }
+    // Other income and expense over the year, a tenth left as drafts.
+    qint64 fees = 0;
+    for (const QString& table : {u"SRDJ"_s, u"ZCDJ"_s}) {
+        const bool income = table == u"SRDJ"_s;
+        const QString t = table.left(2);
+        Stmt head(db, u"INSERT INTO %1 (BillCode, dDate, %2Man, BillMoney, %2Note, %2Remark, BankID, BankName, BankCode, "
+                      "IsSH, SHMan, IsPrint, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :m, '', '', :b, :bn, "
+                      ":bc, :sh, :shm, 0, 'bench', :t, :t)"_s.arg(table, t));
+        Stmt line(db, u"INSERT INTO %1_2 (BillCode, SH, FeeName, FeeMoney, FeeNote) VALUES (:c, :sh, :n, :m, '')"_s.arg(table));
+        const QStringList names = income ? QStringList{u"利息收入"_s, u"租金收入"_s, u"其它收入"_s}
+                                         : QStringList{u"房租"_s, u"水电费"_s, u"运费"_s, u"工资"_s};
+        for (int i = 0; i < 300; ++i) {
+            const QDate day = today.addDays(-qint64(rng.bounded(days)));
+            const QString code = nextCode(t + u'.', day);
+            const int n = int(rng.bounded(1, 4));
+            Money total;
+            for (int l = 1; l <= n; ++l) {
+                const Money m = Money::FromRaw(qint64(rng.bounded(100, 2000001)) * 100);
+                total += m;
+                line.bind("c", code).bind("sh", l).bind("n", names[int(rng.bounded(qint64(names.size())))]).bind("m", m.raw()).exec();
+            }
+            const bool reviewed = rng.bounded(10) != 0;
+            const int a = int(rng.bounded(accounts));
+            head.bind("c", code)
+                .bind("d", stamp(QDateTime(day, QTime(0, 0))))
+                .bind("m", total.raw())
+                .bind("b", qint64(bankId[size_t(a)]))
+                .bind("bn", a == 0 ? u"现金"_s : u"银行%1"_s.arg(a))
+                .bind("bc", u"B%1"_s.arg(a + 1, 2, 10, QLatin1Char('0')))
+                .bind("sh", reviewed ? 1 : 0)
+                .bind("shm", reviewed ? u"admin"_s : QString())
+                .bind("t", now)
+                .exec();
+            if (reviewed)
+                bankMoved[size_t(a)] += income ? total : -total;
+            ++fees;
+        }
+    }
+    // The balances the reviewed documents leave: each account its opening
+    // and movements; each partner an advance left over (what it held
+    // before less what the reviewed documents took).
+    {
+        Stmt bank(db, u"UPDATE ZlBank SET BankMoney = :m WHERE iID = :i"_s);
+        for (int a = 0; a < accounts; ++a)
+            bank.bind("m", (bankInit[size_t(a)] + bankMoved[size_t(a)]).raw()).bind("i", qint64(bankId[size_t(a)])).exec();
+        Stmt adv(db, u"UPDATE ZlCustom SET YsMoney = :ys, YfMoney = :yf WHERE CusCode = :c"_s);
+        for (int i = 1; i <= o.partners; ++i) {
+            const bool held = rng.bounded(4) == 0 || advanceUsed[0].contains(partnerCode(i)) ||
+                              advanceUsed[1].contains(partnerCode(i));
+            if (!held)
+                continue;
+            const bool customer = i % 2 == 0;
+            const Money left = Money::FromRaw(qint64(rng.bounded(0, 500001)) * 100);
+            adv.bind("ys", customer ? left.raw() : 0).bind("yf", customer ? 0 : left.raw()).bind("c", partnerCode(i)).exec();
+        }
+    }
     con.CommitTrans();
     if (o.engine == 929)
         con.Execute(u"ANALYZE"_s); // what the server's autovacuum does on its own
-    out(u"generated %1: %2 goods, %3 partners, %4 purchases, %5 lines in %6 s"_s
+    out(u"generated %1: %2 goods, %3 partners, %4 trading documents (%5 purchases, %6 purchase returns, %7 sales, "
+        "%8 sales returns), %9 lines, %10 opening balances, %11 accounts, %12 receipts, %13 payments, %14 income "
+        "and expense in %15 s"_s
             .arg(o.engine == 326 ? o.file : u"PostgreSQL database "_s + o.database)
             .arg(o.goods)
             .arg(o.partners)
             .arg(o.docs)
+            .arg(kindCount[0])
+            .arg(kindCount[1])
+            .arg(kindCount[2])
+            .arg(kindCount[3])
             .arg(lineCount)
+            .arg(openings)
+            .arg(accounts)
+            .arg(receipts)
+            .arg(payments)
+            .arg(fees)
             .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
 }
 
@@ -594,6 +860,80 @@ void setPost(TAdoConnection& con, const TTradingKind& k, const QString& code, bo
         ++gBareStatements;
         if (!upd.exec())
             throw EDatabaseError(upd.lastError().text());
+        bareExec(db, u"COMMIT"_s);
+    } catch (...) {
+        bareExec(db, u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+// The review or un-review of a receipt, bare: the statements the program's
+// posting runs, run through QSqlQuery (the state flip, the header, the
+// lines, one conditional relative update per settled document in table and
+// number order, the partner, the account). `preparedOnce`: the update is
+// prepared once and executed for every document; else prepared again for
+// each, as the program's connection prepares every statement it runs.
+void bareSettle(TAdoConnection& con, const QString& code, bool review, bool preparedOnce)
+{
+    const QSqlDatabase db = con.Database();
+    const bool server = con.DBType() == 929;
+    bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    try {
+        Stmt flip(db, u"UPDATE SXSK SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s +
+                          (review ? u"(IsSH = 0 OR IsSH IS NULL)"_s : u"IsSH <> 0"_s));
+        if (flip.bind("to", review ? 1 : 0).bind("man", u"admin"_s).bind("c", code).exec().numRowsAffected() != 1)
+            throw EDatabaseError(u"state"_s);
+        Stmt head(db, u"SELECT GetedMoney, IFYS, UnitCode, BankID FROM SXSK WHERE BillCode = :c"_s);
+        QSqlQuery& h = head.bind("c", code).exec();
+        if (!h.next())
+            throw EDatabaseError(u"header"_s);
+        const Money total = Money::fromVariant(h.value(0));
+        const QString unit = h.value(2).toString().trimmed();
+        const qint64 bank = h.value(3).toLongLong();
+        h.finish();
+        static const QHash<QString, QString> tables{
+            {u"销售出货单"_s, u"SXCH"_s}, {u"销售退货单"_s, u"SXTH"_s}, {u"期初应收款"_s, u"ZlInitMoney"_s}};
+        QMap<std::pair<QString, QString>, std::pair<QString, Money>> settled;
+        Money sum;
+        Stmt lines(db, u"SELECT BusBillCode, BillType, ThisGet FROM SXSK_2 WHERE BillCode = :c ORDER BY SH"_s);
+        QSqlQuery& l = lines.bind("c", code).exec();
+        while (l.next()) {
+            const QString bus = l.value(0).toString().trimmed();
+            const QString table = tables.value(l.value(1).toString().trimmed());
+            if (table.isEmpty())
+                throw EDatabaseError(u"kind"_s);
+            const Money m = Money::fromVariant(l.value(2));
+            sum += m;
+            auto& e = settled[{table, bus.toUpper()}];
+            e.first = bus;
+            e.second += table == u"SXTH"_s ? -m : m;
+        }
+        l.finish();
+        if (sum != total)
+            throw EDatabaseError(u"total"_s);
+        const QString move = u"UPDATE SXCH SET GetedMoney = COALESCE(GetedMoney, 0) + :x WHERE BillCode = :c AND IsSH = 1 "
+                             "AND UnitCode = :u AND COALESCE(GetedMoney, 0) + :x BETWEEN 0 AND COALESCE(BillMoney, 0) - "
+                             "COALESCE(NotGetMoney, 0)"_s;
+        std::optional<Stmt> once;
+        if (preparedOnce)
+            once.emplace(db, move);
+        for (auto it = settled.cbegin(); it != settled.cend(); ++it) {
+            if (it.key().first != u"SXCH"_s)
+                throw EDatabaseError(u"the bare form settles sales only"_s);
+            const Money x = review ? it.value().second : -it.value().second;
+            std::optional<Stmt> each;
+            Stmt& upd = preparedOnce ? *once : each.emplace(db, move);
+            if (upd.bind("x", x.raw()).bind("c", it.value().first).bind("u", unit).exec().numRowsAffected() != 1)
+                throw EDatabaseError(u"not open"_s);
+        }
+        Stmt partner(db, u"SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :c"_s);
+        QSqlQuery& pq = partner.bind("c", unit).exec();
+        if (!pq.next() || pq.value(0).toLongLong() != 1)
+            throw EDatabaseError(u"partner"_s);
+        pq.finish();
+        Stmt account(db, u"UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :i"_s);
+        if (account.bind("d", (review ? total : -total).raw()).bind("i", bank).exec().numRowsAffected() != 1)
+            throw EDatabaseError(u"account"_s);
         bareExec(db, u"COMMIT"_s);
     } catch (...) {
         bareExec(db, u"ROLLBACK"_s);
@@ -896,6 +1236,87 @@ void run(const Options& o)
         all.push_back(unreview);
     }
 
+    // Review and un-review of a receipt whose 50 lines settle 50 open sales
+    // of one customer, beside the same statements bare; per round and
+    // contender a receipt of its own (stored beforehand, untimed), each line
+    // a small part of its sale, so that all of them fit what is open.
+    QStringList receiptsStored;
+    Money bankBefore;
+    int bankOfReceipts = 0;
+    {
+        const QString customer =
+            con.Scalar(u"SELECT UnitCode FROM SXCH WHERE IsSH = 1 AND COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0) "
+                       "- COALESCE(GetedMoney, 0) > 0 GROUP BY UnitCode ORDER BY COUNT(*) DESC, UnitCode LIMIT 1"_s)
+                .toString();
+        struct Sale {
+            QString code;
+            Money outstanding, settled;
+        };
+        std::vector<Sale> sales;
+        QSqlQuery q = con.Exec(u"SELECT BillCode, COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0) - "
+                               "COALESCE(GetedMoney, 0), COALESCE(GetedMoney, 0) FROM SXCH WHERE IsSH = 1 AND "
+                               "UnitCode = :u AND COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0) - "
+                               "COALESCE(GetedMoney, 0) > 0 ORDER BY BillCode LIMIT 50"_s,
+                               {{u"u"_s, customer}});
+        while (q.next())
+            sales.push_back({q.value(0).toString(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))});
+        q.finish();
+        bankOfReceipts = con.Scalar(u"SELECT MIN(iID) FROM ZlBank"_s).toInt();
+        bankBefore = Money::fromVariant(
+            con.Scalar(u"SELECT BankMoney FROM ZlBank WHERE iID = :i"_s, {{u"i"_s, bankOfReceipts}}));
+        if (sales.size() < 50 || bankOfReceipts == 0) {
+            out(u"receipt benchmark skipped: %1 open sales of one customer (50 needed) or no account; generate the "
+                "account set again"_s.arg(sales.size()));
+        } else {
+            const TMoneyKind& receipt = MoneyKind(mkReceipt);
+            const TBillTables tables{receipt.headerTable, receipt.lineTable, receipt.numberPrefix};
+            const qint64 parts = 3 * qint64(rounds) + 1;
+            std::vector<std::array<QString, 3>> codes(rounds);
+            for (int i = 0; i < rounds; ++i)
+                for (int c = 0; c < 3; ++c) {
+                    TBillColumns b;
+                    b.lineColumns = {u"BusBillCode"_s, u"BillType"_s, u"ThisGet"_s, u"GetNote"_s, u"BillMoney"_s,
+                                     u"GetedMoney"_s};
+                    Money total;
+                    for (size_t j = 0; j < sales.size(); ++j) {
+                        // A part of it in whole cents.
+                        const Money part = Money::FromRaw(sales[j].outstanding.raw() / parts / 100 * 100);
+                        total += part;
+                        b.lines.append({int(j) + 1,
+                                        {sales[j].code, u"销售出货单"_s, part.toVariant(), QString(),
+                                         (sales[j].outstanding + sales[j].settled).toVariant(),
+                                         sales[j].settled.toVariant()}});
+                    }
+                    b.header = {{u"dDate"_s, QDate::currentDate()}, {u"SKMan"_s, u"张三"_s},
+                                {u"UnitCode"_s, customer},           {u"TheUnit"_s, customer},
+                                {u"BankID"_s, bankOfReceipts},       {u"SKNote"_s, QString()},
+                                {u"IFYS"_s, 0},                      {u"GetedMoney"_s, total.toVariant()}};
+                    codes[i][c] = SaveNewBill(con, tables, b, u"admin"_s).billCode;
+                    receiptsStored << codes[i][c];
+                }
+            Series review{u"review 50-line receipt"_s, {}, {}};
+            timeRounds(review, o.repeat, o.warmup, con,
+                       {[&](int i) { check(ReviewSettlement(con, receipt, codes[i][0], u"admin"_s)); },
+                        [&](int i) { bareSettle(con, codes[i][1], true, true); },
+                        [&](int i) { bareSettle(con, codes[i][2], true, false); }});
+            Series unreview{u"un-review 50-line receipt"_s, {}, {}};
+            timeRounds(unreview, o.repeat, o.warmup, con,
+                       {[&](int i) { check(UnReviewSettlement(con, receipt, codes[i][0], u"admin"_s)); },
+                        [&](int i) { bareSettle(con, codes[i][1], false, true); },
+                        [&](int i) { bareSettle(con, codes[i][2], false, false); }});
+            all.push_back(review);
+            all.push_back(unreview);
+            // Every settled amount and the account are back as they were.
+            for (const Sale& sale : sales)
+                if (Money::fromVariant(con.Scalar(u"SELECT COALESCE(GetedMoney, 0) FROM SXCH WHERE BillCode = :c"_s,
+                                                  {{u"c"_s, sale.code}})) != sale.settled)
+                    throw EDatabaseError(u"the settled amount of %1 did not come back"_s.arg(sale.code));
+            if (Money::fromVariant(con.Scalar(u"SELECT BankMoney FROM ZlBank WHERE iID = :i"_s,
+                                              {{u"i"_s, bankOfReceipts}})) != bankBefore)
+                throw EDatabaseError(u"the account did not come back"_s);
+        }
+    }
+
     // A month's search of the list: last month, every state, no field.
     const QDate lastMonth = QDate::currentDate().addMonths(-1);
     TSearchObj s;
@@ -923,6 +1344,10 @@ void run(const Options& o)
     for (const auto& [k, c] : stockStored)
         DeleteBill(con, *k, c);
     con.BeginTrans();
+    for (const QString& c : receiptsStored) {
+        con.Execute(u"DELETE FROM SXSK_2 WHERE BillCode = :c"_s, {{u"c"_s, c}});
+        con.Execute(u"DELETE FROM SXSK WHERE BillCode = :c AND IsSH = 0"_s, {{u"c"_s, c}});
+    }
     for (const Kept& k : kept)
         con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :p WHERE SpCode = :c"_s,
                     {{u"n"_s, k.count}, {u"p"_s, k.cost}, {u"c"_s, k.code}});

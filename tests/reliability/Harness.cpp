@@ -3,6 +3,8 @@
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "money/MoneyKinds.h"
+#include "money/SettlementPosting.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,6 +22,21 @@ namespace reliability {
 namespace {
 
 constexpr int kMaxLines = 3; // a document has lines SH 1..3 at most
+
+const TMoneyKindId kMoneyKinds[] = {mkReceipt, mkPayment, mkIncome, mkExpense};
+
+TBillTables TablesOf(const TMoneyKind& k) { return {k.headerTable, k.lineTable, k.numberPrefix}; }
+// The column a money document's lines sum into its total.
+QString LineAmountColumn(const TMoneyKind& k) { return k.settles ? u"ThisGet"_s : u"FeeMoney"_s; }
+// The amount due of a settled document, as the posting bounds it.
+QString DueOf(const TSettledKind& sk)
+{
+    return sk.dueLessDiscount ? u"COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0)"_s : u"COALESCE(BillMoney, 0)"_s;
+}
+QString BillTypeFilter(const TSettledKind& sk)
+{
+    return sk.initBillType ? u" AND BillType = %1"_s.arg(sk.initBillType) : QString();
+}
 
 Money Raw(int64_t r) { return Money::FromRaw(r); }
 
@@ -78,6 +95,10 @@ public:
     TWorkload(TAdoConnection& con, const TWorkloadOptions& o) : con_(con), o_(o), rng_(o.seed), journal_(o.journalFile)
     {
         goods_ = HarnessGoods();
+        partners_ = HarnessPartners();
+        QSqlQuery q = con_.Exec(u"SELECT iID, BankCode, BankName FROM ZlBank ORDER BY BankCode"_s);
+        while (q.next())
+            accounts_.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     }
 
     TFigures Run(const std::atomic<bool>* stop)
@@ -108,10 +129,10 @@ private:
     }
 
     // One of the kind's most recent documents, where the workstations meet.
-    QString Target(const TTradingKind& k)
+    QString Target(const QString& headerTable)
     {
         QStringList codes;
-        QSqlQuery q = con_.Exec(u"SELECT BillCode FROM %1 ORDER BY BillCode DESC LIMIT 6"_s.arg(k.headerTable));
+        QSqlQuery q = con_.Exec(u"SELECT BillCode FROM %1 ORDER BY BillCode DESC LIMIT 6"_s.arg(headerTable));
         while (q.next())
             codes << q.value(0).toString();
         return codes.isEmpty() ? QString() : codes.at(Pick(int(codes.size())));
@@ -212,11 +233,276 @@ private:
         TTradingHeader h;
         h.date = QDate::currentDate();
         h.handler = u"经手人"_s;
-        h.unitCode = u"K00001"_s;
-        h.theUnit = u"往来单位"_s;
+        const TPartner& p = partners_.at(Pick(int(partners_.size())));
+        h.unitCode = p.code;
+        h.theUnit = u"往来单位"_s + p.code;
         h.moneyType = u"现金"_s;
         h.operMan = u"reliability"_s;
         return h;
+    }
+
+    // A fifth of the trading documents take a tenth off in whole cents: what
+    // their receipts and payments settle is the amount less it.
+    void Discount(TTradingHeader& h)
+    {
+        h.notGetMoney = Pick(5) == 0 ? Raw(h.billMoney.raw() / 1000 * 100) : Money();
+    }
+
+    // --- the money documents ---------------------------------------------
+
+    struct TOpenDoc {
+        const TSettledKind* kind = nullptr;
+        QString code;
+        Money billMoney, settled, outstanding; // as stored (a return's positive)
+    };
+
+    // The partner's most recent reviewed documents that `k` settles, with
+    // what is open on each as read now (without a lock: it may change
+    // before the review, which checks again).
+    QList<TOpenDoc> OpenDocs(const TMoneyKind& k, const QString& partner)
+    {
+        QList<TOpenDoc> docs;
+        for (const TSettledKind& sk : k.settledKinds) {
+            QSqlQuery q = con_.Exec(
+                u"SELECT BillCode, COALESCE(BillMoney, 0), COALESCE(GetedMoney, 0), %2 - COALESCE(GetedMoney, 0) "
+                "FROM %1 WHERE IsSH = 1 AND UnitCode = :u%3 ORDER BY BillCode DESC LIMIT 6"_s.arg(sk.table, DueOf(sk),
+                                                                                           BillTypeFilter(sk)),
+                {{u"u"_s, partner}});
+            while (q.next())
+                docs.append({&sk, q.value(0).toString(), Raw(q.value(1).toLongLong()), Raw(q.value(2).toLongLong()),
+                             Raw(q.value(3).toLongLong())});
+        }
+        return docs;
+    }
+
+    // A receipt's or payment's columns: a partner, one to three of its open
+    // documents (now and then one of another partner's), mostly within
+    // what is open, now and then beyond it; false when nothing is open.
+    bool SettlementColumns(const TMoneyKind& k, TBillColumns& b)
+    {
+        const int pi = Pick(int(partners_.size()));
+        const TPartner& partner = partners_.at(pi);
+        QList<TOpenDoc> candidates;
+        for (const TOpenDoc& d : OpenDocs(k, partner.code))
+            if (d.outstanding.raw() > 0)
+                candidates << d;
+        if (Pick(100) < 5) {
+            QList<TOpenDoc> foreign;
+            for (const TOpenDoc& d : OpenDocs(k, partners_.at((pi + 1) % partners_.size()).code))
+                if (d.outstanding.raw() > 0)
+                    foreign << d;
+            if (!foreign.isEmpty())
+                candidates << foreign.at(Pick(int(foreign.size())));
+        }
+        if (candidates.isEmpty())
+            return false;
+        std::shuffle(candidates.begin(), candidates.end(), rng_);
+        const int n = 1 + Pick(std::min<int>(kMaxLines, int(candidates.size())));
+        b.lineColumns = {u"BusBillCode"_s, u"BillType"_s, u"ThisGet"_s, u"GetNote"_s, u"BillMoney"_s, u"GetedMoney"_s};
+        Money total;
+        for (int i = 0; i < n; ++i) {
+            const TOpenDoc& d = candidates.at(i);
+            const int64_t open = d.outstanding.raw();
+            const Money amount = Pick(100) < 8 ? Raw(open + 100 * int64_t(1 + Pick(100)))
+                                               : Raw(std::uniform_int_distribution<int64_t>(0, open)(rng_));
+            const int sign = d.kind->sign;
+            const Money thisGet = sign > 0 ? amount : -amount;
+            total += thisGet;
+            b.lines.append({i + 1,
+                            {d.code, d.kind->kindText, thisGet.toVariant(), u"结算"_s,
+                             (sign > 0 ? d.billMoney : -d.billMoney).toVariant(),
+                             (sign > 0 ? d.settled : -d.settled).toVariant()}});
+        }
+        const TAccountRow& acc = accounts_.at(Pick(int(accounts_.size())));
+        b.header = {{u"dDate"_s, QDate::currentDate()},
+                    {k.handlerColumn, u"经手人"_s},
+                    {u"UnitCode"_s, partner.code},
+                    {u"TheUnit"_s, u"往来单位"_s + partner.code},
+                    {u"BankID"_s, acc.id},
+                    {u"BankName"_s, acc.name},
+                    {u"BankCode"_s, acc.code},
+                    {k.noteColumn, u"摘要"_s},
+                    {k.advanceColumn, Pick(100) < 30 ? 1 : 0},
+                    {k.totalColumn, total.toVariant()}};
+        return true;
+    }
+
+    // An income's or expense's columns: one to three fee lines, now and then
+    // a negative one, the total their exact sum.
+    TBillColumns FeeColumns(const TMoneyKind& k)
+    {
+        static const QStringList fees{u"房租"_s, u"水电费"_s, u"利息"_s, u"运费"_s};
+        TBillColumns b;
+        b.lineColumns = {u"FeeName"_s, u"FeeMoney"_s, u"FeeNote"_s};
+        const int n = 1 + Pick(kMaxLines);
+        Money total;
+        for (int sh = 1; sh <= n; ++sh) {
+            const Money m = Pick(10) == 0 ? -Raw(1 + std::uniform_int_distribution<int64_t>(0, 500000)(rng_))
+                                          : Raw(1 + std::uniform_int_distribution<int64_t>(0, 5000000)(rng_));
+            total += m;
+            b.lines.append({sh, {fees.at(Pick(int(fees.size()))), m.toVariant(), u"说明"_s}});
+        }
+        const TAccountRow& acc = accounts_.at(Pick(int(accounts_.size())));
+        b.header = {{u"dDate"_s, QDate::currentDate()},
+                    {k.handlerColumn, u"经手人"_s},
+                    {k.totalColumn, total.toVariant()},
+                    {k.noteColumn, u"摘要"_s},
+                    {k.remarkColumn, u"说明"_s},
+                    {u"BankID"_s, acc.id},
+                    {u"BankName"_s, acc.name},
+                    {u"BankCode"_s, acc.code}};
+        return b;
+    }
+
+    // A money document's delete: its header while it is stored unreviewed,
+    // then its lines, in one transaction.
+    QString DeleteMoneyBill(const TMoneyKind& k, const QString& code)
+    {
+        con_.BeginTrans();
+        try {
+            const TParams c{{u"c"_s, code}};
+            const int n =
+                con_.Execute(u"DELETE FROM %1 WHERE BillCode = :c AND (IsSH = 0 OR IsSH IS NULL)"_s.arg(k.headerTable), c);
+            if (n != 1) {
+                const bool exists =
+                    con_.Scalar(u"SELECT COUNT(*) FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), c).toLongLong() > 0;
+                con_.RollbackTrans();
+                return n == 0 ? (exists ? u"reviewed"_s : u"not found"_s) : u"error"_s;
+            }
+            con_.Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(k.lineTable), c);
+            con_.CommitTrans();
+            return u"ok"_s;
+        } catch (...) {
+            RollbackQuietly();
+            throw;
+        }
+    }
+
+    // Whether the stored receipt or payment `code` fits the account set as
+    // it is now: every document its lines name a reviewed one of its
+    // partner with room for what they settle, its lines of the right sign,
+    // and (`advance`) the partner's advance holding its total.
+    bool WouldFit(const TMoneyKind& k, const QString& code, bool advance)
+    {
+        QSqlQuery h = con_.Exec(u"SELECT UnitCode, %1 FROM %2 WHERE BillCode = :c"_s.arg(k.totalColumn, k.headerTable),
+                                {{u"c"_s, code}});
+        if (!h.next())
+            return false;
+        const QString partner = h.value(0).toString();
+        const int64_t total = h.value(1).toLongLong();
+        h.finish();
+        if (advance)
+            return con_.Scalar(u"SELECT COALESCE(%1, 0) FROM ZlCustom WHERE CusCode = :c"_s.arg(k.advanceBalanceColumn),
+                               {{u"c"_s, partner}})
+                       .toLongLong() >= total;
+        QMap<QPair<const TSettledKind*, QString>, int64_t> settles;
+        QSqlQuery l = con_.Exec(u"SELECT BusBillCode, BillType, COALESCE(ThisGet, 0) FROM %1 WHERE BillCode = :c"_s.arg(
+                                    k.lineTable),
+                                {{u"c"_s, code}});
+        while (l.next()) {
+            const TSettledKind* sk = SettledKindByText(k, l.value(1).toString());
+            const int64_t delta = sk ? int64_t(sk->sign) * l.value(2).toLongLong() : -1;
+            if (delta < 0)
+                return false;
+            settles[{sk, l.value(0).toString().toUpper()}] += delta;
+        }
+        l.finish();
+        for (auto it = settles.cbegin(); it != settles.cend(); ++it) {
+            const TSettledKind* sk = it.key().first;
+            const QVariant room = con_.Scalar(
+                u"SELECT %2 - COALESCE(GetedMoney, 0) FROM %1 WHERE BillCode = :c AND IsSH = 1 AND UnitCode = :u%3"_s
+                    .arg(sk->table, DueOf(*sk), BillTypeFilter(*sk)),
+                {{u"c"_s, it.key().second}, {u"u"_s, partner}});
+            if (room.isNull() || room.toLongLong() < it.value())
+                return false;
+        }
+        return true;
+    }
+
+    static QString MoneyPostingResult(const TMoneyKind& k, const TPostingOutcome& r)
+    {
+        switch (r.result) {
+        case prOk:
+            return u"ok"_s;
+        case prNotFound:
+            return u"not found"_s;
+        case prAlreadyReviewed:
+            return u"already reviewed"_s;
+        case prNotReviewed:
+            return u"not reviewed"_s;
+        case prSettled:
+            return u"error"_s;
+        case prFailed:
+            if (IsConflict(r.detail))
+                return u"conflict"_s;
+            // More than is open, or a document no longer open to this
+            // partner: the review refuses, as it must.
+            if (r.detail.startsWith(MoneyTexts::NotOpen))
+                return u"not open"_s;
+            // The advance short (also when an un-review gives back a
+            // negative total the balance no longer holds).
+            if (!k.advanceShortText.isEmpty() && r.detail == k.advanceShortText)
+                return u"advance short"_s;
+            return u"error"_s;
+        }
+        return u"error"_s;
+    }
+
+    TAttempt MoneyAttempt(TOp op, const TMoneyKind& k, const QString& code)
+    {
+        TAttempt a;
+        a.code = code;
+        try {
+            switch (op) {
+            case opSave:
+            case opEdit: {
+                TBillColumns b;
+                if (k.settles) {
+                    if (!SettlementColumns(k, b)) {
+                        a.result = u"nothing open"_s;
+                        break;
+                    }
+                } else {
+                    b = FeeColumns(k);
+                }
+                if (op == opSave) {
+                    a.code = SaveNewBill(con_, TablesOf(k), b, u"reliability"_s).billCode;
+                    a.result = u"ok"_s;
+                } else {
+                    const TTradingSaveOutcome r = SaveEditedBill(con_, TablesOf(k), code, b, u"reliability"_s);
+                    a.result = r.result == tsSaved ? u"ok"_s : r.result == tsReviewed ? u"reviewed"_s : u"not found"_s;
+                }
+                break;
+            }
+            case opReview:
+            case opUnReview: {
+                const bool review = op == opReview;
+                const TPostingOutcome r =
+                    k.settles ? (review ? ReviewSettlement(con_, k, code, u"w"_s) : UnReviewSettlement(con_, k, code, u"w"_s))
+                              : (review ? ReviewFeeBill(con_, k, code, u"w"_s) : UnReviewFeeBill(con_, k, code, u"w"_s));
+                a.result = MoneyPostingResult(k, r);
+                a.detail = r.message;
+                if (review && o_.alone && (a.result == u"not open"_s || a.result == u"advance short"_s) &&
+                    WouldFit(k, code, a.result == u"advance short"_s)) {
+                    a.detail = u"refused although it fits: "_s + a.detail;
+                    a.result = u"error"_s;
+                }
+                break;
+            }
+            case opDelete:
+                a.result = DeleteMoneyBill(k, code);
+                break;
+            }
+        } catch (const std::exception& e) {
+            a.detail = QString::fromUtf8(e.what());
+            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
+        }
+        if (con_.InTransaction()) {
+            a.result = u"error"_s;
+            a.detail = u"left a transaction open: "_s + a.detail;
+            RollbackQuietly();
+        }
+        return a;
     }
 
     static QString PostingResult(const TPostingOutcome& r, const char* refusalOf)
@@ -248,6 +534,7 @@ private:
                 if (k.trading) {
                     TTradingHeader h = Header();
                     const QList<TTradingLine> lines = Lines(h);
+                    Discount(h);
                     a.code = SaveNewTradingBill(con_, k, h, lines).billCode;
                 } else {
                     TStockHeader h = StockHeader(k);
@@ -265,6 +552,7 @@ private:
                     TTradingHeader h = Header();
                     h.billCode = code;
                     const QList<TTradingLine> lines = Lines(h);
+                    Discount(h);
                     r = SaveEditedTradingBill(con_, k, h, lines, {});
                 } else {
                     TStockHeader h = StockHeader(k);
@@ -308,22 +596,26 @@ private:
         return a;
     }
 
+    // Four in ten operations are on a money kind, the others on a goods kind.
     void Step()
     {
-        const TTradingKind& k = *DocumentKinds().at(Pick(int(DocumentKinds().size())));
+        const bool money = Pick(100) < 40;
+        const TTradingKind* goodsKind = money ? nullptr : DocumentKinds().at(Pick(int(DocumentKinds().size())));
+        const TMoneyKind* moneyKind = money ? &MoneyKind(kMoneyKinds[Pick(4)]) : nullptr;
+        const QString kindName = money ? moneyKind->headerTable : goodsKind->billKind;
         const int r = Pick(100);
         TOp op = r < 25 ? opSave : r < 35 ? opEdit : r < 65 ? opReview : r < 85 ? opUnReview : opDelete;
         QString code;
         if (op != opSave) {
-            code = Target(k);
+            code = Target(money ? moneyKind->headerTable : goodsKind->headerTable);
             if (code.isEmpty())
                 op = opSave;
         }
         const QString name = QString::fromLatin1(kOpNames[op]);
-        journal_.Put({u"?"_s, name, k.billKind, code});
+        journal_.Put({u"?"_s, name, kindName, code});
         TAttempt a;
         for (int attempt = 1;; ++attempt) {
-            a = Attempt(op, k, code);
+            a = money ? MoneyAttempt(op, *moneyKind, code) : Attempt(op, *goodsKind, code);
             if (a.result != u"conflict"_s)
                 break;
             if (attempt >= o_.attempts) {
@@ -334,14 +626,14 @@ private:
             QThread::usleep(200 + Pick(3000));
         }
         QString detail = a.result == u"error"_s ? a.detail : a.ontoShortfall ? kShortfallNote : QString();
-        journal_.Put({u"="_s, name, k.billKind, a.code, a.result, detail.replace(u'\t', u' ').replace(u'\n', u' ')});
-        ++figures_.byKind[k.billKind + u'|' + name + u'|' + a.result];
+        journal_.Put({u"="_s, name, kindName, a.code, a.result, detail.replace(u'\t', u' ').replace(u'\n', u' ')});
+        ++figures_.byKind[kindName + u'|' + name + u'|' + a.result];
         if (a.ontoShortfall)
             ++figures_.ontoShortfall;
         if (a.result == u"ok"_s)
             ++figures_.done[name];
         else if (a.result == u"error"_s)
-            figures_.errors << u"%1 %2 %3: %4"_s.arg(name, k.billKind, a.code, a.detail);
+            figures_.errors << u"%1 %2 %3: %4"_s.arg(name, kindName, a.code, a.detail);
         else if (a.result != u"conflict"_s)
             ++figures_.refusals[name + u": "_s + a.result];
     }
@@ -351,6 +643,12 @@ private:
     std::mt19937_64 rng_;
     TJournal journal_;
     QList<TGoods> goods_;
+    QList<TPartner> partners_;
+    struct TAccountRow {
+        int id;
+        QString code, name;
+    };
+    QList<TAccountRow> accounts_;
     TFigures figures_;
 };
 
@@ -414,6 +712,125 @@ TJournals ReadJournals(const QStringList& files)
     return j;
 }
 
+// The settled amounts, the accounts and the advance balances against the
+// reviewed receipts, payments, income and expense (Harness.h).
+QStringList CheckMoney(TAdoConnection& con)
+{
+    QStringList v;
+    QMap<int, int64_t> bankMoved;              // iID -> the reviewed movements
+    QMap<QString, int64_t> advanceUsed[2];     // receipts, payments: partner (upper case) -> totals
+    for (TMoneyKindId id : kMoneyKinds) {
+        const TMoneyKind& k = MoneyKind(id);
+        const QString notAdvance = k.settles ? u" AND COALESCE(%1, 0) = 0"_s.arg(k.advanceColumn) : QString();
+        QSqlQuery q = con.Exec(u"SELECT BankID, COALESCE(SUM(%1), 0) FROM %2 WHERE IsSH = 1%3 GROUP BY BankID"_s.arg(
+            k.totalColumn, k.headerTable, notAdvance));
+        while (q.next())
+            bankMoved[q.value(0).toInt()] += int64_t(k.bankSign) * q.value(1).toLongLong();
+        if (!k.settles)
+            continue;
+        q = con.Exec(u"SELECT UnitCode, COALESCE(SUM(%1), 0) FROM %2 WHERE IsSH = 1 AND COALESCE(%3, 0) <> 0 "
+                     "GROUP BY UnitCode"_s.arg(k.totalColumn, k.headerTable, k.advanceColumn));
+        while (q.next())
+            advanceUsed[id == mkReceipt ? 0 : 1][q.value(0).toString().toUpper()] += q.value(1).toLongLong();
+
+        // Every settled document of each kind, by number in upper case.
+        struct TDoc {
+            QString code, unit;
+            int isSh = 0;
+            int64_t due = 0, settled = 0, fromLines = 0;
+        };
+        QList<QMap<QString, TDoc>> docs;
+        for (const TSettledKind& sk : k.settledKinds) {
+            QMap<QString, TDoc>& m = docs.emplace_back();
+            q = con.Exec(u"SELECT BillCode, UnitCode, IsSH, %2, COALESCE(GetedMoney, 0) FROM %1 WHERE 1 = 1%3"_s.arg(
+                sk.table, DueOf(sk), BillTypeFilter(sk)));
+            while (q.next())
+                m.insert(q.value(0).toString().toUpper(),
+                         {q.value(0).toString(), q.value(1).toString(), int(q.value(2).toLongLong()),
+                          q.value(3).toLongLong(), q.value(4).toLongLong(), 0});
+        }
+        // The lines of the reviewed documents.
+        q = con.Exec(u"SELECT h.BillCode, l.SH, l.BusBillCode, l.BillType, COALESCE(l.ThisGet, 0), h.UnitCode FROM %1 l "
+                     "JOIN %2 h ON h.BillCode = l.BillCode WHERE h.IsSH = 1"_s.arg(k.lineTable, k.headerTable));
+        while (q.next()) {
+            const QString line = u"%1 line %2"_s.arg(q.value(0).toString(), q.value(1).toString());
+            const QString bus = q.value(2).toString();
+            const TSettledKind* sk = SettledKindByText(k, q.value(3).toString());
+            if (!sk) {
+                v << u"%1: a reviewed line of the unknown kind %2"_s.arg(line, q.value(3).toString());
+                continue;
+            }
+            const int64_t thisGet = q.value(4).toLongLong();
+            if (int64_t(sk->sign) * thisGet < 0)
+                v << u"%1: %2 settles %3, the wrong sign for a %4"_s.arg(line, bus, Raw(thisGet).ToString(),
+                                                                        sk->kindText);
+            QMap<QString, TDoc>& m = docs[int(sk - k.settledKinds.constData())];
+            const auto d = m.find(bus.toUpper());
+            if (d == m.end() || d->isSh != 1 || d->unit.toUpper() != q.value(5).toString().toUpper()) {
+                v << u"%1: names %2, which is not a reviewed %3 of %4"_s.arg(line, bus, sk->kindText,
+                                                                           q.value(5).toString());
+                continue;
+            }
+            d->fromLines += int64_t(sk->sign) * thisGet;
+        }
+        for (int i = 0; i < docs.size(); ++i)
+            for (const TDoc& d : std::as_const(docs[i])) {
+                if (d.settled != d.fromLines)
+                    v << u"%1: settled %2, but the reviewed lines naming it give %3"_s.arg(
+                             d.code, Raw(d.settled).ToString(), Raw(d.fromLines).ToString());
+                if (d.settled < 0 || d.settled > d.due)
+                    v << u"%1: settled %2, outside 0 .. its due %3"_s.arg(d.code, Raw(d.settled).ToString(),
+                                                                          Raw(d.due).ToString());
+            }
+    }
+
+    // The accounts: opening plus what the reviewed documents moved.
+    QMap<QString, Money> opening;
+    for (const TAccount& a : HarnessAccounts())
+        opening.insert(a.code.toUpper(), a.opening);
+    QSqlQuery q = con.Exec(u"SELECT iID, BankCode, BankMoney FROM ZlBank"_s);
+    int accounts = 0;
+    while (q.next()) {
+        ++accounts;
+        const int id = q.value(0).toInt();
+        const QString code = q.value(1).toString();
+        const Money expected = opening.value(code.toUpper()) + Raw(bankMoved.take(id));
+        const Money stored = q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2));
+        if (!opening.contains(code.toUpper()))
+            v << u"account %1 that the run does not use"_s.arg(code);
+        else if (q.value(2).isNull() || stored != expected)
+            v << u"account %1: BankMoney %2, but opening + reviewed movements give %3 (off by %4)"_s.arg(
+                     code, q.value(2).isNull() ? u"NULL"_s : stored.ToString(), expected.ToString(),
+                     (stored - expected).ToString());
+    }
+    if (accounts != int(opening.size()))
+        v << u"%1 accounts, %2 expected"_s.arg(accounts).arg(opening.size());
+    for (auto it = bankMoved.cbegin(); it != bankMoved.cend(); ++it)
+        if (it.value() != 0)
+            v << u"reviewed documents move the missing account %1 by %2"_s.arg(it.key()).arg(Raw(it.value()).ToString());
+
+    // The advance balances: opening less what the reviewed documents took.
+    for (const TPartner& p : HarnessPartners()) {
+        q = con.Exec(u"SELECT YsMoney, YfMoney FROM ZlCustom WHERE CusCode = :c"_s, {{u"c"_s, p.code}});
+        if (!q.next()) {
+            v << u"partner %1 missing"_s.arg(p.code);
+            continue;
+        }
+        const Money openings[2] = {p.ys, p.yf};
+        const char* const columns[2] = {"YsMoney", "YfMoney"};
+        for (int i = 0; i < 2; ++i) {
+            const Money stored = q.value(i).isNull() ? Money() : Money::fromVariant(q.value(i));
+            const Money expected = openings[i] - Raw(advanceUsed[i].value(p.code.toUpper()));
+            if (stored != expected)
+                v << u"partner %1: %2 %3, but opening less the reviewed advance-paid totals gives %4"_s.arg(
+                         p.code, QLatin1String(columns[i]), stored.ToString(), expected.ToString());
+            if (stored.raw() < 0)
+                v << u"partner %1: %2 %3 below zero"_s.arg(p.code, QLatin1String(columns[i]), stored.ToString());
+        }
+    }
+    return v;
+}
+
 } // namespace
 
 QList<TGoods> HarnessGoods()
@@ -425,12 +842,58 @@ QList<TGoods> HarnessGoods()
     };
 }
 
+QList<TPartner> HarnessPartners()
+{
+    return {
+        {u"K00001"_s, Money::FromInt(200), Money::FromInt(100)},
+        {u"K00002"_s, Raw(123457), Money::FromInt(0)}, // 12.3457
+    };
+}
+
+QList<TAccount> HarnessAccounts()
+{
+    return {
+        {u"B01"_s, u"现金"_s, Money::FromInt(1000)},
+        {u"B02"_s, u"工商银行"_s, Raw(-5000)}, // -0.50
+        {u"B03"_s, u"建设银行"_s, Money::FromInt(0)},
+    };
+}
+
+QList<TOpening> HarnessOpenings()
+{
+    return {
+        {u"YS.20260101-00001"_s, 1, u"K00001"_s, Money::FromInt(800)},
+        {u"YS.20260101-00002"_s, 1, u"K00002"_s, Raw(4567891)},
+        {u"YF.20260101-00001"_s, 2, u"K00001"_s, Money::FromInt(600)},
+        {u"YF.20260101-00002"_s, 2, u"K00002"_s, Raw(987654)},
+    };
+}
+
 void PrepareAccountSet(TAdoConnection& con)
 {
     for (const TTradingKind* k : DocumentKinds()) {
         con.Execute(u"DELETE FROM "_s + k->lineTable);
         con.Execute(u"DELETE FROM "_s + k->headerTable);
     }
+    for (TMoneyKindId id : kMoneyKinds) {
+        con.Execute(u"DELETE FROM "_s + MoneyKind(id).lineTable);
+        con.Execute(u"DELETE FROM "_s + MoneyKind(id).headerTable);
+    }
+    for (const char* t : {"ZlInitMoney", "ZlBank", "ZlCustom"})
+        con.Execute(u"DELETE FROM "_s + QLatin1String(t));
+    for (const TPartner& p : HarnessPartners())
+        con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, YsMoney, YfMoney) "
+                    "VALUES (:c, :n, '客户', :ys, :yf)"_s,
+                    {{u"c"_s, p.code}, {u"n"_s, u"往来单位"_s + p.code}, {u"ys"_s, p.ys.toVariant()},
+                     {u"yf"_s, p.yf.toVariant()}});
+    for (const TAccount& a : HarnessAccounts())
+        con.Execute(u"INSERT INTO ZlBank (BankCode, BankName, BankMoney, BankInitMoney) VALUES (:c, :n, :m, :m)"_s,
+                    {{u"c"_s, a.code}, {u"n"_s, a.name}, {u"m"_s, a.opening.toVariant()}});
+    for (const TOpening& o : HarnessOpenings())
+        con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, BillMoney, GetedMoney, "
+                    "IsSH, SHMan) VALUES (:c, :t, :d, :u, :n, :m, 0, 1, 'reliability')"_s,
+                    {{u"c"_s, o.code}, {u"t"_s, o.billType}, {u"d"_s, QDate(2026, 1, 1)}, {u"u"_s, o.partner},
+                     {u"n"_s, u"往来单位"_s + o.partner}, {u"m"_s, o.amount.toVariant()}});
     con.Execute(u"DELETE FROM ZlSpInfo"_s);
     for (const TGoods& g : HarnessGoods())
         con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpCount, SpCosPrice, SpPrice, SpOutPrice) "
@@ -623,6 +1086,34 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
                 v << u"%1: the amount %2 is not %3 × %4"_s.arg(line, b.ToString(), qty.ToString(), a.ToString());
         }
     }
+    // The money kinds: states, totals, numbers and lines.
+    for (TMoneyKindId id : kMoneyKinds) {
+        const TMoneyKind& k = MoneyKind(id);
+        headers << u"SELECT BillCode FROM "_s + k.headerTable;
+        QSqlQuery q = con.Exec(u"SELECT h.BillCode, h.IsSH, h.%1, (SELECT COALESCE(SUM(l.%2), 0) FROM %3 l "
+                               "WHERE l.BillCode = h.BillCode) FROM %4 h"_s.arg(k.totalColumn, LineAmountColumn(k),
+                                                                                k.lineTable, k.headerTable));
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            const QVariant isSh = q.value(1);
+            if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
+                v << u"%1: IsSH is %2"_s.arg(code, isSh.toString());
+            if (q.value(2).isNull() || q.value(2).toLongLong() != q.value(3).toLongLong())
+                v << u"%1: the total %2 is not the sum %3 of its lines"_s.arg(
+                         code, q.value(2).isNull() ? u"NULL"_s : Raw(q.value(2).toLongLong()).ToString(),
+                         Raw(q.value(3).toLongLong()).ToString());
+            if (stored.contains(code))
+                v << u"%1: stored twice"_s.arg(code);
+            stored.insert(code, int(isSh.toLongLong()));
+        }
+        q = con.Exec(u"SELECT l.BillCode, COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 h WHERE "
+                     "h.BillCode = l.BillCode) GROUP BY l.BillCode"_s.arg(k.lineTable, k.headerTable));
+        while (q.next())
+            v << u"%1: %2 %3 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                                                  k.lineTable);
+    }
+    v += CheckMoney(con);
+
     QSqlQuery q = con.Exec(u"SELECT BillCode, COUNT(*) FROM (%1) x GROUP BY BillCode HAVING COUNT(*) > 1"_s.arg(
         headers.join(u" UNION ALL "_s)));
     while (q.next())

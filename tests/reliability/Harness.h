@@ -1,10 +1,12 @@
 #pragma once
-// The reliability harness of the goods documents: a bounded random mix of
-// saving, changing, reviewing, un-reviewing and deleting the seven kinds
-// (purchases, purchase returns, sales, sales returns, other stock-in, other
-// stock-out, stocktaking) over a few shared goods, run by workstation
-// processes (worker.cpp) through the program's own services, and the checks
-// of what must hold in the account set afterwards.
+// The reliability harness of the goods and money documents: a bounded
+// random mix of saving, changing, reviewing, un-reviewing and deleting the
+// seven goods kinds (purchases, purchase returns, sales, sales returns,
+// other stock-in, other stock-out, stocktaking) over a few shared goods and
+// the four money kinds (receipts, payments, other income, other expense)
+// over a few shared partners and accounts and the trading documents, run by
+// workstation processes (worker.cpp) through the program's own services,
+// and the checks of what must hold in the account set afterwards.
 //
 // Every workstation keeps a journal file of its own: a line "?" before each
 // operation and a line "=" with the outcome after it. A workstation killed
@@ -20,6 +22,13 @@
 // few quarters beside it; its stored difference (counted less book) is what
 // its review adds, however the stock moved in between. Any kind may leave a
 // goods' stock below zero.
+//
+// A receipt or payment settles up to three reviewed documents of its
+// partner that it reads as open when it is made, mostly within what is
+// open; some lines ask for more than is open or name another partner's
+// document, and their reviews must be refused. Some are paid out of the
+// partner's advance balance, the others through an account; income and
+// expense lines are a few cents to a few hundred (now and then negative).
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 
@@ -40,8 +49,34 @@ struct TGoods {
 
 // The goods every run trades in, few so that the workstations meet on them.
 QList<TGoods> HarnessGoods();
-// Replaces the goods and every goods document of the account set by the
-// harness's goods (setting up; not part of what is checked).
+
+// The partners every document names, with their advance balances before
+// the run.
+struct TPartner {
+    QString code;
+    Money ys; // ZlCustom.YsMoney: received in advance
+    Money yf; // ZlCustom.YfMoney: paid in advance
+};
+QList<TPartner> HarnessPartners();
+// The accounts receipts, payments, income and expense go through.
+struct TAccount {
+    QString code; // ZlBank.BankCode
+    QString name;
+    Money opening; // BankMoney before the run
+};
+QList<TAccount> HarnessAccounts();
+// Reviewed opening receivables (BillType 1) and payables (BillType 2).
+struct TOpening {
+    QString code;
+    int billType;
+    QString partner;
+    Money amount;
+};
+QList<TOpening> HarnessOpenings();
+
+// Replaces the goods, the partners, the accounts, the opening balances and
+// every goods and money document of the account set by the harness's
+// (setting up; not part of what is checked).
 void PrepareAccountSet(TAdoConnection& con);
 
 // What one workstation did; summed over the workstations by operator+.
@@ -70,6 +105,11 @@ struct TWorkloadOptions {
     qint64 operations = 100;      // 0: until killed
     QString journalFile;          // appended to, one write per line
     int attempts = 5;             // tries of an operation that meets a conflict
+    // The only workstation on the account set: a review refused for settling
+    // more than is open or more than the advance holds is then checked
+    // against the account set right after it, and an error when what it
+    // names fits after all (with others at work it may have changed since).
+    bool alone = false;
 };
 
 // Runs the mix on `con` (the process's data module must exist: new
@@ -77,7 +117,7 @@ struct TWorkloadOptions {
 // services report; a database error outside them ends up in errors.
 TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const std::atomic<bool>* stop = nullptr);
 
-// The checks after a run over the seven kinds; each broken invariant is one text.
+// The checks after a run over the eleven kinds; each broken invariant is one text.
 //  - every goods' stock is its opening stock plus the sum over the lines of
 //    the reviewed documents of sign × SpQty (stock-in, purchases, sales
 //    returns +1; stock-out, sales, purchase returns −1; stocktaking +1 on its
@@ -87,6 +127,20 @@ TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const
 //  - no two documents of any kinds share a number, no line belongs to a
 //    missing document, every document with totals (not stocktaking) has the
 //    quantity that is the sum of its lines, IsSH is 0 or 1;
+//  - every settled document's (sales, returns, purchases, opening
+//    balances) GetedMoney is the sum over the lines of the reviewed
+//    receipts or payments naming it of sign × ThisGet (returns negated),
+//    between 0 and its amount due; every document a reviewed line names is a
+//    reviewed document of that line's partner, of the line's kind, and the
+//    line's amount has its kind's sign;
+//  - every receipt's and payment's GetedMoney and every income's and
+//    expense's BillMoney is the exact sum of its lines;
+//  - every account's BankMoney is its opening plus the reviewed income,
+//    less the reviewed expense, plus the reviewed receipts and less the
+//    reviewed payments not paid out of an advance;
+//  - every partner's YsMoney (YfMoney) is its opening less the totals of
+//    its reviewed receipts (payments) paid out of the advance, and never
+//    below 0;
 //  - the journals: every stored document was saved exactly once by one
 //    workstation and never deleted; the reviews less the un-reviews that
 //    succeeded on it are its IsSH (each review posted it once, each

@@ -1,14 +1,18 @@
 // Workstations at once on one server account set: K processes, each with its
 // own connection, save, change, review, un-review and delete documents of
 // the seven goods kinds (purchases, purchase returns, sales, sales returns,
-// other stock-in, other stock-out, stocktaking) over three shared goods
-// through the program's services. Refusals and lock waits are counted (a deadlock is an
-// error: the postings lock their goods in one order); afterwards the
-// stock, the numbers, the lines and the journals must agree (Harness.h).
+// other stock-in, other stock-out, stocktaking) over three shared goods and
+// of the four money kinds (receipts, payments, income, expense) over two
+// shared partners, three accounts and the trading documents, through the
+// program's services. Refusals and lock waits are counted (a deadlock is an
+// error: the postings take their locks in one order); afterwards the
+// stock, the settled amounts, the accounts, the advance balances, the
+// numbers, the lines and the journals must agree (Harness.h).
 //
 // Short form by default (4 workstations × 100 operations); scripts/soak runs
 // the long form through JXC_REL_WORKERS, JXC_REL_OPS and JXC_REL_SEED.
 #include "documents/TradingKinds.h"
+#include "money/MoneyKinds.h"
 #include "reliability/Harness.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
@@ -88,10 +92,20 @@ void ConcurrentPostingTest::workstationsAtOnce()
     for (const char* op : {"save", "edit", "review", "unreview", "delete"})
         QVERIFY2(total.done.value(QString::fromLatin1(op)) > 0, op);
     // And every kind was saved and posted.
+    QStringList kinds;
     for (const TTradingKind* k : DocumentKinds())
+        kinds << k->billKind;
+    kinds << MoneyKind(mkIncome).headerTable << MoneyKind(mkExpense).headerTable;
+    for (const QString& kind : kinds)
         for (const char* op : {"save", "review"})
-            QVERIFY2(total.byKind.value(k->billKind + u'|' + QLatin1String(op) + u"|ok"_s) > 0,
-                     qPrintable(k->billKind + u' ' + QLatin1String(op)));
+            QVERIFY2(total.byKind.value(kind + u'|' + QLatin1String(op) + u"|ok"_s) > 0,
+                     qPrintable(kind + u' ' + QLatin1String(op)));
+    // Receipts and payments are saved, and settle (a short run on few open
+    // documents reviews only a handful of each).
+    const QString receipts = MoneyKind(mkReceipt).headerTable, payments = MoneyKind(mkPayment).headerTable;
+    for (const QString& kind : {receipts, payments})
+        QVERIFY2(total.byKind.value(kind + u"|save|ok"_s) > 0, qPrintable(kind));
+    QVERIFY(total.byKind.value(receipts + u"|review|ok"_s) + total.byKind.value(payments + u"|review|ok"_s) > 0);
 }
 
 JXC_TEST(ConcurrentPostingTest)

@@ -4,11 +4,17 @@
 // a posting without its flag, lost lines, a shared number, a cost moved by
 // the wrong price, a stock-in at another price, a stock-out's posting lost,
 // a stocktaking difference that is not count less book, a header's quantity
-// that is not its lines' sum, a document the journals never saw — is
+// that is not its lines' sum, a document the journals never saw, and on the
+// money side a settled amount off its reviewed lines or beyond what is due,
+// a reviewed line naming a draft or another partner's document, a total off
+// its lines, an account or advance balance moved twice or not at all, an
+// advance below zero, a posting undone behind the journals' back — is
 // reported.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
+#include "money/MoneyKinds.h"
+#include "money/SettlementPosting.h"
 #include "reliability/Harness.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
@@ -44,6 +50,27 @@ class HarnessChecksTest : public QObject {
             .toString();
     }
 
+    // A document the first reviewed line of a reviewed receipt or payment
+    // (`lines`) settles with a non-zero amount, in `table`.
+    QString settledCode(const QString& lines, const QString& table)
+    {
+        const QString header = lines.left(4);
+        return con_
+            ->Scalar(u"SELECT MIN(l.BusBillCode) FROM %1 l JOIN %2 h ON h.BillCode = l.BillCode JOIN %3 d ON "
+                     "d.BillCode = l.BusBillCode WHERE h.IsSH = 1 AND l.ThisGet <> 0"_s.arg(lines, header, table))
+            .toString();
+    }
+    // The first money document in that state with a non-zero total; `where`
+    // narrows it further.
+    QString firstMoney(const QString& header, bool reviewed, const QString& where = QString())
+    {
+        const QString total = header == u"SXSK"_s || header == u"JHFK"_s ? u"GetedMoney"_s : u"BillMoney"_s;
+        return con_
+            ->Scalar(u"SELECT MIN(BillCode) FROM %1 WHERE IsSH = %2 AND %3 <> 0 AND EXISTS (SELECT 1 FROM %1_2 l "
+                     "WHERE l.BillCode = %1.BillCode)%4"_s.arg(header).arg(reviewed ? 1 : 0).arg(total, where))
+            .toString();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -59,17 +86,23 @@ private Q_SLOTS:
         delete dm;
         dm = new Tdm;
         TWorkloadOptions o;
-        o.seed = 7;
-        o.operations = 500;
+        o.seed = 2;
+        o.operations = 1000;
         o.journalFile = pristineJournal_;
+        o.alone = true;
         const TFigures f = RunWorkload(con, o);
+        qInfo("%s", qPrintable(f.Report(u"the mix"_s)));
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
-        QCOMPARE(f.operations(), 500);
+        QCOMPARE(f.operations(), o.operations);
         QVERIFY(f.done.value(u"review"_s) > 0 && f.done.value(u"delete"_s) > 0);
-        // The clean run below passes over stock-in posted onto negative stock.
+        // The clean run below passes over stock-in posted onto negative
+        // stock, and over reviews refused for settling more than is open or
+        // more than the advance holds.
         QVERIFY(f.ontoShortfall > 0);
+        QVERIFY(f.refusals.value(u"review: not open"_s) > 0);
+        QVERIFY(f.refusals.value(u"review: advance short"_s) > 0);
         // Every kind the damages take has a draft and a reviewed document.
-        for (const char* kind : {"CKJH", "SPRK", "SPCK", "KCPD"})
+        for (const char* kind : {"CKJH", "SPRK", "SPCK", "KCPD", "SXSK", "JHFK", "SRDJ", "ZCDJ"})
             for (bool reviewed : {false, true})
                 QVERIFY2(con.Scalar(u"SELECT COUNT(*) FROM %1 WHERE IsSH = %2"_s.arg(QLatin1String(kind))
                                         .arg(reviewed ? 1 : 0))
@@ -179,6 +212,119 @@ private Q_SLOTS:
             con_->Execute(u"UPDATE %1 SET BillQty = BillQty + 2500 WHERE BillCode = :c"_s.arg(kind), d);
         } else {
             QFAIL("unknown damage");
+        }
+        const QStringList v = CheckInvariants(*con_, journals_);
+        QVERIFY2(!v.filter(reported).isEmpty(), qPrintable(v.join(u'\n')));
+    }
+
+    // The money side: `kind` the table damaged (or the line table of the
+    // receipts or payments whose settled document `target` is damaged).
+    void moneyDamageIsReported_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("sale settled again") << "settle again" << "SXSK_2" << "SXCH" << "but the reviewed lines";
+        QTest::newRow("return settled again") << "settle again" << "SXSK_2" << "SXTH" << "but the reviewed lines";
+        QTest::newRow("opening payable settled again")
+            << "settle again" << "JHFK_2" << "ZlInitMoney" << "but the reviewed lines";
+        QTest::newRow("purchase settled again") << "settle again" << "JHFK_2" << "CKJH" << "but the reviewed lines";
+        QTest::newRow("sale settled beyond due") << "due" << "SXSK_2" << "SXCH" << "outside 0";
+        QTest::newRow("settled sale a draft") << "unflag named" << "SXSK_2" << "SXCH" << "which is not a reviewed";
+        QTest::newRow("settled purchase another partner's")
+            << "other partner" << "JHFK_2" << "CKJH" << "which is not a reviewed";
+        QTest::newRow("line of the wrong sign") << "line sign" << "SXSK_2" << "SXCH" << "the wrong sign";
+        QTest::newRow("line of an unknown kind") << "line kind" << "JHFK_2" << "CKJH" << "unknown kind";
+        QTest::newRow("receipt total") << "total" << "SXSK" << "" << "is not the sum";
+        QTest::newRow("payment total") << "total" << "JHFK" << "" << "is not the sum";
+        QTest::newRow("income line") << "fee line" << "SRDJ" << "" << "is not the sum";
+        QTest::newRow("expense line") << "fee line" << "ZCDJ" << "" << "is not the sum";
+        QTest::newRow("income posted twice") << "account again" << "SRDJ" << "" << "BankMoney";
+        QTest::newRow("receipt posted twice") << "account again" << "SXSK" << "" << "BankMoney";
+        QTest::newRow("expense flag without posting") << "flag draft" << "ZCDJ" << "" << "BankMoney";
+        QTest::newRow("payment posting without flag") << "unflag account" << "JHFK" << "" << "BankMoney";
+        QTest::newRow("receipt advance taken twice") << "advance" << "SXSK" << "YsMoney" << "YsMoney";
+        QTest::newRow("payment advance taken twice") << "advance" << "JHFK" << "YfMoney" << "YfMoney";
+        QTest::newRow("advance below zero") << "advance negative" << "SXSK" << "YsMoney" << "below zero";
+        QTest::newRow("orphan receipt line") << "drop header" << "SXSK" << "" << "SXSK_2 lines without their document";
+        QTest::newRow("orphan expense line") << "drop header" << "ZCDJ" << "" << "ZCDJ_2 lines without their document";
+        QTest::newRow("number across money kinds") << "copy number" << "SRDJ" << "ZCDJ" << "share the number";
+        QTest::newRow("number across goods and money") << "copy number" << "JHFK" << "CKJH" << "share the number";
+        QTest::newRow("receipt un-reviewed unjournaled") << "unjournaled" << "SXSK" << "" << "but reviewed";
+        QTest::newRow("income un-reviewed unjournaled") << "unjournaled" << "SRDJ" << "" << "but reviewed";
+    }
+    void moneyDamageIsReported()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, kind);
+        QFETCH(QString, target);
+        QFETCH(QString, reported);
+        if (kind.endsWith(u"_2"_s)) {
+            const QString named = settledCode(kind, target);
+            QVERIFY2(!named.isEmpty(), qPrintable(target));
+            const TParams n{{u"c"_s, named}};
+            // The first reviewed line naming it.
+            const QString line = u"(SELECT MIN(l.BillCode) FROM %1 l JOIN %2 h ON h.BillCode = l.BillCode "
+                                 "WHERE h.IsSH = 1 AND l.BusBillCode = :c AND l.ThisGet <> 0)"_s.arg(kind, kind.left(4));
+            if (damage == u"settle again"_s)
+                con_->Execute(u"UPDATE %1 SET GetedMoney = GetedMoney + 1 WHERE BillCode = :c"_s.arg(target), n);
+            else if (damage == u"due"_s)
+                con_->Execute(u"UPDATE %1 SET NotGetMoney = BillMoney WHERE BillCode = :c"_s.arg(target), n);
+            else if (damage == u"unflag named"_s)
+                con_->Execute(u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s.arg(target), n);
+            else if (damage == u"other partner"_s)
+                con_->Execute(u"UPDATE %1 SET UnitCode = 'K99999' WHERE BillCode = :c"_s.arg(target), n);
+            else if (damage == u"line sign"_s)
+                con_->Execute(u"UPDATE %1 SET ThisGet = -ThisGet WHERE BusBillCode = :c AND BillCode = %2"_s.arg(kind, line), n);
+            else if (damage == u"line kind"_s)
+                con_->Execute(u"UPDATE %1 SET BillType = '其它单据' WHERE BusBillCode = :c AND BillCode = %2"_s.arg(kind, line), n);
+            else
+                QFAIL("unknown damage");
+        } else {
+            const QString reviewed = firstMoney(kind, true);
+            const QString draft = firstMoney(kind, false);
+            QVERIFY(!reviewed.isEmpty() && !draft.isEmpty());
+            const TParams r{{u"c"_s, reviewed}};
+            const TParams d{{u"c"_s, draft}};
+            const QString total = kind == u"SXSK"_s || kind == u"JHFK"_s ? u"GetedMoney"_s : u"BillMoney"_s;
+            const QString advance = kind == u"SXSK"_s ? u"IFYS"_s : u"IFYF"_s;
+            if (damage == u"total"_s) {
+                con_->Execute(u"UPDATE %1 SET %2 = %2 + 1 WHERE BillCode = :c"_s.arg(kind, total), d);
+            } else if (damage == u"fee line"_s) {
+                con_->Execute(u"UPDATE %1_2 SET FeeMoney = FeeMoney + 1 WHERE BillCode = :c"_s.arg(kind), d);
+            } else if (damage == u"account again"_s || damage == u"unflag account"_s) {
+                // A reviewed one that went through its account.
+                const bool settles = kind == u"SXSK"_s || kind == u"JHFK"_s;
+                const QString through =
+                    firstMoney(kind, true, settles ? u" AND COALESCE(%1, 0) = 0"_s.arg(advance) : QString());
+                QVERIFY(!through.isEmpty());
+                const TParams t{{u"c"_s, through}};
+                if (damage == u"account again"_s)
+                    con_->Execute(u"UPDATE ZlBank SET BankMoney = BankMoney + (SELECT %2 FROM %1 WHERE BillCode = :c) "
+                                  "WHERE iID = (SELECT BankID FROM %1 WHERE BillCode = :c)"_s.arg(kind, total),
+                                  t);
+                else
+                    con_->Execute(u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s.arg(kind), t);
+            } else if (damage == u"flag draft"_s) {
+                con_->Execute(u"UPDATE %1 SET IsSH = 1 WHERE BillCode = :c"_s.arg(kind), d);
+            } else if (damage == u"advance"_s) {
+                con_->Execute(u"UPDATE ZlCustom SET %1 = %1 - 1 WHERE CusCode = 'K00001'"_s.arg(target));
+            } else if (damage == u"advance negative"_s) {
+                con_->Execute(u"UPDATE ZlCustom SET %1 = -1 WHERE CusCode = 'K00001'"_s.arg(target));
+            } else if (damage == u"drop header"_s) {
+                con_->Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(kind), d);
+            } else if (damage == u"copy number"_s) {
+                con_->Execute(u"INSERT INTO %1 (BillCode, IsSH) VALUES (:c, 0)"_s.arg(target), d);
+            } else if (damage == u"unjournaled"_s) {
+                // Through the program's own un-review, but not in any journal.
+                const TMoneyKind& k = MoneyKind(kind == u"SXSK"_s ? mkReceipt : mkIncome);
+                const TPostingOutcome o = k.settles ? UnReviewSettlement(*con_, k, reviewed, u"checks"_s)
+                                                    : UnReviewFeeBill(*con_, k, reviewed, u"checks"_s);
+                QVERIFY2(o.ok(), qPrintable(o.message));
+            } else {
+                QFAIL("unknown damage");
+            }
         }
         const QStringList v = CheckInvariants(*con_, journals_);
         QVERIFY2(!v.filter(reported).isEmpty(), qPrintable(v.join(u'\n')));

@@ -1,9 +1,11 @@
 // A workstation killed while it writes a file account set: a child process
 // saves, changes, reviews, un-reviews and deletes documents of the seven
-// goods kinds in a loop and is killed with SIGKILL at a random moment, N times on the same
-// file. After each kill the file is whole ("PRAGMA integrity_check" says
-// "ok") and the stock, the numbers, the lines and the journals agree
-// (Harness.h): every document either took effect whole or not at all.
+// goods kinds and the four money kinds in a loop and is killed with SIGKILL
+// at a random moment, N times on the same file. After each kill the file is
+// whole ("PRAGMA integrity_check" says "ok") and the stock, the settled
+// amounts, the accounts, the advance balances, the numbers, the lines and
+// the journals agree (Harness.h): every document either took effect whole
+// or not at all.
 //
 // Short form by default (5 kills); scripts/soak runs the long form through
 // JXC_REL_KILLS and JXC_REL_SEED.

@@ -48,6 +48,8 @@ int main(int argc, char** argv)
     o.seed = args[3].toULongLong();
     o.operations = args[4].toLongLong();
     o.journalFile = args[5];
+    // A file account set has one writer in the harness.
+    o.alone = !server;
     const reliability::TFigures f = reliability::RunWorkload(con, o);
     for (const QString& line : f.ToLines())
         std::printf("%s\n", line.toUtf8().constData());
