@@ -1,7 +1,11 @@
 #include "money/SettlementPosting.h"
 
+#include "core/db/TAdoStatement.h"
+
 #include <QMap>
 #include <QStringList>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -43,27 +47,45 @@ struct TSettled {
     Money delta;
 };
 
-void MoveSettled(TAdoConnection& con, const TSettled& s, const QString& partner, bool review)
-{
-    const Money x = review ? s.delta : -s.delta;
-    QString due = s.kind->dueLessDiscount ? QStringLiteral("COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0)")
-                                          : QStringLiteral("COALESCE(BillMoney, 0)");
-    TParams p{{QStringLiteral("x"), x.toVariant()},
-              {QStringLiteral("sCode"), s.code},
-              {QStringLiteral("sUnit"), partner}};
-    QString extra;
-    if (s.kind->initBillType != 0) {
-        extra = QStringLiteral(" AND BillType = :iType");
-        p.insert(QStringLiteral("iType"), s.kind->initBillType);
+// The conditional update of one settled kind's GetedMoney, prepared once
+// per posting and run for each of its documents.
+class TSettledUpdates {
+public:
+    explicit TSettledUpdates(TAdoConnection& con) : con_(con) {}
+
+    void Move(const TSettled& s, const QString& partner, bool review)
+    {
+        const Money x = review ? s.delta : -s.delta;
+        TParams p{{QStringLiteral("x"), x.toVariant()},
+                  {QStringLiteral("sCode"), s.code},
+                  {QStringLiteral("sUnit"), partner}};
+        if (s.kind->initBillType != 0)
+            p.insert(QStringLiteral("iType"), s.kind->initBillType);
+        if (statement(*s.kind).Execute(p) != 1)
+            throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
     }
-    const int changed = con.Execute(
-        QStringLiteral("UPDATE %1 SET GetedMoney = COALESCE(GetedMoney, 0) + :x WHERE BillCode = :sCode AND IsSH = 1 "
-                       "AND UnitCode = :sUnit%2 AND COALESCE(GetedMoney, 0) + :x BETWEEN 0 AND %3")
-            .arg(s.kind->table, extra, due),
-        p);
-    if (changed != 1)
-        throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
-}
+
+private:
+    TAdoStatement& statement(const TSettledKind& k)
+    {
+        std::unique_ptr<TAdoStatement>& st = statements_[&k];
+        if (!st) {
+            const QString due = k.dueLessDiscount
+                                    ? QStringLiteral("COALESCE(BillMoney, 0) - COALESCE(NotGetMoney, 0)")
+                                    : QStringLiteral("COALESCE(BillMoney, 0)");
+            const QString extra = k.initBillType != 0 ? QStringLiteral(" AND BillType = :iType") : QString();
+            st = std::make_unique<TAdoStatement>(
+                con_, QStringLiteral("UPDATE %1 SET GetedMoney = COALESCE(GetedMoney, 0) + :x WHERE BillCode = :sCode "
+                                     "AND IsSH = 1 AND UnitCode = :sUnit%2 AND COALESCE(GetedMoney, 0) + :x "
+                                     "BETWEEN 0 AND %3")
+                          .arg(k.table, extra, due));
+        }
+        return *st;
+    }
+
+    TAdoConnection& con_;
+    std::map<const TSettledKind*, std::unique_ptr<TAdoStatement>> statements_;
+};
 
 // Moves the account `bankId` by `d` with a relative update; a missing
 // account refuses. The balance may go below 0.
@@ -174,8 +196,9 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
         if (h.partner.isEmpty())
             throw ERefused(MoneyTexts::PartnerMissing);
 
+        TSettledUpdates updates(con);
         for (const TSettled& s : settled)
-            MoveSettled(con, s, h.partner, review);
+            updates.Move(s, h.partner, review);
 
         // Review takes the total from the advance or puts it into the
         // account; un-review gives it back.

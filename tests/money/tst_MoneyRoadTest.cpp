@@ -1,0 +1,313 @@
+// The money documents as an operator walks them on a fresh file account
+// set, from the main menu: a receipt of a customer's two sales and a sales
+// return, chosen with the partner picker and the open-document picker,
+// saved and reviewed from its form; the settled amounts and the account's
+// balance after it. Then a payment, an income and an expense stored and
+// each of the four printed from its list to a PDF that is read back.
+#include "basicinfo/Unit_SelectCustom.h"
+#include "basicinfo/Unit_SelectEmp.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitDm.h"
+#include "core/UnitLogin.h"
+#include "framework/UnitMain.h"
+#include "money/FeeBill.h"
+#include "money/SettlementBill.h"
+#include "money/SettlementPosting.h"
+#include "money/Unit_JHFK.h"
+#include "money/Unit_SRDJ.h"
+#include "money/Unit_SXSK.h"
+#include "money/Unit_SXSKBill.h"
+#include "money/Unit_SelectBill.h"
+#include "money/Unit_ZCDJ.h"
+#include "printing/ReportPreview.h"
+#include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+namespace C = SettleCol;
+
+namespace {
+
+Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
+
+QStringList boxes(const ModalDriver& d)
+{
+    QStringList out;
+    for (const TShownBox& b : d.shown)
+        if (b.objectName == u"frmMsgDialog"_s)
+            out << b.message;
+    return out;
+}
+
+Money stored(const QString& sql, const QString& code)
+{
+    return Money::fromVariant(dm->ADOCon.Scalar(sql, {{u"c"_s, code}}));
+}
+
+// The report dialog, its preview and the file dialog answered so that the
+// printout goes to `pdf`.
+int printToPdf(QDialog& d, const QString& pdf)
+{
+    if (auto* r = qobject_cast<TfrmReport*>(&d)) {
+        r->ltvReport->selectRow(0);
+        r->btnYes->click();
+        return int(QDialog::Rejected);
+    }
+    if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
+        preview->actExportPdf->trigger();
+        return int(QDialog::Rejected);
+    }
+    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+        files->selectFile(pdf);
+        return int(QDialog::Accepted);
+    }
+    return int(QDialog::Rejected);
+}
+
+} // namespace
+
+class MoneyRoadTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppFolder> app_;
+    int saveAndSh_ = 0, popPrint_ = 0;
+    QString moneySet_, defaultEmp_;
+    TfrmMain* main_ = nullptr;
+
+    QWidget* openFromMenu(const QString& item, const QString& pageClass)
+    {
+        QAction* a = main_->MenuItem(item);
+        if (!a || !a->isEnabled())
+            return nullptr;
+        a->trigger();
+        return main_->OpenPage(pageClass);
+    }
+
+    // Prints the list's current document to a PDF and returns its text.
+    QString printFromList(TfrmDocumentList& list, ModalDriver& driver, const QString& name)
+    {
+        const QString pdf = app_->file(name + u".pdf"_s);
+        driver.onDialog = [&](QDialog& d) { return printToPdf(d, pdf); };
+        list.btnPrint->click();
+        return QFile::exists(pdf) ? PdfText(pdf) : u"(no file)"_s;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        saveAndSh_ = gSaveAndSh;
+        popPrint_ = gSavedPopPrint;
+        moneySet_ = gMoneySet;
+        defaultEmp_ = gDefaultEmp;
+
+        app_ = std::make_unique<TempAppFolder>();
+        app_->CreateAccountSet();
+        // The review asked after a save.
+        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
+                                           "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=0\n");
+        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
+        gDefaultEmp.clear();
+        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        QVERIFY(dm->DataModuleCreate());
+
+        TAdoConnection& con = dm->ADOCon;
+        con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
+        con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusState, YsMoney, YfMoney) VALUES "
+                    "('K001', '东方商行', '启用', 0, 0), ('K002', '西城五金', '启用', 0, 0)"_s);
+        con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', '0001', :m)"_s,
+                    {{u"m"_s, M("1000").toVariant()}});
+        con.Execute(u"INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"_s);
+        // Two reviewed sales and a reviewed return of the customer, one sale
+        // partly settled; a sale of another customer; a reviewed purchase.
+        const QDate d = QDate::currentDate();
+        for (const auto& [table, code, unit, bill, discount, got] :
+             {std::tuple{u"SXCH"_s, u"SX.00001"_s, u"K001"_s, "500", "0", "200"},
+              std::tuple{u"SXCH"_s, u"SX.00002"_s, u"K001"_s, "120.50", "0.50", "0"},
+              std::tuple{u"SXTH"_s, u"ST.00001"_s, u"K001"_s, "100", "0", "0"},
+              std::tuple{u"SXCH"_s, u"SX.00003"_s, u"K002"_s, "80", "0", "0"},
+              std::tuple{u"CKJH"_s, u"JH.00001"_s, u"K002"_s, "300", "0", "0"}})
+            con.Execute(u"INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney, "
+                        "IsSH) VALUES (:c, :d, :u, 'x', :b, :n, :g, 1)"_s.arg(table),
+                        {{u"c"_s, code}, {u"d"_s, d}, {u"u"_s, unit}, {u"b"_s, M(bill).toVariant()},
+                         {u"n"_s, M(discount).toVariant()}, {u"g"_s, M(got).toVariant()}});
+
+        TLoginService login(con);
+        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
+                 TLoginService::TLoginResult::LoggedIn);
+        main_ = static_cast<TfrmMain*>(CreateMainWindow());
+        QVERIFY(main_);
+        main_->show();
+    }
+
+    void cleanup()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        main_ = nullptr;
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+        app_.reset();
+        gSaveAndSh = saveAndSh_;
+        gSavedPopPrint = popPrint_;
+        gMoneySet = moneySet_;
+        gDefaultEmp = defaultEmp_;
+        gDBType = DB_SQLITE;
+    }
+
+    void receiptAndPrintouts()
+    {
+        auto* sk = qobject_cast<TfrmSXSK*>(openFromMenu(u"mmSXSK"_s, u"TfrmSXSK"_s));
+        QVERIFY(sk);
+        ModalDriver driver;
+        driver.answers = {true}; // "是" to the review question
+        bool entered = false;
+        driver.onDialog = [&](QDialog& d) {
+            const QString name = d.objectName();
+            if (name == u"frmSelectEmp"_s) {
+                auto& p = static_cast<TfrmSelectEmp&>(d);
+                p.show();
+                p.gdGrid->selectRow(0);
+                p.btnSelect->click();
+                return d.result();
+            }
+            if (name == u"frmSelectCustom"_s) {
+                auto& p = static_cast<TfrmSelectCustom&>(d);
+                p.show();
+                selectRows(p.gdGrid, u"CusCode"_s, {u"K001"_s});
+                p.btnSelect->click();
+                return d.result();
+            }
+            if (name == u"frmSelectBill"_s) {
+                auto& p = static_cast<TfrmSelectBill&>(d);
+                p.show();
+                // The customer's three open documents, not the others'.
+                if (dm->dsQrySelectBill.RecordCount() != 3)
+                    return int(QDialog::Rejected);
+                selectRows(p.DBGrid, OpenDocCol::BillCode, {u"SX.00001"_s, u"SX.00002"_s, u"ST.00001"_s});
+                p.btnSelect->click();
+                return d.result();
+            }
+            auto* f = qobject_cast<TfrmSXSKBill*>(&d);
+            if (!f)
+                return int(QDialog::Rejected);
+            entered = true;
+            f->show();
+            [&] {
+                QCOMPARE(f->windowTitle(), u"新建收款单"_s);
+                pressPickerButton(f->edtEmp);
+                QCOMPARE(f->edtEmp->text(), u"张三"_s);
+                pressPickerButton(f->edtCustomName);
+                QCOMPARE(f->edtCustomName->text(), u"K001)东方商行"_s);
+                f->cbbBank->showPopup();
+                f->cbbBank->setCurrentIndex(0);
+                f->cbbBank->hidePopup();
+                f->strGrid->setFocus();
+                f->strGrid->SetCell(C::Code, 1);
+                f->btnSelectSP->click();
+                QStringList picked;
+                for (int r = 1; r <= 3; ++r)
+                    picked << f->strGrid->Cells(C::Code, r) + u" "_s + f->strGrid->Cells(C::ThisGet, r);
+                picked.sort();
+                QCOMPARE(picked, (QStringList{u"ST.00001 -100"_s, u"SX.00001 300"_s, u"SX.00002 120"_s}));
+                // Less than the whole of the second sale this time.
+                for (int r = 1; r <= 3; ++r)
+                    if (f->strGrid->Cells(C::Code, r) == u"SX.00002"_s)
+                        typeIntoCell(f->strGrid, C::ThisGet, r, u"20.25"_s);
+                QCOMPARE(f->edtMoney->text(), u"220.25"_s);
+                f->btnSave->click();
+            }();
+            return int(QDialog::Rejected);
+        };
+        sk->btnAdd->click();
+        QVERIFY(entered);
+        const QStringList shown = boxes(driver);
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(u" / "_s)));
+        QVERIFY2(shown.last().contains(u"成功"_s), qPrintable(shown.join(u" / "_s)));
+
+        const QString settledSql = u"SELECT GetedMoney FROM %1 WHERE BillCode = :c"_s;
+        QCOMPARE(stored(settledSql.arg(u"SXCH"_s), u"SX.00001"_s), M("500"));
+        QCOMPARE(stored(settledSql.arg(u"SXCH"_s), u"SX.00002"_s), M("20.25"));
+        QCOMPARE(stored(settledSql.arg(u"SXTH"_s), u"ST.00001"_s), M("100"));
+        QCOMPARE(stored(u"SELECT BankMoney FROM ZlBank WHERE BankCode = :c"_s, u"0001"_s).ToString(), u"1220.25"_s);
+        QCOMPARE(sk->List()->RecordCount(), 1);
+        const QString receipt = sk->List()->FieldByName(u"BillCode"_s).AsString();
+        QVERIFY(sk->List()->FieldByName(u"IsSH"_s).AsBoolean());
+
+        // A payment, an income and an expense stored as their forms store them.
+        TAdoConnection& con = dm->ADOCon;
+        const QString account = BankAccountItems(con).value(0);
+        TSettlementHeader ph;
+        ph.date = QDate::currentDate();
+        ph.handler = u"张三"_s;
+        ph.account = account;
+        ph.partner = u"K002)西城五金"_s;
+        ph.operMan = CurUserName;
+        TSettlementLine pl;
+        pl.sh = 1;
+        pl.busBillCode = u"JH.00001"_s;
+        pl.billType = u"采购入库单"_s;
+        pl.thisGet = M("300");
+        pl.billMoney = M("300");
+        const QString payment = SaveNewSettlement(con, MoneyKind(mkPayment), ph, {pl}).billCode;
+        QString fees[2];
+        for (int i = 0; i < 2; ++i) {
+            TFeeHeader fh;
+            fh.date = QDate::currentDate();
+            fh.handler = u"张三"_s;
+            fh.account = account;
+            fh.operMan = CurUserName;
+            TBillGridData g(4, 3);
+            g.SetCells(FeeCol::SH, 1, u"1"_s);
+            g.SetCells(FeeCol::Fee, 1, u"房租"_s);
+            g.SetCells(FeeCol::Amount, 1, i == 0 ? u"88.5"_s : u"66"_s);
+            fees[i] = SaveFeeBill(con, MoneyKind(i == 0 ? mkIncome : mkExpense), fh, g, true).billCode;
+        }
+
+        struct Page {
+            QString item, pageClass, code;
+            QStringList texts;
+        };
+        const QList<Page> pages{
+            {u"mmSXSK"_s, u"TfrmSXSK"_s, receipt, {u"收款单"_s, u"SX.00002"_s, u"ST.00001"_s, u"220.25"_s}},
+            {u"mmCKFK"_s, u"TfrmJHFK"_s, payment, {u"付款单"_s, u"JH.00001"_s, u"300.00"_s}},
+            {u"mmSRDJ"_s, u"TfrmSRDJ"_s, fees[0], {u"收入单"_s, u"房租"_s, u"88.50"_s}},
+            {u"mmZCDJ"_s, u"TfrmZCDJ"_s, fees[1], {u"支出单"_s, u"房租"_s, u"66.00"_s}},
+        };
+        for (const Page& p : pages) {
+            auto* list = qobject_cast<TfrmDocumentList*>(openFromMenu(p.item, p.pageClass));
+            QVERIFY2(list, qPrintable(p.item));
+            list->RefreshRecord();
+            QCOMPARE(list->List()->RecordCount(), 1);
+            QCOMPARE(list->List()->FieldByName(u"BillCode"_s).AsString(), p.code);
+            const QString text = printFromList(*list, driver, p.pageClass);
+            for (const QString& s : p.texts + QStringList{p.code})
+                QVERIFY2(text.contains(s), qPrintable(p.item + u": "_s + s + u" in "_s + text));
+        }
+    }
+};
+
+JXC_TEST(MoneyRoadTest)
+#include "tst_MoneyRoadTest.moc"
