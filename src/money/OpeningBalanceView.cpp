@@ -1,0 +1,3 @@
+#include "money/OpeningBalanceView.h"
+
+void ViewOpeningBalance(const QString& billCode) { Q_UNUSED(billCode); }

@@ -1,0 +1,8 @@
+#pragma once
+// Opening an opening receivable or payable read-only by its number, for
+// the pages that list documents of every kind (the statements).
+#include <QString>
+
+// Shows the opening balance `billCode` ("YS." receivable, "YF." payable) in
+// its editor, read-only; nothing when no balance has that number.
+void ViewOpeningBalance(const QString& billCode);
