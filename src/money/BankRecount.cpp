@@ -31,9 +31,12 @@ void BankRecount(TAdoConnection& con)
     try {
         con.BeginTrans();
         QSqlQuery locked = con.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s + d.ForUpdate());
-        while (locked.next()) {
-        }
-        con.Execute(BankRecountSql());
+        int accounts = 0;
+        while (locked.next())
+            ++accounts;
+        // Every locked account is rewritten (one added meanwhile as well).
+        if (con.Execute(BankRecountSql()) < accounts)
+            throw EDatabaseError(u"有银行帐户在更新余额时被删除，请重试。"_s);
         con.CommitTrans();
     } catch (...) {
         RollbackPostingQuietly(con);
