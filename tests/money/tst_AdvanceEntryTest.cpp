@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -304,6 +305,45 @@ private Q_SLOTS:
         page.ConfirRecord();
         page.DelRecord();
         QCOMPARE(boxes(d), (QStringList{u"没有预付款单据。"_s, u"当前没有预付款信息。"_s}));
+    }
+    // The rights rows of each page's toolbar: a button whose row the
+    // operator is not allowed is disabled.
+    void rightsRows_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("upKey");
+        QTest::addRow("receipts") << 1 << 505;
+        QTest::addRow("payments") << 2 << 506;
+    }
+    void rightsRows()
+    {
+        QFETCH(int, type);
+        QFETCH(int, upKey);
+        QCOMPARE(dm->ADOCon.Scalar(u"SELECT ModuleEnName FROM ZlFunModule WHERE MainKey = :k"_s, {{u"k"_s, upKey}})
+                     .toString(),
+                 AdvanceKind(type).rightsKey);
+        const QStringList names{u"btnAdd"_s, u"btnMod"_s, u"btnDel"_s, u"btnExcel"_s, u"ToolButton1"_s, u"ToolButton2"_s};
+        QSqlQuery q = dm->ADOCon.Exec(u"SELECT MainKey, ModuleEnName FROM ZlFunModule WHERE UpKey = :u ORDER BY MainKey"_s,
+                                      {{u"u"_s, upKey}});
+        QStringList rows;
+        while (q.next()) {
+            QCOMPARE(q.value(0).toInt(), upKey * 100 + int(rows.size()) + 1);
+            rows << q.value(1).toString();
+        }
+        QCOMPARE(rows, names);
+        CurUserCode = u"admin"_s; // the fixture puts the operator back
+        exec(u"UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND MainKey IN (:a, :b)"_s,
+             {{u"a"_s, upKey * 100 + 3}, {u"b"_s, upKey * 100 + 5}});
+        std::unique_ptr<TfrmAdvanceList> page;
+        if (type == 1)
+            page = std::make_unique<TfrmYsYfMoney>();
+        else
+            page = std::make_unique<TfrmRfMoney>();
+        for (const QString& n : names) {
+            auto* b = page->findChild<QToolButton*>(n);
+            QVERIFY2(b, qPrintable(n));
+            QCOMPARE(b->isEnabled(), n != u"btnDel"_s && n != u"ToolButton1"_s);
+        }
     }
 };
 
