@@ -306,6 +306,42 @@ private Q_SLOTS:
         page.DelRecord();
         QCOMPARE(boxes(d), (QStringList{u"没有预付款单据。"_s, u"当前没有预付款信息。"_s}));
     }
+    // Edit from the list loads the stored draft and saves it changed, the
+    // form staying open; the view shows a document read-only, and nothing
+    // for a number that is gone.
+    void editAndViewFromList()
+    {
+        addStored(2, u"R.1"_s, "20", false);
+        TfrmRfMoney page;
+        ModalDriver d;
+        QStringList seen;
+        d.onDialog = [&](QDialog& dlg) -> int {
+            auto& f = static_cast<TfrmYsYfMoneyBill&>(dlg);
+            seen << f.windowTitle() + u"|"_s + f.edtCode->text() + u"|"_s + f.edtMoney->text() + u"|"_s +
+                        f.edtCustom->text() + u"|"_s + f.edtBank->AccountText() + u"|"_s +
+                        (f.btnSave->isVisibleTo(&f) ? u"save"_s : u"nosave"_s);
+            if (f.Opt() == otEdit) {
+                f.edtMoney->setText(u"25.5"_s);
+                QTest::mouseClick(f.btnSave, Qt::LeftButton);
+                if (f.btnAdd->isEnabled())
+                    seen << u"add enabled after an edit"_s;
+            }
+            return int(QDialog::Accepted);
+        };
+        page.EditRecord();
+        page.ViewRecord();
+        TfrmYsYfMoneyBill gone;
+        gone.iBillType = 2;
+        gone.ViewRecord(u"R.9"_s);
+        const QString acc = u"%1)现金)B1"_s.arg(bank_);
+        QCOMPARE(seen, (QStringList{u"修改记录|R.1|20|C1)甲公司|"_s + acc + u"|save"_s,
+                                    u"查看记录|R.1|25.5|C1)甲公司|"_s + acc + u"|nosave"_s,
+                                    u"查看记录||||"_s + u"|nosave"_s}));
+        QCOMPARE(boxes(d), QStringList{u"已成功保存为草稿单据，需【审核】后单据才能生效入账。"_s});
+        QCOMPARE(money(u"SELECT yyMoney FROM YSYFMoney"_s), u"25.5"_s);
+        QCOMPARE(page.DBGrid->RecordSet()->FieldByName(u"yyMoney"_s).AsMoney().ToString(), u"25.5"_s);
+    }
+
     // The rights rows of each page's toolbar: a button whose row the
     // operator is not allowed is disabled.
     void rightsRows_data()
