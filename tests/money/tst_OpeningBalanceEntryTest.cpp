@@ -214,6 +214,41 @@ private Q_SLOTS:
         QCOMPARE(loaded, (QStringList{u"修改记录|YF.1|K2)某公司|200.5|1"_s, u"查看记录|YS.1|K1)某公司|100|0"_s}));
     }
 
+    // Each page applies the rights of its own key to its toolbar: a button
+    // refused to the operator is disabled there and only there.
+    void rights_data()
+    {
+        QTest::addColumn<int>("refusedKey"); // the template row set to CanPop 0
+        QTest::addColumn<QString>("ysDisabled");
+        QTest::addColumn<QString>("yfDisabled");
+        QTest::newRow("none") << 0 << u""_s << u""_s;
+        QTest::newRow("receivables: delete") << 50103 << u"btnDel"_s << u""_s;
+        QTest::newRow("receivables: edit") << 50102 << u"btnMod"_s << u""_s;
+        QTest::newRow("payables: add") << 50201 << u""_s << u"btnAdd"_s;
+        QTest::newRow("payables: export") << 50204 << u""_s << u"btnExcel"_s;
+    }
+    void rights()
+    {
+        QFETCH(int, refusedKey);
+        QFETCH(QString, ysDisabled);
+        QFETCH(QString, yfDisabled);
+        EngineAccount db(u"sqlite"_s, none_, {});
+        CurUserCode = u"admin"_s;
+        db.exec(u"UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='admin' AND MainKey=:k"_s, {{u"k"_s, refusedKey}});
+        auto disabled = [](TfrmInitMoneyList& page) {
+            QStringList out;
+            for (QToolButton* b : {page.btnAdd, page.btnMod, page.btnDel, page.btnRefresh, page.btnExcel})
+                if (!b->isEnabled())
+                    out << b->objectName();
+            return out.join(u',');
+        };
+        TfrmYsMoney ys;
+        TfrmYfMoney yf;
+        CurUserCode.clear();
+        QCOMPARE(disabled(ys), ysDisabled);
+        QCOMPARE(disabled(yf), yfDisabled);
+    }
+
     // A balance named by a receipt line (of a draft) is neither edited,
     // also by a double click, nor deleted; a line saved while the delete
     // question is open still refuses the delete. Without a line: No keeps
