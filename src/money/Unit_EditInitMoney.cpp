@@ -1,0 +1,233 @@
+#include "money/Unit_EditInitMoney.h"
+
+#include "core/Common.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitMsgDialog.h"
+#include "core/db/TRecordSet.h"
+#include "framework/PickerHooks.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QIcon ellipsisIcon()
+{
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    for (int x : {2, 6, 10})
+        p.drawRect(x, 9, 1, 1);
+    return QIcon(pm);
+}
+
+} // namespace
+
+TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(u"frmEditInitMoney"_s);
+    lbCode->setText(u"单据编号"_s);
+    edtCode->setReadOnly(true);
+    edtCode->setStyleSheet(u"background-color: #d4d0c8;"_s);
+    edtCode->setMinimumWidth(240);
+
+    dDate = new QDateEdit(pnlClient);
+    dDate->setObjectName(u"dDate"_s);
+    dDate->setCalendarPopup(true);
+    dDate->setDisplayFormat(u"yyyy-MM-dd"_s);
+    dDate->setDate(QDate::currentDate());
+
+    auto picker = [this](const char* name, void (TfrmEditInitMoney::*onClick)()) {
+        auto* e = new QLineEdit(pnlClient);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        QAction* a = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+        a->setObjectName(QString::fromLatin1(name) + u"Button"_s);
+        connect(a, &QAction::triggered, this, onClick);
+        return e;
+    };
+    edtUnit = picker("edtUnit", &TfrmEditInitMoney::edtUnitRightButtonClick);
+    edtMan = picker("edtMan", &TfrmEditInitMoney::edtManRightButtonClick);
+    edtMoney = new QLineEdit(pnlClient);
+    edtMoney->setObjectName(u"edtMoney"_s);
+    edtMoney->setStyleSheet(u"background-color: #ffffe1;"_s);
+    edtNote = new QLineEdit(pnlClient);
+    edtNote->setObjectName(u"edtNote"_s);
+
+    AddField(u"业务日期"_s, dDate);
+    AddField(u"往来单位"_s, edtUnit);
+    AddField(u"经  手  人"_s, edtMan);
+    AddField(u"期初金额"_s, edtMoney);
+    AddField(u"摘要说明"_s, edtNote);
+
+    setTabOrder(dDate, edtUnit);
+    setTabOrder(edtUnit, edtMan);
+    setTabOrder(edtMan, edtMoney);
+    setTabOrder(edtMoney, edtNote);
+    setTabOrder(edtNote, btnSave);
+
+    edtMoney->installEventFilter(this);
+}
+
+TRecordSet& TfrmEditInitMoney::listSet() const { return iBillType == 2 ? dm->dsQryYfMoney : dm->dsQryYsMoney; }
+
+bool TfrmEditInitMoney::edtMoneyKeyPress(const QKeyEvent* e) const
+{
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return false;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    // Keys without a character (arrows, Delete, Home ...) type nothing.
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != u'.')
+            return true;
+    return false;
+}
+
+bool TfrmEditInitMoney::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtMoney && event->type() == QEvent::KeyPress &&
+        edtMoneyKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
+}
+
+void TfrmEditInitMoney::prepareNew()
+{
+    setWindowTitle(u"新增记录"_s);
+    FOpt = otAdd;
+    edtCode->setReadOnly(true);
+    edtCode->setText(dm->GetBillCode(u"ZlInitMoney"_s, u"BillCode"_s, kind().prefix).trimmed());
+    dDate->setDate(QDate::currentDate());
+    for (QLineEdit* e : {edtUnit, edtMan, edtMoney, edtNote})
+        e->clear();
+    btnSave->setEnabled(true);
+    btnAdd->setEnabled(false);
+}
+
+void TfrmEditInitMoney::AddRecord()
+{
+    TfrmBaseBaseInfoInput::AddRecord();
+    prepareNew();
+    dDate->setFocus();
+    ShowModal();
+}
+
+void TfrmEditInitMoney::btnAddClick()
+{
+    try {
+        prepareNew();
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+    }
+    dDate->setFocus();
+}
+
+void TfrmEditInitMoney::load(const TRecordSet& rs)
+{
+    auto text = [&rs](const char* f) { return rs.FieldByName(QString::fromLatin1(f)).AsString().trimmed(); };
+    edtCode->setText(text("BillCode"));
+    dDate->setDate(rs.FieldByName(u"dDate"_s).AsDate());
+    edtUnit->setText(text("UnitCode") + u")"_s + text("TheUnit"));
+    edtMan->setText(text("InMan"));
+    edtMoney->setText(rs.FieldByName(u"BillMoney"_s).AsMoney().ToString());
+    edtNote->setText(text("InNote"));
+}
+
+void TfrmEditInitMoney::EditRecord(const QString& ACode)
+{
+    TfrmBaseBaseInfoInput::EditRecord(ACode);
+    const TRecordSet& rs = listSet();
+    if (rs.Active() && !rs.IsEmpty() && rs.CurrentRow() >= 0)
+        load(rs);
+    edtUnit->setFocus();
+    ShowModal();
+}
+
+void TfrmEditInitMoney::ViewRecord(const QString& ACode)
+{
+    TfrmBaseBaseInfoInput::ViewRecord(ACode);
+    try {
+        TRecordSet rs;
+        rs.Open(dm->ADOCon, u"SELECT * FROM ZlInitMoney WHERE BillCode=:sCode"_s, {{u"sCode"_s, ACode.trimmed()}});
+        if (!rs.IsEmpty())
+            load(rs);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+    }
+    ShowModal();
+}
+
+TOpeningInput TfrmEditInitMoney::input() const
+{
+    return {edtCode->text(), dDate->date(), edtUnit->text(), edtMan->text(), edtMoney->text(), edtNote->text()};
+}
+
+bool TfrmEditInitMoney::CheckInput()
+{
+    const TOpeningCheck c = CheckOpeningBalance(input());
+    if (c.ok())
+        return true;
+    ShowWarning(c.message);
+    switch (c.field) {
+    case ofCode: edtCode->setFocus(); break;
+    case ofUnit: edtUnit->setFocus(); break;
+    case ofMan: edtMan->setFocus(); break;
+    case ofMoney: edtMoney->setFocus(); break;
+    case ofNone: break;
+    }
+    return false;
+}
+
+bool TfrmEditInitMoney::store(bool adding)
+{
+    try {
+        const TOpeningOutcome r = adding ? AddOpeningBalance(dm->ADOCon, kind(), input(), CurUserName, &listSet())
+                                         : EditOpeningBalance(dm->ADOCon, kind(), input(), CurUserName, &listSet());
+        if (r.result == orStored)
+            return true;
+        ShowWarning(OpeningRefusalText(kind(), r.result));
+        if (r.result == orPartnerTaken || r.result == orPartnerMissing)
+            edtUnit->setFocus();
+    } catch (const EDatabaseError& e) {
+        ShowWarning(u"提示："_s + e.Message());
+    } catch (const EConvertError& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
+    }
+    return false;
+}
+
+bool TfrmEditInitMoney::SaveAddRecord() { return store(true); }
+bool TfrmEditInitMoney::SaveEditRecord() { return store(false); }
+
+void TfrmEditInitMoney::edtUnitRightButtonClick()
+{
+    if (FOpt != otView)
+        edtUnit->setText(PickCustom());
+}
+
+void TfrmEditInitMoney::edtManRightButtonClick()
+{
+    if (FOpt != otView)
+        edtMan->setText(PickEmp());
+}
