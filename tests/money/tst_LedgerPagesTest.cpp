@@ -188,12 +188,15 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"2026-03-01"_s) && text.contains(u"2026-03-31"_s));
         QVERIFY(text.contains(u"丙公司"_s));
 
+        // A long partner name still prints whole, with the last column on the page.
+        const QString longName = u"某某市某某区长名称商贸有限责任公司第一分公司"_s;
+        dm->ADOCon.Execute(u"UPDATE SXCH SET TheUnit = :n WHERE BillCode = 'SX6'"_s, {{u"n"_s, longName}});
         TfrmYsGetCount statement;
         march(statement);
         text = printed(statement, u"statement.pdf"_s, &shown);
         QVERIFY2(text.contains(u"应收账款对单"_s), qPrintable(shown.join(u'\n') + text));
         QVERIFY(text.contains(u"2026-03-01"_s) && text.contains(u"2026-03-31"_s));
-        for (const QString& s : {u"ST1"_s, u"YS1"_s, u"摘要说明"_s, u"n-SX6"_s})
+        for (const QString& s : {u"ST1"_s, u"YS1"_s, u"摘要说明"_s, u"n-SX6"_s, longName})
             QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
     }
 };
