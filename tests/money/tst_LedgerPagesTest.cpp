@@ -175,6 +175,44 @@ private Q_SLOTS:
         GrabIfAsked(page, u"frmYsGetCount.png"_s);
     }
 
+    // "查看" opens the entry form of the number's prefix, read-only, and
+    // nothing for a number of another kind; an empty result is refused.
+    void view_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("deleted"); // the document deleted after the refresh
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("sale") << u"SX1"_s << false << QStringList{u"frmSXCHBill"_s};
+        QTest::newRow("sales return") << u"ST1"_s << false << QStringList{u"frmSXTHBill"_s};
+        QTest::newRow("deleted sale") << u"SX1"_s << true << QStringList{};
+        QTest::newRow("other prefix") << u"XX1"_s << false << QStringList{};
+    }
+
+    void view()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, deleted);
+        QFETCH(QStringList, opened);
+        dm->ADOCon.Execute(u"UPDATE SXCH SET BillCode = 'XX1' WHERE BillCode = 'SX5'"_s);
+        TfrmYsGetCount page;
+        ModalDriver driver;
+        page.btnView->click();
+        QCOMPARE(boxes(driver), QStringList{u"没有数据可查看。"_s});
+        march(page);
+        QVERIFY(dm->dsQryCountNotGet.Locate(u"单据编号"_s, code));
+        if (deleted)
+            dm->ADOCon.Execute(u"DELETE FROM SXCH WHERE BillCode = :c"_s, {{u"c"_s, code}});
+        driver.shown.clear();
+        QStringList shown;
+        driver.onDialog = [&](QDialog& d) {
+            shown << d.objectName();
+            return int(QDialog::Rejected);
+        };
+        page.btnView->click();
+        QCOMPARE(shown, opened);
+        QCOMPARE(boxes(driver), QStringList{});
+    }
+
     // Printed with the period; an empty result refused.
     void printing()
     {
