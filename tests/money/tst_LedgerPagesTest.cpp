@@ -5,6 +5,7 @@
 #include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/PickerHooks.h"
 #include "money/LedgerPages.h"
@@ -211,6 +212,41 @@ private Q_SLOTS:
         page.btnView->click();
         QCOMPARE(shown, opened);
         QCOMPARE(boxes(driver), QStringList{});
+    }
+
+    // A failed refresh: the page's text and the database's message in the
+    // error box, the busy box gone, the result closed.
+    void refreshError_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("receivables ledger") << 0 << u"统计应收客户账款总帐发生错误："_s;
+        QTest::newRow("payables ledger") << 1 << u"统计应付供应商账款总帐发生错误："_s;
+        QTest::newRow("receivables statement") << 2 << u"统计应收账款对账单时发生错误："_s;
+        QTest::newRow("payables statement") << 3 << u"统计应付账款对账单时发生错误："_s;
+    }
+
+    void refreshError()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, text);
+        std::unique_ptr<TfrmBaseQueryLeftManager> p;
+        switch (page) {
+        case 0: p = std::make_unique<TfrmYsSum>(); break;
+        case 1: p = std::make_unique<TfrmYfSum>(); break;
+        case 2: p = std::make_unique<TfrmYsGetCount>(); break;
+        default: p = std::make_unique<TfrmYfPayCount>(); break;
+        }
+        march(*p);
+        QVERIFY(p->DBGrid->RecordSet()->Active());
+        dm->ADOCon.Execute(u"DROP TABLE ZlInitMoney"_s);
+        ModalDriver driver;
+        p->btnCount->click();
+        const QStringList shown = boxes(driver);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(text) && shown.first().size() > text.size(), qPrintable(shown.first()));
+        QVERIFY(!TBusyBox::Current());
+        QVERIFY(!p->DBGrid->RecordSet()->Active());
     }
 
     // Printed with the period; an empty result refused.
