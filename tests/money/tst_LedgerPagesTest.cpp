@@ -7,6 +7,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
+#include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
 #include "money/LedgerPages.h"
 #include "printing/ReportPreview.h"
@@ -101,6 +102,32 @@ private Q_SLOTS:
         SetCustomPicker({});
         SetEmpPicker({});
         fx_.reset();
+    }
+
+    // The menu item's page class creates the page with its caption.
+    void fromMenu_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("mmYsSum") << u"mmYsSum"_s << u"frmYsSum"_s << u"应收客户账款总帐"_s;
+        QTest::newRow("mmYfSum") << u"mmYfSum"_s << u"frmYfSum"_s << u"应付供应商账款总帐"_s;
+        QTest::newRow("mmYSCount") << u"mmYSCount"_s << u"frmYsGetCount"_s << u"应收往来账款对账单"_s;
+        QTest::newRow("mmYfCount") << u"mmYfCount"_s << u"frmYfPayCount"_s << u"应付往来账款对账单"_s;
+    }
+
+    void fromMenu()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        const TMenuItemDef* def = FindMenuItem(item);
+        QVERIFY(def);
+        const TPageFactory create = FindPage(QString::fromUtf16(def->target));
+        QVERIFY(create);
+        std::unique_ptr<QWidget> page(create());
+        QCOMPARE(page->objectName(), name);
+        QCOMPARE(page->windowTitle(), caption);
     }
 
     void ledgerPage()
