@@ -1,7 +1,10 @@
 #include "framework/UnitBaseQueryLeftManagerForm.h"
 
+#include "core/Common.h"
 #include "core/DataGrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,7 +22,7 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget* parent) : TfrmBaseQu
     tsQuery->setObjectName(QStringLiteral("tsQuery"));
     pgLeft->addTab(tsQuery, QStringLiteral("查询信息"));
 
-    auto* lay = new QGridLayout(tsQuery);
+    auto* lay = layQuery_ = new QGridLayout(tsQuery);
     lay->setContentsMargins(8, 12, 8, 8);
     lay->setVerticalSpacing(10);
     lbDate1 = new QLabel(QStringLiteral("开始日期 "), tsQuery);
@@ -43,12 +46,54 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget* parent) : TfrmBaseQu
     lay->addWidget(dDate1, 0, 1);
     lay->addWidget(lbDate2, 1, 0);
     lay->addWidget(dDate2, 1, 1);
-    lay->addWidget(btnCount, 2, 1);
-    lay->setRowStretch(3, 1);
+    // Rows 2 to 19 hold the page's filter rows.
+    lay->addWidget(btnCount, 20, 1);
+    lay->setRowStretch(21, 1);
 
     splBody->insertWidget(0, pgLeft);
     splBody->setStretchFactor(0, 0);
     splBody->setStretchFactor(1, 1);
 
     DBGrid->SetUnreviewedInRed(true);
+}
+
+TReportPeriod TfrmBaseQueryLeftManager::Period() const { return {dDate1->date(), dDate2->date()}; }
+
+void TfrmBaseQueryLeftManager::SetCurrentMonth()
+{
+    const QDate today = QDate::currentDate();
+    dDate1->setDate(QDate(today.year(), today.month(), 1));
+    dDate2->setDate(LastDayOfMonth(today));
+}
+
+TReportFilterRow* TfrmBaseQueryLeftManager::AddFilterRow(const QString& checkName, const QString& caption,
+                                                         const QString& comboName, TPickerComboBox::TPicker picker)
+{
+    return new TReportFilterRow(tsQuery, layQuery_, nextRow_++, checkName, caption, comboName, std::move(picker));
+}
+
+void TfrmBaseQueryLeftManager::AddChoiceRow(QCheckBox*& box, const QString& checkName, const QString& caption,
+                                            QComboBox*& combo, const QString& comboName, const QStringList& items)
+{
+    box = new QCheckBox(caption, tsQuery);
+    box->setObjectName(checkName);
+    combo = new QComboBox(tsQuery);
+    combo->setObjectName(comboName);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+    combo->setEnabled(false);
+    layQuery_->addWidget(box, nextRow_, 0);
+    layQuery_->addWidget(combo, nextRow_++, 1);
+    connect(box, &QCheckBox::toggled, combo, &QWidget::setEnabled);
+}
+
+void TfrmBaseQueryLeftManager::PrintPeriod(TBillType kind)
+{
+    TfrmReport frm;
+    frm.FBeginDate = dDate1->date().startOfDay();
+    frm.FEndDate = dDate2->date().startOfDay();
+    frm.ShowReport(kind, QString());
 }

@@ -5,9 +5,12 @@
 // btnCount no action: every report binds its own handler to it and sets the
 // pickers' starting dates itself. Rows whose IsSH is false (unreviewed
 // documents) are drawn in red; results without IsSH keep the normal colour.
+#include "framework/ReportFilters.h"
 #include "framework/UnitBaseQueryManagerForm.h"
+#include "printing/Unit_Report.h"
 
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -25,4 +28,25 @@ public:
     QLabel* lbDate2;    // "结束日期 "
     QDateEdit* dDate2;
     QPushButton* btnCount; // "生成报表"
+
+    // The period of the two pickers.
+    TReportPeriod Period() const;
+
+protected:
+    // dDate1 := the first day of this month, dDate2 := its last day.
+    void SetCurrentMonth();
+    // A filter row below the dates, in the order the page adds them.
+    TReportFilterRow* AddFilterRow(const QString& checkName, const QString& caption, const QString& comboName,
+                                   TPickerComboBox::TPicker picker);
+    // A check box and a plain combo below the dates (the combo enabled
+    // while the box is ticked, both returned through the arguments).
+    void AddChoiceRow(QCheckBox*& box, const QString& checkName, const QString& caption, QComboBox*& combo,
+                      const QString& comboName, const QStringList& items);
+    // The report output dialog with the period: FBeginDate := dDate1,
+    // FEndDate := dDate2, ShowReport(kind) with no number.
+    void PrintPeriod(TBillType kind);
+
+private:
+    QGridLayout* layQuery_ = nullptr;
+    int nextRow_ = 2;
 };

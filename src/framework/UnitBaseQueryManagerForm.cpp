@@ -4,6 +4,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/Unit_SetColVisible.h"
 
@@ -60,6 +61,27 @@ TRecordSet* TfrmBaseQueryManager::ResultRows() const
 {
     TRecordSet* rs = DBGrid->RecordSet();
     return rs && rs->Active() && !rs->IsEmpty() ? rs : nullptr;
+}
+
+bool TfrmBaseQueryManager::RunRefresh(const QString& errorText, const std::function<void()>& open)
+{
+    QString failure;
+    {
+        TBusyBox busy(QString(), this);
+        try {
+            open();
+            return true;
+        } catch (const EDatabaseError& e) {
+            failure = e.Message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (TRecordSet* rs = DBGrid->RecordSet())
+            rs->Close();
+    }
+    // The box is gone before the message shows.
+    ShowError(errorText + failure);
+    return false;
 }
 
 void TfrmBaseQueryManager::btnViewClick()

@@ -11,6 +11,8 @@
 // refused with a warning; nothing else happens then.
 #include "framework/UnitBaseManagerForm.h"
 
+#include <functional>
+
 class DataGrid;
 class QFrame;
 class QSplitter;
@@ -53,8 +55,11 @@ public:
     void btnSetClick();
 
 protected:
-    // Restores the grid layout stored under the form's name (each report
-    // calls it when it opens).
+    // A refresh: the wait cursor and the busy box (owned by the page) around
+    // `open`; a database or other error closes the grid's record set and is
+    // shown in the error box as `errorText` + its message. True when `open`
+    // ran through.
+    bool RunRefresh(const QString& errorText, const std::function<void()>& open);
     // The grid's record set when it is open and holds rows.
     TRecordSet* ResultRows() const;
 

@@ -1,0 +1,306 @@
+// The ledger and statement pages on a file account set: their columns and
+// controls, the settled choice and the picker-filled filters (typing
+// discarded, a cancelled picker switching the filter off), the footers, the
+// refusals on an empty result, and both printed to PDF with the period.
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/UnitProcess.h"
+#include "core/db/TRecordSet.h"
+#include "framework/MainMenu.h"
+#include "framework/PickerHooks.h"
+#include "money/LedgerPages.h"
+#include "printing/ReportPreview.h"
+#include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+#include "LedgerFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+using namespace ledger_fixture;
+
+namespace {
+
+QStringList boxes(const ModalDriver& d)
+{
+    QStringList out;
+    for (const TShownBox& b : d.shown)
+        if (b.objectName == QLatin1String("frmMsgDialog"))
+            out << b.message;
+    return out;
+}
+
+QString footerOf(const DataGrid& g, const QString& field) { return g.FooterText(g.ColumnPosition(field)); }
+
+void march(TfrmBaseQueryLeftManager& page)
+{
+    page.dDate1->setDate(kBegin);
+    page.dDate2->setDate(kEnd);
+    page.btnCount->click();
+}
+
+} // namespace
+
+class LedgerPagesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FileAccountSet> fx_;
+
+    // Prints the page through the preview's PDF export; the PDF's text.
+    QString printed(TfrmBaseQueryManager& page, const QString& name, QStringList* shown = nullptr)
+    {
+        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(name);
+        QFile::remove(pdf);
+        ModalDriver driver;
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
+                r->ltvReport->selectRow(0);
+                r->btnYes->click();
+                return int(QDialog::Rejected);
+            }
+            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
+                preview->actExportPdf->trigger();
+                return int(QDialog::Rejected);
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+                files->selectFile(pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        page.btnPrint->click();
+        if (shown)
+            *shown = boxes(driver);
+        return QFile::exists(pdf) ? PdfText(pdf) : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
+        gMoneySet = u"0.00"_s;
+        AddAll(dm->ADOCon);
+    }
+    void cleanup()
+    {
+        SetCustomPicker({});
+        SetEmpPicker({});
+        fx_.reset();
+    }
+
+    // The menu item's page class creates the page with its caption.
+    void fromMenu_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("mmYsSum") << u"mmYsSum"_s << u"frmYsSum"_s << u"应收客户账款总帐"_s;
+        QTest::newRow("mmYfSum") << u"mmYfSum"_s << u"frmYfSum"_s << u"应付供应商账款总帐"_s;
+        QTest::newRow("mmYSCount") << u"mmYSCount"_s << u"frmYsGetCount"_s << u"应收往来账款对账单"_s;
+        QTest::newRow("mmYfCount") << u"mmYfCount"_s << u"frmYfPayCount"_s << u"应付往来账款对账单"_s;
+    }
+
+    void fromMenu()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        const TMenuItemDef* def = FindMenuItem(item);
+        QVERIFY(def);
+        const TPageFactory create = FindPage(QString::fromUtf16(def->target));
+        QVERIFY(create);
+        std::unique_ptr<QWidget> page(create());
+        QCOMPARE(page->objectName(), name);
+        QCOMPARE(page->windowTitle(), caption);
+    }
+
+    void ledgerPage()
+    {
+        TfrmYsSum page;
+        QCOMPARE(page.windowTitle(), u"应收客户账款总帐"_s);
+        QVERIFY(!page.btnView->isVisible() && !page.btnView->isEnabled());
+        QCOMPARE(page.dDate1->date().day(), 1);
+        QCOMPARE(page.dDate2->date(), page.dDate1->date().addMonths(1).addDays(-1));
+        QCOMPARE(page.DBGrid->ColumnTitle(3), u"已收款总金额"_s);
+        QVERIFY(!page.cbbState->isEnabled());
+        QCOMPARE(page.cbbState->currentText(), QString());
+
+        march(page);
+        QCOMPARE(dm->dsQryYsSum.RecordCount(), 4);
+        QCOMPARE(footerOf(*page.DBGrid, u"BillMoney"_s), u"1190.00"_s);
+        QCOMPARE(footerOf(*page.DBGrid, u"NoGetMoney"_s), u"400.00"_s);
+
+        page.btnState->setChecked(true);
+        QVERIFY(page.cbbState->isEnabled());
+        page.cbbState->setCurrentText(u"统计已结算"_s);
+        page.btnCount->click();
+        QCOMPARE(Rows(dm->dsQryYsSum, {u"UnitCode"_s, u"BillMoney"_s}),
+                 (QStringList{u"C2 -50"_s, u"C3 100"_s, u"C3 40"_s}));
+        QCOMPARE(footerOf(*page.DBGrid, u"GetPay"_s), u"90.00"_s);
+        // Unticked, the choice stays but counts for nothing.
+        page.btnState->setChecked(false);
+        page.btnCount->click();
+        QCOMPARE(dm->dsQryYsSum.RecordCount(), 4);
+
+        page.resize(1100, 600);
+        GrabIfAsked(page, u"frmYsSum.png"_s);
+    }
+
+    void statementFilters()
+    {
+        QString picked = u"C1)甲"_s;
+        SetCustomPicker([&] { return picked; });
+        SetEmpPicker([] { return u"h-SX1"_s; });
+        TfrmYfPayCount payables;
+        QCOMPARE(payables.windowTitle(), u"应付往来账款对账单"_s);
+        TfrmYsGetCount page;
+        QVERIFY(!page.unitRow->cbb->isEnabled() && !page.manRow->cbb->isEnabled() && !page.cbbState->isEnabled());
+        march(page);
+        QCOMPARE(dm->dsQryCountNotGet.RecordCount(), 6);
+        QCOMPARE(footerOf(*page.DBGrid, u"未结算金额"_s), u"400.00"_s);
+
+        page.unitRow->btn->setChecked(true);
+        QVERIFY(page.unitRow->cbb->isEnabled());
+        page.unitRow->cbb->showPopup();
+        QTest::keyClicks(page.unitRow->cbb, u"xyz"_s);
+        QCOMPARE(page.unitRow->cbb->currentText(), u"C1)甲"_s);
+        page.btnCount->click();
+        QCOMPARE(Rows(dm->dsQryCountNotGet, {u"单据编号"_s}), (QStringList{u"ST1"_s, u"SX1"_s}));
+        QCOMPARE(footerOf(*page.DBGrid, u"未结算金额"_s), u"100.00"_s);
+
+        page.manRow->btn->setChecked(true);
+        page.manRow->cbb->showPopup();
+        page.btnCount->click();
+        QCOMPARE(Rows(dm->dsQryCountNotGet, {u"单据编号"_s}), QStringList{u"SX1"_s});
+
+        // A cancelled partner picker empties the combo: no partner condition.
+        picked.clear();
+        page.unitRow->cbb->showPopup();
+        QCOMPARE(page.unitRow->cbb->currentText(), QString());
+        page.manRow->btn->setChecked(false);
+        page.btnState->setChecked(true);
+        page.cbbState->setCurrentText(u"统计未结算"_s);
+        page.btnCount->click();
+        QCOMPARE(Rows(dm->dsQryCountNotGet, {u"单据编号"_s}), (QStringList{u"ST1"_s, u"SX1"_s, u"YS1"_s}));
+
+        page.resize(1300, 600);
+        GrabIfAsked(page, u"frmYsGetCount.png"_s);
+    }
+
+    // "查看" opens the entry form of the number's prefix, read-only, and
+    // nothing for a number of another kind; an empty result is refused.
+    void view_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("deleted"); // the document deleted after the refresh
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("sale") << u"SX1"_s << false << QStringList{u"frmSXCHBill"_s};
+        QTest::newRow("sales return") << u"ST1"_s << false << QStringList{u"frmSXTHBill"_s};
+        QTest::newRow("deleted sale") << u"SX1"_s << true << QStringList{};
+        QTest::newRow("other prefix") << u"XX1"_s << false << QStringList{};
+    }
+
+    void view()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, deleted);
+        QFETCH(QStringList, opened);
+        dm->ADOCon.Execute(u"UPDATE SXCH SET BillCode = 'XX1' WHERE BillCode = 'SX5'"_s);
+        TfrmYsGetCount page;
+        ModalDriver driver;
+        page.btnView->click();
+        QCOMPARE(boxes(driver), QStringList{u"没有数据可查看。"_s});
+        march(page);
+        QVERIFY(dm->dsQryCountNotGet.Locate(u"单据编号"_s, code));
+        if (deleted)
+            dm->ADOCon.Execute(u"DELETE FROM SXCH WHERE BillCode = :c"_s, {{u"c"_s, code}});
+        driver.shown.clear();
+        QStringList shown;
+        driver.onDialog = [&](QDialog& d) {
+            shown << d.objectName();
+            return int(QDialog::Rejected);
+        };
+        page.btnView->click();
+        QCOMPARE(shown, opened);
+        QCOMPARE(boxes(driver), QStringList{});
+    }
+
+    // A failed refresh: the page's text and the database's message in the
+    // error box, the busy box gone, the result closed.
+    void refreshError_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("receivables ledger") << 0 << u"统计应收客户账款总帐发生错误："_s;
+        QTest::newRow("payables ledger") << 1 << u"统计应付供应商账款总帐发生错误："_s;
+        QTest::newRow("receivables statement") << 2 << u"统计应收账款对账单时发生错误："_s;
+        QTest::newRow("payables statement") << 3 << u"统计应付账款对账单时发生错误："_s;
+    }
+
+    void refreshError()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, text);
+        std::unique_ptr<TfrmBaseQueryLeftManager> p;
+        switch (page) {
+        case 0: p = std::make_unique<TfrmYsSum>(); break;
+        case 1: p = std::make_unique<TfrmYfSum>(); break;
+        case 2: p = std::make_unique<TfrmYsGetCount>(); break;
+        default: p = std::make_unique<TfrmYfPayCount>(); break;
+        }
+        march(*p);
+        QVERIFY(p->DBGrid->RecordSet()->Active());
+        dm->ADOCon.Execute(u"DROP TABLE ZlInitMoney"_s);
+        ModalDriver driver;
+        p->btnCount->click();
+        const QStringList shown = boxes(driver);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(text) && shown.first().size() > text.size(), qPrintable(shown.first()));
+        QVERIFY(!TBusyBox::Current());
+        QVERIFY(!p->DBGrid->RecordSet()->Active());
+    }
+
+    // Printed with the period; an empty result refused.
+    void printing()
+    {
+        TfrmYsSum ledger;
+        QStringList shown;
+        QCOMPARE(printed(ledger, u"empty.pdf"_s, &shown), QString());
+        QCOMPARE(shown, QStringList{u"没有数据可打印。"_s});
+        march(ledger);
+        QString text = printed(ledger, u"ledger.pdf"_s, &shown);
+        QVERIFY2(text.contains(u"应收总帐"_s), qPrintable(shown.join(u'\n') + text));
+        QVERIFY(text.contains(u"2026-03-01"_s) && text.contains(u"2026-03-31"_s));
+        QVERIFY(text.contains(u"丙公司"_s));
+
+        // A long partner name still prints whole, with the last column on the page.
+        const QString longName = u"某某市某某区长名称商贸有限责任公司第一分公司"_s;
+        dm->ADOCon.Execute(u"UPDATE SXCH SET TheUnit = :n WHERE BillCode = 'SX6'"_s, {{u"n"_s, longName}});
+        TfrmYsGetCount statement;
+        march(statement);
+        text = printed(statement, u"statement.pdf"_s, &shown);
+        QVERIFY2(text.contains(u"应收账款对单"_s), qPrintable(shown.join(u'\n') + text));
+        QVERIFY(text.contains(u"2026-03-01"_s) && text.contains(u"2026-03-31"_s));
+        for (const QString& s : {u"ST1"_s, u"YS1"_s, u"摘要说明"_s, u"n-SX6"_s, longName})
+            QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
+    }
+};
+
+JXC_TEST(LedgerPagesTest)
+#include "tst_LedgerPagesTest.moc"
