@@ -4,6 +4,10 @@
 // saved and reviewed from its form; the settled amounts and the account's
 // balance after it. Then a payment, an income and an expense stored and
 // each of the four printed from its list to a PDF that is read back.
+// Then the accounts and ledgers over an opening receivable, an advance
+// receipt and a receipt settling them: the balance page's recount, the
+// journal, the ledger and the statement, the last two printed with the
+// period.
 #include "basicinfo/Unit_SelectCustom.h"
 #include "basicinfo/Unit_SelectEmp.h"
 #include "core/RunState.h"
@@ -11,7 +15,14 @@
 #include "core/UnitDm.h"
 #include "core/UnitLogin.h"
 #include "framework/UnitMain.h"
+#include "money/AdvanceBill.h"
+#include "money/AdvancePosting.h"
 #include "money/FeeBill.h"
+#include "money/LedgerPages.h"
+#include "money/OpeningBalances.h"
+#include "money/BankJournal.h"
+#include "money/Unit_BankDetail.h"
+#include "money/Unit_ViewBankMoney.h"
 #include "money/SettlementBill.h"
 #include "money/SettlementPosting.h"
 #include "money/Unit_JHFK.h"
@@ -97,13 +108,18 @@ class MoneyRoadTest : public QObject {
         return main_->OpenPage(pageClass);
     }
 
-    // Prints the list's current document to a PDF and returns its text.
-    QString printFromList(TfrmDocumentList& list, ModalDriver& driver, const QString& name)
+    // Prints the page's current document or result to a PDF and returns
+    // its text.
+    QString printed(QToolButton* print, ModalDriver& driver, const QString& name)
     {
         const QString pdf = app_->file(name + u".pdf"_s);
         driver.onDialog = [&](QDialog& d) { return printToPdf(d, pdf); };
-        list.btnPrint->click();
+        print->click();
         return QFile::exists(pdf) ? PdfText(pdf) : u"(no file)"_s;
+    }
+    QString printFromList(TfrmDocumentList& list, ModalDriver& driver, const QString& name)
+    {
+        return printed(list.btnPrint, driver, name);
     }
 
 private Q_SLOTS:
@@ -149,8 +165,9 @@ private Q_SLOTS:
               std::tuple{u"SXCH"_s, u"SX.00003"_s, u"K002"_s, "80", "0", "0"},
               std::tuple{u"CKJH"_s, u"JH.00001"_s, u"K002"_s, "300", "0", "0"}})
             con.Execute(u"INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney, "
-                        "IsSH) VALUES (:c, :d, :u, 'x', :b, :n, :g, 1)"_s.arg(table),
-                        {{u"c"_s, code}, {u"d"_s, d}, {u"u"_s, unit}, {u"b"_s, M(bill).toVariant()},
+                        "IsSH) VALUES (:c, :d, :u, :t, :b, :n, :g, 1)"_s.arg(table),
+                        {{u"c"_s, code}, {u"d"_s, d}, {u"u"_s, unit},
+                         {u"t"_s, unit == u"K001"_s ? u"东方商行"_s : u"西城五金"_s}, {u"b"_s, M(bill).toVariant()},
                          {u"n"_s, M(discount).toVariant()}, {u"g"_s, M(got).toVariant()}});
 
         TLoginService login(con);
@@ -306,6 +323,111 @@ private Q_SLOTS:
             for (const QString& s : p.texts + QStringList{p.code})
                 QVERIFY2(text.contains(s), qPrintable(p.item + u": "_s + s + u" in "_s + text));
         }
+    }
+
+    void accountsAndLedgers()
+    {
+        TAdoConnection& con = dm->ADOCon;
+        // The account's 1000 as its opening amount.
+        con.Execute(u"UPDATE ZlBank SET BankInitMoney = BankMoney, BankMoney = 0"_s);
+        const QString account = BankAccountItems(con).value(0);
+        const QDate today = QDate::currentDate();
+
+        TOpeningInput opening;
+        opening.date = today;
+        opening.partner = u"K001)东方商行"_s;
+        opening.handler = u"张三"_s;
+        opening.amount = u"50"_s;
+        const QString ys = AddOpeningBalance(con, OpeningKind(1), opening, CurUserName).billCode;
+        TAdvanceInput advance;
+        advance.date = today;
+        advance.account = account;
+        advance.partner = u"K001)东方商行"_s;
+        advance.amount = u"200"_s;
+        advance.handler = u"张三"_s;
+        const QString rs = SaveAdvance(con, 1, advance, CurUserName, true).billCode;
+        QVERIFY(ReviewAdvance(con, 1, rs, CurUserName).ok());
+        // A receipt of the second sale, the return and the opening balance.
+        TSettlementHeader h;
+        h.date = today;
+        h.handler = u"张三"_s;
+        h.account = account;
+        h.partner = u"K001)东方商行"_s;
+        h.operMan = CurUserName;
+        QList<TSettlementLine> lines;
+        for (const auto& [sh, code, kind, amount] :
+             {std::tuple{1, u"SX.00002"_s, u"销售出货单"_s, "120"}, std::tuple{2, u"ST.00001"_s, u"销售退货单"_s, "-100"},
+              std::tuple{3, ys, u"期初应收款"_s, "50"}}) {
+            TSettlementLine l;
+            l.sh = sh;
+            l.busBillCode = code;
+            l.billType = kind;
+            l.thisGet = M(amount);
+            lines << l;
+        }
+        const QString sk = SaveNewSettlement(con, MoneyKind(mkReceipt), h, lines).billCode;
+        QVERIFY(ReviewSettlement(con, MoneyKind(mkReceipt), sk, CurUserName).ok());
+        const QString bankSql = u"SELECT BankMoney FROM ZlBank WHERE BankCode = :c"_s;
+        QCOMPARE(stored(bankSql, u"0001"_s).ToString(), u"270"_s);
+
+        // The balance page: a damaged balance rebuilt by "更新余额", shown
+        // after "刷新" with the opening amount.
+        con.Execute(u"UPDATE ZlBank SET BankMoney = 999"_s);
+        auto* bank = qobject_cast<TfrmViewBankMoney*>(openFromMenu(u"mmBankView"_s, u"TfrmViewBankMoney"_s));
+        QVERIFY(bank);
+        ModalDriver driver;
+        bank->ToolButton1->click();
+        QCOMPARE(driver.shown.size(), 1);
+        QCOMPARE(stored(bankSql, u"0001"_s).ToString(), u"270"_s);
+        bank->btnRefresh->click();
+        TRecordSet* balances = bank->DBGrid->RecordSet();
+        QVERIFY(balances && balances->RecordCount() == 1);
+        QCOMPARE(balances->FieldByName(u"BMoney"_s).AsMoney().ToString(), u"1270"_s);
+
+        // The journal of all accounts: the advance and the receipt.
+        auto* journal = qobject_cast<TfrmBankDetail*>(openFromMenu(u"mmBankDetail"_s, u"TfrmBankDetail"_s));
+        QVERIFY(journal);
+        journal->btnRefresh->click();
+        TRecordSet* moves = journal->DBGrid->RecordSet();
+        QVERIFY(moves && moves->Active());
+        QStringList rows;
+        for (int r = 0; r < moves->RecordCount(); ++r)
+            rows << moves->FieldAt(r, BankJournalCol::Kind).AsString() + u" "_s +
+                        moves->FieldAt(r, BankJournalCol::Amount).AsMoney().ToString();
+        rows.sort();
+        QCOMPARE(rows, (QStringList{u"销售收入 70"_s, u"预收款项 200"_s}));
+
+        // The ledger of the month: what the customer still owes.
+        auto* ledger = qobject_cast<TfrmYsSum*>(openFromMenu(u"mmYsSum"_s, u"TfrmYsSum"_s));
+        QVERIFY(ledger);
+        ledger->btnCount->click();
+        TRecordSet* sums = ledger->DBGrid->RecordSet();
+        QVERIFY(sums && sums->Active());
+        QString owed;
+        for (int r = 0; r < sums->RecordCount(); ++r)
+            if (sums->FieldAt(r, u"UnitCode"_s).AsString() == u"K001"_s)
+                owed = sums->FieldAt(r, u"GetPay"_s).AsMoney().ToString() + u" / "_s +
+                       sums->FieldAt(r, u"NoGetMoney"_s).AsMoney().ToString();
+        QCOMPARE(owed, u"570 / 300"_s);
+        const QString month = today.toString(u"yyyy-MM"_s);
+        QString text = printed(ledger->btnPrint, driver, u"ledger"_s);
+        for (const QString& t : {u"应收总帐"_s, month + u"-01"_s, u"东方商行"_s})
+            QVERIFY2(text.contains(t), qPrintable(t + u" in "_s + text));
+
+        // The statement: the customer's documents one by one.
+        auto* statement = qobject_cast<TfrmYsGetCount*>(openFromMenu(u"mmYSCount"_s, u"TfrmYsGetCount"_s));
+        QVERIFY(statement);
+        statement->btnCount->click();
+        TRecordSet* docs = statement->DBGrid->RecordSet();
+        QVERIFY(docs && docs->Active());
+        QStringList codes;
+        for (int r = 0; r < docs->RecordCount(); ++r)
+            codes << docs->FieldAt(r, u"单据编号"_s).AsString();
+        for (const QString& c : {u"SX.00001"_s, u"SX.00002"_s, u"ST.00001"_s, ys})
+            QVERIFY2(codes.contains(c), qPrintable(c + u" in "_s + codes.join(u' ')));
+        text = printed(statement->btnPrint, driver, u"statement"_s);
+        for (const QString& t : {u"应收账款对单"_s, month + u"-01"_s, u"SX.00002"_s, ys})
+            QVERIFY2(text.contains(t), qPrintable(t + u" in "_s + text));
     }
 };
 
