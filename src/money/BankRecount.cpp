@@ -1,0 +1,42 @@
+#include "money/BankRecount.h"
+
+#include "core/db/SqlDialect.h"
+#include "documents/TradingPosting.h"
+
+using namespace Qt::StringLiterals;
+
+QString BankBalanceSql()
+{
+    return u"SELECT *, (COALESCE(BankMoney, 0) + COALESCE(BankInitMoney, 0)) AS BMoney FROM ZlBank"_s;
+}
+
+QString BankRecountSql()
+{
+    // Each reviewed document once, with its signed amount; an empty amount
+    // or advance flag counts as 0.
+    const QString movements =
+        u"SELECT BankID, COALESCE(BillMoney, 0) AS M FROM SRDJ WHERE IsSH = 1"
+        u" UNION ALL SELECT BankID, 0 - COALESCE(BillMoney, 0) FROM ZCDJ WHERE IsSH = 1"
+        u" UNION ALL SELECT BankID, COALESCE(GetedMoney, 0) FROM SXSK WHERE IsSH = 1 AND COALESCE(IFYS, 0) = 0"
+        u" UNION ALL SELECT BankID, 0 - COALESCE(GetedMoney, 0) FROM JHFK WHERE IsSH = 1 AND COALESCE(IFYF, 0) = 0"
+        u" UNION ALL SELECT BankID, COALESCE(yyMoney, 0) FROM YSYFMoney WHERE ISSH = 1 AND BillType = 1"
+        u" UNION ALL SELECT BankID, 0 - COALESCE(yyMoney, 0) FROM YSYFMoney WHERE ISSH = 1 AND BillType = 2"_s;
+    return u"UPDATE ZlBank SET BankMoney = COALESCE((SELECT SUM(K.M) FROM ("_s + movements +
+           u") K WHERE K.BankID = ZlBank.iID), 0)"_s;
+}
+
+void BankRecount(TAdoConnection& con)
+{
+    const SqlDialect d(con.DBType());
+    try {
+        con.BeginTrans();
+        QSqlQuery locked = con.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s + d.ForUpdate());
+        while (locked.next()) {
+        }
+        con.Execute(BankRecountSql());
+        con.CommitTrans();
+    } catch (...) {
+        RollbackPostingQuietly(con);
+        throw;
+    }
+}
