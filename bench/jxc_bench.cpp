@@ -1,8 +1,8 @@
 // Benchmarks of the purchase road's, the stock documents' and the receipts'
 // database work, and the generator of the account sets they run on
 // (purchases and sales with their returns, opening balances, accounts,
-// receipts, payments, income and expense, all posted as the program posts
-// them).
+// receipts, payments, income and expense, advance receipts and payments,
+// all posted as the program posts them).
 //
 //   jxc_bench generate --engine sqlite --file /tmp/bench.MDB
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
@@ -24,7 +24,9 @@
 //     beforehand, beside its own statements bare (the settled documents'
 //     update prepared once, and prepared again for each),
 //   - a month's search of the purchase list (TradingListQuery read into the
-//     list's record set), beside the bare query.
+//     list's record set), beside the bare query,
+//   - the bank recount (BankRecount) beside its lock and update bare; the
+//     generated accounts are right, so it changes nothing.
 // It prints min / median / max in milliseconds, the medians of the
 // per-round ratios layer / bare, and the statements each one ran. The
 // documents it stores are deleted at the end and the goods it moved get
@@ -41,6 +43,7 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "framework/UnitBaseDataManagerRules.h"
+#include "money/BankRecount.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
 
@@ -378,7 +381,7 @@ void generate(const Options& o)
     std::vector<int> bankId(accounts);
     {
         Stmt ins(db, u"INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney, OperMan, InputDate, LastDate) "
-                     "VALUES (:n, :c, :m, :m, 'bench', :t, :t)"_s);
+                     "VALUES (:n, :c, 0, :m, 'bench', :t, :t)"_s);
         for (int a = 0; a < accounts; ++a) {
             bankInit[size_t(a)] = Money::FromRaw(qint64(rng.bounded(0, 10000001)) * 100);
             ins.bind("n", a == 0 ? u"现金"_s : u"银行%1"_s.arg(a))
@@ -539,30 +542,74 @@ void generate(const Options& o)
             ++fees;
         }
     }
-    // The balances the reviewed documents leave: each account its opening
-    // and movements; each partner an advance left over (what it held
-    // before less what the reviewed documents took).
+    // Advance receipts (customers) and payments (suppliers) over the year:
+    // what a partner's advance balance holds came in through one to three
+    // reviewed ones, what the reviewed receipts and payments took from it
+    // plus what is left; now and then one more stays a draft.
+    qint64 advances = 0;
     {
-        Stmt bank(db, u"UPDATE ZlBank SET BankMoney = :m WHERE iID = :i"_s);
-        for (int a = 0; a < accounts; ++a)
-            bank.bind("m", (bankInit[size_t(a)] + bankMoved[size_t(a)]).raw()).bind("i", qint64(bankId[size_t(a)])).exec();
-        Stmt adv(db, u"UPDATE ZlCustom SET YsMoney = :ys, YfMoney = :yf WHERE CusCode = :c"_s);
+        Stmt adv(db, u"INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMan, CusCode, CusName, yyMoney, BankID, "
+                     "BankCode, BankName, yyNote, ISSH, SHMan, OperMan) VALUES (:c, :t, :d, '张三', :u, :un, :m, :b, "
+                     ":bc, :bn, '', :sh, :shm, 'bench')"_s);
+        Stmt bal(db, u"UPDATE ZlCustom SET YsMoney = :ys, YfMoney = :yf WHERE CusCode = :c"_s);
+        auto store = [&](int partner, int type, const Money& amount, bool reviewed) {
+            const QDate day = today.addDays(-qint64(rng.bounded(days)));
+            const int a = int(rng.bounded(accounts));
+            adv.bind("c", nextCode(type == 1 ? u"RS."_s : u"RF."_s, day))
+                .bind("t", type)
+                .bind("d", stamp(QDateTime(day, QTime(0, 0))))
+                .bind("u", partnerCode(partner))
+                .bind("un", u"往来单位%1"_s.arg(partner))
+                .bind("m", amount.raw())
+                .bind("b", qint64(bankId[size_t(a)]))
+                .bind("bc", u"B%1"_s.arg(a + 1, 2, 10, QLatin1Char('0')))
+                .bind("bn", a == 0 ? u"现金"_s : u"银行%1"_s.arg(a))
+                .bind("sh", reviewed ? 1 : 0)
+                .bind("shm", reviewed ? u"admin"_s : QString())
+                .exec();
+            if (reviewed)
+                bankMoved[size_t(a)] += type == 1 ? amount : -amount;
+            ++advances;
+        };
         for (int i = 1; i <= o.partners; ++i) {
-            const bool held = rng.bounded(4) == 0 || advanceUsed[0].contains(partnerCode(i)) ||
-                              advanceUsed[1].contains(partnerCode(i));
+            const QString code = partnerCode(i);
+            const bool held = rng.bounded(4) == 0 || advanceUsed[0].contains(code) || advanceUsed[1].contains(code);
             if (!held)
                 continue;
             const bool customer = i % 2 == 0;
             const Money left = Money::FromRaw(qint64(rng.bounded(0, 500001)) * 100);
-            adv.bind("ys", customer ? left.raw() : 0).bind("yf", customer ? 0 : left.raw()).bind("c", partnerCode(i)).exec();
+            Money balance[2];
+            for (int side = 0; side < 2; ++side) {
+                balance[side] = side == (customer ? 0 : 1) ? left : Money();
+                const Money total = advanceUsed[side].value(code) + balance[side];
+                if (total.raw() <= 0)
+                    continue;
+                const int n = total.raw() < 300 ? 1 : int(rng.bounded(1, 4));
+                Money rest = total;
+                for (int k = n; k >= 1; --k) {
+                    const Money part = k == 1 ? rest : Money::FromRaw(rest.raw() / k);
+                    store(i, side + 1, part, true);
+                    rest -= part;
+                }
+                if (rng.bounded(10) == 0)
+                    store(i, side + 1, Money::FromRaw(qint64(rng.bounded(1, 100001)) * 100), false);
+            }
+            bal.bind("ys", balance[0].raw()).bind("yf", balance[1].raw()).bind("c", code).exec();
         }
+    }
+    // The movements the reviewed documents leave on each account (the
+    // advances' among them), beside its opening amount.
+    {
+        Stmt bank(db, u"UPDATE ZlBank SET BankMoney = :m WHERE iID = :i"_s);
+        for (int a = 0; a < accounts; ++a)
+            bank.bind("m", bankMoved[size_t(a)].raw()).bind("i", qint64(bankId[size_t(a)])).exec();
     }
     con.CommitTrans();
     if (o.engine == 929)
         con.Execute(u"ANALYZE"_s); // what the server's autovacuum does on its own
     out(u"generated %1: %2 goods, %3 partners, %4 trading documents (%5 purchases, %6 purchase returns, %7 sales, "
         "%8 sales returns), %9 lines, %10 opening balances, %11 accounts, %12 receipts, %13 payments, %14 income "
-        "and expense in %15 s"_s
+        "and expense, %15 advance receipts and payments in %16 s"_s
             .arg(o.engine == 326 ? o.file : u"PostgreSQL database "_s + o.database)
             .arg(o.goods)
             .arg(o.partners)
@@ -577,6 +624,7 @@ void generate(const Options& o)
             .arg(receipts)
             .arg(payments)
             .arg(fees)
+            .arg(advances)
             .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
 }
 
@@ -934,6 +982,32 @@ void bareSettle(TAdoConnection& con, const QString& code, bool review, bool prep
         Stmt account(db, u"UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :i"_s);
         if (account.bind("d", (review ? total : -total).raw()).bind("i", bank).exec().numRowsAffected() != 1)
             throw EDatabaseError(u"account"_s);
+        bareExec(db, u"COMMIT"_s);
+    } catch (...) {
+        bareExec(db, u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+// The bank recount, bare: in one transaction the account rows locked in
+// iID order, then the program's own update (BankRecountSql) that sets every
+// account's movements to the sum of its reviewed documents of the six
+// kinds.
+const QString kRecountLock = u"SELECT iID FROM ZlBank ORDER BY iID"_s;
+
+void bareRecount(TAdoConnection& con)
+{
+    const QSqlDatabase db = con.Database();
+    const bool server = con.DBType() == 929;
+    bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
+    try {
+        Stmt lock(db, kRecountLock + SqlDialect(con.DBType()).ForUpdate());
+        QSqlQuery& l = lock.exec();
+        while (l.next()) {
+        }
+        l.finish();
+        Stmt update(db, BankRecountSql());
+        update.exec();
         bareExec(db, u"COMMIT"_s);
     } catch (...) {
         bareExec(db, u"ROLLBACK"_s);
@@ -1315,6 +1389,27 @@ void run(const Options& o)
                                               {{u"i"_s, bankOfReceipts}})) != bankBefore)
                 throw EDatabaseError(u"the account did not come back"_s);
         }
+    }
+
+    // The bank recount beside its statements bare. The generated accounts
+    // hold what their reviewed documents moved, so neither changes a thing.
+    {
+        auto accounts = [&con] {
+            QStringList a;
+            QSqlQuery q = con.Exec(u"SELECT iID, BankMoney, BankInitMoney FROM ZlBank ORDER BY iID"_s);
+            while (q.next())
+                a << u"%1 %2 %3"_s.arg(q.value(0).toString(), Money::fromVariant(q.value(1)).ToString(),
+                                       Money::fromVariant(q.value(2)).ToString());
+            return a;
+        };
+        const QStringList before = accounts();
+        Series recount{u"bank recount"_s, {}, {}};
+        timeRounds(recount, o.repeat, o.warmup, con,
+                   {[&](int) { BankRecount(con); }, [&](int) { bareRecount(con); }});
+        if (accounts() != before)
+            throw EDatabaseError(u"the recount changed the accounts: "_s + accounts().join(u", "_s) + u" were "_s +
+                                 before.join(u", "_s));
+        all.push_back(recount);
     }
 
     // A month's search of the list: last month, every state, no field.

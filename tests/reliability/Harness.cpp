@@ -4,6 +4,11 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "money/MoneyKinds.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/db/SqlDialect.h"
+#include "money/AdvancePosting.h"
+#include "money/BankRecount.h"
 #include "money/SettlementPosting.h"
 
 #include <QDate>
@@ -39,6 +44,9 @@ QString BillTypeFilter(const TSettledKind& sk)
 }
 
 Money Raw(int64_t r) { return Money::FromRaw(r); }
+
+// The partner's balance an advance of the type moves (1 receipt, 2 payment).
+QString AdvanceBalance(int billType) { return billType == 1 ? u"YsMoney"_s : u"YfMoney"_s; }
 
 // Conflicts between workstations that the services report as a failure
 // after rolling back: worth another try, never a fault. A deadlock is none
@@ -129,10 +137,11 @@ private:
     }
 
     // One of the kind's most recent documents, where the workstations meet.
-    QString Target(const QString& headerTable)
+    QString Target(const QString& headerTable, const QString& where = QString())
     {
         QStringList codes;
-        QSqlQuery q = con_.Exec(u"SELECT BillCode FROM %1 ORDER BY BillCode DESC LIMIT 6"_s.arg(headerTable));
+        QSqlQuery q =
+            con_.Exec(u"SELECT BillCode FROM %1%2 ORDER BY BillCode DESC LIMIT 6"_s.arg(headerTable, where));
         while (q.next())
             codes << q.value(0).toString();
         return codes.isEmpty() ? QString() : codes.at(Pick(int(codes.size())));
@@ -505,6 +514,198 @@ private:
         return a;
     }
 
+    // --- advances and opening balances -----------------------------------
+
+    // An advance's amount: mostly a few cents to a few thousand, now and
+    // then negative (its review takes from the balance).
+    Money AdvanceAmount()
+    {
+        return Pick(8) == 0 ? -Raw(100 * (1 + std::uniform_int_distribution<int64_t>(0, 30000)(rng_)))
+                            : Raw(100 * (1 + std::uniform_int_distribution<int64_t>(0, 300000)(rng_)));
+    }
+
+    TParams AdvanceColumns(int billType)
+    {
+        const TPartner& p = partners_.at(Pick(int(partners_.size())));
+        const TAccountRow& acc = accounts_.at(Pick(int(accounts_.size())));
+        return {{u"t"_s, billType},       {u"d"_s, QDate::currentDate()}, {u"m"_s, u"经手人"_s},
+                {u"u"_s, p.code},         {u"n"_s, u"往来单位"_s + p.code}, {u"a"_s, AdvanceAmount().toVariant()},
+                {u"bi"_s, acc.id},        {u"bc"_s, acc.code},          {u"bn"_s, acc.name},
+                {u"note"_s, u"摘要"_s}};
+    }
+
+    // Whether a refused advance review (`used`: un-review) is refused
+    // rightly: the partner's balance moved by the stored amount would fall
+    // below zero.
+    bool AdvanceRefusalFits(int billType, const QString& code, bool unReview)
+    {
+        QSqlQuery q = con_.Exec(u"SELECT COALESCE(c.%1, 0), COALESCE(y.yyMoney, 0) FROM YSYFMoney y JOIN ZlCustom c "
+                                "ON c.CusCode = y.CusCode WHERE y.BillCode = :c"_s.arg(AdvanceBalance(billType)),
+                                {{u"c"_s, code}});
+        if (!q.next())
+            return false;
+        const int64_t balance = q.value(0).toLongLong(), amount = q.value(1).toLongLong();
+        return balance + (unReview ? -amount : amount) >= 0;
+    }
+
+    TAttempt AdvanceAttempt(TOp op, int billType, const QString& code)
+    {
+        TAttempt a;
+        a.code = code;
+        try {
+            switch (op) {
+            case opSave: {
+                const TParams c = AdvanceColumns(billType);
+                a.code = dm->StoreUnderNewNumber(
+                    con_, u"YSYFMoney"_s, u"BillCode"_s, billType == 1 ? u"RS."_s : u"RF."_s,
+                    [&](const QString& number) {
+                        TParams p = c;
+                        p.insert(u"c"_s, number);
+                        con_.Execute(u"INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMan, CusCode, CusName, "
+                                     "yyMoney, BankID, BankCode, BankName, yyNote, ISSH, OperMan) VALUES (:c, :t, :d, "
+                                     ":m, :u, :n, :a, :bi, :bc, :bn, :note, 0, 'reliability')"_s,
+                                     p);
+                    });
+                a.result = u"ok"_s;
+                break;
+            }
+            case opEdit:
+            case opDelete: {
+                // One statement each, on a draft only.
+                TParams p = op == opEdit ? AdvanceColumns(billType) : TParams{};
+                p.insert(u"c"_s, code);
+                const int n =
+                    op == opEdit
+                        ? con_.Execute(u"UPDATE YSYFMoney SET dDate = :d, yyMan = :m, CusCode = :u, CusName = :n, "
+                                       "yyMoney = :a, BankID = :bi, BankCode = :bc, BankName = :bn, yyNote = :note "
+                                       "WHERE BillCode = :c AND BillType = :t AND COALESCE(ISSH, 0) = 0"_s,
+                                       p)
+                        : con_.Execute(u"DELETE FROM YSYFMoney WHERE BillCode = :c AND COALESCE(ISSH, 0) = 0"_s, p);
+                if (n == 1)
+                    a.result = u"ok"_s;
+                else if (n == 0)
+                    a.result = con_.Scalar(u"SELECT COUNT(*) FROM YSYFMoney WHERE BillCode = :c"_s, {{u"c"_s, code}})
+                                           .toLongLong() > 0
+                                   ? u"reviewed"_s
+                                   : u"not found"_s;
+                else
+                    a.detail = u"%1 rows changed"_s.arg(n);
+                break;
+            }
+            case opReview:
+            case opUnReview: {
+                const bool review = op == opReview;
+                const TPostingOutcome r = review ? ReviewAdvance(con_, billType, code, u"w"_s)
+                                                 : UnReviewAdvance(con_, billType, code, u"w"_s);
+                a.detail = r.message;
+                const QString text = r.message + u' ' + r.detail;
+                switch (r.result) {
+                case prOk:
+                    a.result = u"ok"_s;
+                    break;
+                case prNotFound:
+                    a.result = u"not found"_s;
+                    break;
+                case prAlreadyReviewed:
+                    a.result = u"already reviewed"_s;
+                    break;
+                case prNotReviewed:
+                    a.result = u"not reviewed"_s;
+                    break;
+                default:
+                    a.result = IsConflict(r.detail) ? u"conflict"_s
+                               : text.contains(u"余额不足"_s) && review ? u"advance short"_s
+                               : text.contains(u"已被"_s) && !review    ? u"advance used"_s
+                                                                      : u"error"_s;
+                }
+                if (o_.alone && (a.result == u"advance short"_s || a.result == u"advance used"_s) &&
+                    AdvanceRefusalFits(billType, code, !review)) {
+                    a.detail = u"refused although it fits: "_s + a.detail;
+                    a.result = u"error"_s;
+                }
+                break;
+            }
+            }
+        } catch (const std::exception& e) {
+            a.detail = QString::fromUtf8(e.what());
+            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
+        }
+        if (con_.InTransaction()) {
+            a.result = u"error"_s;
+            a.detail = u"left a transaction open: "_s + a.detail;
+            RollbackQuietly();
+        }
+        return a;
+    }
+
+    // The refusal of a second opening balance for a partner, thrown out of
+    // the save's transaction (which rolls back).
+    struct TOneEach {};
+
+    // Opening balances are stored reviewed, one of each kind per partner:
+    // the add tests that with the partner's row locked; edit and delete
+    // only while no receipt or payment line names the balance, each one
+    // statement.
+    TAttempt OpeningAttempt(TOp op, int billType, const QString& code)
+    {
+        TAttempt a;
+        a.code = code;
+        const QString lines = billType == 1 ? MoneyKind(mkReceipt).lineTable : MoneyKind(mkPayment).lineTable;
+        const Money amount = Raw(100 * (1 + std::uniform_int_distribution<int64_t>(0, 500000)(rng_)));
+        try {
+            if (op == opSave) {
+                const TPartner& p = partners_.at(Pick(int(partners_.size())));
+                const TParams u{{u"u"_s, p.code}, {u"t"_s, billType}};
+                try {
+                    a.code = dm->StoreUnderNewNumber(
+                        con_, u"ZlInitMoney"_s, u"BillCode"_s, billType == 1 ? u"YS."_s : u"YF."_s,
+                        [&](const QString& number) {
+                            con_.Exec(u"SELECT CusCode FROM ZlCustom WHERE CusCode = :u"_s +
+                                          SqlDialect(con_.DBType()).ForUpdate(),
+                                      {{u"u"_s, p.code}});
+                            if (con_.Scalar(u"SELECT COUNT(*) FROM ZlInitMoney WHERE BillType = :t AND UnitCode = :u"_s, u)
+                                    .toLongLong() > 0)
+                                throw TOneEach{};
+                            con_.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, InMan, UnitCode, TheUnit, "
+                                         "InNote, BillMoney, GetedMoney, IsSH, SHMan, OperMan) VALUES (:c, :t, :d, "
+                                         "'经手人', :u, :n, '期初', :m, 0, 1, 'reliability', 'reliability')"_s,
+                                         {{u"c"_s, number}, {u"t"_s, billType}, {u"d"_s, QDate::currentDate()},
+                                          {u"u"_s, p.code}, {u"n"_s, u"往来单位"_s + p.code},
+                                          {u"m"_s, amount.toVariant()}});
+                        });
+                    a.result = u"ok"_s;
+                } catch (const TOneEach&) {
+                    a.result = u"one per partner"_s;
+                }
+            } else {
+                const QString unnamed = u" AND NOT EXISTS (SELECT 1 FROM %1 WHERE BusBillCode = :c)"_s.arg(lines);
+                const int n =
+                    op == opEdit
+                        ? con_.Execute(u"UPDATE ZlInitMoney SET BillMoney = :m WHERE BillCode = :c"_s + unnamed,
+                                       {{u"c"_s, code}, {u"m"_s, amount.toVariant()}})
+                        : con_.Execute(u"DELETE FROM ZlInitMoney WHERE BillCode = :c"_s + unnamed, {{u"c"_s, code}});
+                if (n == 1)
+                    a.result = u"ok"_s;
+                else if (n == 0)
+                    a.result = con_.Scalar(u"SELECT COUNT(*) FROM ZlInitMoney WHERE BillCode = :c"_s, {{u"c"_s, code}})
+                                           .toLongLong() > 0
+                                   ? u"settled by a line"_s
+                                   : u"not found"_s;
+                else
+                    a.detail = u"%1 rows changed"_s.arg(n);
+            }
+        } catch (const std::exception& e) {
+            a.detail = QString::fromUtf8(e.what());
+            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
+        }
+        if (con_.InTransaction()) {
+            a.result = u"error"_s;
+            a.detail = u"left a transaction open: "_s + a.detail;
+            RollbackQuietly();
+        }
+        return a;
+    }
+
     static QString PostingResult(const TPostingOutcome& r, const char* refusalOf)
     {
         switch (r.result) {
@@ -596,18 +797,31 @@ private:
         return a;
     }
 
-    // Four in ten operations are on a money kind, the others on a goods kind.
+    // Four in ten operations are on a money kind or an advance, one in
+    // twenty on an opening balance, the others on a goods kind.
     void Step()
     {
-        const bool money = Pick(100) < 40;
-        const TTradingKind* goodsKind = money ? nullptr : DocumentKinds().at(Pick(int(DocumentKinds().size())));
-        const TMoneyKind* moneyKind = money ? &MoneyKind(kMoneyKinds[Pick(4)]) : nullptr;
-        const QString kindName = money ? moneyKind->headerTable : goodsKind->billKind;
+        const int area = Pick(100);
+        const bool money = area < 40, opening = !money && area < 45;
+        const int moneyPick = money ? Pick(6) : 0;
+        const int advanceType = money && moneyPick >= 4 ? moneyPick - 3 : 0; // 1 receipt, 2 payment
+        const int openingType = opening ? 1 + Pick(2) : 0;
+        const TTradingKind* goodsKind =
+            money || opening ? nullptr : DocumentKinds().at(Pick(int(DocumentKinds().size())));
+        const TMoneyKind* moneyKind = money && !advanceType ? &MoneyKind(kMoneyKinds[moneyPick]) : nullptr;
+        const QString kindName = advanceType ? (advanceType == 1 ? u"RS"_s : u"RF"_s)
+                                 : opening   ? (openingType == 1 ? u"YS"_s : u"YF"_s)
+                                 : money     ? moneyKind->headerTable
+                                             : goodsKind->billKind;
         const int r = Pick(100);
-        TOp op = r < 25 ? opSave : r < 35 ? opEdit : r < 65 ? opReview : r < 85 ? opUnReview : opDelete;
+        TOp op = opening ? (r < 30 ? opSave : r < 70 ? opEdit : opDelete)
+                         : r < 25 ? opSave : r < 35 ? opEdit : r < 65 ? opReview : r < 85 ? opUnReview : opDelete;
         QString code;
         if (op != opSave) {
-            code = Target(money ? moneyKind->headerTable : goodsKind->headerTable);
+            code = advanceType ? Target(u"YSYFMoney"_s, u" WHERE BillType = %1"_s.arg(advanceType))
+                   : opening   ? Target(u"ZlInitMoney"_s, u" WHERE BillType = %1"_s.arg(openingType))
+                   : money     ? Target(moneyKind->headerTable)
+                               : Target(goodsKind->headerTable);
             if (code.isEmpty())
                 op = opSave;
         }
@@ -615,7 +829,10 @@ private:
         journal_.Put({u"?"_s, name, kindName, code});
         TAttempt a;
         for (int attempt = 1;; ++attempt) {
-            a = money ? MoneyAttempt(op, *moneyKind, code) : Attempt(op, *goodsKind, code);
+            a = advanceType ? AdvanceAttempt(op, advanceType, code)
+                : opening   ? OpeningAttempt(op, openingType, code)
+                : money     ? MoneyAttempt(op, *moneyKind, code)
+                            : Attempt(op, *goodsKind, code);
             if (a.result != u"conflict"_s)
                 break;
             if (attempt >= o_.attempts) {
@@ -784,24 +1001,49 @@ QStringList CheckMoney(TAdoConnection& con)
             }
     }
 
-    // The accounts: opening plus what the reviewed documents moved.
+    // The reviewed advances: into (receipts) or out of (payments) their
+    // account, onto the partner's advance balance.
+    QMap<QString, int64_t> advanced[2]; // receipts, payments: partner (upper case) -> amounts
+    {
+        QSqlQuery q = con.Exec(u"SELECT BillType, BankID, CusCode, COALESCE(SUM(yyMoney), 0) FROM YSYFMoney "
+                               "WHERE ISSH = 1 GROUP BY BillType, BankID, CusCode"_s);
+        while (q.next()) {
+            const int type = q.value(0).toInt();
+            if (type != 1 && type != 2) {
+                v << u"reviewed advances of the unknown type %1"_s.arg(type);
+                continue;
+            }
+            const int64_t amount = q.value(3).toLongLong();
+            bankMoved[q.value(1).toInt()] += type == 1 ? amount : -amount;
+            advanced[type - 1][q.value(2).toString().toUpper()] += amount;
+        }
+    }
+
+    // The accounts: what the reviewed documents moved; the opening amount
+    // beside it stays as it was.
     QMap<QString, Money> opening;
     for (const TAccount& a : HarnessAccounts())
         opening.insert(a.code.toUpper(), a.opening);
-    QSqlQuery q = con.Exec(u"SELECT iID, BankCode, BankMoney FROM ZlBank"_s);
+    QSqlQuery q = con.Exec(u"SELECT iID, BankCode, BankMoney, BankInitMoney FROM ZlBank"_s);
     int accounts = 0;
     while (q.next()) {
         ++accounts;
         const int id = q.value(0).toInt();
         const QString code = q.value(1).toString();
-        const Money expected = opening.value(code.toUpper()) + Raw(bankMoved.take(id));
+        const Money expected = Raw(bankMoved.take(id));
         const Money stored = q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2));
-        if (!opening.contains(code.toUpper()))
+        if (!opening.contains(code.toUpper())) {
             v << u"account %1 that the run does not use"_s.arg(code);
-        else if (q.value(2).isNull() || stored != expected)
-            v << u"account %1: BankMoney %2, but opening + reviewed movements give %3 (off by %4)"_s.arg(
+            continue;
+        }
+        if (q.value(2).isNull() || stored != expected)
+            v << u"account %1: BankMoney %2, but the reviewed movements give %3 (off by %4)"_s.arg(
                      code, q.value(2).isNull() ? u"NULL"_s : stored.ToString(), expected.ToString(),
                      (stored - expected).ToString());
+        if (q.value(3).isNull() || Money::fromVariant(q.value(3)) != opening.value(code.toUpper()))
+            v << u"account %1: BankInitMoney %2, not the opening %3 it was"_s.arg(
+                     code, q.value(3).isNull() ? u"NULL"_s : Money::fromVariant(q.value(3)).ToString(),
+                     opening.value(code.toUpper()).ToString());
     }
     if (accounts != int(opening.size()))
         v << u"%1 accounts, %2 expected"_s.arg(accounts).arg(opening.size());
@@ -809,7 +1051,8 @@ QStringList CheckMoney(TAdoConnection& con)
         if (it.value() != 0)
             v << u"reviewed documents move the missing account %1 by %2"_s.arg(it.key()).arg(Raw(it.value()).ToString());
 
-    // The advance balances: opening less what the reviewed documents took.
+    // The advance balances: opening plus the reviewed advances less what
+    // the reviewed receipts and payments took.
     for (const TPartner& p : HarnessPartners()) {
         q = con.Exec(u"SELECT YsMoney, YfMoney FROM ZlCustom WHERE CusCode = :c"_s, {{u"c"_s, p.code}});
         if (!q.next()) {
@@ -820,9 +1063,11 @@ QStringList CheckMoney(TAdoConnection& con)
         const char* const columns[2] = {"YsMoney", "YfMoney"};
         for (int i = 0; i < 2; ++i) {
             const Money stored = q.value(i).isNull() ? Money() : Money::fromVariant(q.value(i));
-            const Money expected = openings[i] - Raw(advanceUsed[i].value(p.code.toUpper()));
+            const Money expected = openings[i] + Raw(advanced[i].value(p.code.toUpper())) -
+                                   Raw(advanceUsed[i].value(p.code.toUpper()));
             if (stored != expected)
-                v << u"partner %1: %2 %3, but opening less the reviewed advance-paid totals gives %4"_s.arg(
+                v << u"partner %1: %2 %3, but opening plus the reviewed advances less the reviewed advance-paid "
+                     "totals gives %4"_s.arg(
                          p.code, QLatin1String(columns[i]), stored.ToString(), expected.ToString());
             if (stored.raw() < 0)
                 v << u"partner %1: %2 %3 below zero"_s.arg(p.code, QLatin1String(columns[i]), stored.ToString());
@@ -879,7 +1124,7 @@ void PrepareAccountSet(TAdoConnection& con)
         con.Execute(u"DELETE FROM "_s + MoneyKind(id).lineTable);
         con.Execute(u"DELETE FROM "_s + MoneyKind(id).headerTable);
     }
-    for (const char* t : {"ZlInitMoney", "ZlBank", "ZlCustom"})
+    for (const char* t : {"YSYFMoney", "ZlInitMoney", "ZlBank", "ZlCustom"})
         con.Execute(u"DELETE FROM "_s + QLatin1String(t));
     for (const TPartner& p : HarnessPartners())
         con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, YsMoney, YfMoney) "
@@ -887,7 +1132,7 @@ void PrepareAccountSet(TAdoConnection& con)
                     {{u"c"_s, p.code}, {u"n"_s, u"往来单位"_s + p.code}, {u"ys"_s, p.ys.toVariant()},
                      {u"yf"_s, p.yf.toVariant()}});
     for (const TAccount& a : HarnessAccounts())
-        con.Execute(u"INSERT INTO ZlBank (BankCode, BankName, BankMoney, BankInitMoney) VALUES (:c, :n, :m, :m)"_s,
+        con.Execute(u"INSERT INTO ZlBank (BankCode, BankName, BankMoney, BankInitMoney) VALUES (:c, :n, 0, :m)"_s,
                     {{u"c"_s, a.code}, {u"n"_s, a.name}, {u"m"_s, a.opening.toVariant()}});
     for (const TOpening& o : HarnessOpenings())
         con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, BillMoney, GetedMoney, "
@@ -1112,6 +1357,36 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
             v << u"%1: %2 %3 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString(),
                                                                   k.lineTable);
     }
+    // Advances: their states. Opening balances: stored reviewed, one of
+    // each kind per partner (for the journals they have no review).
+    headers << u"SELECT BillCode FROM YSYFMoney"_s << u"SELECT BillCode FROM ZlInitMoney"_s;
+    {
+        QSqlQuery q = con.Exec(u"SELECT BillCode, ISSH FROM YSYFMoney"_s);
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            const QVariant isSh = q.value(1);
+            if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
+                v << u"%1: ISSH is %2"_s.arg(code, isSh.toString());
+            if (stored.contains(code))
+                v << u"%1: stored twice"_s.arg(code);
+            stored.insert(code, int(isSh.toLongLong()));
+        }
+        q = con.Exec(u"SELECT BillCode, IsSH FROM ZlInitMoney"_s);
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            if (q.value(1).isNull() || q.value(1).toLongLong() != 1)
+                v << u"%1: an opening balance stored with IsSH %2"_s.arg(code, q.value(1).toString());
+            if (stored.contains(code))
+                v << u"%1: stored twice"_s.arg(code);
+            stored.insert(code, 0);
+        }
+        q = con.Exec(u"SELECT BillType, UnitCode, COUNT(*) FROM ZlInitMoney GROUP BY BillType, UnitCode "
+                     "HAVING COUNT(*) > 1"_s);
+        while (q.next())
+            v << u"partner %1: %2 opening balances of type %3, one allowed"_s.arg(q.value(1).toString(),
+                                                                                  q.value(2).toString(),
+                                                                                  q.value(0).toString());
+    }
     v += CheckMoney(con);
 
     QSqlQuery q = con.Exec(u"SELECT BillCode, COUNT(*) FROM (%1) x GROUP BY BillCode HAVING COUNT(*) > 1"_s.arg(
@@ -1143,6 +1418,8 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
     // The journals against what is stored.
     TJournals j = ReadJournals(journalFiles);
     v += j.problems;
+    for (const TOpening& o : HarnessOpenings())
+        ++j.codes[o.code].saves; // stored when the account set was prepared
     int pendingSaves = 0;
     for (const auto& [op, code] : j.pending)
         if (op == u"save"_s)
@@ -1185,6 +1462,35 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
             v << u"%1: %2, but reviewed %3 times and un-reviewed %4 times"_s.arg(
                      code, isStored ? (state ? u"reviewed"_s : u"a draft"_s) : u"deleted"_s).arg(h.reviews).arg(h.unReviews);
     }
+    return v;
+}
+
+QStringList CheckRecount(TAdoConnection& con)
+{
+    const QString read = u"SELECT iID, BankCode, BankMoney FROM ZlBank ORDER BY iID"_s;
+    QMap<int, QPair<QString, QVariant>> before;
+    QSqlQuery q = con.Exec(read);
+    while (q.next())
+        before.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2)});
+    q.finish();
+    QStringList v;
+    try {
+        BankRecount(con);
+    } catch (const std::exception& e) {
+        return {u"the recount failed: "_s + QString::fromUtf8(e.what())};
+    }
+    q = con.Exec(read);
+    while (q.next()) {
+        const auto b = before.take(q.value(0).toInt());
+        const QString was = b.second.isNull() ? u"NULL"_s : Money::fromVariant(b.second).ToString();
+        const QString now = q.value(2).isNull() ? u"NULL"_s : Money::fromVariant(q.value(2)).ToString();
+        if (b.first.isNull())
+            v << u"account %1: the recount added it"_s.arg(q.value(1).toString());
+        else if (was != now)
+            v << u"account %1: the recount moves BankMoney from %2 to %3"_s.arg(q.value(1).toString(), was, now);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        v << u"account %1: gone after the recount"_s.arg(it.value().first);
     return v;
 }
 

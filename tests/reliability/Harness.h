@@ -4,7 +4,8 @@
 // seven goods kinds (purchases, purchase returns, sales, sales returns,
 // other stock-in, other stock-out, stocktaking) over a few shared goods and
 // the four money kinds (receipts, payments, other income, other expense)
-// over a few shared partners and accounts and the trading documents, run by
+// over a few shared partners and accounts and the trading documents, with
+// the advance receipts and payments and the opening balances, run by
 // workstation processes (worker.cpp) through the program's own services,
 // and the checks of what must hold in the account set afterwards.
 //
@@ -29,6 +30,15 @@
 // document, and their reviews must be refused. Some are paid out of the
 // partner's advance balance, the others through an account; income and
 // expense lines are a few cents to a few hundred (now and then negative).
+//
+// Advance receipts and payments (YSYFMoney) are saved, changed and deleted
+// by one statement each (the last two only on a draft) and reviewed and
+// un-reviewed through the program's posting; some are negative, and their
+// reviews must be refused where the partner's advance balance would fall
+// below zero, as must the un-review of an advance already spent. Opening
+// balances (ZlInitMoney) are stored reviewed, one of each kind per partner
+// (tested with the partner's row locked), and changed or deleted only
+// while no receipt or payment line names them.
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 
@@ -62,7 +72,7 @@ QList<TPartner> HarnessPartners();
 struct TAccount {
     QString code; // ZlBank.BankCode
     QString name;
-    Money opening; // BankMoney before the run
+    Money opening; // BankInitMoney, which the run never changes (BankMoney starts at 0)
 };
 QList<TAccount> HarnessAccounts();
 // Reviewed opening receivables (BillType 1) and payables (BillType 2).
@@ -135,18 +145,26 @@ TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const
 //    line's amount has its kind's sign;
 //  - every receipt's and payment's GetedMoney and every income's and
 //    expense's BillMoney is the exact sum of its lines;
-//  - every account's BankMoney is its opening plus the reviewed income,
+//  - every account's BankInitMoney is its opening, and its BankMoney (the
+//    movements beside it) is the reviewed income,
 //    less the reviewed expense, plus the reviewed receipts and less the
-//    reviewed payments not paid out of an advance;
-//  - every partner's YsMoney (YfMoney) is its opening less the totals of
-//    its reviewed receipts (payments) paid out of the advance, and never
-//    below 0;
+//    reviewed payments not paid out of an advance, plus the reviewed
+//    advance receipts and less the reviewed advance payments;
+//  - every partner's YsMoney (YfMoney) is its opening plus its reviewed
+//    advance receipts (payments) less the totals of its reviewed receipts
+//    (payments) paid out of the advance, and never below 0;
+//  - every opening balance is stored reviewed, at most one of each kind
+//    per partner; every advance's ISSH is 0 or 1;
 //  - the journals: every stored document was saved exactly once by one
 //    workstation and never deleted; the reviews less the un-reviews that
 //    succeeded on it are its IsSH (each review posted it once, each
 //    un-review took it back once); every deleted document was deleted once,
 //    and as a draft.
 QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles);
+// Runs the program's bank recount (which rebuilds every account from the
+// reviewed documents) and names every account it changed: after a run
+// whose postings kept the accounts right, none. It writes the account set.
+QStringList CheckRecount(TAdoConnection& con);
 // The figures of workstations told only by their journals (killed ones):
 // what succeeded, the refusals, the conflicts given up and the errors;
 // `pending` receives how many ended with an operation under way.

@@ -2,12 +2,14 @@
 // own connection, save, change, review, un-review and delete documents of
 // the seven goods kinds (purchases, purchase returns, sales, sales returns,
 // other stock-in, other stock-out, stocktaking) over three shared goods and
-// of the four money kinds (receipts, payments, income, expense) over two
-// shared partners, three accounts and the trading documents, through the
+// of the four money kinds (receipts, payments, income, expense) and the
+// advance receipts and payments over two shared partners, three accounts
+// and the trading documents, and keep opening balances, through the
 // program's services. Refusals and lock waits are counted (a deadlock is an
 // error: the postings take their locks in one order); afterwards the
 // stock, the settled amounts, the accounts, the advance balances, the
-// numbers, the lines and the journals must agree (Harness.h).
+// numbers, the lines and the journals must agree (Harness.h), and the bank
+// recount run then must change no account.
 //
 // Short form by default (4 workstations × 100 operations); scripts/soak runs
 // the long form through JXC_REL_WORKERS, JXC_REL_OPS and JXC_REL_SEED.
@@ -78,7 +80,8 @@ void ConcurrentPostingTest::workstationsAtOnce()
     }
 
     const qint64 runMs = wall.elapsed();
-    const QStringList violations = CheckInvariants(con, journals);
+    QStringList violations = CheckInvariants(con, journals);
+    violations += CheckRecount(con); // after the checks: the rebuild agrees with the postings
     qInfo("%s", qPrintable(total.Report(u"concurrent workstations on the server, seed %1:"_s.arg(seed))));
     qInfo("  wall time of the run: %.1f s", double(runMs) / 1000.0);
     qInfo("  invariant violations: %lld", qint64(violations.size()));
@@ -95,7 +98,7 @@ void ConcurrentPostingTest::workstationsAtOnce()
     QStringList kinds;
     for (const TTradingKind* k : DocumentKinds())
         kinds << k->billKind;
-    kinds << MoneyKind(mkIncome).headerTable << MoneyKind(mkExpense).headerTable;
+    kinds << MoneyKind(mkIncome).headerTable << MoneyKind(mkExpense).headerTable << u"RS"_s << u"RF"_s;
     for (const QString& kind : kinds)
         for (const char* op : {"save", "review"})
             QVERIFY2(total.byKind.value(kind + u'|' + QLatin1String(op) + u"|ok"_s) > 0,

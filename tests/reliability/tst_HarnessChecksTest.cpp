@@ -8,8 +8,10 @@
 // money side a settled amount off its reviewed lines or beyond what is due,
 // a reviewed line naming a draft or another partner's document, a total off
 // its lines, an account or advance balance moved twice or not at all, an
-// advance below zero, a posting undone behind the journals' back — is
-// reported.
+// advance below zero, a posting undone behind the journals' back; an
+// advance posted twice, flagged without its posting or without moving its
+// account, a second or a draft opening balance — is reported, and so is an
+// account the bank recount moves.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
@@ -108,6 +110,12 @@ private Q_SLOTS:
                                         .arg(reviewed ? 1 : 0))
                                  .toLongLong() > 0,
                          kind);
+        for (int type : {1, 2})
+            for (bool reviewed : {false, true})
+                QVERIFY(con.Scalar(u"SELECT COUNT(*) FROM YSYFMoney WHERE BillType = %1 AND ISSH = %2 AND "
+                                   "yyMoney <> 0"_s.arg(type)
+                                       .arg(reviewed ? 1 : 0))
+                            .toLongLong() > 0);
         con.Close(); // the last connection folds the log into the file
     }
     void init()
@@ -131,7 +139,11 @@ private Q_SLOTS:
         app_.reset();
     }
 
-    void cleanRunAgrees() { QCOMPARE(CheckInvariants(*con_, journals_), QStringList()); }
+    void cleanRunAgrees()
+    {
+        QCOMPARE(CheckInvariants(*con_, journals_), QStringList());
+        QCOMPARE(CheckRecount(*con_), QStringList());
+    }
 
     void damageIsReported_data()
     {
@@ -327,6 +339,96 @@ private Q_SLOTS:
             }
         }
         const QStringList v = CheckInvariants(*con_, journals_);
+        QVERIFY2(!v.filter(reported).isEmpty(), qPrintable(v.join(u'\n')));
+    }
+
+    // Advances, opening balances and the recount: `type` the advance's
+    // BillType the damage takes; `check` "invariants" or "recount".
+    void advanceDamageIsReported_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("advance receipt posted twice") << "balance again" << 1 << "invariants" << "YsMoney";
+        QTest::newRow("advance payment posted twice") << "balance again" << 2 << "invariants" << "YfMoney";
+        QTest::newRow("advance receipt flag without posting") << "flag draft" << 1 << "invariants" << "YsMoney";
+        QTest::newRow("advance payment flag without posting") << "flag draft" << 2 << "invariants" << "BankMoney";
+        QTest::newRow("advance receipt account lost") << "account lost" << 1 << "invariants" << "BankMoney";
+        QTest::newRow("advance payment account lost") << "account lost" << 2 << "invariants" << "BankMoney";
+        QTest::newRow("advance un-done unjournaled") << "undo" << 1 << "invariants" << "but reviewed";
+        QTest::newRow("advance state empty") << "state" << 2 << "invariants" << "ISSH is";
+        QTest::newRow("advance number shared") << "copy number" << 1 << "invariants" << "share the number";
+        QTest::newRow("opening balance a draft") << "opening draft" << 1 << "invariants" << "stored with IsSH";
+        QTest::newRow("second opening balance") << "opening again" << 2 << "invariants" << "one allowed";
+        QTest::newRow("opening balance unknown") << "opening unjournaled" << 1 << "invariants" << "saved 0 times";
+        QTest::newRow("account opening changed") << "account opening" << 0 << "invariants" << "BankInitMoney";
+        QTest::newRow("recount of an account holding its opening")
+            << "opening in movements" << 0 << "recount" << "the recount moves";
+        QTest::newRow("recount of an advance's account lost")
+            << "account lost" << 2 << "recount" << "the recount moves";
+    }
+    void advanceDamageIsReported()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, type);
+        QFETCH(QString, check);
+        QFETCH(QString, reported);
+        const auto first = [this, type](int isSh) {
+            return con_
+                ->Scalar(u"SELECT MIN(BillCode) FROM YSYFMoney WHERE BillType = %1 AND ISSH = %2 AND yyMoney <> 0"_s
+                             .arg(type)
+                             .arg(isSh))
+                .toString();
+        };
+        const QString reviewed = first(1), draft = first(0);
+        if (type)
+            QVERIFY(!reviewed.isEmpty() && !draft.isEmpty());
+        const TParams r{{u"c"_s, reviewed}};
+        const QString balance = type == 1 ? u"YsMoney"_s : u"YfMoney"_s;
+        const QString amount = u"(SELECT yyMoney FROM YSYFMoney WHERE BillCode = :c)"_s;
+        const QString bankSign = type == 1 ? u"+"_s : u"-"_s;
+        const QString ofPartner = u" WHERE CusCode = (SELECT CusCode FROM YSYFMoney WHERE BillCode = :c)"_s;
+        const QString ofAccount = u" WHERE iID = (SELECT BankID FROM YSYFMoney WHERE BillCode = :c)"_s;
+        if (damage == u"balance again"_s) {
+            con_->Execute(u"UPDATE ZlCustom SET %1 = %1 + %2"_s.arg(balance, amount) + ofPartner, r);
+        } else if (damage == u"flag draft"_s) {
+            con_->Execute(u"UPDATE YSYFMoney SET ISSH = 1 WHERE BillCode = :c"_s, {{u"c"_s, draft}});
+        } else if (damage == u"account lost"_s) {
+            con_->Execute(u"UPDATE ZlBank SET BankMoney = BankMoney %1 %2"_s.arg(bankSign == u"+"_s ? u"-"_s : u"+"_s,
+                                                                                amount) +
+                              ofAccount,
+                          r);
+        } else if (damage == u"undo"_s) {
+            // Taken back whole, balances and all, but by no workstation.
+            con_->Execute(u"UPDATE ZlCustom SET %1 = %1 - %2"_s.arg(balance, amount) + ofPartner, r);
+            con_->Execute(u"UPDATE ZlBank SET BankMoney = BankMoney - %1"_s.arg(amount) + ofAccount, r);
+            con_->Execute(u"UPDATE YSYFMoney SET ISSH = 0 WHERE BillCode = :c"_s, r);
+        } else if (damage == u"state"_s) {
+            con_->Execute(u"UPDATE YSYFMoney SET ISSH = NULL WHERE BillCode = :c"_s, {{u"c"_s, draft}});
+        } else if (damage == u"copy number"_s) {
+            con_->Execute(u"INSERT INTO SXSK (BillCode, IsSH) VALUES (:c, 0)"_s, {{u"c"_s, draft}});
+        } else if (damage == u"opening draft"_s) {
+            con_->Execute(u"UPDATE ZlInitMoney SET IsSH = 0 WHERE BillCode = "
+                          "(SELECT MIN(BillCode) FROM ZlInitMoney WHERE BillType = %1)"_s.arg(type));
+        } else if (damage == u"opening again"_s || damage == u"opening unjournaled"_s) {
+            // A partner's second one, or one no workstation stored.
+            const QString partner =
+                damage == u"opening again"_s
+                    ? con_->Scalar(u"SELECT MIN(UnitCode) FROM ZlInitMoney WHERE BillType = %1"_s.arg(type)).toString()
+                    : u"K99999"_s;
+            QVERIFY(!partner.isEmpty());
+            con_->Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, UnitCode, BillMoney, GetedMoney, IsSH) "
+                          "VALUES ('YS.DAMAGE-1', :t, :u, 1, 0, 1)"_s,
+                          {{u"t"_s, type}, {u"u"_s, partner}});
+        } else if (damage == u"account opening"_s) {
+            con_->Execute(u"UPDATE ZlBank SET BankInitMoney = BankInitMoney + 1 WHERE BankCode = 'B01'"_s);
+        } else if (damage == u"opening in movements"_s) {
+            con_->Execute(u"UPDATE ZlBank SET BankMoney = BankMoney + BankInitMoney WHERE BankCode = 'B02'"_s);
+        } else {
+            QFAIL("unknown damage");
+        }
+        const QStringList v = check == u"recount"_s ? CheckRecount(*con_) : CheckInvariants(*con_, journals_);
         QVERIFY2(!v.filter(reported).isEmpty(), qPrintable(v.join(u'\n')));
     }
 

@@ -1,6 +1,7 @@
 // A workstation killed while it writes a file account set: a child process
 // saves, changes, reviews, un-reviews and deletes documents of the seven
-// goods kinds and the four money kinds in a loop and is killed with SIGKILL
+// goods kinds, the four money kinds and the advances, and keeps opening
+// balances, in a loop and is killed with SIGKILL
 // at a random moment, N times on the same file. After each kill the file is
 // whole ("PRAGMA integrity_check" says "ok") and the stock, the settled
 // amounts, the accounts, the advance balances, the numbers, the lines and
@@ -80,6 +81,10 @@ void KilledWriterTest::killedAtRandomMoments()
         for (const QString& v : CheckIntegrity(con))
             violations << u"after kill %1: integrity: %2"_s.arg(i + 1).arg(v);
         for (const QString& v : CheckInvariants(con, journals))
+            violations << u"after kill %1: %2"_s.arg(i + 1).arg(v);
+        // After the checks: rebuilt from the reviewed documents, every
+        // account stays as the postings left it.
+        for (const QString& v : CheckRecount(con))
             violations << u"after kill %1: %2"_s.arg(i + 1).arg(v);
         con.Close();
         if (violations.size() > 30)
