@@ -44,6 +44,7 @@
 #include "documents/TradingSave.h"
 #include "framework/UnitBaseDataManagerRules.h"
 #include "money/BankRecount.h"
+#include "money/Ledgers.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
 
@@ -1410,6 +1411,38 @@ void run(const Options& o)
             throw EDatabaseError(u"the recount changed the accounts: "_s + accounts().join(u", "_s) + u" were "_s +
                                  before.join(u", "_s));
         all.push_back(recount);
+    }
+
+    // The statement of the customer with the most documents over the
+    // generated year, read into its record set, beside the same query read
+    // bare.
+    {
+        const QString busiest =
+            con.Scalar(u"SELECT UnitCode FROM (SELECT UnitCode, COUNT(*) AS n FROM (SELECT UnitCode FROM SXCH "
+                       "WHERE IsSH = 1 UNION ALL SELECT UnitCode FROM SXTH WHERE IsSH = 1) t GROUP BY UnitCode) c "
+                       "ORDER BY n DESC, UnitCode LIMIT 1"_s)
+                .toString();
+        const QDate today = QDate::currentDate();
+        const TReportPeriod year{today.addYears(-1), today};
+        const TReportQuery sq = StatementQuery(TLedgerSide::Receivable, year, busiest + u")"_s, std::nullopt,
+                                               TSettledFilter::All);
+        const TListQuery bareQ{sq.sql, sq.params};
+        TRecordSet statement;
+        int shown = 0, bareShown = 0;
+        Series st{u"customer's statement"_s, {}, {}};
+        timeRounds(st, o.repeat, o.warmup, con,
+                   {[&](int) {
+                        OpenStatement(con, statement, TLedgerSide::Receivable, year, busiest + u")"_s,
+                                      std::nullopt, TSettledFilter::All);
+                        shown = statement.RecordCount();
+                    },
+                    [&](int) { bareShown = bareList(con, bareQ); }});
+        statement.Close();
+        if (shown != bareShown || shown == 0)
+            throw EDatabaseError(u"the statement listed %1 rows, bare %2"_s.arg(shown).arg(bareShown));
+        std::printf("statement of %s: %d rows over %s to %s\n", qPrintable(busiest), shown,
+                    qPrintable(year.begin.toString(Qt::ISODate)), qPrintable(year.end.toString(Qt::ISODate)));
+        all.push_back(st);
     }
 
     // A month's search of the list: last month, every state, no field.

@@ -1,5 +1,7 @@
 #include "framework/UnitBaseBaseInfoInputForm.h"
 
+#include <QKeyEvent>
+
 #include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -98,4 +100,26 @@ QToolButton* TfrmBaseBaseInfoInput::AddCodeChangeButton()
     lay->addWidget(b);
     layFields->addWidget(box, 0, 1);
     return b;
+}
+
+bool DropsAmountKey(const QKeyEvent* e, bool minus)
+{
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return false;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    // Keys without a character (arrows, Delete, Home ...) type nothing.
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != u'.' && !(minus && c == u'-'))
+            return true;
+    return false;
 }

@@ -23,6 +23,12 @@
 
 class QToolButton;
 
+class QKeyEvent;
+// The key filter of an amount field of an editor: true when the key would
+// type anything but ASCII digits and "." (and "-" with `minus`); Backspace,
+// Tab, Enter and keys that type nothing pass.
+bool DropsAmountKey(const QKeyEvent* e, bool minus);
+
 class TfrmBaseBaseInfoInput : public TfrmBaseInput {
     Q_OBJECT
 public:

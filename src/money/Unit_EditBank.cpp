@@ -58,27 +58,7 @@ TfrmEditBank::TfrmEditBank(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     edtName->setFocus();
 }
 
-bool TfrmEditBank::edtInitMoneyKeyPress(const QKeyEvent* e) const
-{
-    switch (e->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return false;
-    default:
-        break;
-    }
-    const QString text = e->text();
-    // Keys without a character (arrows, Delete, Home ...) do not type anything.
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;
-    for (const QChar c : text)
-        if (!(c.isDigit() && c.unicode() < 128) && c != u'.')
-            return true;
-    return false;
-}
+bool TfrmEditBank::edtInitMoneyKeyPress(const QKeyEvent* e) const { return DropsAmountKey(e, false); }
 
 bool TfrmEditBank::eventFilter(QObject* watched, QEvent* event)
 {

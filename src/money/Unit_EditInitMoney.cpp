@@ -82,27 +82,7 @@ TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent) : TfrmBaseBaseInfoInput(pa
 
 TRecordSet& TfrmEditInitMoney::listSet() const { return iBillType == 2 ? dm->dsQryYfMoney : dm->dsQryYsMoney; }
 
-bool TfrmEditInitMoney::edtMoneyKeyPress(const QKeyEvent* e) const
-{
-    switch (e->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return false;
-    default:
-        break;
-    }
-    const QString text = e->text();
-    // Keys without a character (arrows, Delete, Home ...) type nothing.
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;
-    for (const QChar c : text)
-        if (!(c.isDigit() && c.unicode() < 128) && c != u'.')
-            return true;
-    return false;
-}
+bool TfrmEditInitMoney::edtMoneyKeyPress(const QKeyEvent* e) const { return DropsAmountKey(e, false); }
 
 bool TfrmEditInitMoney::eventFilter(QObject* watched, QEvent* event)
 {

@@ -82,26 +82,7 @@ TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget* parent) : TfrmBaseBaseInfoInput(pa
     edtBank->setFocus();
 }
 
-bool TfrmYsYfMoneyBill::edtMoneyKeyPress(const QKeyEvent* e) const
-{
-    switch (e->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return false;
-    default:
-        break;
-    }
-    const QString text = e->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;
-    for (const QChar c : text)
-        if (!(c.isDigit() && c.unicode() < 128) && c != u'.' && c != u'-')
-            return true;
-    return false;
-}
+bool TfrmYsYfMoneyBill::edtMoneyKeyPress(const QKeyEvent* e) const { return DropsAmountKey(e, true); }
 
 bool TfrmYsYfMoneyBill::eventFilter(QObject* watched, QEvent* event)
 {

@@ -5,7 +5,6 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -16,6 +15,28 @@
 #include <vector>
 
 namespace {
+
+// The first place where `text` holds `word` as a whole word (letter case
+// ignored; word boundaries as a regular expression's \b takes them, a
+// letter, digit or underscore of any script being a word character), as
+// the text spells it there; `word` itself when it stands nowhere.
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.isMark(); }
+bool boundaryAt(const QString& text, qsizetype pos)
+{
+    const bool before = pos > 0 && isWordChar(text.at(pos - 1));
+    const bool after = pos < text.size() && isWordChar(text.at(pos));
+    return before != after;
+}
+QString spellingInText(const QString& text, const QString& word)
+{
+    if (word.isEmpty())
+        return word;
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
+        if (boundaryAt(text, at) && boundaryAt(text, at + word.size()))
+            return text.mid(at, word.size());
+    return word;
+}
 
 QString fold(const QString& s) { return s.toCaseFolded(); }
 
@@ -521,10 +542,7 @@ void TRecordSet::buildFields(const QSqlRecord& rec, const QString& sql)
         QString name = schemaSpelling(raw);
         if (name.isEmpty()) {
             // An alias or a computed column: spelled as the query text writes it.
-            QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(raw)),
-                                    QRegularExpression::CaseInsensitiveOption);
-            QRegularExpressionMatch m = word.match(sql);
-            name = m.hasMatch() ? m.captured(0) : raw;
+            name = spellingInText(sql, raw);
         }
         if (taken.contains(fold(name))) {
             int n = 1;
