@@ -102,8 +102,10 @@ void Tdm::DBGridEhSum(DataGrid* gdGrid, const QString& AstrFieldNameList, TFoote
                 names << pieces[i];
 
         gdGrid->SetFooterVisible(true);
+        // The title stands under the first column shown (a hidden first
+        // column would hide it).
         if (gdGrid->ColumnCount() > 0)
-            gdGrid->SetColumnFooter(0, fvtStaticText, QStringLiteral("合计"));
+            gdGrid->SetColumnFooter(gdGrid->VisibleColumns().value(0, 0), fvtStaticText, QStringLiteral("合计"));
         for (int pos = 0; pos < gdGrid->ColumnCount(); ++pos) {
             const QString title = gdGrid->ColumnTitle(pos);
             for (const QString& name : names) {

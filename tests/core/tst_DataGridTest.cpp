@@ -158,6 +158,9 @@ private Q_SLOTS:
                                               << QStringList({"合计", "", "6.50", "", ""});
         QTest::newRow("the first column itself") << QStringLiteral("单据编号")
                                                  << QStringList({"0.00", "", "", "", ""});
+        // The title under the first column shown.
+        QTest::newRow("first column hidden") << QStringLiteral("单据数量")
+                                             << QStringList({"", "合计", "6.50", "", ""});
     }
 
     void footerSums()
@@ -166,6 +169,8 @@ private Q_SLOTS:
         QFETCH(QStringList, footers);
         GridFixture f;
         QVERIFY(!f.grid.FooterVisible());
+        if (QByteArray(QTest::currentDataTag()) == "first column hidden")
+            f.grid.SetColumnVisible(0, false);
         Tdm().DBGridEhSum(&f.grid, captions, fvtSum);
         QVERIFY(f.grid.FooterVisible());
         QStringList shown;
