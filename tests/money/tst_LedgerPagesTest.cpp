@@ -214,6 +214,8 @@ private Q_SLOTS:
         QTest::newRow("sales return") << u"ST1"_s << false << QStringList{u"frmSXTHBill"_s};
         QTest::newRow("deleted sale") << u"SX1"_s << true << QStringList{};
         QTest::newRow("other prefix") << u"XX1"_s << false << QStringList{};
+        QTest::newRow("opening balance") << u"YS1"_s << false << QStringList{u"frmEditInitMoney"_s};
+        QTest::newRow("deleted opening balance") << u"YS1"_s << true << QStringList{};
     }
 
     void view()
@@ -229,7 +231,8 @@ private Q_SLOTS:
         march(page);
         QVERIFY(dm->dsQryCountNotGet.Locate(u"单据编号"_s, code));
         if (deleted)
-            dm->ADOCon.Execute(u"DELETE FROM SXCH WHERE BillCode = :c"_s, {{u"c"_s, code}});
+            for (const QString& table : {u"SXCH"_s, u"ZlInitMoney"_s})
+                dm->ADOCon.Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(table), {{u"c"_s, code}});
         driver.shown.clear();
         QStringList shown;
         driver.onDialog = [&](QDialog& d) {
