@@ -315,3 +315,13 @@ TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind&
 
 QString EditReviewedMessage() { return u"该单据已经审核，不能保存修改。请关闭窗口，刷新后查看。"_s; }
 QString EditMissingMessage() { return u"系统找不到该单据，可能已被删除，不能保存修改。"_s; }
+
+QString SaveRefusalText(const TTradingSaveOutcome& outcome)
+{
+    switch (outcome.result) {
+    case tsSaved: return QString();
+    case tsReviewed: return EditReviewedMessage();
+    case tsMissing: return EditMissingMessage();
+    }
+    return QString();
+}

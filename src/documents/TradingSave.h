@@ -169,6 +169,9 @@ TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& ki
 TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
                                         const QList<TStockLine>& lines);
 
+// The warning of a store that stored nothing (an edit of a document
+// reviewed or deleted meanwhile); empty when the document was stored.
+QString SaveRefusalText(const TTradingSaveOutcome& outcome);
 // The warning of an edit refused because the document was reviewed meanwhile.
 QString EditReviewedMessage();
 // The warning of an edit whose document no longer exists.

@@ -159,12 +159,8 @@ bool TfrmGoodsBill::SaveEditBill()
     try {
         Recompute();
         const TTradingSaveOutcome r = StoreBill(false);
-        if (r.result == tsReviewed) {
-            ShowWarning(EditReviewedMessage());
-            return false;
-        }
-        if (r.result == tsMissing) {
-            ShowWarning(EditMissingMessage());
+        if (const QString refusal = SaveRefusalText(r); !refusal.isEmpty()) {
+            ShowWarning(refusal);
             return false;
         }
         RefreshListRow(r.billCode);

@@ -345,17 +345,6 @@ QPixmap stampPixmap(const QString& text, const QColor& color)
     return pm;
 }
 
-QPixmap ellipsisPixmap()
-{
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::black);
-    for (int x : {2, 6, 10})
-        p.drawRect(x, 9, 1, 1);
-    return pm;
-}
 
 } // namespace
 
@@ -587,7 +576,7 @@ QLineEdit* TfrmBaseBillInput::MakePickerEdit(const QString& name, std::function<
 {
     auto* e = new QLineEdit(pnlClient);
     e->setObjectName(name);
-    QAction* a = e->addAction(QIcon(ellipsisPixmap()), QLineEdit::TrailingPosition);
+    QAction* a = e->addAction(QIcon(PickerEllipsisPixmap()), QLineEdit::TrailingPosition);
     a->setObjectName(name + u"Button"_s);
     connect(a, &QAction::triggered, this, [onClick = std::move(onClick)] { onClick(); });
     return e;

@@ -4,6 +4,8 @@
 #include "core/RunState.h"
 
 #include <QFrame>
+#include <QPainter>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -124,4 +126,16 @@ void TfrmBaseInput::ApplyInputMethod()
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
             w->setProperty("imeName", gIME);
     }
+}
+
+QPixmap PickerEllipsisPixmap()
+{
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    for (int x : {2, 6, 10})
+        p.drawRect(x, 9, 1, 1);
+    return pm;
 }

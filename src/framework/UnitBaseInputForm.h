@@ -25,6 +25,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+class QPixmap;
+// The "..." of a picker button at the right end of an edit.
+QPixmap PickerEllipsisPixmap();
+
 class TfrmBaseInput : public TfrmBase {
     Q_OBJECT
 public:

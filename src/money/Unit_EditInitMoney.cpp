@@ -20,17 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QIcon ellipsisIcon()
-{
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::black);
-    for (int x : {2, 6, 10})
-        p.drawRect(x, 9, 1, 1);
-    return QIcon(pm);
-}
 
 } // namespace
 
@@ -52,7 +41,7 @@ TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent) : TfrmBaseBaseInfoInput(pa
         auto* e = new QLineEdit(pnlClient);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(true);
-        QAction* a = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+        QAction* a = e->addAction(QIcon(PickerEllipsisPixmap()), QLineEdit::TrailingPosition);
         a->setObjectName(QString::fromLatin1(name) + u"Button"_s);
         connect(a, &QAction::triggered, this, onClick);
         return e;

@@ -192,12 +192,8 @@ bool TfrmFeeBill::Store(bool isNew)
 {
     try {
         const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, kind_, HeaderOf(), strGrid->Data(), isNew);
-        if (r.result == tsReviewed) {
-            ShowWarning(EditReviewedMessage());
-            return false;
-        }
-        if (r.result == tsMissing) {
-            ShowWarning(EditMissingMessage());
+        if (const QString refusal = SaveRefusalText(r); !refusal.isEmpty()) {
+            ShowWarning(refusal);
             return false;
         }
         edtCode->setText(r.billCode);

@@ -262,12 +262,8 @@ bool TfrmSettlementBill::Store(bool isNew)
         const QList<TSettlementLine> lines = SettlementLinesFromGrid(strGrid->Data());
         const TTradingSaveOutcome r = isNew ? SaveNewSettlement(dm->ADOCon, Kind(), h, lines)
                                             : SaveEditedSettlement(dm->ADOCon, Kind(), h, lines);
-        if (r.result == tsReviewed) {
-            ShowWarning(EditReviewedMessage());
-            return false;
-        }
-        if (r.result == tsMissing) {
-            ShowWarning(EditMissingMessage());
+        if (const QString refusal = SaveRefusalText(r); !refusal.isEmpty()) {
+            ShowWarning(refusal);
             return false;
         }
         edtCode->setText(r.billCode);
