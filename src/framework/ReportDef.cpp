@@ -1,6 +1,7 @@
 #include "framework/ReportDef.h"
 
 #include "core/Common.h"
+#include "core/RunState.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,4 +132,31 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
     }
     q.sql = SelectOf(def, src, select, choices, q.params, groupBy);
     return q;
+}
+
+void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
+{
+    rs.Close();
+    for (const TReportColumn& c : def.columns) {
+        if (c.kind != TFieldKind::Text)
+            rs.SetFieldKind(c.field, c.kind);
+        rs.SetFieldCaption(c.field, c.title);
+    }
+    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.DBType()));
+    rs.Open(con, q.sql, q.params);
+    for (const TReportColumn& c : def.columns) {
+        switch (c.format) {
+        case TReportFormat::Count:
+            rs.SetDisplayFormat(c.field, gCountSet);
+            break;
+        case TReportFormat::Price:
+            rs.SetDisplayFormat(c.field, gPriceSet);
+            break;
+        case TReportFormat::Money:
+            rs.SetDisplayFormat(c.field, gMoneySet);
+            break;
+        case TReportFormat::None:
+            break;
+        }
+    }
 }

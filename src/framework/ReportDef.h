@@ -14,6 +14,7 @@
 //   TReportSql q = ReportQuery(def, c, SqlDialect::Current());
 //   rs.Open(con, q.sql, q.params);
 #include "core/db/Schema.h"
+#include "core/db/TRecordSet.h"
 #include "core/db/SqlDialect.h"
 #include "framework/ReportFilters.h"
 #include "printing/Unit_Report.h"
@@ -147,3 +148,9 @@ TReportPeriod DefaultPeriod(TDefaultPeriod kind, const QDate& today);
 
 // The query of `def` for `choices` on `dialect`.
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect);
+
+// Closes `rs` and opens it on the query of `def` for `choices` in the
+// dialect of `con`: the columns' kinds set first (aliases are no schema
+// names), their titles, and the display formats of the run-time settings.
+// A database error reaches the caller, the record set left closed.
+void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices);

@@ -39,6 +39,17 @@ TReportFilter Filter(const QString& column, const QString& check, const QString&
     return f;
 }
 
+TReportColumn Column(const QString& field, const QString& title, TFieldKind kind,
+                     TReportFormat format = TReportFormat::None)
+{
+    TReportColumn c;
+    c.field = field;
+    c.title = title;
+    c.kind = kind;
+    c.format = format;
+    return c;
+}
+
 TReportDef SaleDetail()
 {
     TReportDef d;
@@ -59,6 +70,8 @@ TReportDef SalesByPeriod()
     TReportDef d;
     d.sources = {Source(QString(), u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
     d.review = TReviewChoice::Fixed;
+    d.columns = {Column(u"sPeriod"_s, u"期间"_s, TFieldKind::Text),
+                 Column(u"Qty"_s, u"销售数量"_s, TFieldKind::Count, TReportFormat::Count)};
     d.groupings.resize(2);
     d.groupings[0].select = d.groupings[1].select = u"SUM(b.SpQty) AS Qty"_s;
     d.groupings[0].datePart = TDatePart::YearMonth;
@@ -73,6 +86,8 @@ TReportDef NetByGoods()
     TReportDef d;
     d.sources = {Source(u"b.SpCode, b.SpQty AS Qty"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
                  Source(u"b.SpCode, 0 - b.SpQty AS Qty"_s, u"SXTH a, SXTH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
+    d.columns = {Column(u"SpCode"_s, u"商品编码"_s, TFieldKind::Text),
+                 Column(u"Qty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count)};
     d.unionSelect = u"SELECT SpCode, SUM(Qty) AS Qty FROM (%1) u GROUP BY SpCode"_s;
     d.filters = {Filter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
                  Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner)};
@@ -289,10 +304,8 @@ private Q_SLOTS:
             JXC_REQUIRE_PG();
         TAdoConnection& con = db_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s, u"ZlSpInfo"_s});
         AddFixture(con);
-        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(con.DBType()));
         TRecordSet rs;
-        rs.SetFieldKind(u"Qty"_s, TFieldKind::Count);
-        rs.Open(con, q.sql, q.params);
+        OpenReport(con, rs, DefNamed(def), choices);
         const QStringList fields = def == u"detail"_s ? QStringList{u"BillCode"_s, u"SpCode"_s}
                                    : def == u"period"_s ? QStringList{u"sPeriod"_s, u"Qty"_s}
                                                         : QStringList{u"SpCode"_s, u"Qty"_s};
