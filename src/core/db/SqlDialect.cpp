@@ -27,6 +27,13 @@ QString SqlDialect::Day(const QString& column) const
     return QStringLiteral("CAST(strftime('%d', %1) AS INTEGER)").arg(column);
 }
 
+QString SqlDialect::YearMonth(const QString& column) const
+{
+    if (IsServer())
+        return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(column);
+    return QStringLiteral("strftime('%Y-%m', %1)").arg(column);
+}
+
 QString SqlDialect::DateOf(const QString& column) const
 {
     if (IsServer())

@@ -27,6 +27,9 @@ public:
     QString Year(const QString& column) const;
     QString Month(const QString& column) const;
     QString Day(const QString& column) const;
+    // The year and month of a date column as the text "yyyy-MM", so March
+    // of two years stays apart.
+    QString YearMonth(const QString& column) const;
     // The date part of a date column: SQLite gives the text "yyyy-MM-dd",
     // PostgreSQL a date; a record set reads both as the day at 00:00:00.
     QString DateOf(const QString& column) const;

@@ -1,0 +1,162 @@
+#include "framework/ReportDef.h"
+
+#include "core/Common.h"
+#include "core/RunState.h"
+
+using namespace Qt::StringLiterals;
+
+QString TReportDef::FooterCaptions() const
+{
+    QStringList titles;
+    for (const TReportColumn& c : columns)
+        if (c.footerSum)
+            titles << c.title;
+    return titles.join(u',');
+}
+
+std::optional<QString> FilterValue(const TReportFilter& filter, const QString& comboText)
+{
+    const QString text = comboText.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (filter.picker == TPickerKind::Partner || filter.picker == TPickerKind::GoodsClass)
+        return StrBefore(text, u")"_s);
+    return text;
+}
+
+TReportPeriod DefaultPeriod(TDefaultPeriod kind, const QDate& today)
+{
+    switch (kind) {
+    case TDefaultPeriod::CurrentMonth:
+        return {QDate(today.year(), today.month(), 1), QDate(today.year(), today.month(), today.daysInMonth())};
+    case TDefaultPeriod::CurrentYear:
+        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    case TDefaultPeriod::None:
+        break;
+    }
+    return {};
+}
+
+namespace {
+
+QString DatePartOf(TDatePart part, const QString& column, const SqlDialect& dialect)
+{
+    switch (part) {
+    case TDatePart::Year:
+        return dialect.Year(column);
+    case TDatePart::YearMonth:
+        return dialect.YearMonth(column);
+    case TDatePart::None:
+        break;
+    }
+    return {};
+}
+
+// The WHERE text of one source; the values go into `params` under names
+// shared by every member (d1/d2, sh, f<index of the filter>).
+QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportChoices& choices, TParams& params)
+{
+    QStringList conds;
+    if (!src.join.isEmpty())
+        conds << src.join;
+    if (def.period != TDefaultPeriod::None) {
+        conds << SqlDialect::Period(src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn);
+        SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
+    }
+    for (size_t i = 0; i < def.filters.size(); ++i) {
+        const TReportFilter& f = def.filters[i];
+        if (src.without.contains(f.comboName))
+            continue;
+        const auto it = choices.filters.constFind(f.comboName);
+        if (it == choices.filters.constEnd())
+            continue;
+        const std::optional<QString> value = FilterValue(f, *it);
+        if (!value)
+            continue;
+        const QString name = u"f"_s + QString::number(i);
+        conds << f.column + u" = :"_s + name;
+        params.insert(name, *value);
+    }
+    TReviewState review = TReviewState::All;
+    if (def.review == TReviewChoice::Radios || def.review == TReviewChoice::Combo)
+        review = choices.review;
+    else if (def.review == TReviewChoice::Fixed)
+        review = def.fixedReview;
+    if (review != TReviewState::All) {
+        conds << (src.reviewColumn.isEmpty() ? def.reviewColumn : src.reviewColumn) + u" = :sh"_s;
+        params.insert(u"sh"_s, review == TReviewState::Reviewed ? 1 : 0);
+    }
+    return conds.isEmpty() ? QString() : u" WHERE "_s + conds.join(u" AND "_s);
+}
+
+QString SelectOf(const TReportDef& def, const TReportSource& src, const QString& select, const TReportChoices& choices,
+                 TParams& params, const QString& groupBy)
+{
+    QString sql = u"SELECT "_s + select + u" FROM "_s + src.from + WhereOf(def, src, choices, params);
+    if (!groupBy.isEmpty())
+        sql += u" GROUP BY "_s + groupBy;
+    return sql;
+}
+
+} // namespace
+
+TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
+{
+    TReportSql q;
+    if (def.sources.empty())
+        return q;
+    if (def.sources.size() > 1 || !def.unionSelect.isEmpty()) {
+        QStringList members;
+        for (const TReportSource& src : def.sources)
+            members << SelectOf(def, src, src.select, choices, q.params, src.groupBy);
+        const QString joined = members.join(u" UNION ALL "_s);
+        q.sql = def.unionSelect.isEmpty() ? joined : def.unionSelect.arg(joined);
+        return q;
+    }
+    const TReportSource& src = def.sources.front();
+    QString select = src.select;
+    QString groupBy = src.groupBy;
+    if (choices.grouping >= 0 && size_t(choices.grouping) < def.groupings.size()) {
+        const TReportGrouping& g = def.groupings[size_t(choices.grouping)];
+        QStringList by;
+        if (!g.select.isEmpty())
+            select = g.select;
+        if (g.datePart != TDatePart::None) {
+            const QString part = DatePartOf(g.datePart, src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn,
+                                            dialect);
+            select = part + u" AS "_s + def.periodAlias + u", "_s + select;
+            by << part;
+        }
+        by << g.columns;
+        groupBy = by.join(u", "_s);
+    }
+    q.sql = SelectOf(def, src, select, choices, q.params, groupBy);
+    return q;
+}
+
+void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
+{
+    rs.Close();
+    for (const TReportColumn& c : def.columns) {
+        if (c.kind != TFieldKind::Text)
+            rs.SetFieldKind(c.field, c.kind);
+        rs.SetFieldCaption(c.field, c.title);
+    }
+    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.DBType()));
+    rs.Open(con, q.sql, q.params);
+    for (const TReportColumn& c : def.columns) {
+        switch (c.format) {
+        case TReportFormat::Count:
+            rs.SetDisplayFormat(c.field, gCountSet);
+            break;
+        case TReportFormat::Price:
+            rs.SetDisplayFormat(c.field, gPriceSet);
+            break;
+        case TReportFormat::Money:
+            rs.SetDisplayFormat(c.field, gMoneySet);
+            break;
+        case TReportFormat::None:
+            break;
+        }
+    }
+}

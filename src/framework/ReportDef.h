@@ -1,0 +1,156 @@
+#pragma once
+// The report pages' descriptor and the query built from it, without
+// widgets. A descriptor is data only: what the page shows (columns,
+// footers, formats), where its rows come from (one SELECT or the members of
+// a UNION ALL), the panel it offers (period, filter rows, review choice,
+// groupings) and what its buttons do (failure text, entry form of "查看",
+// print type). ReportQuery turns a descriptor and the panel's choices into
+// SQL text and binds: every date, filter value and review state is bound;
+// every identifier in the text comes from the descriptor.
+//
+//   TReportChoices c;
+//   c.period = {first, last};
+//   c.filters[u"cbbUnit"_s] = u"C001)甲公司"_s;
+//   TReportSql q = ReportQuery(def, c, SqlDialect::Current());
+//   rs.Open(con, q.sql, q.params);
+#include "core/db/Schema.h"
+#include "core/db/TRecordSet.h"
+#include "core/db/SqlDialect.h"
+#include "framework/ReportFilters.h"
+#include "printing/Unit_Report.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// How a number column is shown: with the quantity, price or money display
+// format, or as the record set reads it.
+enum class TReportFormat { None, Count, Price, Money };
+
+struct TReportColumn {
+    QString field;   // the result column: a table column or an alias
+    QString title;   // grid title; footer sums are matched by it
+    TFieldKind kind = TFieldKind::Text;  // set before opening for aliases
+    TReportFormat format = TReportFormat::None;
+    bool footerSum = false;
+    bool visible = true;
+};
+
+// What a filter's combo offers when dropped down.
+enum class TPickerKind { Partner, Handler, GoodsCode, GoodsName, GoodsKg, GoodsColor, GoodsClass, FeeItem };
+
+struct TReportFilter {
+    QString column;     // the compared expression, e.g. "a.UnitCode"
+    QString checkName;  // "btnUnit"
+    QString comboName;  // "cbbUnit"; the key of the choice
+    QString caption;    // "客户名称"
+    TPickerKind picker = TPickerKind::Partner;
+    bool typingAllowed = false;
+};
+
+// The review choice of the panel: the three radios, the combo `cbbSh`, no
+// choice (no condition) or a state the page fixes.
+enum class TReviewChoice { Radios, Combo, None, Fixed };
+enum class TReviewState { Reviewed, Unreviewed, All };
+
+enum class TDefaultPeriod { None, CurrentMonth, CurrentYear };
+
+// How a grouping adds the document date to GROUP BY: not at all, the
+// year, or the month as "yyyy-MM" text.
+enum class TDatePart { None, Year, YearMonth };
+
+// A grouping of a single-source page (a UNION ALL groups in its
+// `unionSelect`): its column list replaces the source's, the date part,
+// when there is one, goes first as the column `periodAlias`.
+struct TReportGrouping {
+    QString caption;        // the item of the grouping choice
+    QString select;         // the column list under this grouping
+    QStringList columns;    // GROUP BY expressions after the date part
+    TDatePart datePart = TDatePart::None;
+};
+
+// One SELECT: its column list, its FROM with the joined tables, and the
+// joining condition kept apart, so the panel's conditions follow it.
+struct TReportSource {
+    QString select;      // "a.BillCode, a.dDate, b.SpCode, ..."
+    QString from;        // "SXCH a, SXCH_2 b, ZlSpInfo c"
+    QString join;        // "a.BillCode = b.BillCode AND b.SpCode = c.SpCode"; may be empty
+    QString groupBy;     // a member's own grouping, when it has one
+    QString dateColumn;  // empty: the descriptor's date column
+    QString reviewColumn;  // empty: the descriptor's review column
+    // Filters (by combo name) this member does not know; left out of it.
+    QStringList without;
+};
+
+struct TReportDef {
+    QString formName;   // "frmSXCHDetail"; the layout is saved under it
+    QString caption;    // "销售出库明细报表"; also the sheet name of the export
+    QString recordSet;  // the data module's record set, "dsQrySXCHDetail"
+
+    std::vector<TReportColumn> columns;
+
+    // One source, or the members of a UNION ALL read through `unionSelect`
+    // ("SELECT SpCode, SUM(Qty) AS Qty FROM (%1) u GROUP BY SpCode": %1
+    // receives the members).
+    std::vector<TReportSource> sources;
+    QString unionSelect;
+
+    std::vector<TReportFilter> filters;
+
+    TReviewChoice review = TReviewChoice::Radios;
+    TReviewState fixedReview = TReviewState::Reviewed;
+    QString reviewColumn = QStringLiteral("a.ISSH");
+
+    TDefaultPeriod period = TDefaultPeriod::CurrentMonth;
+    QString dateColumn = QStringLiteral("a.dDate");
+
+    std::vector<TReportGrouping> groupings;
+    QString periodAlias = QStringLiteral("sPeriod");  // the date part's column
+
+    QString failureLead;          // "生成销售出货明细报表出错："
+    bool failureAsError = false;  // error box, else warning box
+
+    QString viewForm;  // the entry form of "查看"; empty: none
+    std::optional<TBillType> printType;
+
+    bool showView = true, showExcel = true, showPrint = true, showSet = true;
+    bool restoreLayout = true;
+    bool autoColWidth = false;
+
+    // The titles of the summed columns, comma separated, in column order.
+    QString FooterCaptions() const;
+};
+
+// The panel's state at a refresh. `filters` holds the combo text of every
+// ticked filter row (by combo name); unticked rows are absent.
+struct TReportChoices {
+    TReportPeriod period;
+    QMap<QString, QString> filters;
+    TReviewState review = TReviewState::Reviewed;
+    int grouping = 0;  // index into the descriptor's groupings
+};
+
+struct TReportSql {
+    QString sql;
+    TParams params;
+};
+
+// The value a filter compares: the code before the first ")" for partners
+// and classes (empty without one), else the trimmed text. Empty: the
+// filter adds no condition, except a partner or class text that was not
+// blank, which compares with the empty code.
+std::optional<QString> FilterValue(const TReportFilter& filter, const QString& comboText);
+
+// The first and last day of the default period that holds `today`.
+TReportPeriod DefaultPeriod(TDefaultPeriod kind, const QDate& today);
+
+// The query of `def` for `choices` on `dialect`.
+TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect);
+
+// Closes `rs` and opens it on the query of `def` for `choices` in the
+// dialect of `con`: the columns' kinds set first (aliases are no schema
+// names), their titles, and the display formats of the run-time settings.
+// A database error reaches the caller, the record set left closed.
+void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices);
