@@ -26,13 +26,18 @@ using TEmpPickerHook = std::function<QString()>;
 using TCustomPickerHook = std::function<QString()>;
 // Returns the chosen fee item's name ("" when cancelled).
 using TFeePickerHook = std::function<QString()>;
+// Returns the chosen goods class as MainID + ")" + ClsName ("" when
+// cancelled): the class dialog TfrmEditSpClass shown modally.
+using TClassPickerHook = std::function<QString()>;
 
 void SetGoodsPicker(TGoodsPickerHook hook);
 void SetEmpPicker(TEmpPickerHook hook);
 void SetCustomPicker(TCustomPickerHook hook);
 void SetFeePicker(TFeePickerHook hook);
+void SetClassPicker(TClassPickerHook hook);
 
 TGoodsPick PickGoods(const QString& kind, bool snScan = false);
 QString PickEmp();
 QString PickCustom();
 QString PickFee();
+QString PickClass();

@@ -5,13 +5,94 @@
 
 using namespace Qt::StringLiterals;
 
-QString TReportDef::FooterCaptions() const
+const std::vector<TReportColumn>& TReportDef::ColumnsFor(int grouping) const
+{
+    if (grouping >= 0 && size_t(grouping) < groupings.size() && !groupings[size_t(grouping)].gridColumns.empty())
+        return groupings[size_t(grouping)].gridColumns;
+    return columns;
+}
+
+QString TReportDef::FooterCaptions(int grouping) const
 {
     QStringList titles;
-    for (const TReportColumn& c : columns)
+    for (const TReportColumn& c : ColumnsFor(grouping))
         if (c.footerSum)
             titles << c.title;
     return titles.join(u',');
+}
+
+QStringList QuickRangeItems(TQuickRanges kind)
+{
+    switch (kind) {
+    case TQuickRanges::Month:
+        return {u"本月"_s, u"上月"_s, u"下月"_s, u"近2月"_s, u"近6月"_s, u"今年"_s, u"上半年"_s, u"下半年"_s};
+    case TQuickRanges::Year: {
+        QStringList items{u"今年"_s, u"去年"_s};
+        for (int n = 2; n <= 10; ++n)
+            items << u"近%1年"_s.arg(n);
+        return items;
+    }
+    case TQuickRanges::Profit:
+        return {u"统计今日利润"_s, u"统计本月利润"_s, u"统计今年利润"_s};
+    case TQuickRanges::None:
+        break;
+    }
+    return {};
+}
+
+std::optional<TReportPeriod> QuickRange(TQuickRanges kind, const QString& item, const QDate& today,
+                                        const QDate& currentEnd)
+{
+    const auto month = [](const QDate& first) {
+        return TReportPeriod{first, QDate(first.year(), first.month(), first.daysInMonth())};
+    };
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+    const int y = today.year();
+    const QString t = item.trimmed();
+    switch (kind) {
+    case TQuickRanges::Month: {
+        const QDate endMonth = currentEnd.isValid() ? QDate(currentEnd.year(), currentEnd.month(), 1) : thisMonth;
+        if (t == u"本月"_s)
+            return month(thisMonth);
+        if (t == u"上月"_s)
+            return month(endMonth.addMonths(-1));
+        if (t == u"下月"_s)
+            return month(endMonth.addMonths(1));
+        if (t == u"近2月"_s)
+            return TReportPeriod{thisMonth.addMonths(-1), monthEnd};
+        if (t == u"近6月"_s)
+            return TReportPeriod{thisMonth.addMonths(-5), monthEnd};
+        if (t == u"今年"_s)
+            return TReportPeriod{QDate(y, 1, 1), QDate(y, 12, 31)};
+        if (t == u"上半年"_s)
+            return TReportPeriod{QDate(y, 1, 1), QDate(y, 6, 30)};
+        if (t == u"下半年"_s)
+            return TReportPeriod{QDate(y, 7, 1), QDate(y, 12, 31)};
+        break;
+    }
+    case TQuickRanges::Year: {
+        if (t == u"今年"_s)
+            return TReportPeriod{QDate(y, 1, 1), QDate(y, 12, 31)};
+        if (t == u"去年"_s)
+            return TReportPeriod{QDate(y - 1, 1, 1), QDate(y - 1, 12, 31)};
+        for (int n = 2; n <= 10; ++n)
+            if (t == u"近%1年"_s.arg(n))
+                return TReportPeriod{QDate(y - (n - 1), 1, 1), QDate(y, 12, 31)};
+        break;
+    }
+    case TQuickRanges::Profit:
+        if (t == u"统计今日利润"_s)
+            return TReportPeriod{today, today};
+        if (t == u"统计本月利润"_s)
+            return month(thisMonth);
+        if (t == u"统计今年利润"_s)
+            return TReportPeriod{QDate(y, 1, 1), QDate(y, 12, 31)};
+        break;
+    case TQuickRanges::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> FilterValue(const TReportFilter& filter, const QString& comboText)
@@ -103,17 +184,20 @@ QString SelectOf(const TReportDef& def, const TReportSource& src, const QString&
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
     TReportSql q;
-    if (def.sources.empty())
+    const std::vector<TReportSource>& sources =
+        choices.kind >= 0 && size_t(choices.kind) < def.kinds.size() ? def.kinds[size_t(choices.kind)].sources
+                                                                       : def.sources;
+    if (sources.empty())
         return q;
-    if (def.sources.size() > 1 || !def.unionSelect.isEmpty()) {
+    if (sources.size() > 1 || !def.unionSelect.isEmpty()) {
         QStringList members;
-        for (const TReportSource& src : def.sources)
+        for (const TReportSource& src : sources)
             members << SelectOf(def, src, src.select, choices, q.params, src.groupBy);
         const QString joined = members.join(u" UNION ALL "_s);
         q.sql = def.unionSelect.isEmpty() ? joined : def.unionSelect.arg(joined);
         return q;
     }
-    const TReportSource& src = def.sources.front();
+    TReportSource src = sources.front();
     QString select = src.select;
     QString groupBy = src.groupBy;
     if (choices.grouping >= 0 && size_t(choices.grouping) < def.groupings.size()) {
@@ -121,6 +205,10 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
         QStringList by;
         if (!g.select.isEmpty())
             select = g.select;
+        if (!g.from.isEmpty()) {
+            src.from = g.from;
+            src.join = g.join;
+        }
         if (g.datePart != TDatePart::None) {
             const QString part = DatePartOf(g.datePart, src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn,
                                             dialect);
@@ -137,14 +225,15 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
 void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
 {
     rs.Close();
-    for (const TReportColumn& c : def.columns) {
+    const std::vector<TReportColumn>& columns = def.ColumnsFor(choices.grouping);
+    for (const TReportColumn& c : columns) {
         if (c.kind != TFieldKind::Text)
             rs.SetFieldKind(c.field, c.kind);
         rs.SetFieldCaption(c.field, c.title);
     }
     const TReportSql q = ReportQuery(def, choices, SqlDialect(con.DBType()));
     rs.Open(con, q.sql, q.params);
-    for (const TReportColumn& c : def.columns) {
+    for (const TReportColumn& c : columns) {
         switch (c.format) {
         case TReportFormat::Count:
             rs.SetDisplayFormat(c.field, gCountSet);

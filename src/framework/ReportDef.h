@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,11 +44,14 @@ enum class TPickerKind { Partner, Handler, GoodsCode, GoodsName, GoodsKg, GoodsC
 
 struct TReportFilter {
     QString column;     // the compared expression, e.g. "a.UnitCode"
-    QString checkName;  // "btnUnit"
+    QString checkName;  // "btnUnit"; empty: a combo without check box (a label with `caption`), applied when not blank
     QString comboName;  // "cbbUnit"; the key of the choice
     QString caption;    // "客户名称"
     TPickerKind picker = TPickerKind::Partner;
     bool typingAllowed = false;
+    // Not empty: the drop-down refills the combo's items from this query's
+    // first column (fee items, operators) in place of a picker.
+    QString listSql;
 };
 
 // The review choice of the panel: the three radios, the combo `cbbSh`, no
@@ -69,6 +73,13 @@ struct TReportGrouping {
     QString select;         // the column list under this grouping
     QStringList columns;    // GROUP BY expressions after the date part
     TDatePart datePart = TDatePart::None;
+    // Not empty: replace the source's FROM and joining condition (a
+    // grouping over header totals reads the header alone).
+    QString from;
+    QString join;
+    // Not empty: the grid's columns under this grouping (the page rebuilds
+    // its columns at each refresh), else the descriptor's.
+    std::vector<TReportColumn> gridColumns;
 };
 
 // One SELECT: its column list, its FROM with the joined tables, and the
@@ -83,6 +94,22 @@ struct TReportSource {
     // Filters (by combo name) this member does not know; left out of it.
     QStringList without;
 };
+
+// An option of the kind choice (the radios btnSXCH / btnSXTH): each reads
+// its own sources.
+struct TReportKind {
+    QString objectName;  // "btnSXCH"
+    QString caption;     // "销售出货日报表"
+    std::vector<TReportSource> sources;
+};
+
+// The quick ranges a page offers: the monthly box cbbMonth, the yearly box
+// cbbYear, or the profit page's radios "快速选项".
+enum class TQuickRanges { None, Month, Year, Profit };
+
+// When the saved grid layout is applied: once after the first refresh,
+// after every successful refresh, or never.
+enum class TLayoutRestore { AtOpen, EachRefresh, Never };
 
 struct TReportDef {
     QString formName;   // "frmSXCHDetail"; the layout is saved under it
@@ -108,19 +135,38 @@ struct TReportDef {
 
     std::vector<TReportGrouping> groupings;
     QString periodAlias = QStringLiteral("sPeriod");  // the date part's column
+    QString groupingLabel = QStringLiteral("报表类型");  // the label before cbbType
+
+    // The kind choice; empty: none. `kindsCaption` names its group box.
+    std::vector<TReportKind> kinds;
+    QString kindsCaption;
+
+    TQuickRanges quickRanges = TQuickRanges::None;
+    QString note;  // a note under the panel ("提示：未审核单据不在汇总范围内")
 
     QString failureLead;          // "生成销售出货明细报表出错："
     bool failureAsError = false;  // error box, else warning box
 
-    QString viewForm;  // the entry form of "查看"; empty: none
+    // "查看": opens the document of this number read-only (the number is
+    // the row's BillCode, trimmed); empty: the button does nothing.
+    std::function<void(const QString& billCode)> view;
     std::optional<TBillType> printType;
+    // Replaces printing (the log's "清空"); the page refreshes afterwards
+    // when it returns true. Runs also on an empty result.
+    std::function<bool()> printAction;
 
-    bool showView = true, showExcel = true, showPrint = true, showSet = true;
-    bool restoreLayout = true;
+    bool showView = true, showRefresh = true, showExcel = true, showPrint = true, showSet = true;
+    QString refreshCaption;  // empty: the base's
+    QString printCaption;    // empty: the base's
+    TLayoutRestore restoreLayout = TLayoutRestore::AtOpen;
     bool autoColWidth = false;
 
-    // The titles of the summed columns, comma separated, in column order.
-    QString FooterCaptions() const;
+    // The grid's columns under `grouping`: that grouping's own, else the
+    // descriptor's.
+    const std::vector<TReportColumn>& ColumnsFor(int grouping) const;
+    // The titles of the summed columns under `grouping`, comma separated,
+    // in column order.
+    QString FooterCaptions(int grouping = 0) const;
 };
 
 // The panel's state at a refresh. `filters` holds the combo text of every
@@ -130,6 +176,7 @@ struct TReportChoices {
     QMap<QString, QString> filters;
     TReviewState review = TReviewState::Reviewed;
     int grouping = 0;  // index into the descriptor's groupings
+    int kind = 0;      // index into the descriptor's kinds
 };
 
 struct TReportSql {
@@ -145,6 +192,15 @@ std::optional<QString> FilterValue(const TReportFilter& filter, const QString& c
 
 // The first and last day of the default period that holds `today`.
 TReportPeriod DefaultPeriod(TDefaultPeriod kind, const QDate& today);
+
+// The items of a quick range box, in list order ("本月", "上月" ...; the
+// profit page: its three radio captions).
+QStringList QuickRangeItems(TQuickRanges kind);
+// The period an item sets, from today and the current end date (the
+// monthly "上月"/"下月" step from the month of `currentEnd`); none for a
+// text that is no item.
+std::optional<TReportPeriod> QuickRange(TQuickRanges kind, const QString& item, const QDate& today,
+                                        const QDate& currentEnd);
 
 // The query of `def` for `choices` on `dialect`.
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect);

@@ -1,0 +1,48 @@
+#pragma once
+// The report page built from its descriptor (framework/ReportDef.h): the
+// query panel (period, filter rows, review choice, groupings, kinds, quick
+// ranges), the toolbar as the descriptor sets it, the refresh with the busy
+// box and the descriptor's failure text, footers, "查看", export and print.
+// Pages are not subclassed: each report registers its class name with a
+// function that returns its descriptor.
+//
+//   JXC_REGISTER_REPORT(TfrmSXCHDetail, [] { return GoodsDetailReport(tkSale); })
+#include "framework/ReportDef.h"
+#include "framework/UnitBaseQueryLeftManagerForm.h"
+
+#include <functional>
+
+class QButtonGroup;
+
+class TfrmReportPage : public TfrmBaseQueryLeftManager {
+    Q_OBJECT
+public:
+    explicit TfrmReportPage(TReportDef def, QWidget* parent = nullptr);
+    ~TfrmReportPage() override;
+
+    const TReportDef& Def() const { return def_; }
+    // The record set of the data module the grid shows (def.recordSet).
+    TRecordSet& Rows() const { return *rows_; }
+    // The panel's current choices.
+    TReportChoices Choices() const;
+
+    void ViewRecord() override;
+    void RefreshRecord() override;
+    void PrintRecord() override;
+
+private:
+    TReportDef def_;
+    TRecordSet* rows_ = nullptr;
+    struct TPanel;
+    TPanel* panel_ = nullptr;
+};
+
+using TReportDefFactory = std::function<TReportDef()>;
+
+// Registers the page class `pageClass` with the main menu: its factory
+// builds a TfrmReportPage over `def()`.
+void RegisterReportPage(const QString& pageClass, TReportDefFactory def);
+
+#define JXC_REGISTER_REPORT(Class, ...)                                                         \
+    static const bool jxc_report_registered_##Class =                                           \
+        (RegisterReportPage(QStringLiteral(#Class), __VA_ARGS__), true);
