@@ -27,7 +27,18 @@ void TfrmReportPage::ViewRecord() {}
 void TfrmReportPage::RefreshRecord() {}
 void TfrmReportPage::PrintRecord() {}
 
+namespace {
+QMap<QString, TReportDefFactory>& reports()
+{
+    static QMap<QString, TReportDefFactory> m;
+    return m;
+}
+} // namespace
+
+const QMap<QString, TReportDefFactory>& RegisteredReports() { return reports(); }
+
 void RegisterReportPage(const QString& pageClass, TReportDefFactory def)
 {
+    reports().insert(pageClass, def);
     RegisterPage(pageClass, [def] { return static_cast<QWidget*>(new TfrmReportPage(def())); });
 }

@@ -10,6 +10,7 @@
 #include "framework/ReportDef.h"
 #include "framework/UnitBaseQueryLeftManagerForm.h"
 
+#include <QMap>
 #include <functional>
 
 class QButtonGroup;
@@ -42,6 +43,9 @@ using TReportDefFactory = std::function<TReportDef()>;
 // Registers the page class `pageClass` with the main menu: its factory
 // builds a TfrmReportPage over `def()`.
 void RegisterReportPage(const QString& pageClass, TReportDefFactory def);
+
+// Every registered report page's class name and descriptor function.
+const QMap<QString, TReportDefFactory>& RegisteredReports();
 
 #define JXC_REGISTER_REPORT(Class, ...)                                                         \
     static const bool jxc_report_registered_##Class =                                           \

@@ -92,8 +92,5 @@ void TfrmBaseQueryLeftManager::AddChoiceRow(QCheckBox*& box, const QString& chec
 
 void TfrmBaseQueryLeftManager::PrintPeriod(TBillType kind)
 {
-    TfrmReport frm;
-    frm.FBeginDate = dDate1->date().startOfDay();
-    frm.FEndDate = dDate2->date().startOfDay();
-    frm.ShowReport(kind, QString());
+    PrintResult(kind, dDate1->date(), dDate2->date());
 }

@@ -7,6 +7,7 @@
 #include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/Unit_SetColVisible.h"
+#include "printing/Unit_Report.h"
 
 #include <QSplitter>
 #include <QToolButton>
@@ -114,4 +115,14 @@ void TfrmBaseQueryManager::btnSetClick()
 {
     TfrmSetCol dlg;
     dlg.ShowMe(DBGrid);
+}
+
+void TfrmBaseQueryManager::PrintResult(TBillType kind, const QDate& begin, const QDate& end)
+{
+    TfrmReport frm;
+    if (begin.isValid())
+        frm.FBeginDate = begin.startOfDay();
+    if (end.isValid())
+        frm.FEndDate = end.startOfDay();
+    frm.ShowReport(kind, QString());
 }

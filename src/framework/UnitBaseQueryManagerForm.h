@@ -10,6 +10,9 @@
 // Viewing, exporting and printing a result that is closed or empty are
 // refused with a warning; nothing else happens then.
 #include "framework/UnitBaseManagerForm.h"
+#include "printing/Unit_Report.h"
+
+#include <QDate>
 
 #include <functional>
 
@@ -62,6 +65,11 @@ protected:
     bool RunRefresh(const QString& errorText, const std::function<void()>& open);
     // The grid's record set when it is open and holds rows.
     TRecordSet* ResultRows() const;
+    // The report output dialog over what the grid shows (its visible
+    // columns in display order under their titles, its rows in their
+    // current order, its footer sums), with the period when given:
+    // ShowReport(kind) with no number.
+    void PrintResult(TBillType kind, const QDate& begin = {}, const QDate& end = {});
 
     QVBoxLayout* layMain;
 };
