@@ -95,7 +95,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("item");
         for (const TMenuItemDef& d : MainMenuItems())
-            if (d.kind == TMenuKind::Page && FindPage(QString::fromUtf16(d.target)))
+            // A hidden item (the log) never opens its page from the menu.
+            if (d.kind == TMenuKind::Page && !d.hidden && FindPage(QString::fromUtf16(d.target)))
                 QTest::newRow(qPrintable(QString::fromUtf16(d.caption))) << QString::fromUtf16(d.name);
     }
     void pagesFitTheScreen()

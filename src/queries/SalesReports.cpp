@@ -1,0 +1,210 @@
+#include "queries/SalesReports.h"
+
+#include "framework/ReportPage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TReportColumn Column(const QString& field, TFieldKind kind = TFieldKind::Text,
+                     TReportFormat format = TReportFormat::None, bool footerSum = false)
+{
+    TReportColumn c;
+    c.field = field;
+    c.title = field;  // the result columns are named by their titles
+    c.kind = kind;
+    c.format = format;
+    c.footerSum = footerSum;
+    return c;
+}
+
+TReportColumn CountColumn(const QString& field) { return Column(field, TFieldKind::Count, TReportFormat::Count, true); }
+TReportColumn MoneyColumn(const QString& field) { return Column(field, TFieldKind::Money, TReportFormat::Money, true); }
+
+TReportFilter Filter(const QString& column, const QString& check, const QString& combo, const QString& caption,
+                     TPickerKind picker, bool typing)
+{
+    TReportFilter f;
+    f.column = column;
+    f.checkName = check;
+    f.comboName = combo;
+    f.caption = caption;
+    f.picker = picker;
+    f.typingAllowed = typing;
+    return f;
+}
+
+TReportSource Source(const QString& select, const QString& from, const QString& join, const QString& groupBy = {})
+{
+    TReportSource s;
+    s.select = select;
+    s.from = from;
+    s.join = join;
+    s.groupBy = groupBy;
+    return s;
+}
+
+TReportKind Kind(const QString& objectName, const QString& caption, TReportSource source)
+{
+    return TReportKind{objectName, caption, {std::move(source)}};
+}
+
+// `expr` summed, negated for the returns.
+QString Sum(const QString& expr, bool negated)
+{
+    return (negated ? u"0 - SUM("_s : u"SUM("_s) + expr + u')';
+}
+
+// The goods as stored on the lines, the grouping of the period pages.
+const QString kGoodsGroup = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
+
+// The period page's columns for the sales (SXCH) or the returns (SXTH).
+TReportSource PeriodSource(const QString& table, bool negated, const QString& periodColumns,
+                           const QString& groupBy)
+{
+    return Source(periodColumns +
+                      u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+                      "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
+                      Sum(u"b.SpQty"_s, negated) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, negated) +
+                      u" AS \"总销售金额\""_s,
+                  table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy);
+}
+
+} // namespace
+
+TReportDef SalesByPeriodReport(TSalesPeriod period)
+{
+    struct Member {
+        const char16_t *form, *caption, *recordSet, *kindsCaption, *sales, *returns, *periodTitle, *lead;
+        TBillType print;
+    };
+    static const Member members[] = {
+        {u"frmDaySale", u"日销售报表", u"dsQryDaySale", u"日报表类型", u"销售出货日报表", u"销售退货日报表", u"日期",
+         u"生成日销售报表错误：", btDayReport},
+        {u"frmMonthSale", u"月度销售报表", u"dsQryMonthSale", u"月度报表类型", u"销售出货月报表", u"销售退货月报表",
+         u"月份", u"生成月销售报表错误,请重试：", btMonthReport},
+        {u"frmYearSale", u"年终销售报表", u"dsQryYearSale", u"年终报表类型", u"销售出货年终报表", u"销售退货年终报表",
+         u"年份", u"生成年终销售报表错误：", btYearReport},
+    };
+    const Member& m = members[int(period)];
+    const QString periodTitle = QString::fromUtf16(m.periodTitle);
+
+    TReportDef d;
+    d.formName = QString::fromUtf16(m.form);
+    d.caption = QString::fromUtf16(m.caption);
+    d.recordSet = QString::fromUtf16(m.recordSet);
+
+    // The daily page groups by the document date itself; the others by the
+    // date's "yyyy-MM" text or its year, through the grouping's date part,
+    // so March of two years stays apart on both engines.
+    QString periodColumns, groupBy;
+    if (period == TSalesPeriod::Day) {
+        periodColumns = u"a.dDate AS \""_s + periodTitle + u"\", "_s;
+        groupBy = u"a.dDate, "_s + kGoodsGroup;
+    } else {
+        TReportGrouping g;
+        g.datePart = period == TSalesPeriod::Month ? TDatePart::YearMonth : TDatePart::Year;
+        g.columns = kGoodsGroup.split(u", "_s);
+        d.groupings = {g};
+        d.periodAlias = u'"' + periodTitle + u'"';
+    }
+    d.kindsCaption = QString::fromUtf16(m.kindsCaption);
+    d.kinds = {Kind(u"btnSXCH"_s, QString::fromUtf16(m.sales), PeriodSource(u"SXCH"_s, false, periodColumns, groupBy)),
+               Kind(u"btnSXTH"_s, QString::fromUtf16(m.returns), PeriodSource(u"SXTH"_s, true, periodColumns, groupBy))};
+
+    const TFieldKind periodKind = period == TSalesPeriod::Day    ? TFieldKind::Date
+                                  : period == TSalesPeriod::Year ? TFieldKind::Integer
+                                                                 : TFieldKind::Text;
+    d.columns = {Column(periodTitle, periodKind), CountColumn(u"总销售数量"_s), MoneyColumn(u"总销售金额"_s),
+                 Column(u"商品编码"_s), Column(u"商品名称"_s), Column(u"规格型号"_s), Column(u"单位"_s),
+                 Column(u"颜色"_s)};
+
+    // Only the daily page takes typed partners, handlers, names and
+    // specifications; the goods code is typed on all three.
+    const bool typing = period == TSalesPeriod::Day;
+    d.filters = {Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, typing),
+                 Filter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经手人"_s, TPickerKind::Handler, typing),
+                 Filter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode, true),
+                 Filter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName, typing),
+                 Filter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbSpKg"_s, u"规格型号"_s, TPickerKind::GoodsKg, typing)};
+    d.review = TReviewChoice::Combo;
+
+    d.period = period == TSalesPeriod::Year ? TDefaultPeriod::CurrentYear : TDefaultPeriod::CurrentMonth;
+    d.quickRanges = period == TSalesPeriod::Day     ? TQuickRanges::None
+                    : period == TSalesPeriod::Month ? TQuickRanges::Month
+                                                    : TQuickRanges::Year;
+    d.failureLead = QString::fromUtf16(m.lead);
+    d.failureAsError = true;
+    d.printType = m.print;
+    d.restoreLayout = TLayoutRestore::AtOpen;
+    return d;
+}
+
+TReportDef CustomSaleReport()
+{
+    TReportDef d;
+    d.formName = u"frmCustomSale"_s;
+    d.caption = u"客户销售排行榜"_s;
+    d.recordSet = u"dsQryCustomSale"_s;
+    d.columns = {Column(u"客户简码"_s), Column(u"客户名称"_s), CountColumn(u"销售量"_s), MoneyColumn(u"销售额"_s)};
+    const auto source = [](const QString& table, bool negated) {
+        return Source(u"a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", "_s + Sum(u"b.SpQty"_s, negated) +
+                          u" AS \"销售量\", "_s + Sum(u"b.SpMoney"_s, negated) + u" AS \"销售额\""_s,
+                      table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s,
+                      u"a.UnitCode, a.TheUnit"_s);
+    };
+    d.kindsCaption = u"客户销售排行榜类型"_s;
+    d.kinds = {Kind(u"btnSXCH"_s, u"客户销售出货排行榜"_s, source(u"SXCH"_s, false)),
+               Kind(u"btnSXTH"_s, u"客户销售退货排行榜"_s, source(u"SXTH"_s, true))};
+    d.filters = {Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, true)};
+    d.review = TReviewChoice::Combo;
+    d.failureLead = u"生成客户销售排行榜错误："_s;
+    d.failureAsError = true;
+    d.printType = btCustomReport;
+    d.showView = false;
+    d.refreshCaption = u"    刷新    "_s;
+    return d;
+}
+
+TReportDef SalesProfitReport()
+{
+    TReportDef d;
+    d.formName = u"frmCountSpCos"_s;
+    d.caption = u"商品利润统计报表"_s;
+    d.recordSet = u"dsQryCountSpCos"_s;
+    d.columns = {Column(u"商品编码"_s),       Column(u"商品名称"_s),       Column(u"规格型号"_s),
+                 Column(u"颜色"_s),           Column(u"单位"_s),           CountColumn(u"销售总数量"_s),
+                 MoneyColumn(u"销售总金额"_s), MoneyColumn(u"平均成本"_s), MoneyColumn(u"销售总成本"_s),
+                 MoneyColumn(u"商品利润"_s)};
+    // Each member takes the period and the review state on its own header;
+    // the returns are negated, so the sums are the net figures.
+    const QString lines = u"b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, "_s;
+    d.sources = {Source(lines + u"b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
+                 Source(lines + u"0 - b.SpQty AS SpQty, 0 - b.SpMoney AS SpMoney"_s, u"SXTH a, SXTH_2 b"_s,
+                        u"a.BillCode = b.BillCode"_s)};
+    // The net quantity is summed as bigint for MMUL (PostgreSQL's SUM of
+    // bigint is numeric); a goods missing from ZlSpInfo has no cost, so its
+    // cost and profit stay NULL.
+    const QString cost = u"MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice))"_s;
+    d.unionSelect = u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", "
+                    "t.SpColor AS \"颜色\", t.SpDw AS \"单位\", SUM(t.SpQty) AS \"销售总数量\", "
+                    "SUM(t.SpMoney) AS \"销售总金额\", MAX(k.SpCosPrice) AS \"平均成本\", "_s +
+                    cost + u" AS \"销售总成本\", SUM(t.SpMoney) - "_s + cost +
+                    u" AS \"商品利润\" FROM (%1) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode "
+                    "GROUP BY t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw"_s;
+    d.review = TReviewChoice::Fixed;
+    d.fixedReview = TReviewState::Reviewed;
+    d.quickRanges = TQuickRanges::Profit;
+    d.failureLead = u"生成商品利润报表错误："_s;
+    d.failureAsError = true;
+    d.printType = btSpCos;
+    d.showView = false;
+    d.refreshCaption = u"    刷新    "_s;
+    return d;
+}
+
+JXC_REGISTER_REPORT(TfrmDaySale, [] { return SalesByPeriodReport(TSalesPeriod::Day); })
+JXC_REGISTER_REPORT(TfrmMonthSale, [] { return SalesByPeriodReport(TSalesPeriod::Month); })
+JXC_REGISTER_REPORT(TfrmYearSale, [] { return SalesByPeriodReport(TSalesPeriod::Year); })
+JXC_REGISTER_REPORT(TfrmCustomSale, CustomSaleReport)
+JXC_REGISTER_REPORT(TfrmCountSpCos, SalesProfitReport)

@@ -1,0 +1,423 @@
+// The sales reports over one fixture on both engines: the daily, monthly
+// and yearly sales (returns negated, March of two years apart), the
+// customer ranking (a renamed partner in two rows), the profit (net of
+// reviewed returns, goods only returned negative, goods gone from ZlSpInfo
+// without cost), the period edges, filters and review states; the queries'
+// text and binds; the quick ranges; the registered pages.
+#include "core/db/TRecordSet.h"
+#include "framework/ReportPage.h"
+#include "queries/SalesReports.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+#include "SalesFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+Q_DECLARE_METATYPE(TReportChoices)
+
+namespace {
+
+TReportDef DefNamed(const QString& name)
+{
+    if (name == u"day"_s)
+        return SalesByPeriodReport(TSalesPeriod::Day);
+    if (name == u"month"_s)
+        return SalesByPeriodReport(TSalesPeriod::Month);
+    if (name == u"year"_s)
+        return SalesByPeriodReport(TSalesPeriod::Year);
+    if (name == u"rank"_s)
+        return CustomSaleReport();
+    return SalesProfitReport();
+}
+
+// The columns a row of each report is shown by in the expectations.
+QStringList FieldsOf(const QString& name)
+{
+    if (name == u"day"_s)
+        return {u"日期"_s, u"商品编码"_s, u"商品名称"_s, u"总销售数量"_s, u"总销售金额"_s};
+    if (name == u"month"_s)
+        return {u"月份"_s, u"商品编码"_s, u"商品名称"_s, u"总销售数量"_s, u"总销售金额"_s};
+    if (name == u"year"_s)
+        return {u"年份"_s, u"商品编码"_s, u"商品名称"_s, u"总销售数量"_s, u"总销售金额"_s};
+    if (name == u"rank"_s)
+        return {u"客户简码"_s, u"客户名称"_s, u"销售量"_s, u"销售额"_s};
+    return {u"商品编码"_s, u"商品名称"_s, u"销售总数量"_s, u"销售总金额"_s, u"平均成本"_s, u"销售总成本"_s, u"商品利润"_s};
+}
+
+TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& filters = {},
+                       TReviewState review = TReviewState::All, int kind = 0)
+{
+    TReportChoices c;
+    c.period = {begin, end};
+    c.filters = filters;
+    c.review = review;
+    c.kind = kind;
+    return c;
+}
+
+QString BindsText(const TParams& params)
+{
+    QStringList out;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QVariant& v = it.value();
+        out << it.key() + u'=' +
+                   (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)
+                                                       : v.toString());
+    }
+    return out.join(u' ');
+}
+
+const QDate kBegin(2026, 3, 1), kEnd(2026, 3, 31);
+const QString kMarch = u"d1=2026-03-01 00:00:00 d2=2026-04-01 00:00:00"_s;
+
+} // namespace
+
+class SalesReportsTest : public QObject {
+    Q_OBJECT
+    EngineAccountSet db_{u"salesreports"_s};
+
+private Q_SLOTS:
+    void cleanup() { db_.Close(); }
+
+    void text_data()
+    {
+        QTest::addColumn<QString>("def");
+        QTest::addColumn<int>("dbType");
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("binds");
+        const QString goods = u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+                              "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s;
+        const QString period = u"a.dDate >= :d1 AND a.dDate < :d2"_s;
+        // Filters in panel order, a blank one left out, the partner code
+        // before the first ")", the review state bound.
+        QTest::newRow("day sales filters")
+            << u"day"_s << 326
+            << Choices(kBegin, kEnd, {{u"cbbSpKg"_s, u" K1 "_s}, {u"cbbMan"_s, u" "_s}, {u"cbbUnit"_s, u"C1)甲)公司"_s}},
+                       TReviewState::Reviewed)
+            << u"SELECT a.dDate AS \"日期\", "_s + goods +
+                   u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
+                   "a.BillCode = b.BillCode AND "_s +
+                   period +
+                   u" AND a.UnitCode = :f0 AND b.SpKg = :f4 AND a.ISSH = :sh GROUP BY a.dDate, b.SpCode, b.SpName, "
+                   "b.SpKg, b.SpDw, b.SpColor"_s
+            << kMarch + u" f0=C1 f4=K1 sh=1"_s;
+        // The month as "yyyy-MM" on both engines; the returns negated.
+        QTest::newRow("month returns server")
+            << u"month"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed, 1)
+            << u"SELECT to_char(a.dDate, 'YYYY-MM') AS \"月份\", "_s + goods +
+                   u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH a, SXTH_2 b "
+                   "WHERE a.BillCode = b.BillCode AND "_s +
+                   period +
+                   u" AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM'), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
+                   "b.SpColor"_s
+            << kMarch + u" sh=0"_s;
+        QTest::newRow("year sqlite")
+            << u"year"_s << 326 << Choices(kBegin, kEnd)
+            << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
+                   u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
+                   "a.BillCode = b.BillCode AND "_s +
+                   period +
+                   u" GROUP BY CAST(strftime('%Y', a.dDate) AS INTEGER), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
+                   "b.SpColor"_s
+            << kMarch;
+        QTest::newRow("ranking partner without )")
+            << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
+            << u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", SUM(b.SpQty) AS \"销售量\", "
+               "SUM(b.SpMoney) AS \"销售额\" FROM SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND "_s +
+                   period + u" AND a.UnitCode = :f0 GROUP BY a.UnitCode, a.TheUnit"_s
+            << kMarch + u" f0="_s;
+        // Each member carries the period and the review state, whatever the
+        // panel's review choice says; the net quantity reaches MMUL as bigint.
+        const QString cost = u"MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice))"_s;
+        QTest::newRow("profit")
+            << u"profit"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
+            << u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", t.SpColor AS "
+               "\"颜色\", t.SpDw AS \"单位\", SUM(t.SpQty) AS \"销售总数量\", SUM(t.SpMoney) AS \"销售总金额\", "
+               "MAX(k.SpCosPrice) AS \"平均成本\", "_s +
+                   cost + u" AS \"销售总成本\", SUM(t.SpMoney) - "_s + cost +
+                   u" AS \"商品利润\" FROM (SELECT b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, b.SpQty, "
+                   "b.SpMoney FROM SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND "_s +
+                   period +
+                   u" AND a.ISSH = :sh UNION ALL SELECT b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, 0 - b.SpQty "
+                   "AS SpQty, 0 - b.SpMoney AS SpMoney FROM SXTH a, SXTH_2 b WHERE a.BillCode = b.BillCode AND "_s +
+                   period +
+                   u" AND a.ISSH = :sh) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode GROUP BY t.SpCode, t.SpName, "
+                   "t.SpKg, t.SpColor, t.SpDw"_s
+            << kMarch + u" sh=1"_s;
+    }
+
+    void text()
+    {
+        QFETCH(QString, def);
+        QFETCH(int, dbType);
+        QFETCH(TReportChoices, choices);
+        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(dbType));
+        QTEST(q.sql, "sql");
+        QTEST(BindsText(q.params), "binds");
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("def");
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<QStringList>("expected");
+        const auto reviewed = TReviewState::Reviewed, drafts = TReviewState::Unreviewed, all = TReviewState::All;
+        const QDate twoYears1(2025, 1, 1), twoYears2(2026, 12, 31);
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            // Sales per day and goods: the first and last day of the period
+            // in, the days either side out; the review box unticked takes
+            // drafts too.
+            QTest::addRow("%s day all", e)
+                << en << u"day"_s << Choices(kBegin, kEnd)
+                << QStringList{u"2026-03-01 G1 可乐 10 50"_s, u"2026-03-01 G2 雪碧'50%_ 3 9"_s,
+                               u"2026-03-15 G1 可乐 4 20"_s, u"2026-03-15 G2 雪碧'50xy 1 3"_s,
+                               u"2026-03-31 G1 可乐 5 25"_s, u"2026-03-31 G9 旧货 2 8"_s};
+            QTest::addRow("%s day reviewed", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {}, reviewed)
+                << QStringList{u"2026-03-01 G1 可乐 10 50"_s, u"2026-03-01 G2 雪碧'50%_ 3 9"_s,
+                               u"2026-03-31 G1 可乐 5 25"_s, u"2026-03-31 G9 旧货 2 8"_s};
+            QTest::addRow("%s day drafts", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {}, drafts)
+                << QStringList{u"2026-03-15 G1 可乐 4 20"_s, u"2026-03-15 G2 雪碧'50xy 1 3"_s};
+            QTest::addRow("%s end day", e) << en << u"day"_s << Choices(kEnd, kEnd)
+                                           << QStringList{u"2026-03-31 G1 可乐 5 25"_s, u"2026-03-31 G9 旧货 2 8"_s};
+            QTest::addRow("%s next day", e) << en << u"day"_s << Choices(kEnd.addDays(1), kEnd.addDays(1))
+                                            << QStringList{u"2026-04-01 G1 可乐 7 35"_s};
+            QTest::addRow("%s start after end", e) << en << u"day"_s << Choices(kEnd, kBegin) << QStringList{};
+            QTest::addRow("%s returns negative", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {}, all, 1)
+                << QStringList{u"2026-03-20 G1 可乐 -2 -10"_s, u"2026-03-20 G3 果汁 -1 -4"_s,
+                               u"2026-03-21 G1 可乐 -1 -5"_s};
+            // Filters: a blank one is ignored; a name holding ', % and _
+            // matches only itself; a partner without ")" matches nothing.
+            QTest::addRow("%s blank filter", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"  "_s}}, drafts)
+                << QStringList{u"2026-03-15 G1 可乐 4 20"_s, u"2026-03-15 G2 雪碧'50xy 1 3"_s};
+            QTest::addRow("%s quote percent underscore", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"雪碧'50%_"_s}})
+                << QStringList{u"2026-03-01 G2 雪碧'50%_ 3 9"_s};
+            QTest::addRow("%s handler and goods", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbMan"_s, u"张三"_s}, {u"cbbSpCode"_s, u" G1 "_s}})
+                << QStringList{u"2026-03-01 G1 可乐 10 50"_s, u"2026-03-15 G1 可乐 4 20"_s};
+            QTest::addRow("%s partner without )", e)
+                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}) << QStringList{};
+            // Months: March of two years in two rows; the year page by year.
+            QTest::addRow("%s by month", e)
+                << en << u"month"_s << Choices(twoYears1, twoYears2, {}, reviewed)
+                << QStringList{u"2025-03 G1 可乐 6 30"_s, u"2026-02 G2 雪碧 1 3"_s, u"2026-03 G1 可乐 15 75"_s,
+                               u"2026-03 G2 雪碧'50%_ 3 9"_s, u"2026-03 G9 旧货 2 8"_s, u"2026-04 G1 可乐 7 35"_s};
+            QTest::addRow("%s returns by month", e)
+                << en << u"month"_s << Choices(twoYears1, twoYears2, {{u"cbbSpCode"_s, u"G1"_s}}, reviewed, 1)
+                << QStringList{u"2025-03 G1 可乐 -1 -5"_s, u"2026-03 G1 可乐 -2 -10"_s};
+            QTest::addRow("%s by year", e)
+                << en << u"year"_s << Choices(twoYears1, twoYears2, {}, reviewed)
+                << QStringList{u"2025 G1 可乐 6 30"_s, u"2026 G1 可乐 22 110"_s, u"2026 G2 雪碧 1 3"_s,
+                               u"2026 G2 雪碧'50%_ 3 9"_s, u"2026 G9 旧货 2 8"_s};
+            // The ranking: one row per stored partner name.
+            QTest::addRow("%s ranking", e)
+                << en << u"rank"_s << Choices(kBegin, kEnd)
+                << QStringList{u"C1 甲公司 13 59"_s, u"C1 甲商贸 7 33"_s, u"C2 乙公司 5 23"_s};
+            QTest::addRow("%s ranking reviewed partner", e)
+                << en << u"rank"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1)甲商贸"_s}}, reviewed)
+                << QStringList{u"C1 甲公司 13 59"_s, u"C1 甲商贸 7 33"_s};
+            QTest::addRow("%s ranking drafts", e) << en << u"rank"_s << Choices(kBegin, kEnd, {}, drafts)
+                                                  << QStringList{u"C2 乙公司 5 23"_s};
+            QTest::addRow("%s ranking returns", e) << en << u"rank"_s << Choices(kBegin, kEnd, {}, all, 1)
+                                                   << QStringList{u"C1 甲商贸 -3 -14"_s, u"C2 乙公司 -1 -5"_s};
+            QTest::addRow("%s ranking partner without )", e)
+                << en << u"rank"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}) << QStringList{};
+            // Profit: reviewed sales less reviewed returns at today's cost,
+            // whatever the review choice says; G3 only returned, G9 without
+            // cost.
+            const QStringList march{u"G1 可乐 13 65 2.5 32.5 32.5"_s, u"G2 雪碧'50%_ 3 9 1.2345 3.7035 5.2965"_s,
+                                    u"G3 果汁 -1 -4 3 -3 -1"_s, u"G9 旧货 2 8 ∅ ∅ ∅"_s};
+            QTest::addRow("%s profit", e) << en << u"profit"_s << Choices(kBegin, kEnd) << march;
+            QTest::addRow("%s profit choice ignored", e) << en << u"profit"_s << Choices(kBegin, kEnd, {}, drafts)
+                                                         << march;
+            QTest::addRow("%s profit end day", e) << en << u"profit"_s << Choices(kEnd, kEnd)
+                                                  << QStringList{u"G1 可乐 5 25 2.5 12.5 12.5"_s,
+                                                                 u"G9 旧货 2 8 ∅ ∅ ∅"_s};
+            QTest::addRow("%s profit start after end", e) << en << u"profit"_s << Choices(kEnd, kBegin)
+                                                          << QStringList{};
+            QTest::addRow("%s profit two years", e)
+                << en << u"profit"_s << Choices(twoYears1, twoYears2)
+                << QStringList{u"G1 可乐 25 125 2.5 62.5 62.5"_s, u"G2 雪碧 1 3 1.2345 1.2345 1.7655"_s,
+                               u"G2 雪碧'50%_ 3 9 1.2345 3.7035 5.2965"_s, u"G3 果汁 -1 -4 3 -3 -1"_s,
+                               u"G9 旧货 2 8 ∅ ∅ ∅"_s};
+        }
+    }
+
+    void rows()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, def);
+        QFETCH(TReportChoices, choices);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, sales_fixture::Tables());
+        sales_fixture::Add(con);
+        TRecordSet rs;
+        OpenReport(con, rs, DefNamed(def), choices);
+        QStringList got;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QStringList cells;
+            for (const QString& f : FieldsOf(def)) {
+                const TField field = rs.FieldAt(r, f);
+                cells << (field.IsNull() ? u"∅"_s : field.AsString());
+            }
+            got << cells.join(u' ');
+        }
+        got.sort();
+        QTEST(got, "expected");
+    }
+
+    // The period a page opens with, at the edges of months and years.
+    void defaultPeriod_data()
+    {
+        QTest::addColumn<QString>("def");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("day january") << u"day"_s << QDate(2026, 1, 31) << QDate(2026, 1, 1) << QDate(2026, 1, 31);
+        QTest::newRow("month leap february") << u"month"_s << QDate(2024, 2, 29) << QDate(2024, 2, 1)
+                                             << QDate(2024, 2, 29);
+        QTest::newRow("rank common february") << u"rank"_s << QDate(2026, 2, 1) << QDate(2026, 2, 1)
+                                              << QDate(2026, 2, 28);
+        QTest::newRow("profit december") << u"profit"_s << QDate(2026, 12, 31) << QDate(2026, 12, 1)
+                                         << QDate(2026, 12, 31);
+        QTest::newRow("year january") << u"year"_s << QDate(2026, 1, 1) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
+        QTest::newRow("year december") << u"year"_s << QDate(2026, 12, 31) << QDate(2026, 1, 1)
+                                       << QDate(2026, 12, 31);
+    }
+
+    void defaultPeriod()
+    {
+        QFETCH(QString, def);
+        QFETCH(QDate, today);
+        const TReportPeriod p = DefaultPeriod(DefNamed(def).period, today);
+        QTEST(p.begin, "begin");
+        QTEST(p.end, "end");
+    }
+
+    void quickRange_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("currentEnd");
+        QTest::addColumn<QDate>("begin");  // invalid: the item changes nothing
+        QTest::addColumn<QDate>("end");
+        const int month = int(TQuickRanges::Month), year = int(TQuickRanges::Year), profit = int(TQuickRanges::Profit);
+        const QDate today(2026, 8, 14);
+        QTest::newRow("本月") << month << u"本月"_s << today << QDate(2025, 1, 31) << QDate(2026, 8, 1)
+                            << QDate(2026, 8, 31);
+        // From the month of the end date, not of today, across the years.
+        QTest::newRow("上月 from end") << month << u"上月"_s << today << QDate(2025, 5, 31) << QDate(2025, 4, 1)
+                                     << QDate(2025, 4, 30);
+        QTest::newRow("上月 january") << month << u"上月"_s << today << QDate(2026, 1, 31) << QDate(2025, 12, 1)
+                                    << QDate(2025, 12, 31);
+        QTest::newRow("上月 into leap february")
+            << month << u"上月"_s << today << QDate(2024, 3, 31) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("下月 december") << month << u"下月"_s << today << QDate(2025, 12, 31) << QDate(2026, 1, 1)
+                                     << QDate(2026, 1, 31);
+        QTest::newRow("下月 into common february")
+            << month << u"下月"_s << today << QDate(2026, 1, 15) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+        QTest::newRow("近2月 january") << month << u"近2月"_s << QDate(2026, 1, 10) << QDate(2026, 1, 31)
+                                     << QDate(2025, 12, 1) << QDate(2026, 1, 31);
+        QTest::newRow("近6月 march") << month << u"近6月"_s << QDate(2026, 3, 5) << QDate(2026, 3, 31)
+                                   << QDate(2025, 10, 1) << QDate(2026, 3, 31);
+        QTest::newRow("近6月 august") << month << u"近6月"_s << today << QDate(2026, 8, 31) << QDate(2026, 3, 1)
+                                    << QDate(2026, 8, 31);
+        QTest::newRow("今年") << month << u"今年"_s << today << QDate(2025, 1, 31) << QDate(2026, 1, 1)
+                            << QDate(2026, 12, 31);
+        QTest::newRow("上半年") << month << u"上半年"_s << today << QDate() << QDate(2026, 1, 1) << QDate(2026, 6, 30);
+        QTest::newRow("下半年") << month << u"下半年"_s << today << QDate() << QDate(2026, 7, 1) << QDate(2026, 12, 31);
+        QTest::newRow("month no item") << month << u"近3月"_s << today << QDate() << QDate() << QDate();
+        QTest::newRow("year item on month box") << month << u"去年"_s << today << QDate() << QDate() << QDate();
+        QTest::newRow("year 今年") << year << u"今年"_s << QDate(2017, 2, 1) << QDate() << QDate(2017, 1, 1)
+                                 << QDate(2017, 12, 31);
+        QTest::newRow("year 去年") << year << u"去年"_s << QDate(2017, 2, 1) << QDate() << QDate(2016, 1, 1)
+                                 << QDate(2016, 12, 31);
+        QTest::newRow("近2年") << year << u"近2年"_s << QDate(2017, 2, 1) << QDate() << QDate(2016, 1, 1)
+                             << QDate(2017, 12, 31);
+        QTest::newRow("近6年 2017") << year << u"近6年"_s << QDate(2017, 6, 30) << QDate() << QDate(2012, 1, 1)
+                                  << QDate(2017, 12, 31);
+        QTest::newRow("近10年") << year << u"近10年"_s << QDate(2017, 6, 30) << QDate() << QDate(2008, 1, 1)
+                              << QDate(2017, 12, 31);
+        QTest::newRow("year no item") << year << u"近11年"_s << QDate(2017, 6, 30) << QDate() << QDate() << QDate();
+        QTest::newRow("今日利润") << profit << u"统计今日利润"_s << QDate(2024, 2, 29) << QDate() << QDate(2024, 2, 29)
+                              << QDate(2024, 2, 29);
+        QTest::newRow("本月利润") << profit << u"统计本月利润"_s << QDate(2024, 2, 10) << QDate() << QDate(2024, 2, 1)
+                              << QDate(2024, 2, 29);
+        QTest::newRow("今年利润") << profit << u"统计今年利润"_s << QDate(2024, 2, 10) << QDate() << QDate(2024, 1, 1)
+                              << QDate(2024, 12, 31);
+        QTest::newRow("profit no item") << profit << u"本月"_s << today << QDate() << QDate() << QDate();
+    }
+
+    void quickRange()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, item);
+        QFETCH(QDate, today);
+        QFETCH(QDate, currentEnd);
+        QFETCH(QDate, begin);
+        const std::optional<TReportPeriod> p = QuickRange(TQuickRanges(kind), item, today, currentEnd);
+        QCOMPARE(p.has_value(), begin.isValid());
+        if (!p)
+            return;
+        QCOMPARE(p->begin, begin);
+        QTEST(p->end, "end");
+        // Every item the box offers is one that sets a period.
+        QVERIFY(QuickRangeItems(TQuickRanges(kind)).contains(item));
+    }
+
+    // The pages the menu opens: class, form name, caption, record set,
+    // printout, the kinds and quick ranges.
+    void registered_data()
+    {
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("formName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("recordSet");
+        QTest::addColumn<int>("print");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("day") << u"TfrmDaySale"_s << u"frmDaySale"_s << u"日销售报表"_s << u"dsQryDaySale"_s
+                             << int(btDayReport) << QStringList{u"btnSXCH 销售出货日报表"_s, u"btnSXTH 销售退货日报表"_s};
+        QTest::newRow("month") << u"TfrmMonthSale"_s << u"frmMonthSale"_s << u"月度销售报表"_s << u"dsQryMonthSale"_s
+                               << int(btMonthReport)
+                               << QStringList{u"btnSXCH 销售出货月报表"_s, u"btnSXTH 销售退货月报表"_s};
+        QTest::newRow("year") << u"TfrmYearSale"_s << u"frmYearSale"_s << u"年终销售报表"_s << u"dsQryYearSale"_s
+                              << int(btYearReport)
+                              << QStringList{u"btnSXCH 销售出货年终报表"_s, u"btnSXTH 销售退货年终报表"_s};
+        QTest::newRow("ranking") << u"TfrmCustomSale"_s << u"frmCustomSale"_s << u"客户销售排行榜"_s
+                                 << u"dsQryCustomSale"_s << int(btCustomReport)
+                                 << QStringList{u"btnSXCH 客户销售出货排行榜"_s, u"btnSXTH 客户销售退货排行榜"_s};
+        QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"frmCountSpCos"_s << u"商品利润统计报表"_s
+                                << u"dsQryCountSpCos"_s << int(btSpCos) << QStringList{};
+    }
+
+    void registered()
+    {
+        QFETCH(QString, pageClass);
+        QVERIFY(RegisteredReports().contains(pageClass));
+        const TReportDef d = RegisteredReports().value(pageClass)();
+        QTEST(d.formName, "formName");
+        QTEST(d.caption, "caption");
+        QTEST(d.recordSet, "recordSet");
+        QVERIFY(d.printType.has_value());
+        QTEST(int(*d.printType), "print");
+        QStringList kinds;
+        for (const TReportKind& k : d.kinds)
+            kinds << k.objectName + u' ' + k.caption;
+        QTEST(kinds, "kinds");
+    }
+};
+
+JXC_TEST(SalesReportsTest)
+#include "tst_SalesReportsTest.moc"

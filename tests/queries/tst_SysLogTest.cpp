@@ -1,0 +1,221 @@
+// The operation log view on both engines: the period at any time of the
+// last day, the operator, the operator list from the operators' names; the
+// clearing of every row whatever the panel shows, and its question, answer
+// and error.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/db/TRecordSet.h"
+#include "framework/ReportPage.h"
+#include "queries/SysLogReport.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+#include "SalesFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+Q_DECLARE_METATYPE(TReportChoices)
+
+namespace {
+
+TReportChoices Choices(QDate begin, QDate end, const QString& oper = {})
+{
+    TReportChoices c;
+    c.period = {begin, end};
+    if (!oper.isNull())
+        c.filters[u"cbbOperMan"_s] = oper;
+    return c;
+}
+
+QStringList Notes(TRecordSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        out << rs.FieldAt(r, u"sNote"_s).AsString();
+    out.sort();
+    return out;
+}
+
+int LogCount(TAdoConnection& con)
+{
+    TRecordSet rs;
+    rs.Open(con, u"SELECT COUNT(*) AS n FROM SysLog"_s);
+    return int(rs.FieldAt(0, u"n"_s).AsInteger());
+}
+
+const QDate kBegin(2026, 3, 1), kEnd(2026, 3, 31);
+
+} // namespace
+
+class SysLogTest : public QObject {
+    Q_OBJECT
+    EngineAccountSet db_{u"syslog"_s};
+
+private Q_SLOTS:
+    void cleanup() { db_.Close(); }
+
+    void text()
+    {
+        const TReportSql q = ReportQuery(SysLogReport(), Choices(kBegin, kEnd, u" 张三 "_s), SqlDialect(929));
+        QCOMPARE(q.sql, u"SELECT iID, dDate, sUserName, sNote FROM SysLog WHERE dDate >= :d1 AND dDate < :d2 AND "
+                        "sUserName = :f0"_s);
+        QCOMPARE(q.params.value(u"d1"_s).toDateTime(), QDateTime(kBegin, QTime(0, 0)));
+        QCOMPARE(q.params.value(u"d2"_s).toDateTime(), QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+        QCOMPARE(q.params.value(u"f0"_s).toString(), u"张三"_s);
+        QCOMPARE(q.params.size(), 3);
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList march{u"first"_s, u"last 00:00"_s, u"last 18:00"_s, u"last 23:59:59"_s};
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s month", e) << en << Choices(kBegin, kEnd) << march;
+            QTest::addRow("%s start day", e) << en << Choices(kBegin, kBegin) << QStringList{u"first"_s};
+            QTest::addRow("%s end day", e) << en << Choices(kEnd, kEnd)
+                                           << QStringList{u"last 00:00"_s, u"last 18:00"_s, u"last 23:59:59"_s};
+            QTest::addRow("%s next day", e) << en << Choices(kEnd.addDays(1), kEnd.addDays(1))
+                                            << QStringList{u"after"_s};
+            QTest::addRow("%s start after end", e) << en << Choices(kEnd, kBegin) << QStringList{};
+            QTest::addRow("%s operator", e) << en << Choices(kBegin, kEnd, u"张三"_s)
+                                            << QStringList{u"last 00:00"_s, u"last 18:00"_s};
+            QTest::addRow("%s blank operator", e) << en << Choices(kBegin, kEnd, u"  "_s) << march;
+            QTest::addRow("%s quote percent underscore", e) << en << Choices(kBegin, QDate(2026, 4, 1), u"o'50%_"_s)
+                                                            << QStringList{u"last 23:59:59"_s};
+            QTest::addRow("%s unknown operator", e) << en << Choices(kBegin, kEnd, u"nobody"_s) << QStringList{};
+        }
+    }
+
+    void rows()
+    {
+        QFETCH(QString, engine);
+        QFETCH(TReportChoices, choices);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"SysLog"_s});
+        sales_fixture::AddSysLog(con);
+        TRecordSet rs;
+        OpenReport(con, rs, SysLogReport(), choices);
+        QTEST(Notes(rs), "expected");
+    }
+
+    void engines_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+
+    // The drop-down lists the operators' names, one column, nothing else.
+    void operatorList_data() { engines_data(); }
+    void operatorList()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"ZlUserInfo"_s});
+        con.Execute(u"DELETE FROM ZlUserInfo"_s);
+        con.Execute(u"INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord) VALUES ('U1', '王五', 'secret'), "
+                    "('U2', 'o''50%_', 'x')"_s);
+        const TReportDef d = SysLogReport();
+        QCOMPARE(d.filters.size(), size_t(1));
+        const TReportFilter& f = d.filters.front();
+        QCOMPARE(f.comboName, u"cbbOperMan"_s);
+        QVERIFY(f.checkName.isEmpty());
+        TRecordSet rs;
+        rs.Open(con, f.listSql);
+        QCOMPARE(rs.FieldCount(), 1);
+        QCOMPARE(rs.Field(0).name.toLower(), u"username"_s);
+        QStringList names;
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            names << rs.FieldAt(r, rs.Field(0).name).AsString();
+        names.sort();
+        QCOMPARE(names, (QStringList{u"o'50%_"_s, u"王五"_s}));
+    }
+
+    // The panel shows one operator's entries of one day; clearing takes
+    // every row of the table.
+    void clearWithFilter_data() { engines_data(); }
+    void clearWithFilter()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"SysLog"_s});
+        sales_fixture::AddSysLog(con);
+        TRecordSet rs;
+        OpenReport(con, rs, SysLogReport(), Choices(kEnd, kEnd, u"张三"_s));
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(ClearSysLog(con), 6);
+        QCOMPARE(LogCount(con), 0);
+        OpenReport(con, rs, SysLogReport(), Choices(QDate(2000, 1, 1), QDate(2100, 12, 31)));
+        QCOMPARE(rs.RecordCount(), 0);
+        QCOMPARE(ClearSysLog(con), 0);
+    }
+
+    // "清空" on the data module's account set: asked first; yes clears and
+    // says so, and the page refreshes; no keeps every row; a failure is
+    // shown in the error box and nothing is refreshed.
+    void clearAction_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QStringList>("boxes");
+        const QString ask = u"是否要清空所有日志记录。"_s;
+        QTest::newRow("yes") << true << false << true << 0 << QStringList{ask, u"日志已清空。"_s};
+        QTest::newRow("no") << false << false << false << 6 << QStringList{ask};
+        QTest::newRow("database error") << true << true << false << 6 << QStringList{ask, u"error"_s};
+    }
+
+    void clearAction()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, broken);
+        FileAccountSet account;
+        TAdoConnection& con = dm->ADOCon;
+        sales_fixture::AddSysLog(con);
+        if (broken)
+            con.Execute(u"CREATE TRIGGER keep_log BEFORE DELETE ON SysLog BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+        const TReportDef d = RegisteredReports().value(u"TfrmSysLog"_s)();
+        QCOMPARE(d.printCaption, u"清空"_s);
+        QVERIFY(!d.showView);
+        QVERIFY(d.printAction);
+        ModalDriver driver;
+        driver.answers = {yes};
+        QTEST(d.printAction(), "refresh");
+        QTEST(LogCount(con), "left");
+        QFETCH(QStringList, boxes);
+        QCOMPARE(driver.shown.size(), boxes.size());
+        QVERIFY(driver.shown[0].question);
+        QCOMPARE(driver.shown[0].message, boxes[0]);
+        if (broken) {
+            QCOMPARE(driver.shown[1].title, u"错误提示"_s);
+            QVERIFY2(driver.shown[1].message.contains(u"kept"_s), qPrintable(driver.shown[1].message));
+        } else if (boxes.size() > 1) {
+            QCOMPARE(driver.shown[1].message, boxes[1]);
+            QVERIFY(!driver.shown[1].question);
+        }
+    }
+
+    void registered()
+    {
+        QVERIFY(RegisteredReports().contains(u"TfrmSysLog"_s));
+        const TReportDef d = RegisteredReports().value(u"TfrmSysLog"_s)();
+        QCOMPARE(d.formName, u"frmSysLog"_s);
+        QCOMPARE(d.caption, u"系统日志跟踪"_s);
+        QCOMPARE(d.recordSet, u"dsQryLog"_s);
+        QCOMPARE(d.failureLead, u"读取系统日志错误,请重试："_s);
+        QVERIFY(!d.failureAsError);
+    }
+};
+
+JXC_TEST(SysLogTest)
+#include "tst_SysLogTest.moc"
