@@ -18,12 +18,17 @@ QString SignedQty(const TStockMoveKind& kind, const QString& lineAlias)
     return (kind.sign < 0 ? QStringLiteral("-") : QString()) + lineAlias + QStringLiteral(".SpQty");
 }
 
+QString StockMoveFrom(const TStockMoveKind& kind, const QString& headerAlias, const QString& lineAlias)
+{
+    return QStringLiteral("%1 %2 JOIN %3 %4 ON %4.BillCode = %2.BillCode")
+        .arg(kind.headerTable, headerAlias, kind.lineTable, lineAlias);
+}
+
 QString StockMovesUnion(const std::function<QString(const TStockMoveKind&)>& selectList, const QString& where)
 {
     QStringList members;
     for (const TStockMoveKind& k : StockMoveKinds()) {
-        QString m = selectList(k) +
-                    QStringLiteral(" FROM %1 h JOIN %2 l ON l.BillCode = h.BillCode").arg(k.headerTable, k.lineTable);
+        QString m = selectList(k) + QStringLiteral(" FROM ") + StockMoveFrom(k);
         if (!where.isEmpty())
             m += QStringLiteral(" WHERE ") + where;
         members << m;

@@ -34,6 +34,11 @@ const QList<TStockMoveKind>& StockMoveKinds();
 // A line's signed quantity over the line alias: "l.SpQty" or "-l.SpQty".
 QString SignedQty(const TStockMoveKind& kind, const QString& lineAlias = QStringLiteral("l"));
 
+// The kind's header joined with its lines on BillCode, under the two
+// aliases: "CKJH h JOIN CKJH_2 l ON l.BillCode = h.BillCode".
+QString StockMoveFrom(const TStockMoveKind& kind, const QString& headerAlias = QStringLiteral("h"),
+                      const QString& lineAlias = QStringLiteral("l"));
+
 // The UNION ALL of one member per kind: `selectList(kind)` (the member's
 // "SELECT ..." part, over the header alias h and the line alias l), then
 // "FROM <header> h JOIN <lines> l ON l.BillCode = h.BillCode", then

@@ -1,0 +1,198 @@
+#include "queries/InOutReports.h"
+
+#include "documents/StockMoves.h"
+#include "framework/ReportPage.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Literal(const QString& text)
+{
+    QString s = text;
+    return u"'"_s + s.replace(u"'"_s, u"''"_s) + u"'"_s;
+}
+
+TReportColumn Column(const QString& name, TFieldKind kind = TFieldKind::Text,
+                     TReportFormat format = TReportFormat::None, bool footer = false)
+{
+    TReportColumn c;
+    c.field = c.title = name;
+    c.kind = kind;
+    c.format = format;
+    c.footerSum = footer;
+    return c;
+}
+
+TReportFilter GoodsFilter(const QString& column, const QString& check, const QString& combo, const QString& caption,
+                          TPickerKind picker)
+{
+    TReportFilter f;
+    f.column = column;
+    f.checkName = check;
+    f.comboName = combo;
+    f.caption = caption;
+    f.picker = picker;
+    f.typingAllowed = true;
+    return f;
+}
+
+// The summary's own columns of a kind: its quantity and amount (the
+// stocktaking has no amount).
+struct TSumColumns {
+    TTradingKindId kind;
+    QString qty;
+    QString money;
+};
+
+const QList<TSumColumns>& SumColumns()
+{
+    static const QList<TSumColumns> columns{
+        {tkPurchase, u"采购入库数量"_s, u"采购入库金额"_s},     {tkPurchaseReturn, u"采购退货数量"_s, u"采购退货金额"_s},
+        {tkSale, u"销售出库数量"_s, u"销售出库金额"_s},         {tkSalesReturn, u"销售退货数量"_s, u"销售退货金额"_s},
+        {tkStockIn, u"其它入库数量"_s, u"其它入库金额"_s},      {tkStockOut, u"其它出库数量"_s, u"其它出库金额"_s},
+        {tkStocktaking, u"盘点盈亏"_s, QString()},
+    };
+    return columns;
+}
+
+int SignOf(TTradingKindId id)
+{
+    for (const TStockMoveKind& k : StockMoveKinds())
+        if (k.id == id)
+            return k.sign;
+    return 0;
+}
+
+} // namespace
+
+TReportDef InOutDetailReport()
+{
+    TReportDef d;
+    d.formName = u"frmInOutDetail"_s;
+    d.caption = u"商品出入库明细报表"_s;
+    d.recordSet = u"dsQryInOutDetail"_s;
+    d.columns = {Column(u"单据编号"_s),
+                 Column(u"业务日期"_s, TFieldKind::Date),
+                 Column(u"单据类型"_s),
+                 Column(u"审核状态"_s),
+                 Column(u"库存变动"_s, TFieldKind::Count, TReportFormat::Count, true),
+                 Column(u"商品编码"_s),
+                 Column(u"商品名称"_s),
+                 Column(u"颜色"_s),
+                 Column(u"规格型号"_s)};
+    for (const TStockMoveKind& k : StockMoveKinds()) {
+        TReportSource s;
+        s.select = u"a.BillCode AS 单据编号, a.%1 AS 业务日期, %2 AS 单据类型, CASE WHEN a.IsSH = 1 THEN '已审核' "
+                   "ELSE '未审核' END AS 审核状态, %3 AS 库存变动, b.SpCode AS 商品编码, b.SpName AS 商品名称, "
+                   "b.SpColor AS 颜色, b.SpKg AS 规格型号"_s.arg(k.dateColumn, Literal(k.kindText),
+                                                                 SignedQty(k, u"b"_s));
+        s.from = StockMoveFrom(k, u"a"_s, u"b"_s);
+        s.dateColumn = u"a."_s + k.dateColumn;
+        s.reviewColumn = u"a.IsSH"_s;
+        d.sources.push_back(s);
+    }
+    d.filters = {GoodsFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
+                 GoodsFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
+                 GoodsFilter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbSpKg"_s, u"规格型号"_s, TPickerKind::GoodsKg),
+                 GoodsFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, u"商品颜色"_s, TPickerKind::GoodsColor)};
+    d.review = TReviewChoice::Radios;
+    d.period = TDefaultPeriod::CurrentMonth;
+    d.failureLead = u"生成商品出入库明细报表错误,请重试："_s;
+    d.failureAsError = true;
+    d.showView = false;
+    d.printType = btInOutReport;
+    return d;
+}
+
+TReportDef InOutSumReport()
+{
+    TReportDef d;
+    d.formName = u"frmInOutSum"_s;
+    d.caption = u"商品进出存汇总表"_s;
+    d.recordSet = u"dsQryInOutSum"_s;
+
+    const QStringList goods{u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"单位"_s, u"颜色"_s};
+    for (const QString& g : goods)
+        d.columns.push_back(Column(g));
+
+    // The thirteen kind columns, and which totals each one feeds.
+    QStringList kindColumns, inQty, inMoney, outQty, outMoney;
+    for (const TSumColumns& c : SumColumns()) {
+        const int sign = SignOf(c.kind);
+        kindColumns << c.qty;
+        d.columns.push_back(Column(c.qty, TFieldKind::Count, TReportFormat::Count, true));
+        (sign > 0 ? inQty : outQty) << u"SUM(T.%1)"_s.arg(c.qty);
+        if (!c.money.isEmpty()) {
+            kindColumns << c.money;
+            d.columns.push_back(Column(c.money, TFieldKind::Money, TReportFormat::Money, true));
+            (sign > 0 ? inMoney : outMoney) << u"SUM(T.%1)"_s.arg(c.money);
+        }
+    }
+    const QString inQtyExpr = inQty.join(u" + "_s), outQtyExpr = outQty.join(u" + "_s);
+    const QList<std::pair<QString, QString>> totals{
+        {u"入库总数量"_s, inQtyExpr},
+        {u"入库总金额"_s, inMoney.join(u" + "_s)},
+        {u"出库总数量"_s, outQtyExpr},
+        {u"出库总金额"_s, outMoney.join(u" + "_s)},
+        {u"本期库存量"_s, u"("_s + inQtyExpr + u") - ("_s + outQtyExpr + u")"_s},
+        {u"现有库存量"_s, u"MAX(S.SpCount)"_s},
+    };
+    for (const auto& t : totals) {
+        const bool money = t.first.endsWith(u"金额"_s);
+        d.columns.push_back(Column(t.first, money ? TFieldKind::Money : TFieldKind::Count,
+                                   money ? TReportFormat::Money : TReportFormat::Count, true));
+    }
+
+    // One member per kind, grouped by the goods as stored on its lines: its
+    // own pair of sums, 0 in the others' columns.
+    for (const TStockMoveKind& k : StockMoveKinds()) {
+        QStringList select{u"b.SpCode AS 商品编码"_s, u"b.SpName AS 商品名称"_s, u"b.SpKg AS 规格型号"_s,
+                           u"b.SpDw AS 单位"_s, u"b.SpColor AS 颜色"_s};
+        for (const TSumColumns& c : SumColumns()) {
+            const bool own = c.kind == k.id;
+            select << (own ? u"SUM(b.SpQty)"_s : u"0"_s) + u" AS "_s + c.qty;
+            if (!c.money.isEmpty())
+                select << (own ? u"SUM(b.SpMoney)"_s : u"0"_s) + u" AS "_s + c.money;
+        }
+        TReportSource s;
+        s.select = select.join(u", "_s);
+        s.from = StockMoveFrom(k, u"a"_s, u"b"_s);
+        s.groupBy = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
+        s.dateColumn = u"a."_s + k.dateColumn;
+        s.reviewColumn = u"a.IsSH"_s;
+        d.sources.push_back(s);
+    }
+    QStringList outer;
+    for (const QString& g : goods)
+        outer << u"T."_s + g;
+    const QString groupBy = outer.join(u", "_s);
+    for (const QString& c : kindColumns)
+        outer << u"SUM(T.%1) AS %1"_s.arg(c);
+    for (const auto& t : totals)
+        outer << t.second + u" AS "_s + t.first;
+    // "%1" receives the members; nothing else in the text may look like a
+    // place marker.
+    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) +
+                    u" FROM (%1) T, ZlSpInfo S WHERE T.商品编码 = S.SpCode GROUP BY "_s + groupBy;
+
+    d.filters = {GoodsFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
+                 GoodsFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
+                 GoodsFilter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbkg"_s, u"规格型号"_s, TPickerKind::GoodsKg),
+                 GoodsFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, u"颜色"_s, TPickerKind::GoodsColor)};
+    d.review = TReviewChoice::Fixed;
+    d.fixedReview = TReviewState::Reviewed;
+    d.period = TDefaultPeriod::CurrentMonth;
+    d.note = u"提示：未审核单据不在汇总范围内"_s;
+    d.failureLead = u"生成商品进出存汇总表出错,请重试："_s;
+    d.failureAsError = false;
+    d.showView = false;
+    d.showPrint = false;
+    d.restoreLayout = TLayoutRestore::EachRefresh;
+    return d;
+}
+
+JXC_REGISTER_REPORT(TfrmInOutDetail, [] { return InOutDetailReport(); })
+JXC_REGISTER_REPORT(TfrmInOutSum, [] { return InOutSumReport(); })
