@@ -1,11 +1,15 @@
 // Benchmarks of the purchase road's, the stock documents' and the receipts'
-// database work, and the generator of the account sets they run on
-// (purchases and sales with their returns, opening balances, accounts,
-// receipts, payments, income and expense, advance receipts and payments,
-// all posted as the program posts them).
+// database work, of the stock recount and of the report pages' queries, and
+// the generator of the account sets they run on (purchases and sales with
+// their returns, other stock-ins and stock-outs, stocktakings, opening
+// balances, accounts, receipts, payments, income and expense, advance
+// receipts and payments, all posted as the program posts them: every
+// goods' stock on hand is what its reviewed lines moved).
 //
 //   jxc_bench generate --engine sqlite --file /tmp/bench.MDB
+//   jxc_bench generate --engine sqlite --file /tmp/big.MDB --lines-total 1000000 --months 24
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
+//   jxc_bench reports  --engine sqlite --file /tmp/big.MDB  (the recount and the reports only)
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
 //   jxc_bench run      --engine pg --database jxc_bench
 //
@@ -26,7 +30,14 @@
 //   - a month's search of the purchase list (TradingListQuery read into the
 //     list's record set), beside the bare query,
 //   - the bank recount (BankRecount) beside its lock and update bare; the
-//     generated accounts are right, so it changes nothing.
+//     generated accounts are right, so it changes nothing,
+//   - the stock recount (StockRecount) beside the bare SELECT of the same
+//     grouped sums, after a check that the stock of every goods is what its
+//     reviewed lines moved and that the recount changes nothing,
+//   - every registered report page's query (OpenReport into its record
+//     set) for its start period and for twelve months, beside the same text
+//     and values read bare; the peak memory of the in/out detail's whole
+//     history.
 // It prints min / median / max in milliseconds, the medians of the
 // per-round ratios layer / bare, and the statements each one ran. The
 // documents it stores are deleted at the end and the goods it moved get
@@ -38,10 +49,14 @@
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
+#include "documents/StockMoves.h"
+#include "documents/StockRecount.h"
 #include "documents/TradingKinds.h"
 #include "documents/DocumentList.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "framework/ReportDef.h"
+#include "framework/ReportPage.h"
 #include "framework/UnitBaseDataManagerRules.h"
 #include "money/BankRecount.h"
 #include "money/Ledgers.h"
@@ -68,6 +83,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +98,7 @@ struct Options {
     int partners = 400;
     int docs = 4000;
     int lines = 50;
+    qint64 linesTotal = 0; // > 0: the goods lines to generate, in place of docs
     int months = 12;
     int repeat = 30;
     int warmup = 3;
@@ -126,6 +143,8 @@ QString stamp(const QDateTime& t) { return t.toString(u"yyyy-MM-dd hh:mm:ss"_s);
 // Statements the bare functions ran (each execution counts once, as the
 // connection counts the program's own).
 qint64 gBareStatements = 0;
+// What the bare reads add up, so that no read is left out as unused.
+qint64 gSink = 0;
 
 // A statement prepared once, executed many times; raises on errors.
 class Stmt {
@@ -202,7 +221,6 @@ void generate(const Options& o)
         const QStringList units{u"个"_s, u"盒"_s, u"箱"_s, u"包"_s, u"件"_s};
         for (int i = 0; i < o.goods; ++i) {
             price[i] = Money::FromRaw(qint64(rng.bounded(100, 200001)) * 100); // 0.01 .. 2000.00
-            const Money stock = Money::FromInt(rng.bounded(0, 501));
             ins.bind("c", u"S%1"_s.arg(i + 1, 5, 10, QLatin1Char('0')))
                 .bind("n", u"商品%1"_s.arg(i + 1))
                 .bind("kg", u"规格%1"_s.arg(rng.bounded(1, 40)))
@@ -211,7 +229,7 @@ void generate(const Options& o)
                 .bind("sn", u"69%1"_s.arg(i + 1, 11, 10, QLatin1Char('0')))
                 .bind("p", price[i].raw())
                 .bind("op", (price[i].MulInt(13).raw() / 10))
-                .bind("q", stock.raw())
+                .bind("q", qint64(0))
                 .bind("cos", price[i].raw())
                 .bind("im", u"SP%1"_s.arg(i + 1))
                 .bind("t", now)
@@ -236,27 +254,50 @@ void generate(const Options& o)
     }
     con.CommitTrans();
 
-    // Trading documents over the last months: purchases from suppliers and
-    // sales to customers about half each, a few percent returns of each.
-    // The first sales go to one customer and stay open: the receipt
-    // benchmark settles them.
-    const TTradingKindId tradingKinds[] = {tkPurchase, tkPurchaseReturn, tkSale, tkSalesReturn};
+    // Goods documents over the last months: purchases from suppliers and
+    // sales to customers about 42 % each with a few percent returns of
+    // each, other stock-ins, stock-outs and stocktakings; about 15 % of them
+    // drafts. An opening stock-in on the first day, reviewed, brings every
+    // goods its first stock. The first sales go to one customer and stay
+    // open: the receipt benchmark settles them. Every goods' stock on hand
+    // is what the reviewed lines moved, with the signs of the reviews.
+    const TTradingKindId goodsKinds[] = {tkPurchase, tkSale, tkPurchaseReturn, tkSalesReturn,
+                                         tkStockIn, tkStockOut, tkStocktaking};
     struct KindStmts {
         const TTradingKind* kind;
         Stmt header, line;
     };
     std::vector<KindStmts> kinds;
-    for (TTradingKindId id : tradingKinds) {
+    for (TTradingKindId id : goodsKinds) {
         const TTradingKind& k = TradingKind(id);
-        kinds.push_back(
-            {&k,
-             Stmt(db, u"INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, DBillCode, "
-                      "MoneyType, BillQty, BillMoney, NotGetMoney, GetedMoney, %3, IsSH, SHMan, IsOver, IsPrint, FpCode, "
-                      "IsFp, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, :ua, :up, :um, '', '现金', :q, "
-                      ":m, 0, 0, '', :sh, :shm, 0, 0, :fp, :isfp, 'bench', :t, :t)"_s.arg(k.headerTable, k.handlerColumn,
-                                                                                        k.noteColumn)),
-             Stmt(db, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, JKPrice, "
-                      "SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :q, :p, :jk, :jp, :m, '')"_s.arg(k.lineTable))});
+        if (k.trading)
+            kinds.push_back(
+                {&k,
+                 Stmt(db, u"INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, "
+                          "DBillCode, MoneyType, BillQty, BillMoney, NotGetMoney, GetedMoney, %3, IsSH, SHMan, IsOver, "
+                          "IsPrint, FpCode, IsFp, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', :u, :un, :ua, "
+                          ":up, :um, '', '现金', :q, :m, 0, 0, '', :sh, :shm, 0, 0, :fp, :isfp, 'bench', :t, :t)"_s
+                              .arg(k.headerTable, k.handlerColumn, k.noteColumn)),
+                 Stmt(db, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, "
+                          "JKPrice, SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :q, :p, :jk, :jp, :m, '')"_s
+                              .arg(k.lineTable))});
+        else if (k.hasTotals)
+            kinds.push_back(
+                {&k,
+                 Stmt(db, u"INSERT INTO %1 (BillCode, dDate, %2, %3, %4, InOutType, BillQty, BillMoney, IsSH, IsPrint, "
+                          "SHMan, OperMan, InputDate, LastDate) VALUES (:c, :d, '张三', '', '', :io, :q, :m, :sh, 0, "
+                          ":shm, 'bench', :t, :t)"_s.arg(k.headerTable, k.handlerColumn, k.noteColumn, k.remarkColumn)),
+                 Stmt(db, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, SpMoney, "
+                          "SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :q, :p, :m, '')"_s.arg(k.lineTable))});
+        else
+            kinds.push_back(
+                {&k,
+                 Stmt(db, u"INSERT INTO %1 (BillCode, dDate, %2, %3, %4, IsSH, IsPrint, SHMan, OperMan, InputDate, "
+                          "LastDate) VALUES (:c, :d, '张三', '', '', :sh, 0, :shm, 'bench', :t, :t)"_s
+                              .arg(k.headerTable, k.handlerColumn, k.noteColumn, k.remarkColumn)),
+                 Stmt(db, u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpPdQty, SpSysQty, "
+                          "SpQty, SpNote) VALUES (:c, :sh, :sp, :n, '', '', '个', :pd, :sys, :q, '')"_s
+                              .arg(k.lineTable))});
     }
     // What the money documents settle, kept while generating: reviewed
     // documents with their amount due and what is settled so far.
@@ -269,41 +310,116 @@ void generate(const Options& o)
     };
     std::vector<Open> open;
     QHash<QString, QString> unitOf; // number -> partner
-    std::array<qint64, 4> kindCount{};
+    std::array<qint64, 7> kindCount{};
+    std::vector<Money> stock(size_t(o.goods)); // what the reviewed lines moved so far
     QHash<QString, int> serial; // prefix + day -> last serial
     auto nextCode = [&serial](const QString& prefix, const QDate& day) {
         return billCode(prefix, day, ++serial[prefix + day.toString(u"yyyyMMdd"_s)]);
     };
     const QDate today = QDate::currentDate();
     const int days = std::max(1, o.months * 30);
+    const QDate firstDay = today.addDays(-qint64(days));
     const int customers = std::max(1, o.partners / 2), suppliers = std::max(1, (o.partners + 1) / 2);
     auto partnerCode = [](int n) { return u"K%1"_s.arg(n, 5, 10, QLatin1Char('0')); };
     const int keptOpen = 60;
     int salesSoFar = 0;
-    qint64 lineCount = 0;
+    qint64 lineCount = 0, draftLines = 0;
+    const int openingDocs = (o.goods + o.lines - 1) / o.lines;
+    int docs = o.docs;
+    if (o.linesTotal > 0)
+        docs = int(std::max<qint64>(0, o.linesTotal - o.goods) / o.lines);
+    // A stock kind's document: the goods `goods`, reviewed or a draft.
+    auto storeStock = [&](KindStmts& ks, const QDate& day, const std::vector<int>& goods, bool reviewed,
+                          bool opening) {
+        const TTradingKind& k = *ks.kind;
+        const QString code = nextCode(k.numberPrefix, day);
+        Money qtySum, moneySum;
+        int l = 0;
+        for (int g : goods) {
+            Money qty;
+            if (k.id == tkStocktaking) {
+                // The counted stock beside the stock at hand so far; SpQty
+                // holds the difference.
+                const Money diff = Money::FromInt(rng.bounded(1, 11) * (rng.bounded(2) ? 1 : -1));
+                qty = diff;
+                ks.line.bind("pd", (stock[size_t(g)] + diff).raw()).bind("sys", stock[size_t(g)].raw());
+            } else {
+                qty = Money::FromInt(opening ? rng.bounded(0, 501) : k.id == tkStockIn ? rng.bounded(1, 101)
+                                                                                      : rng.bounded(1, 51));
+                const Money money = qty.Mul(price[size_t(g)]);
+                qtySum += qty;
+                moneySum += money;
+                ks.line.bind("p", price[size_t(g)].raw()).bind("m", money.raw());
+            }
+            ks.line.bind("c", code)
+                .bind("sh", ++l)
+                .bind("sp", u"S%1"_s.arg(g + 1, 5, 10, QLatin1Char('0')))
+                .bind("n", u"商品%1"_s.arg(g + 1))
+                .bind("q", qty.raw())
+                .exec();
+            if (reviewed)
+                stock[size_t(g)] += k.stockSign > 0 ? qty : -qty;
+            else
+                ++draftLines;
+            ++lineCount;
+        }
+        ks.header.bind("c", code)
+            .bind("d", stamp(QDateTime(day, QTime(0, 0))))
+            .bind("sh", reviewed ? 1 : 0)
+            .bind("shm", reviewed ? u"admin"_s : QString())
+            .bind("t", now);
+        if (k.hasTotals)
+            ks.header.bind("io", opening ? u"期初"_s : u"其它"_s).bind("q", qtySum.raw()).bind("m", moneySum.raw());
+        ks.header.exec();
+    };
+    // Distinct goods for one document.
+    auto pickGoods = [&](int n) {
+        std::vector<int> goods;
+        QSet<int> used;
+        while (int(goods.size()) < n) {
+            const int g = int(rng.bounded(o.goods));
+            if (used.contains(g) && int(used.size()) < o.goods)
+                continue;
+            used.insert(g);
+            goods.push_back(g);
+        }
+        return goods;
+    };
     con.BeginTrans();
-    for (int d = 0; d < o.docs; ++d) {
+    for (int d = 0; d < openingDocs; ++d) {
+        std::vector<int> goods;
+        for (int g = d * o.lines; g < std::min(o.goods, (d + 1) * o.lines); ++g)
+            goods.push_back(g);
+        storeStock(kinds[4], firstDay, goods, true, true);
+        ++kindCount[4];
+    }
+    for (int d = 0; d < docs; ++d) {
         const int r = int(rng.bounded(100));
-        const int ki = r < 47 ? 0 : r < 50 ? 1 : r < 97 ? 2 : 3;
+        const int ki = r < 42 ? 0 : r < 84 ? 1 : r < 87 ? 2 : r < 90 ? 3 : r < 94 ? 4 : r < 97 ? 5 : 6;
         KindStmts& ks = kinds[size_t(ki)];
         const TTradingKind& k = *ks.kind;
-        const bool sale = ki >= 2;
-        const bool keepOpen = ki == 2 && salesSoFar++ < keptOpen;
         const QDate day = today.addDays(-qint64(rng.bounded(days)));
+        if (!k.trading) {
+            storeStock(ks, day, pickGoods(o.lines), rng.bounded(100) < 85, false);
+            ++kindCount[size_t(ki)];
+            if ((d + 1) % 500 == 0) {
+                con.CommitTrans();
+                con.BeginTrans();
+            }
+            continue;
+        }
+        const bool sale = k.id == tkSale || k.id == tkSalesReturn;
+        const bool returned = k.id == tkPurchaseReturn || k.id == tkSalesReturn;
+        const bool keepOpen = k.id == tkSale && salesSoFar++ < keptOpen;
         const QString code = nextCode(k.numberPrefix, day);
         // Suppliers have the odd numbers K00001, K00003 ..., customers the even ones.
         const int partner = keepOpen ? 2 : sale ? int(rng.bounded(customers)) * 2 + 2 : int(rng.bounded(suppliers)) * 2 + 1;
         const QString unit = partnerCode(partner);
-        QSet<int> used;
+        const bool reviewed = keepOpen || rng.bounded(100) < 85;
         Money qtySum, moneySum;
-        const int lines = o.lines;
-        for (int l = 1; l <= lines; ++l) {
-            int g;
-            do
-                g = int(rng.bounded(o.goods));
-            while (used.contains(g) && int(used.size()) < o.goods);
-            used.insert(g);
-            const Money qty = Money::FromInt(rng.bounded(1, 101));
+        int l = 0;
+        for (int g : pickGoods(o.lines)) {
+            const Money qty = Money::FromInt(sale && !returned ? rng.bounded(1, 81) : rng.bounded(1, 101));
             const Money jk = rng.bounded(10) == 0 ? Money::FromRaw(9000) : Money::FromInt(1);
             const Money linePrice = sale ? Money::FromRaw(price[g].MulInt(13).raw() / 1000 * 100) : price[g];
             const Money jkPrice = linePrice.Mul(jk);
@@ -311,7 +427,7 @@ void generate(const Options& o)
             qtySum += qty;
             moneySum += money;
             ks.line.bind("c", code)
-                .bind("sh", l)
+                .bind("sh", ++l)
                 .bind("sp", u"S%1"_s.arg(g + 1, 5, 10, QLatin1Char('0')))
                 .bind("n", u"商品%1"_s.arg(g + 1))
                 .bind("q", qty.raw())
@@ -320,9 +436,12 @@ void generate(const Options& o)
                 .bind("jp", jkPrice.raw())
                 .bind("m", money.raw())
                 .exec();
+            if (reviewed)
+                stock[size_t(g)] += k.stockSign > 0 ? qty : -qty;
+            else
+                ++draftLines;
             ++lineCount;
         }
-        const bool reviewed = keepOpen || rng.bounded(100) < 85;
         const bool invoiced = rng.bounded(2) == 0;
         const QString dayText = stamp(QDateTime(day, QTime(0, 0)));
         ks.header.bind("c", code)
@@ -343,12 +462,17 @@ void generate(const Options& o)
         ++kindCount[size_t(ki)];
         unitOf.insert(code, unit);
         if (reviewed)
-            open.push_back({k.headerTable, code, k.kindName, ki == 1 || ki == 3 ? -1 : 1, day, moneySum, Money(),
-                            keepOpen});
+            open.push_back({k.headerTable, code, k.kindName, returned ? -1 : 1, day, moneySum, Money(), keepOpen});
         if ((d + 1) % 500 == 0) {
             con.CommitTrans();
             con.BeginTrans();
         }
+    }
+    // Every goods' stock on hand: what its reviewed lines moved.
+    {
+        Stmt set(db, u"UPDATE ZlSpInfo SET SpCount = :q WHERE SpCode = :c"_s);
+        for (int g = 0; g < o.goods; ++g)
+            set.bind("q", stock[size_t(g)].raw()).bind("c", u"S%1"_s.arg(g + 1, 5, 10, QLatin1Char('0'))).exec();
     }
     qint64 openings = 0;
     // Opening receivables and payables of a quarter of the partners, reviewed.
@@ -608,18 +732,24 @@ void generate(const Options& o)
     con.CommitTrans();
     if (o.engine == 929)
         con.Execute(u"ANALYZE"_s); // what the server's autovacuum does on its own
-    out(u"generated %1: %2 goods, %3 partners, %4 trading documents (%5 purchases, %6 purchase returns, %7 sales, "
-        "%8 sales returns), %9 lines, %10 opening balances, %11 accounts, %12 receipts, %13 payments, %14 income "
-        "and expense, %15 advance receipts and payments in %16 s"_s
+    out(u"generated %1: %2 goods, %3 partners, %4 goods documents (%5 purchases, %6 purchase returns, %7 sales, "
+        "%8 sales returns, %9 stock-ins of which %10 opening, %11 stock-outs, %12 stocktakings), %13 lines of which "
+        "%14 in drafts, %15 opening balances, %16 accounts, %17 receipts, %18 payments, %19 income and expense, "
+        "%20 advance receipts and payments in %21 s"_s
             .arg(o.engine == 326 ? o.file : u"PostgreSQL database "_s + o.database)
             .arg(o.goods)
             .arg(o.partners)
-            .arg(o.docs)
+            .arg(openingDocs + docs)
             .arg(kindCount[0])
-            .arg(kindCount[1])
             .arg(kindCount[2])
+            .arg(kindCount[1])
             .arg(kindCount[3])
+            .arg(kindCount[4])
+            .arg(openingDocs)
+            .arg(kindCount[5])
+            .arg(kindCount[6])
             .arg(lineCount)
+            .arg(draftLines)
             .arg(openings)
             .arg(accounts)
             .arg(receipts)
@@ -1120,6 +1250,246 @@ void timeRounds(Series& s, int rounds, int warmup, TAdoConnection& con,
     }
 }
 
+// --- the stock recount and the report pages ---------------------------------
+
+// The grouped sums the stock recount sets, as the SELECT that reads them:
+// every goods with 0 and the reviewed lines of the seven kinds, signed.
+QString recountSums(bool exact)
+{
+    return u"SELECT c, %1 AS n FROM (SELECT SpCode AS c, 0 AS q FROM ZlSpInfo UNION ALL SELECT m.SpCode, m.Qty "
+           "FROM (%2) m) s GROUP BY c"_s.arg(exact ? u"CAST(SUM(q) AS BIGINT)"_s : u"SUM(q)"_s,
+                                             ReviewedStockMovesSql());
+}
+
+// Code -> value of a two-column query, read bare.
+QHash<QString, qint64> readPairs(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text());
+    QHash<QString, qint64> m;
+    while (q.next())
+        m.insert(q.value(0).toString(), q.value(1).toLongLong());
+    return m;
+}
+
+// The codes whose values differ between `a` and `b`, at most a few named.
+QString differences(const QHash<QString, qint64>& a, const QHash<QString, qint64>& b, int* count)
+{
+    QStringList named;
+    QSet<QString> codes(a.keyBegin(), a.keyEnd());
+    for (auto it = b.keyBegin(); it != b.keyEnd(); ++it)
+        codes.insert(*it);
+    QStringList sorted(codes.begin(), codes.end());
+    sorted.sort();
+    *count = 0;
+    for (const QString& c : sorted)
+        if (!a.contains(c) || !b.contains(c) || a.value(c) != b.value(c)) {
+            if (++*count <= 5)
+                named << u"%1: %2 / %3"_s.arg(c, a.contains(c) ? Money::FromRaw(a.value(c)).ToString() : u"-"_s,
+                                              b.contains(c) ? Money::FromRaw(b.value(c)).ToString() : u"-"_s);
+        }
+    return named.join(u"; "_s);
+}
+
+// The stock on hand of every goods must be what its reviewed lines moved,
+// and the recount must leave it so. Raises otherwise: the account set is
+// not what the generator makes, or the recount counts otherwise than the
+// reviews post.
+void checkRecount(TAdoConnection& con)
+{
+    const QSqlDatabase db = con.Database();
+    const QString stockSql = u"SELECT SpCode, SpCount FROM ZlSpInfo"_s;
+    const QHash<QString, qint64> before = readPairs(db, stockSql);
+    int n = 0;
+    const QString moved = differences(before, readPairs(db, recountSums(true)), &n);
+    if (n > 0)
+        throw EDatabaseError(u"CHECK FAILED: the stock of %1 goods is not what their reviewed lines moved "
+                             "(stock / moved: %2)"_s.arg(n).arg(moved));
+    const int set = StockRecount(con);
+    const QString changed = differences(before, readPairs(db, stockSql), &n);
+    if (n > 0 || set != before.size())
+        throw EDatabaseError(u"CHECK FAILED: the stock recount changed the stock of %1 goods and set %2 of %3 "
+                             "(before / after: %4)"_s.arg(n).arg(set).arg(before.size()).arg(changed));
+    out(u"check: the stock of all %1 goods is what their reviewed lines moved; the recount changes nothing"_s.arg(set));
+}
+
+int bareRecountSums(TAdoConnection& con)
+{
+    QSqlQuery q(con.Database());
+    q.setForwardOnly(true);
+    ++gBareStatements;
+    if (!q.exec(recountSums(false)))
+        throw EDatabaseError(q.lastError().text());
+    int rows = 0;
+    qint64 sum = 0;
+    while (q.next()) {
+        sum += q.value(1).toLongLong();
+        ++rows;
+    }
+    gSink += sum; // every row and value read, and kept
+    return rows;
+}
+
+// A sales detail over SXCH, timed only while no report page is registered,
+// so that the loop over the pages has something to run.
+TReportDef benchSalesDetail()
+{
+    auto column = [](const QString& field, const QString& title, TFieldKind kind, TReportFormat format, bool sum) {
+        TReportColumn c;
+        c.field = field;
+        c.title = title;
+        c.kind = kind;
+        c.format = format;
+        c.footerSum = sum;
+        return c;
+    };
+    TReportDef d;
+    d.formName = u"frmBenchSXCHDetail"_s;
+    d.caption = u"销售出库明细报表"_s;
+    d.recordSet = u"dsQrySXCHDetail"_s;
+    d.columns = {column(u"BillCode"_s, u"单据编号"_s, TFieldKind::Text, TReportFormat::None, false),
+                 column(u"dDate"_s, u"日期"_s, TFieldKind::Date, TReportFormat::None, false),
+                 column(u"TheUnit"_s, u"客户名称"_s, TFieldKind::Text, TReportFormat::None, false),
+                 column(u"SpCode"_s, u"商品编号"_s, TFieldKind::Text, TReportFormat::None, false),
+                 column(u"SpName"_s, u"商品名称"_s, TFieldKind::Text, TReportFormat::None, false),
+                 column(u"SpQty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count, true),
+                 column(u"JKPrice"_s, u"单价"_s, TFieldKind::Price, TReportFormat::Price, false),
+                 column(u"SpMoney"_s, u"金额"_s, TFieldKind::Money, TReportFormat::Money, true)};
+    TReportSource s;
+    s.select = u"a.BillCode, a.dDate, a.TheUnit, b.SpCode, b.SpName, b.SpQty, b.JKPrice, b.SpMoney"_s;
+    s.from = u"SXCH a, SXCH_2 b"_s;
+    s.join = u"a.BillCode = b.BillCode"_s;
+    d.sources = {s};
+    return d;
+}
+
+double peakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// A pair with its target: the layer's median ratio to the bare form.
+struct Targeted {
+    Series s;
+    double target;
+    QString rows;
+};
+
+void reportTargeted(const Targeted& x)
+{
+    const double r = ratio(x.s, 1).toDouble();
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(x.s.name, -44)
+            .arg(mmm(x.s.t[0]), -24)
+            .arg(mmm(x.s.t[1]), -24)
+            .arg(ratio(x.s, 1), -7)
+            .arg(u"%1 %2"_s.arg(x.target == 1.5 ? u"<="_s : u"<"_s).arg(x.target, 0, 'f', 1), -7)
+            .arg(x.target == 1.5 ? (r <= x.target ? u"ok"_s : u"OVER"_s) : (r < x.target ? u"ok"_s : u"OVER"_s), -5)
+            .arg(x.rows));
+}
+
+// The stock recount beside the bare SELECT of its sums, and every
+// registered report page's query for its start period and for twelve
+// months, read into its record set, beside the same text and values read
+// bare; the peak memory of the whole history of the in/out detail.
+void runReports(const Options& o, TAdoConnection& con)
+{
+    out(QString());
+    out(u"load average before the recount and the reports: %1"_s.arg(loadAverage()));
+    checkRecount(con);
+    std::vector<Targeted> all;
+    {
+        const qint64 lines = con.Scalar(u"SELECT COUNT(*) FROM (%1) m"_s.arg(ReviewedStockMovesSql())).toLongLong();
+        Targeted t{{u"stock recount (%1 reviewed lines)"_s.arg(lines), {}, {}}, 1.5, QString()};
+        int goods = 0, bareRows = 0;
+        timeRounds(t.s, o.repeat, o.warmup, con,
+                   {[&](int) { goods = StockRecount(con); }, [&](int) { bareRows = bareRecountSums(con); }});
+        t.rows = u"%1 goods / %2 rows"_s.arg(goods).arg(bareRows);
+        all.push_back(t);
+    }
+
+    QMap<QString, TReportDefFactory> pages = RegisteredReports();
+    if (pages.isEmpty()) {
+        out(u"no report page is registered: timing the bench's own sales detail"_s);
+        pages.insert(u"(bench) sales detail"_s, &benchSalesDetail);
+    }
+    const QDate today = QDate::currentDate();
+    const SqlDialect dialect(con.DBType());
+    int failed = 0;
+    QString memory;
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        const TReportDef def = it.value()();
+        TRecordSet local;
+        TRecordSet* shared = def.recordSet.isEmpty() ? nullptr : dm->FindRecordSet(def.recordSet);
+        TRecordSet& rs = shared ? *shared : local;
+        if (it.key() == u"TfrmInOutDetail"_s) {
+            TReportChoices c;
+            c.period = {QDate(1900, 1, 1), today};
+            const double before = peakMiB();
+            try {
+                OpenReport(con, rs, def, c);
+                memory = u"peak memory (ru_maxrss) %1 MiB before, %2 MiB after reading the whole history of "
+                         "TfrmInOutDetail (%3 rows)"_s.arg(before, 0, 'f', 1).arg(peakMiB(), 0, 'f', 1).arg(rs.RecordCount());
+            } catch (const EDatabaseError& e) {
+                memory = u"TfrmInOutDetail over the whole history FAILED: "_s + e.Message();
+            }
+            rs.Close();
+        }
+        std::vector<std::pair<QString, TReportPeriod>> periods;
+        if (def.period == TDefaultPeriod::None)
+            periods.push_back({u"no period"_s, {}});
+        else
+            periods = {{def.period == TDefaultPeriod::CurrentYear ? u"this year"_s : u"this month"_s,
+                        DefaultPeriod(def.period, today)},
+                       {u"12 months"_s, {today.addMonths(-12).addDays(1), today}}};
+        for (const auto& [label, period] : periods) {
+            TReportChoices c;
+            c.period = period;
+            const TReportSql q = ReportQuery(def, c, dialect);
+            const TListQuery bare{q.sql, q.params};
+            Targeted t{{it.key() + u", "_s + label, {}, {}}, 1.3, QString()};
+            int shown = 0, bareShown = 0;
+            try {
+                timeRounds(t.s, o.repeat, o.warmup, con,
+                           {[&](int) {
+                                OpenReport(con, rs, def, c);
+                                shown = rs.RecordCount();
+                            },
+                            [&](int) { bareShown = bareList(con, bare); }});
+                rs.Close();
+                if (shown != bareShown)
+                    throw EDatabaseError(u"the page listed %1 rows, bare %2"_s.arg(shown).arg(bareShown));
+            } catch (const EDatabaseError& e) {
+                rs.Close();
+                ++failed;
+                out(u"FAILED %1: %2"_s.arg(t.s.name, e.Message()));
+                continue;
+            }
+            t.rows = u"%1 rows"_s.arg(shown);
+            all.push_back(t);
+        }
+    }
+
+    out(QString());
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"recount / report page, period"_s, -44)
+            .arg(u"layer ms min/med/max"_s, -24)
+            .arg(u"bare ms min/med/max"_s, -24)
+            .arg(u"l/bare"_s, -7)
+            .arg(u"target"_s, -7)
+            .arg(QString(), -5)
+            .arg(u"rows"_s));
+    for (const Targeted& x : all)
+        reportTargeted(x);
+    if (!memory.isEmpty())
+        out(memory);
+    out(u"load average after the recount and the reports: %1"_s.arg(loadAverage()));
+    if (failed > 0)
+        throw EDatabaseError(u"%1 report timings failed"_s.arg(failed));
+}
+
 void run(const Options& o)
 {
     gDBType = o.engine;
@@ -1494,6 +1864,7 @@ void run(const Options& o)
     out(QString());
     out(u"list rows: %1 (bare %2), %3 to %4"_s.arg(listed).arg(bareListed).arg(s.FBeginDate, s.FEndDate));
     out(u"load average at start %1, at end %2"_s.arg(load0, loadAverage()));
+    runReports(o, con);
 }
 
 } // namespace
@@ -1502,27 +1873,33 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
-    p.setApplicationDescription(u"Benchmarks of saving, reviewing and listing purchases, and their account sets."_s);
+    p.setApplicationDescription(u"Benchmarks of saving, reviewing and listing goods documents, of the stock recount "
+                                "and the report pages, and their account sets."_s);
     p.addHelpOption();
-    p.addPositionalArgument(u"command"_s, u"generate | run | all (generate, then run)"_s);
+    p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | all "
+                                          "(generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
                                       u"jxc_bench"_s);
     const QCommandLineOption goods(u"goods"_s, u"goods to generate"_s, u"n"_s, u"10000"_s);
     const QCommandLineOption partners(u"partners"_s, u"partners to generate"_s, u"n"_s, u"400"_s);
-    const QCommandLineOption docs(u"docs"_s, u"purchases to generate"_s, u"n"_s, u"4000"_s);
-    const QCommandLineOption lines(u"lines"_s, u"lines per generated purchase"_s, u"n"_s, u"50"_s);
-    const QCommandLineOption months(u"months"_s, u"months the purchases spread over"_s, u"n"_s, u"12"_s);
+    const QCommandLineOption docs(u"docs"_s, u"goods documents to generate"_s, u"n"_s, u"4000"_s);
+    const QCommandLineOption lines(u"lines"_s, u"lines per generated goods document"_s, u"n"_s, u"50"_s);
+    const QCommandLineOption linesTotal(u"lines-total"_s,
+                                        u"goods lines to generate, the opening stock-in's among them (replaces --docs)"_s,
+                                        u"n"_s, u"0"_s);
+    const QCommandLineOption months(u"months"_s, u"months the documents spread over, up to today"_s, u"n"_s, u"12"_s);
     const QCommandLineOption repeat(u"repeat"_s, u"timed rounds per benchmark"_s, u"n"_s, u"30"_s);
     const QCommandLineOption warmup(u"warmup"_s, u"untimed rounds first"_s, u"n"_s, u"3"_s);
-    for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &months, &repeat,
+    for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &linesTotal, &months, &repeat,
                                         &warmup})
         p.addOption(*x);
     p.process(app);
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
-    if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"all"_s))
+    if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
+                            command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -1533,6 +1910,7 @@ int main(int argc, char** argv)
     o.partners = std::max(2, p.value(partners).toInt());
     o.docs = std::max(0, p.value(docs).toInt());
     o.lines = std::clamp(p.value(lines).toInt(), 1, o.goods);
+    o.linesTotal = std::max<qint64>(0, p.value(linesTotal).toLongLong());
     o.months = std::max(1, p.value(months).toInt());
     o.repeat = std::max(1, p.value(repeat).toInt());
     o.warmup = std::max(0, p.value(warmup).toInt());
@@ -1542,9 +1920,16 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        if (command != u"run"_s)
+        if (command == u"generate"_s || command == u"all"_s)
             generate(o);
-        if (command != u"generate"_s) {
+        if (command == u"reports"_s) {
+            gDBType = o.engine;
+            dm = new Tdm;
+            dm->ADOCon.Open(paramsOf(o));
+            runReports(o, dm->ADOCon);
+            delete dm;
+            dm = nullptr;
+        } else if (command != u"generate"_s) {
             dm = new Tdm;
             run(o);
             delete dm;
