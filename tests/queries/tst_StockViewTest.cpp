@@ -14,6 +14,7 @@
 #include "core/UnitLogin.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitMain.h"
+#include "printing/Unit_Report.h"
 #include "queries/StockView.h"
 #include "queries/Unit_ViewStock.h"
 #include "support/Fixtures.h"
@@ -26,6 +27,9 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -341,6 +345,9 @@ private Q_SLOTS:
         app->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.00\n"
                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nShowZero=0\n"
                                           "SpState=0\nShowBlue=1\nShowGreen=1\n");
+        const QDir reports(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : reports.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(reports.filePath(f), app->file(u"Reports/"_s + f));
         const QString countSet = gCountSet;
         LoadRunTimeSettings(app->file(kSettingsFileName), app->path());
         Tdm::SetProgramFolder(app->path());
@@ -442,6 +449,18 @@ private Q_SLOTS:
         driver.shown.clear();
         page->N1->trigger();
         QCOMPARE(boxes(driver), (QStringList{u"确定要设置当前库存成本为最后一次采购价吗？"_s, u"没有采购进货记录"_s}));
+
+        // Printing hands the listing to the report output dialog.
+        driver.shown.clear();
+        QString printed;
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* r = qobject_cast<TfrmReport*>(&d))
+                printed = QFileInfo(r->ReportFileName()).completeBaseName();
+            return int(QDialog::Rejected);
+        };
+        page->btnPrint->click();
+        QCOMPARE(printed, BillTypeInfo(btStockView).templateName);
+        driver.onDialog = nullptr;
 
         // A failing query is shown and leaves the grid empty.
         con.Execute(u"ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoAway"_s);
