@@ -1,0 +1,225 @@
+#include "queries/StockView.h"
+
+#include "basicinfo/GoodsRules.h"
+#include "core/db/TAdoStatement.h"
+#include "framework/SearchClause.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TSearchItem {
+    QString item;
+    QString column;
+};
+
+const QList<TSearchItem>& searchItems()
+{
+    static const QList<TSearchItem> items = {
+        {u"商品编码"_s, u"SpCode"_s}, {u"商品名称"_s, u"SpName"_s}, {u"规格型号"_s, u"SpKg"_s},
+        {u"计量单位"_s, u"SpDW"_s},   {u"商品条码"_s, u"SpSn"_s},   {u"商品颜色"_s, u"SpColor"_s},
+        {u"商品备注"_s, u"SpNote"_s},
+    };
+    return items;
+}
+
+// The reviewed purchase lines of a goods, the last one first.
+const QString kLastPurchaseSql =
+    u"SELECT b.JKPrice FROM CKJH a JOIN CKJH_2 b ON a.BillCode = b.BillCode "
+    "WHERE a.IsSH = 1 AND b.SpCode = :sCode "
+    "ORDER BY CASE WHEN a.InputDate IS NULL THEN 1 ELSE 0 END, a.InputDate DESC, a.BillCode DESC, b.SH DESC "
+    "LIMIT 1"_s;
+const QString kSetCostSql = u"UPDATE ZlSpInfo SET SpCosPrice = :spprice WHERE SpCode = :sCode"_s;
+const QString kSetPresetSql = u"UPDATE ZlSpInfo SET SpCosPrice = SpPrice WHERE SpCode = :sCode"_s;
+
+// The codes once each, in the order the goods are locked in.
+QStringList inCodeOrder(const QStringList& codes)
+{
+    QStringList out;
+    for (const QString& c : codes) {
+        const QString t = c.trimmed();
+        if (t.isEmpty())
+            continue;
+        const bool seen = std::any_of(out.cbegin(), out.cend(),
+                                      [&](const QString& o) { return o.compare(t, Qt::CaseInsensitive) == 0; });
+        if (!seen)
+            out << t;
+    }
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
+}
+
+void requireOne(int changed, const QString& code)
+{
+    if (changed != 1)
+        throw EDatabaseError(StockViewTexts::Gone(code));
+}
+
+std::optional<Money> firstPrice(QSqlQuery& q)
+{
+    if (!q.next())
+        return std::nullopt;
+    return Money::fromVariant(q.value(0));
+}
+
+} // namespace
+
+QString StockViewTexts::Gone(const QString& code)
+{
+    return u"商品编码： %1 的商品已不存在，请点刷新按钮获取最新数据。"_s.arg(code);
+}
+
+TStockCondition StockAllCondition() { return {}; }
+
+TStockCondition StockClassCondition(const QList<int>& classIds)
+{
+    if (classIds.isEmpty())
+        return {};
+    return {GoodsClassWhere(classIds), {}};
+}
+
+QStringList StockSearchItems()
+{
+    QStringList out;
+    for (const TSearchItem& i : searchItems())
+        out << i.item;
+    return out;
+}
+
+QString StockSearchColumn(const QString& item)
+{
+    for (const TSearchItem& i : searchItems())
+        if (i.item == item)
+            return i.column;
+    return QString();
+}
+
+TStockCondition StockSearchCondition(const QString& item, const QString& keyword, bool exact)
+{
+    if (keyword.trimmed().isEmpty())
+        return {};
+    const QString column = StockSearchColumn(item);
+    if (column.isEmpty())
+        return {u" WHERE 1=0"_s, {}};
+    const TSearchClause c = BuildSearchClause(column, item, keyword, exact);
+    if (c.kind != TSearchClause::skClause)
+        return {u" WHERE 1=0"_s, {}};
+    return {c.where, c.params};
+}
+
+TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState)
+{
+    TStockQuery q;
+    q.sql = u"SELECT SpCode, SpColor, SpName, SpKg, SpDW, SpPinPai, SpCosPrice, "
+            "MMUL(SpCosPrice, SpCount) AS SpMoney, SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote "
+            "FROM ZlSpInfo"_s;
+    q.sql += condition.where.isEmpty() ? u" WHERE 1=1"_s : condition.where;
+    if (showZero != 0)
+        q.sql += u" AND SpCount <> 0"_s;
+    if (spState == 1)
+        q.sql += u" AND SpState = '启用'"_s;
+    q.sql += u" ORDER BY SpCode"_s;
+    q.params = condition.params;
+    return q;
+}
+
+namespace {
+// A limit rounded to whole units, ties to even (0.5 is 0, 1.5 is 2).
+int64_t wholeUnits(Money m) { return RoundHalfEvenDiv(m.raw(), Money::Scale); }
+} // namespace
+
+TStockColour StockCellColour(Money stock, Money low, Money high, const QString& threshold, bool warningOn,
+                             int showBlue, int showGreen)
+{
+    TStockColour c = TStockColour::Black;
+    if (warningOn && !threshold.trimmed().isEmpty()) {
+        const std::optional<Money> t = Money::Parse(threshold.trimmed());
+        if (t && stock < *t)
+            c = TStockColour::Red;
+    }
+    if (showBlue == 1 && wholeUnits(high) != 0 && stock > high)
+        c = TStockColour::Blue;
+    if (showGreen == 1 && wholeUnits(low) != 0 && stock < low)
+        c = TStockColour::Green;
+    return c;
+}
+
+// --- cost prices ---------------------------------------------------------------
+
+CostService::TResult CostService::SetCustomPrice(const QString& code, const QString& text)
+{
+    const std::optional<Money> price = Money::Parse(text.trimmed());
+    if (!price || *price < Money())
+        return crBadNumber;
+    requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+    return crDone;
+}
+
+void CostService::SetPresetPrice(const QString& code)
+{
+    requireOne(con_.Execute(kSetPresetSql, {{u"sCode"_s, code}}), code);
+}
+
+std::optional<Money> CostService::LastPurchasePrice(const QString& code)
+{
+    QSqlQuery q = con_.Exec(kLastPurchaseSql, {{u"sCode"_s, code}});
+    return firstPrice(q);
+}
+
+CostService::TResult CostService::SetLastPurchasePrice(const QString& code)
+{
+    const std::optional<Money> price = LastPurchasePrice(code);
+    if (!price)
+        return crNoPurchase;
+    requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+    return crDone;
+}
+
+template <class F>
+int CostService::inTransaction(F&& body)
+{
+    con_.BeginTrans();
+    try {
+        const int n = body();
+        con_.CommitTrans();
+        return n;
+    } catch (...) {
+        if (con_.InTransaction())
+            con_.RollbackTrans();
+        throw;
+    }
+}
+
+int CostService::BatchPresetPrice(const QStringList& codes)
+{
+    const QStringList ordered = inCodeOrder(codes);
+    // Prepared outside the transaction, so that they are released after
+    // its end whatever way it ends.
+    TAdoStatement upd(con_, kSetPresetSql);
+    return inTransaction([&] {
+        for (const QString& code : ordered)
+            requireOne(upd.Execute({{u"sCode"_s, code}}), code);
+        return int(ordered.size());
+    });
+}
+
+int CostService::BatchLastPurchasePrice(const QStringList& codes)
+{
+    const QStringList ordered = inCodeOrder(codes);
+    TAdoStatement last(con_, kLastPurchaseSql);
+    TAdoStatement upd(con_, kSetCostSql);
+    return inTransaction([&] {
+        int changed = 0;
+        for (const QString& code : ordered) {
+            const std::optional<Money> price = firstPrice(last.Exec({{u"sCode"_s, code}}));
+            if (!price)
+                continue;
+            requireOne(upd.Execute({{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+            ++changed;
+        }
+        return changed;
+    });
+}

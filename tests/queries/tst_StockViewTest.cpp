@@ -1,0 +1,491 @@
+// The stock view: the colour of a row; the listing by class subtree, by a
+// search (a literal "%" matches itself) and under the settings ShowZero and
+// SpState; the setting of cost prices, single and in batches, on both
+// engines; and the page itself opened from the main menu: the recount
+// leaves the grid as it was until 刷新, a failing query is shown, the cost
+// menu asks and refuses as it should.
+#include "basicinfo/Unit_SelectSp.h"
+#include "core/ClassTree.h"
+#include "core/DataGrid.h"
+#include "core/InputPrompt.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitDm.h"
+#include "core/UnitLogin.h"
+#include "core/db/TRecordSet.h"
+#include "framework/UnitMain.h"
+#include "printing/Unit_Report.h"
+#include "queries/StockView.h"
+#include "queries/Unit_ViewStock.h"
+#include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+#include "StockViewFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+using stock_view_fixture::M;
+
+Q_DECLARE_METATYPE(TStockColour)
+
+namespace {
+
+QString costs(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs)
+{
+    QStringList out;
+    for (const auto& [code, cost] : pairs)
+        out << QString::fromUtf16(code) + u':' + M(QString::fromUtf16(cost)).ToString();
+    return out.join(u' ');
+}
+
+QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& name)
+{
+    const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QStringList boxes(const ModalDriver& d)
+{
+    QStringList out;
+    for (const TShownBox& b : d.shown)
+        if (b.objectName == u"frmMsgDialog"_s)
+            out << b.message;
+    return out;
+}
+
+// Answers the cost prompt with `text`.
+std::function<int(QDialog&)> answerPrompt(const QString& text)
+{
+    return [text](QDialog& d) {
+        auto* p = qobject_cast<TfrmInputPrompt*>(&d);
+        if (!p)
+            return int(QDialog::Rejected);
+        p->edtValue->setText(text);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class StockViewTest : public QObject {
+    Q_OBJECT
+
+    EngineAccountSet db_{QStringLiteral("stockview")};
+    TAdoConnection* con_ = nullptr;
+    QMap<QString, int> classes_;
+
+    static void addEngines()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+
+    bool open(const QString& engine)
+    {
+        con_ = &db_.Open(engine, stock_view_fixture::Tables());
+        classes_ = stock_view_fixture::Write(*con_);
+        return true;
+    }
+
+    QStringList listed(const TStockCondition& c, int showZero = 0, int spState = 0)
+    {
+        const TStockQuery q = StockQuery(c, showZero, spState);
+        QStringList out;
+        QSqlQuery r = con_->Exec(q.sql, q.params);
+        while (r.next())
+            out << r.value(u"SpCode"_s).toString();
+        return out;
+    }
+
+    bool serverTriggers_ = false;
+    void refuseUpdatesOf(const QString& code)
+    {
+        if (con_->DBType() == DB_SERVER) {
+            serverTriggers_ = true;
+            con_->Execute(u"CREATE FUNCTION stockview_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "RAISE EXCEPTION 'refused %', NEW.SpCode; END $$"_s);
+            con_->Execute(u"CREATE TRIGGER stockview_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
+                          "WHEN (NEW.SpCode = '%1') EXECUTE FUNCTION stockview_refuse()"_s.arg(code));
+        } else {
+            con_->Execute(u"CREATE TRIGGER stockview_refuse BEFORE UPDATE ON ZlSpInfo "
+                          "WHEN NEW.SpCode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(code));
+        }
+    }
+
+#define OPEN_ENGINE()                                                                           \
+    QFETCH(QString, engine);                                                                    \
+    if (engine == u"pg"_s)                                                                      \
+        JXC_REQUIRE_PG();                                                                       \
+    QVERIFY(open(engine))
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!dm)
+            dm = new Tdm;
+    }
+    void cleanup()
+    {
+        if (con_ && serverTriggers_) {
+            con_->Execute(u"DROP TRIGGER IF EXISTS stockview_refuse ON ZlSpInfo"_s);
+            con_->Execute(u"DROP FUNCTION IF EXISTS stockview_refuse()"_s);
+        }
+        serverTriggers_ = false;
+        con_ = nullptr;
+        db_.Close();
+    }
+
+    // --- the colour of a row ----------------------------------------------------
+
+    void colour_data()
+    {
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("blue");
+        QTest::addColumn<int>("green");
+        QTest::addColumn<TStockColour>("expected");
+        using C = TStockColour;
+        auto row = [](const char* name, const char* stock, const char* low, const char* high, const char* threshold,
+                      bool warning, int blue, int green, TStockColour expected) {
+            QTest::newRow(name) << QString::fromUtf8(stock) << QString::fromUtf8(low) << QString::fromUtf8(high)
+                                << QString::fromUtf8(threshold) << warning << blue << green << expected;
+        };
+        row("below threshold", "4.9999", "0", "0", "5", true, 1, 1, C::Red);
+        row("at threshold", "5", "0", "0", "5", true, 1, 1, C::Black);
+        row("threshold with places", "1.2", "0", "0", "1.25", true, 1, 1, C::Red);
+        row("warning off", "1", "0", "0", "5", false, 1, 1, C::Black);
+        row("blank threshold", "1", "0", "0", " ", true, 1, 1, C::Black);
+        row("threshold no number", "1", "0", "0", "1.2.3", true, 1, 1, C::Black);
+        row("above high", "11", "0", "10", "", false, 1, 1, C::Blue);
+        row("above high, blue off", "11", "0", "10", "", false, 0, 1, C::Black);
+        row("blue over red", "11", "0", "10", "20", true, 1, 1, C::Blue);
+        row("high 0 never blue", "11", "0", "0", "", false, 1, 1, C::Black);
+        row("high 0.5 never blue", "11", "0", "0.5", "", false, 1, 1, C::Black);
+        row("high 1.5 rounds to 2", "1.6", "0", "1.5", "", false, 1, 1, C::Blue);
+        row("below low", "2", "3", "0", "", false, 1, 1, C::Green);
+        row("below low, green off", "2", "3", "0", "", false, 1, 0, C::Black);
+        row("green over red", "2", "3", "0", "5", true, 1, 1, C::Green);
+        row("low 0 never green", "-1", "0", "0", "", false, 1, 1, C::Black);
+        row("low 0.5 never green", "0.2", "0.5", "0", "", false, 1, 1, C::Black);
+        row("red kept without limits", "2", "0.5", "0.5", "3", true, 1, 1, C::Red);
+    }
+    void colour()
+    {
+        QFETCH(QString, stock);
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        QFETCH(QString, threshold);
+        QFETCH(bool, warning);
+        QFETCH(int, blue);
+        QFETCH(int, green);
+        QFETCH(TStockColour, expected);
+        QCOMPARE(int(StockCellColour(M(stock), M(low), M(high), threshold, warning, blue, green)), int(expected));
+    }
+
+    // --- the listing --------------------------------------------------------------
+
+    void listing_data() { addEngines(); }
+    void listing()
+    {
+        OPEN_ENGINE();
+        const QStringList all{u"A01"_s, u"a02"_s, u"A03"_s, u"B01"_s};
+        QCOMPARE(listed(StockAllCondition()), all);
+
+        // The class subtree as the tree holds it.
+        TRecordSet rows;
+        rows.Open(*con_, u"SELECT MainID, ParentID, ClsName FROM ZlSpClass ORDER BY MainID"_s);
+        QTreeWidget tree;
+        FillClassTree(rows, &tree);
+        auto under = [&](const QString& name) {
+            QTreeWidgetItem* node = name.isEmpty() ? tree.topLevelItem(0) : findNode(&tree, name);
+            return StockClassCondition(ClassKeysUnder(node));
+        };
+        QCOMPARE(listed(under(QString())), all);
+        QCOMPARE(listed(under(u"五金"_s)), (QStringList{u"A01"_s, u"a02"_s, u"A03"_s}));
+        QCOMPARE(listed(under(u"螺丝"_s)), (QStringList{u"A01"_s, u"a02"_s}));
+        QCOMPARE(listed(under(u"空类"_s)), QStringList());
+
+        // Searches: a "%" is a character, letter case is ignored, a blank
+        // keyword lists everything.
+        QCOMPARE(listed(StockSearchCondition(u"商品名称"_s, u"10%"_s, false)), QStringList{u"A01"_s});
+        QCOMPARE(listed(StockSearchCondition(u"商品名称"_s, u" 螺丝10% "_s, true)), QStringList{u"A01"_s});
+        QCOMPARE(listed(StockSearchCondition(u"商品名称"_s, u"螺丝10"_s, true)), QStringList());
+        QCOMPARE(listed(StockSearchCondition(u"商品编码"_s, u"a0"_s, false)),
+                 (QStringList{u"A01"_s, u"a02"_s, u"A03"_s}));
+        QCOMPARE(listed(StockSearchCondition(u"计量单位"_s, u"'个' OR 1=1"_s, true)), QStringList());
+        QCOMPARE(listed(StockSearchCondition(u"商品名称"_s, u"  "_s, true)), all);
+
+        // ShowZero and SpState, also under a class and a search.
+        QCOMPARE(listed(StockAllCondition(), 1, 0), (QStringList{u"A01"_s, u"A03"_s, u"B01"_s}));
+        QCOMPARE(listed(under(u"螺丝"_s), 1, 0), QStringList{u"A01"_s});
+        QCOMPARE(listed(StockAllCondition(), 0, 1), (QStringList{u"A01"_s, u"a02"_s, u"B01"_s}));
+        QCOMPARE(listed(StockSearchCondition(u"商品编码"_s, u"A"_s, false), 1, 1), QStringList{u"A01"_s});
+
+        // 库存金额 is cost times stock.
+        const TStockQuery q = StockQuery(StockSearchCondition(u"商品编码"_s, u"A01"_s, true), 0, 0);
+        TRecordSet rs;
+        rs.Open(*con_, q.sql, q.params);
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.FieldByName(u"SpMoney"_s).AsMoney(), M(u"12.5"_s));
+    }
+
+    // --- cost prices ----------------------------------------------------------------
+
+    void customPrice_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored");
+        for (const QString& e : {u"sqlite"_s, u"pg"_s}) {
+            auto row = [&](const char* name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1StringView(name))); };
+            *row("plain") << e << u"12.5"_s << true << u"12.5"_s;
+            *row("five places, half to even") << e << u" 1.23445 "_s << true << u"1.2344"_s;
+            *row("zero") << e << u"0"_s << true << u"0"_s;
+            *row("negative") << e << u"-1"_s << false << u"2.5"_s;
+            *row("no number") << e << u"abc"_s << false << u"2.5"_s;
+            *row("blank") << e << u" "_s << false << u"2.5"_s;
+        }
+    }
+    void customPrice()
+    {
+        OPEN_ENGINE();
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        CostService s(*con_);
+        QCOMPARE(s.SetCustomPrice(u"A01"_s, text), accepted ? CostService::crDone : CostService::crBadNumber);
+        QCOMPARE(Money::fromVariant(con_->Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
+                 M(stored));
+    }
+
+    // The last purchase: reviewed lines only, by input time, then the
+    // higher number, then the higher line; goods matched without letter case.
+    void singleChanges_data() { addEngines(); }
+    void singleChanges()
+    {
+        OPEN_ENGINE();
+        CostService s(*con_);
+        QCOMPARE(s.LastPurchasePrice(u"A01"_s), std::optional<Money>(M(u"4.5"_s)));
+        QCOMPARE(s.LastPurchasePrice(u"a02"_s), std::optional<Money>(M(u"6"_s)));
+        QVERIFY(!s.LastPurchasePrice(u"B01"_s).has_value()); // a draft only
+        QCOMPARE(s.SetLastPurchasePrice(u"A03"_s), CostService::crNoPurchase);
+        QCOMPARE(s.SetLastPurchasePrice(u"A01"_s), CostService::crDone);
+        s.SetPresetPrice(u"a02"_s);
+        QCOMPARE(stock_view_fixture::Costs(*con_).join(u' '),
+                 costs({{u"A01", u"4.5"}, {u"a02", u"1.2"}, {u"A03", u"7"}, {u"B01", u"0.5"}}));
+
+        // A goods deleted meanwhile changes nothing and says so.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.SetPresetPrice(u"Z99"_s));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.SetCustomPrice(u"Z99"_s, u"1"_s));
+    }
+
+    void batches_data() { addEngines(); }
+    void batches()
+    {
+        OPEN_ENGINE();
+        CostService s(*con_);
+        const QStringList shown{u"B01"_s, u"A03"_s, u"a02"_s, u"A01"_s};
+        QCOMPARE(s.BatchLastPurchasePrice(shown), 2);
+        QCOMPARE(stock_view_fixture::Costs(*con_).join(u' '),
+                 costs({{u"A01", u"4.5"}, {u"a02", u"6"}, {u"A03", u"7"}, {u"B01", u"0.5"}}));
+        // Only the goods shown.
+        QCOMPARE(s.BatchPresetPrice({u"A01"_s, u"B01"_s}), 2);
+        QCOMPARE(stock_view_fixture::Costs(*con_).join(u' '),
+                 costs({{u"A01", u"3"}, {u"a02", u"6"}, {u"A03", u"7"}, {u"B01", u"0.6"}}));
+    }
+
+    // A goods refused part way: neither batch changes anything.
+    void batchFailureChangesNothing_data() { addEngines(); }
+    void batchFailureChangesNothing()
+    {
+        OPEN_ENGINE();
+        con_->Execute(u"UPDATE ZlSpInfo SET SpPrice = 99"_s);
+        const QStringList before = stock_view_fixture::Costs(*con_);
+        refuseUpdatesOf(u"a02"_s);
+        CostService s(*con_);
+        const QStringList shown{u"B01"_s, u"A03"_s, u"a02"_s, u"A01"_s};
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.BatchPresetPrice(shown));
+        QVERIFY(!con_->InTransaction());
+        QCOMPARE(stock_view_fixture::Costs(*con_), before);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.BatchLastPurchasePrice(shown));
+        QVERIFY(!con_->InTransaction());
+        QCOMPARE(stock_view_fixture::Costs(*con_), before);
+        // A goods gone from the list meanwhile fails the batch too.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.BatchPresetPrice({u"A01"_s, u"Z99"_s}));
+        QCOMPARE(stock_view_fixture::Costs(*con_), before);
+    }
+
+    // --- the page -------------------------------------------------------------------
+
+    void page()
+    {
+        auto app = std::make_unique<TempAppFolder>();
+        app->CreateAccountSet();
+        app->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.00\n"
+                                          "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nShowZero=0\n"
+                                          "SpState=0\nShowBlue=1\nShowGreen=1\n");
+        const QDir reports(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : reports.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(reports.filePath(f), app->file(u"Reports/"_s + f));
+        const QString countSet = gCountSet;
+        LoadRunTimeSettings(app->file(kSettingsFileName), app->path());
+        Tdm::SetProgramFolder(app->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        QVERIFY(dm->DataModuleCreate());
+        TAdoConnection& con = dm->ADOCon;
+        stock_view_fixture::Write(con);
+        TLoginService login(con);
+        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app->file(kSettingsFileName)),
+                 TLoginService::TLoginResult::LoggedIn);
+        std::unique_ptr<QWidget> mainWindow(CreateMainWindow());
+        auto* main = static_cast<TfrmMain*>(mainWindow.get());
+        QVERIFY(main);
+        main->show();
+
+        ModalDriver driver;
+        QAction* item = main->MenuItem(u"mmViewStock"_s);
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+        auto* page = qobject_cast<TfrmViewStock*>(main->OpenPage(u"TfrmViewStock"_s));
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), u"frmViewStock"_s);
+        QCOMPARE(page->windowTitle(), u"查看商品库存"_s);
+        QVERIFY(page->btnView->isHidden());
+        QCOMPARE(page->cbbField->currentText(), u"商品编码"_s);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"规"_s);
+        QApplication::sendEvent(page->cbbField, &typed);
+        QCOMPARE(page->cbbField->currentText(), u"商品编码"_s);
+        QCOMPARE(page->N2->title(), u"批量修改成本价"_s);
+        TRecordSet& rs = dm->dsQryViewStock;
+        QCOMPARE(rs.RecordCount(), 4);
+        QCOMPARE(rs.FieldAt(0, u"SpMoney"_s).DisplayText(), u"12.50"_s);
+        QCOMPARE(page->DBGrid->RecordSet(), &rs);
+
+        // Colours: the threshold turns A03 (3) red, B01 (2) too; A01's upper
+        // limit 4 is below its stock 5: blue.
+        QTest::keyClicks(page->edtCount, u"3.5x"_s);
+        QCOMPARE(page->edtCount->text(), u"3.5"_s);
+        page->btnCheckCount->setChecked(true);
+        auto colourOf = [&](int row) {
+            return page->DBGrid->GridModel()->Source()->data(page->DBGrid->GridModel()->Source()->index(row, 0),
+                                                             Qt::ForegroundRole).value<QColor>();
+        };
+        QCOMPARE(colourOf(0), QColor(Qt::blue));
+        QCOMPARE(colourOf(2), QColor(Qt::red));
+        QCOMPARE(colourOf(3), QColor(Qt::red));
+        page->btnCheckCount->setChecked(false);
+        QCOMPARE(colourOf(2), QColor(Qt::black));
+        page->btnCheckCount->setChecked(true);
+        GrabIfAsked(*main, u"stockview.png"_s);
+
+        // The class tree and the search replace each other.
+        page->tvSpClass->setCurrentItem(findNode(page->tvSpClass, u"螺丝"_s));
+        QCOMPARE(rs.RecordCount(), 2);
+        page->cbbField->setCurrentText(u"商品名称"_s);
+        page->edtKey->setText(u"电"_s);
+        page->btnSearch->click();
+        QCOMPARE(rs.RecordCount(), 1);
+        page->btnRefresh->click();
+        QCOMPARE(rs.RecordCount(), 4);
+
+        // The recount: stored at once, shown after 刷新.
+        con.Execute(u"UPDATE ZlSpInfo SET SpCount = 777"_s);
+        page->btnRefresh->click();
+        driver.shown.clear();
+        page->ToolButton1->click();
+        QCOMPARE(boxes(driver), QStringList{u"核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"_s});
+        QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A01'"_s)), M(u"3"_s));
+        QCOMPARE(rs.FieldAt(0, u"SpCount"_s).AsMoney(), Money::FromRaw(777));
+        page->btnRefresh->click();
+        QCOMPARE(rs.FieldAt(0, u"SpCount"_s).AsMoney(), M(u"3"_s));
+
+        // 自定义成本价: an empty answer stops, no number and a negative
+        // price are refused, a price is stored (the grid left as it was).
+        rs.SetCurrentRow(0);
+        const auto custom = [&](const QString& answer) {
+            driver.shown.clear();
+            driver.onDialog = answerPrompt(answer);
+            page->N3->trigger();
+            return boxes(driver);
+        };
+        const QString ask = u"确定要设置当前的库存成本吗？"_s;
+        QCOMPARE(custom(QString()), QStringList{ask});
+        QCOMPARE(custom(u"abc"_s), (QStringList{ask, u"请输入合法数字。"_s}));
+        QCOMPARE(custom(u"-2"_s), (QStringList{ask, u"请输入合法数字。"_s}));
+        QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
+                 M(u"2.5"_s));
+        QCOMPARE(custom(u"8.5"_s),
+                 (QStringList{ask, u"商品编码： A01 的商品成本价修改成功，点刷新按钮获取最新数据。"_s}));
+        QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
+                 M(u"8.5"_s));
+        QCOMPARE(rs.FieldAt(0, u"SpCosPrice"_s).AsMoney(), M(u"2.5"_s));
+
+        // 设为最后一次采购价 on a goods without a reviewed purchase.
+        rs.SetCurrentRow(3);
+        driver.shown.clear();
+        page->N1->trigger();
+        QCOMPARE(boxes(driver), (QStringList{u"确定要设置当前库存成本为最后一次采购价吗？"_s, u"没有采购进货记录"_s}));
+
+        // Printing hands the listing to the report output dialog.
+        driver.shown.clear();
+        QString printed;
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* r = qobject_cast<TfrmReport*>(&d))
+                printed = QFileInfo(r->ReportFileName()).completeBaseName();
+            return int(QDialog::Rejected);
+        };
+        page->btnPrint->click();
+        QCOMPARE(printed, BillTypeInfo(btStockView).templateName);
+        driver.onDialog = nullptr;
+
+        // A failing query is shown and leaves the grid empty.
+        con.Execute(u"ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoAway"_s);
+        driver.shown.clear();
+        page->btnRefresh->click();
+        const QStringList shown = boxes(driver);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(u"查询商品库存出错,请重试："_s) && shown[0].size() > 13, qPrintable(shown[0]));
+        QVERIFY(!rs.Active() || rs.IsEmpty());
+        // Printing and the cost menu then refuse.
+        driver.shown.clear();
+        page->btnPrint->click();
+        page->N5->trigger();
+        QCOMPARE(boxes(driver), (QStringList{u"没有数据可打印。"_s, u"没有库存数据。"_s}));
+        con.Execute(u"ALTER TABLE ZlSpInfoAway RENAME TO ZlSpInfo"_s);
+
+        mainWindow.reset();
+        frmMain = nullptr;
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+        gCountSet = countSet;
+        gDBType = DB_SQLITE;
+    }
+};
+
+JXC_TEST(StockViewTest)
+#include "tst_StockViewTest.moc"
