@@ -1,8 +1,10 @@
 #include "basicinfo/Unit_EditSpClass.h"
 
 #include "core/ClassTree.h"
+#include "core/Dialogs.h"
 #include "core/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
+#include "framework/PickerHooks.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +15,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The report pages pick a goods class through this dialog.
+const bool kClassPickerSet = (SetClassPicker([] {
+                                  TfrmEditSpClass frm(nullptr);
+                                  ExecModal(frm);
+                                  return frm.FClassName.trimmed().isEmpty() ? QString() : frm.FClassName;
+                              }),
+                              true);
 const QString kClassTable = QStringLiteral("ZlSpClass");
 const QString kGoodsTable = QStringLiteral("ZlSpInfo");
 } // namespace

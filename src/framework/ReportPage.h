@@ -32,7 +32,13 @@ public:
     void PrintRecord() override;
 
 private:
+    // The grid's columns for the current grouping, rebuilt when they change.
+    void buildColumns();
+    // One refresh; false after a failure (shown, the record set closed).
+    bool refresh();
+
     TReportDef def_;
+    bool refreshing_ = false;
     TRecordSet* rows_ = nullptr;
     struct TPanel;
     TPanel* panel_ = nullptr;

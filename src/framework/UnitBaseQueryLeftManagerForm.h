@@ -45,6 +45,9 @@ protected:
     // The report output dialog with the period: FBeginDate := dDate1,
     // FEndDate := dDate2, ShowReport(kind) with no number.
     void PrintPeriod(TBillType kind);
+    // The grid of the query tab (dates in rows 0 and 1, btnCount in row 20),
+    // for pages that lay their panel out themselves.
+    QGridLayout* QueryLayout() const { return layQuery_; }
 
 private:
     QGridLayout* layQuery_ = nullptr;

@@ -66,6 +66,11 @@ TRecordSet* TfrmBaseQueryManager::ResultRows() const
 
 bool TfrmBaseQueryManager::RunRefresh(const QString& errorText, const std::function<void()>& open)
 {
+    return RunRefresh(errorText, open, true);
+}
+
+bool TfrmBaseQueryManager::RunRefresh(const QString& errorText, const std::function<void()>& open, bool asError)
+{
     QString failure;
     {
         TBusyBox busy(QString(), this);
@@ -81,7 +86,10 @@ bool TfrmBaseQueryManager::RunRefresh(const QString& errorText, const std::funct
             rs->Close();
     }
     // The box is gone before the message shows.
-    ShowError(errorText + failure);
+    if (asError)
+        ShowError(errorText + failure);
+    else
+        ShowWarning(errorText + failure);
     return false;
 }
 
@@ -120,6 +128,13 @@ void TfrmBaseQueryManager::btnSetClick()
 void TfrmBaseQueryManager::PrintResult(TBillType kind, const QDate& begin, const QDate& end)
 {
     TfrmReport frm;
+    QList<TPrintColumn> shown;
+    for (int pos : DBGrid->VisibleColumns()) {
+        const QString field = DBGrid->ColumnFieldName(pos);
+        if (!field.isEmpty())
+            shown.append({field, DBGrid->ColumnTitle(pos), DBGrid->ColumnFooterKind(pos) == fvtSum});
+    }
+    frm.SetColumns(shown);
     if (begin.isValid())
         frm.FBeginDate = begin.startOfDay();
     if (end.isValid())

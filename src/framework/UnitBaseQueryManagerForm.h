@@ -63,6 +63,9 @@ protected:
     // shown in the error box as `errorText` + its message. True when `open`
     // ran through.
     bool RunRefresh(const QString& errorText, const std::function<void()>& open);
+    // The same, the failure shown in the error box when `asError`, else in
+    // the warning box.
+    bool RunRefresh(const QString& errorText, const std::function<void()>& open, bool asError);
     // The grid's record set when it is open and holds rows.
     TRecordSet* ResultRows() const;
     // The report output dialog over what the grid shows (its visible

@@ -52,6 +52,8 @@ int textUnits(const QString& s)
 
 struct Column {
     int field = -1;
+    QString title;                 // projected: the printed title
+    std::optional<bool> summed;    // projected: whether the sum row adds it
     double x = 0;
     double width = 0;
 };
@@ -375,21 +377,38 @@ private:
         TRecordSet* rs = sourceSet(o.source);
         QList<Column> cols;
         QList<int> weights;
-        for (int f = 0; f < rs->FieldCount(); ++f) {
-            const TFieldDef& def = rs->Field(f);
-            bool skipped = false;
-            for (const QString& s : o.skip)
-                skipped = skipped || s.trimmed().compare(def.name, Qt::CaseInsensitive) == 0;
-            if (skipped)
-                continue;
-            int w = textUnits(def.caption);
-            const int sample = qMin(rs->RecordCount(), 200);
-            for (int r = 0; r < sample; ++r)
-                w = qMax(w, textUnits(rs->DisplayText(r, f)));
-            Column c;
-            c.field = f;
-            cols.append(c);
-            weights.append(qBound(4, w, 36));
+        const int sample = qMin(rs->RecordCount(), 200);
+        if (o.source == kDetail && rs == d_.detail && !d_.detailColumns.isEmpty()) {
+            for (const TPrintColumn& pc : d_.detailColumns) {
+                const int f = rs->FieldIndex(pc.field);
+                if (f < 0)
+                    continue;
+                int w = textUnits(pc.title);
+                for (int r = 0; r < sample; ++r)
+                    w = qMax(w, textUnits(rs->DisplayText(r, f)));
+                Column c;
+                c.field = f;
+                c.title = pc.title;
+                c.summed = pc.summed;
+                cols.append(c);
+                weights.append(qBound(4, w, 36));
+            }
+        } else {
+            for (int f = 0; f < rs->FieldCount(); ++f) {
+                const TFieldDef& def = rs->Field(f);
+                bool skipped = false;
+                for (const QString& s : o.skip)
+                    skipped = skipped || s.trimmed().compare(def.name, Qt::CaseInsensitive) == 0;
+                if (skipped)
+                    continue;
+                int w = textUnits(def.caption);
+                for (int r = 0; r < sample; ++r)
+                    w = qMax(w, textUnits(rs->DisplayText(r, f)));
+                Column c;
+                c.field = f;
+                cols.append(c);
+                weights.append(qBound(4, w, 36));
+            }
         }
         double total = 0;
         for (int w : weights)
@@ -468,7 +487,7 @@ private:
             it.style = resolved(o.style);
             it.style.shrink = true;
             if (o.part == u"title"_s) {
-                it.text = def.caption;
+                it.text = cols[i].summed.has_value() ? cols[i].title : def.caption;
                 it.style.align = Qt::AlignCenter;
             } else if (o.part == u"cells"_s) {
                 if (row >= 0 && row < rs->RecordCount())
@@ -479,7 +498,7 @@ private:
                 if (i == 0) {
                     it.text = u"合计"_s;
                     it.style.align = Qt::AlignCenter;
-                } else if (isSummable(def.kind)) {
+                } else if (cols[i].summed.value_or(isSummable(def.kind))) {
                     Money sum;
                     for (int r = 0; r < rs->RecordCount(); ++r)
                         sum += Money::fromVariant(rs->Value(r, cols[i].field));

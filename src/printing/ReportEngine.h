@@ -22,6 +22,14 @@ class QPrinter;
 class QPagedPaintDevice;
 class TRecordSet;
 
+// A column of "从表" as a page shows it: the field, the title printed above
+// it and whether the sum row adds it up.
+struct TPrintColumn {
+    QString field;
+    QString title;
+    bool summed = false;
+};
+
 // The record sets and variables of one printout.
 struct TReportData {
     TRecordSet* master = nullptr; // "主表": only its current record is printed
@@ -32,6 +40,10 @@ struct TReportData {
     QString companyName, companyPhone, companyFax, companyMan, companyEmail, companyAddress;
     // Further variables by name (letter case ignored).
     QHash<QString, TReportValue> variables;
+    // Not empty: the `columns` elements over "从表" print these columns, in
+    // this order, under these titles, summing the columns marked so (a
+    // field the record set lacks is left out); empty: every field.
+    QList<TPrintColumn> detailColumns;
 
     // The company fields from the run-time copies of the own company's record.
     static TReportData FromRunState(TRecordSet* master, TRecordSet* detail);

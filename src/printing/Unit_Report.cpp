@@ -380,6 +380,7 @@ TReportDocument TfrmReport::buildDocument()
     data.sumRow = 10;
     data.beginDate = FBeginDate;
     data.endDate = FEndDate;
+    data.detailColumns = columns_;
     return TReportDocument::Build(t, data);
 }
 

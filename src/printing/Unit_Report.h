@@ -13,6 +13,7 @@
 //     frm.ShowReport(btCKJH, &header, &lines);         // from the caller's record sets
 //     frm.FBeginDate = ...; frm.ShowReport(btDayReport, QString()); // a report page
 #include "core/UnitBaseForm.h"
+#include "printing/ReportEngine.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -88,6 +89,10 @@ public:
     // the lines ("从表"); only document kinds have a template on this road.
     void ShowReport(TBillType BillType, TRecordSet* ado1, TRecordSet* ado2);
 
+    // The columns of "从表" as the page shows them (a report page hands
+    // its grid's visible columns before ShowReport); none: every field.
+    void SetColumns(const QList<TPrintColumn>& columns) { columns_ = columns; }
+
     // The period of a report, set by its page before printing.
     QDateTime FBeginDate;
     QDateTime FEndDate;
@@ -119,4 +124,5 @@ private:
     TBillType MyBillType = btCKJH;
     TRecordSet* master_ = nullptr;
     TRecordSet* detail_ = nullptr;
+    QList<TPrintColumn> columns_;
 };

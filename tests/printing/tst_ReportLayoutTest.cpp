@@ -72,6 +72,7 @@ private Q_SLOTS:
     void expressions_data();
     void expressions();
     void genericTable();
+    void genericTableProjected();
     void periodLineOnlyWithPeriod();
     void barcodeDrawsBars();
 
@@ -274,6 +275,47 @@ void ReportLayoutTest::genericTable()
     QVERIFY(last.contains(u"1830"_s));    // 1 + … + 60 in "0."
     QVERIFY(last.contains(u"3660.00"_s));
     QVERIFY(!last.contains(u"420.00"_s)); // 60 × 7.00
+}
+
+// Handed the page's columns, the generic table prints those columns in
+// that order under those titles, and sums only the ones marked.
+void ReportLayoutTest::genericTableProjected()
+{
+    PrintFixture fx;
+    TRecordSet rs;
+    rs.CreateDataSet({TFieldDef(u"SpCode"_s, TFieldKind::Text, u"商品编码"_s),
+                      TFieldDef(u"SpClass"_s, TFieldKind::Text, u"类别"_s),
+                      TFieldDef(u"SpCount"_s, TFieldKind::Count, u"库存数量"_s),
+                      TFieldDef(u"fMoney"_s, TFieldKind::Money, u"库存金额"_s)});
+    for (int i = 1; i <= 3; ++i)
+        rs.AppendRow({{u"SpCode"_s, u"S%1"_s.arg(i)},
+                      {u"SpClass"_s, u"CLS%1"_s.arg(i)},
+                      {u"SpCount"_s, QVariant::fromValue(Money::FromInt(10 * i))},
+                      {u"fMoney"_s, QVariant::fromValue(Money::FromInt(2 * i))}});
+    fx.CopyTemplates({u"通用表格"_s, u"库存报表"_s});
+    const TReportTemplate t = LoadReportTemplate(fx.app.file(u"Reports/库存报表.jxr"_s));
+    TReportData data = TReportData::FromRunState(&rs, &rs);
+    data.detailColumns = {{u"SpCode"_s, u"编码"_s, false}, {u"fMoney"_s, u"金额"_s, true},
+                          {u"SpCount"_s, u"数量"_s, false}, {u"NoSuchField"_s, u"无此列"_s, true}};
+    const TReportDocument doc = TReportDocument::Build(t, data);
+    writePngs(doc, u"stock_report_projected"_s);
+    QCOMPARE(doc.PageCount(), 1);
+    const QStringList texts = doc.PageTexts(0);
+    for (const char* shown : {"金额", "编码", "数量", "S1", "30"})
+        QVERIFY2(texts.contains(QString::fromUtf8(shown)), shown);
+    for (const char* gone : {"类别", "CLS1", "库存数量", "库存金额", "无此列", "60"})
+        QVERIFY2(!texts.contains(QString::fromUtf8(gone)), gone);
+    QVERIFY(texts.contains(u"12.00"_s)); // 2 + 4 + 6
+    // Titles in the order handed: 编码 left of 金额 left of 数量.
+    QList<double> xs;
+    for (const QString& title : {u"编码"_s, u"金额"_s, u"数量"_s})
+        for (const TReportItem& it : doc.Items(0))
+            if (it.kind == TReportItem::Text && it.text == title) {
+                xs << it.rect.x();
+                break;
+            }
+    QCOMPARE(xs.size(), 3);
+    QVERIFY(xs[0] < xs[1] && xs[1] < xs[2]);
 }
 
 void ReportLayoutTest::periodLineOnlyWithPeriod()
