@@ -237,7 +237,7 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         panel_->filters.push_back(pf);
     }
 
-    if (!def_.groupings.empty()) {
+    if (def_.groupings.size() > 1) { // one grouping only carries the period part
         auto* label = new QLabel(def_.groupingLabel, tsQuery);
         auto* cbb = new TReportCombo(tsQuery, false);
         cbb->setObjectName(u"cbbType"_s);

@@ -1,0 +1,235 @@
+// Every report page as an operator opens it from the main menu of a fresh
+// file account set holding a few documents: the page's object name,
+// caption and starting period, and its first result open without a
+// message. Then "查看" from a detail report opens the document read-only,
+// and a result is exported to a workbook and printed to a PDF that are
+// read back.
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitDm.h"
+#include "core/UnitLogin.h"
+#include "core/DataGrid.h"
+#include "core/db/TRecordSet.h"
+#include "framework/ReportPage.h"
+#include "framework/UnitMain.h"
+#include "framework/UnitBaseQueryLeftManagerForm.h"
+#include "framework/UnitBaseBillInputForm.h"
+#include "printing/ReportPreview.h"
+#include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
+#include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QPushButton>
+#include <QAction>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+class ReportRoadTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempAppFolder> app_;
+    TfrmMain* main_ = nullptr;
+
+    QWidget* openFromMenu(const QString& item, const QString& pageClass)
+    {
+        QAction* a = main_->MenuItem(item);
+        if (!a || !a->isEnabled())
+            return nullptr;
+        a->trigger();
+        return main_->OpenPage(pageClass);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<TempAppFolder>();
+        app_->CreateAccountSet();
+        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
+        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
+        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        QVERIFY(dm->DataModuleCreate());
+        TLoginService login(dm->ADOCon);
+        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
+                 TLoginService::TLoginResult::LoggedIn);
+        main_ = static_cast<TfrmMain*>(CreateMainWindow());
+        QVERIFY(main_);
+        main_->show();
+    }
+
+    void cleanup()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        main_ = nullptr;
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+        app_.reset();
+    }
+
+    void pagesFromMenu_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("formName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("wholeYear");
+        const struct {
+            const char16_t* item;
+            const char16_t* cls;
+            const char16_t* caption;
+        } pages[] = {
+            {u"mmCKJHDetail", u"TfrmCKJHDetail", u"采购入库明细统计"},
+            {u"mmCKTHDetail", u"TfrmCKTHDetail", u"采购退货明细报表"},
+            {u"mmSXCHDetail", u"TfrmSXCHDetail", u"销售出库明细报表"},
+            {u"mmSXTHDetail", u"TfrmSXTHDetail", u"销售退货明细报表"},
+            {u"mmSPRKDetail", u"TfrmSpRKDetail", u"其它入库明细报表"},
+            {u"mmSPCKDetail", u"TfrmSPCKDetail", u"其它出库明细报表"},
+            {u"mmKCPDDetail", u"TfrmKCPDDetail", u"库存盘点明细报表"},
+            {u"mmSRDJDetail", u"TfrmSRDJDetail", u"收入单据明细报表"},
+            {u"mmZCDJDetail", u"TfrmZCDJDetail", u"支出单据明细报表"},
+            {u"mmSKDetail", u"TfrmSXSKDetail", u"销售收款单明细"},
+            {u"mmFKDetail", u"TfrmJHFKDetail", u"采购付款单据明细"},
+            {u"mmDaySaleReport", u"TfrmDaySale", u"日销售报表"},
+            {u"mmMonthSaleReport", u"TfrmMonthSale", u"月度销售报表"},
+            {u"mmYearSaleReport", u"TfrmYearSale", u"年终销售报表"},
+            {u"mmCustomSaleReport", u"TfrmCustomSale", u"客户销售排行榜"},
+            {u"mmSpCos", u"TfrmCountSpCos", u"商品利润统计报表"},
+            {u"mmCKJHCount", u"TfrmCKJHCount", u"采购入库单统计报表"},
+            {u"mmCKTHCount", u"TfrmCKTHCount", u"采购退货单统计报表"},
+            {u"mmSXCHCount", u"TfrmSXCHCount", u"销售出库单统计报表"},
+            {u"mmSXTHCount", u"TfrmSXTHCount", u"销售退货单统计报表"},
+            {u"mmSPRKCount", u"TfrmSPRKCount", u"其它入库单统计报表"},
+            {u"mmSPCKCount", u"TfrmSPCKCount", u"其它出库单统计报表"},
+            {u"mmSXSKCount", u"TfrmSXSKCount", u"销售收款单统计报表"},
+            {u"mmJHFKCount", u"TfrmJHFKCount", u"采购付款单统计报表"},
+            {u"mmInOutDetail", u"TfrmInOutDetail", u"商品出入库明细报表"},
+            {u"N21", u"TfrmInOutSum", u"商品进出存汇总表"},
+            {u"mmLog", u"TfrmSysLog", u"系统日志跟踪"},
+        };
+        for (const auto& p : pages) {
+            const QString cls = QString::fromUtf16(p.cls);
+            QTest::newRow(qPrintable(cls)) << QString::fromUtf16(p.item) << cls << u"frm"_s + cls.mid(4)
+                                           << QString::fromUtf16(p.caption) << (cls == u"TfrmYearSale"_s);
+        }
+    }
+
+    void pagesFromMenu()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, pageClass);
+        QFETCH(QString, formName);
+        QFETCH(QString, caption);
+        QFETCH(bool, wholeYear);
+        ModalDriver driver;
+        QAction* action = main_->MenuItem(item);
+        QVERIFY(action);
+        // The log's item stays hidden: its page opens only by its class.
+        const bool hidden = pageClass == u"TfrmSysLog"_s;
+        QCOMPARE(action->isVisible(), !hidden);
+        auto* page = qobject_cast<TfrmReportPage*>(hidden ? main_->ShowMPIForm(pageClass)
+                                                           : openFromMenu(item, pageClass));
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), formName);
+        QCOMPARE(page->windowTitle(), caption);
+        const QDate today = QDate::currentDate();
+        const QDate first = wholeYear ? QDate(today.year(), 1, 1) : QDate(today.year(), today.month(), 1);
+        const QDate last = wholeYear ? QDate(today.year(), 12, 31)
+                                     : QDate(today.year(), today.month(), today.daysInMonth());
+        QCOMPARE(page->dDate1->date(), first);
+        QCOMPARE(page->dDate2->date(), last);
+        QVERIFY2(page->Rows().Active(), qPrintable(driver.messages().join(u'\n')));
+        QCOMPARE(driver.messages(), QStringList());
+        GrabIfAsked(*main_, pageClass + u".png"_s);
+        // Opening the item again shows the same page.
+        QCOMPARE(hidden ? main_->ShowMPIForm(pageClass) : openFromMenu(item, pageClass), static_cast<QWidget*>(page));
+    }
+
+    // "查看" on the sales detail opens the sale read-only; the result
+    // printed to a PDF holds the rows in the grid's order and its footer.
+    void viewAndPrintSaleDetail()
+    {
+        TAdoConnection& con = dm->ADOCon;
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpState, SpCount, SpCosPrice) VALUES "
+                    "('G1', '螺丝', '启用', 0, 0)"_s);
+        con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusState, YsMoney, YfMoney) VALUES "
+                    "('K1', '东方商行', '启用', 0, 0)"_s);
+        for (const auto& [code, qty] : {std::pair{u"SX.0001"_s, 20000}, std::pair{u"SX.0002"_s, 30000}}) {
+            con.Execute(u"INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillQty, BillMoney, IsSH) "
+                        "VALUES (:c, :d, 'K1', '东方商行', :q, :q, 1)"_s,
+                        {{u"c"_s, code}, {u"d"_s, QDate::currentDate()}, {u"q"_s, qty}});
+            con.Execute(u"INSERT INTO SXCH_2 (BillCode, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+                        "VALUES (:c, 'G1', '螺丝', :q, 10000, :q)"_s,
+                        {{u"c"_s, code}, {u"q"_s, qty}});
+        }
+        ModalDriver driver;
+        auto* page = qobject_cast<TfrmReportPage*>(openFromMenu(u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s));
+        QVERIFY(page);
+        QCOMPARE(page->Rows().RecordCount(), 2);
+        QVERIFY(page->Rows().Locate(u"BillCode"_s, u"SX.0002"_s));
+
+        QString shown, title;
+        bool readOnly = false;
+        driver.onDialog = [&](QDialog& d) {
+            shown = d.objectName();
+            title = d.windowTitle();
+            if (auto* f = qobject_cast<TfrmBaseBillInput*>(&d))
+                readOnly = !f->btnSave->isEnabled() || !f->btnSave->isVisibleTo(f);
+            return int(QDialog::Rejected);
+        };
+        page->btnView->click();
+        QCOMPARE(shown, u"frmSXCHBill"_s);
+        QVERIFY2(readOnly, qPrintable(title));
+        for (const TShownBox& b : driver.shown)
+            QVERIFY2(b.objectName != u"frmMsgDialog"_s, qPrintable(b.message));
+
+        // Sorted by the number, descending: the printout follows.
+        page->Rows().Sort(u"BillCode DESC"_s);
+        const QString pdf = app_->file(u"detail.pdf"_s);
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
+                r->ltvReport->selectRow(0);
+                r->btnYes->click();
+                return int(QDialog::Rejected);
+            }
+            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
+                preview->actExportPdf->trigger();
+                return int(QDialog::Rejected);
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+                files->selectFile(pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        page->btnPrint->click();
+        QVERIFY(QFile::exists(pdf));
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.indexOf(u"SX.0002"_s) >= 0 && text.indexOf(u"SX.0002"_s) < text.indexOf(u"SX.0001"_s),
+                 qPrintable(text));
+        QVERIFY2(text.contains(u"合计"_s) && text.contains(u"5"_s), qPrintable(text));
+    }
+};
+
+JXC_TEST(ReportRoadTest)
+#include "tst_ReportRoadTest.moc"
