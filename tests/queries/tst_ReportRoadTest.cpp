@@ -25,6 +25,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QFileDialog>
 #include <QTableWidget>
 #include <QToolButton>
@@ -228,6 +231,76 @@ private Q_SLOTS:
         QVERIFY2(text.indexOf(u"SX.0002"_s) >= 0 && text.indexOf(u"SX.0002"_s) < text.indexOf(u"SX.0001"_s),
                  qPrintable(text));
         QVERIFY2(text.contains(u"合计"_s) && text.contains(u"5"_s), qPrintable(text));
+    }
+
+    // The pickers of a real page: a cancelled partner picker empties its
+    // combo, a class picked stays when the class dialog is cancelled later.
+    void pickersOnAPage()
+    {
+        dm->ADOCon.Execute(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (7, 0, '五金')"_s);
+        ModalDriver driver;
+        auto* page = qobject_cast<TfrmReportPage*>(openFromMenu(u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s));
+        QVERIFY(page);
+        auto* btnUnit = page->findChild<QCheckBox*>(u"btnUnit"_s);
+        auto* cbbUnit = page->findChild<QComboBox*>(u"cbbUnit"_s);
+        auto* btnClass = page->findChild<QCheckBox*>(u"btnClass"_s);
+        auto* cbbClass = page->findChild<QComboBox*>(u"cbbClass"_s);
+        QVERIFY(btnUnit && cbbUnit && btnClass && cbbClass);
+        QVERIFY(!cbbUnit->isEnabled());
+        btnUnit->click();
+        QVERIFY(cbbUnit->isEnabled());
+        cbbUnit->setEditText(u"K9)某公司"_s);
+        QString opened;
+        driver.onDialog = [&](QDialog& d) {
+            opened = d.objectName();
+            return int(QDialog::Rejected);
+        };
+        cbbUnit->showPopup();
+        QCOMPARE(opened, u"frmSelectCustom"_s);
+        QCOMPARE(cbbUnit->currentText(), QString());
+
+        btnClass->click();
+        driver.onDialog = [&](QDialog& d) {
+            auto* tree = d.findChild<QTreeWidget*>(u"tvClass"_s);
+            if (!tree)
+                return int(QDialog::Rejected);
+            const QList<QTreeWidgetItem*> found = tree->findItems(u"五金"_s, Qt::MatchExactly | Qt::MatchRecursive);
+            if (found.isEmpty())
+                return int(QDialog::Rejected);
+            tree->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            d.findChild<QPushButton*>(u"BitBtn1"_s)->click();
+            return d.result();
+        };
+        cbbClass->showPopup();
+        QCOMPARE(cbbClass->currentText(), u"7)五金"_s);
+        driver.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+        cbbClass->showPopup();
+        QCOMPARE(cbbClass->currentText(), u"7)五金"_s);
+        // Typing into the class combo does nothing.
+        QTest::keyClicks(cbbClass, u"xyz"_s);
+        QCOMPARE(cbbClass->currentText(), u"7)五金"_s);
+    }
+
+    // "查看" on the receipts detail opens the receipt read-only.
+    void viewReceiptDetail()
+    {
+        TAdoConnection& con = dm->ADOCon;
+        con.Execute(u"INSERT INTO SXSK (BillCode, dDate, UnitCode, TheUnit, GetedMoney, IsSH) "
+                    "VALUES ('SK.0001', :d, 'K1', '东方商行', 10000, 1)"_s, {{u"d"_s, QDate::currentDate()}});
+        con.Execute(u"INSERT INTO SXSK_2 (BillCode, BusBillCode, BillType, ThisGet) "
+                    "VALUES ('SK.0001', 'SX.0001', '销售出货单', 10000)"_s);
+        ModalDriver driver;
+        auto* page = qobject_cast<TfrmReportPage*>(openFromMenu(u"mmSKDetail"_s, u"TfrmSXSKDetail"_s));
+        QVERIFY(page);
+        QCOMPARE(page->Rows().RecordCount(), 1);
+        QString shown;
+        driver.onDialog = [&](QDialog& d) {
+            shown = d.objectName();
+            return int(QDialog::Rejected);
+        };
+        page->btnView->click();
+        QCOMPARE(shown, u"frmSXSKBill"_s);
     }
 };
 
