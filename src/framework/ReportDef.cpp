@@ -5,6 +5,64 @@
 
 using namespace Qt::StringLiterals;
 
+TReportColumn ReportColumn(const QString& field, const QString& title, TFieldKind kind, TReportFormat format,
+                           bool footerSum, bool visible)
+{
+    TReportColumn c;
+    c.field = field;
+    c.title = title;
+    c.kind = kind;
+    c.format = format;
+    c.footerSum = footerSum;
+    c.visible = visible;
+    return c;
+}
+
+TReportColumn TitledColumn(const QString& title, TFieldKind kind, TReportFormat format, bool footerSum)
+{
+    return ReportColumn(title, title, kind, format, footerSum);
+}
+
+TReportColumn CountSumColumn(const QString& title)
+{
+    return TitledColumn(title, TFieldKind::Count, TReportFormat::Count, true);
+}
+
+TReportColumn MoneySumColumn(const QString& title)
+{
+    return TitledColumn(title, TFieldKind::Money, TReportFormat::Money, true);
+}
+
+TReportFilter ReportFilter(const QString& column, const QString& check, const QString& combo, const QString& caption,
+                           TPickerKind picker)
+{
+    return ReportFilter(column, check, combo, caption, picker, picker != TPickerKind::GoodsClass);
+}
+
+TReportFilter ReportFilter(const QString& column, const QString& check, const QString& combo, const QString& caption,
+                           TPickerKind picker, bool typing, const QString& listSql)
+{
+    TReportFilter f;
+    f.column = column;
+    f.checkName = check;
+    f.comboName = combo;
+    f.caption = caption;
+    f.picker = picker;
+    f.typingAllowed = typing;
+    f.listSql = listSql;
+    return f;
+}
+
+TReportSource ReportSource(const QString& select, const QString& from, const QString& join, const QString& groupBy)
+{
+    TReportSource s;
+    s.select = select;
+    s.from = from;
+    s.join = join;
+    s.groupBy = groupBy;
+    return s;
+}
+
 const std::vector<TReportColumn>& TReportDef::ColumnsFor(int grouping) const
 {
     if (grouping >= 0 && size_t(grouping) < groupings.size() && !groupings[size_t(grouping)].gridColumns.empty())

@@ -184,6 +184,33 @@ struct TReportSql {
     TParams params;
 };
 
+// The small builders of descriptors, in the order their fields are read.
+// A column: its result column, title, kind, display format, footer sum and
+// visibility.
+TReportColumn ReportColumn(const QString& field, const QString& title, TFieldKind kind = TFieldKind::Text,
+                           TReportFormat format = TReportFormat::None, bool footerSum = false, bool visible = true);
+// A column whose result column is named by its title (the SELECT gives the
+// titles as aliases).
+TReportColumn TitledColumn(const QString& title, TFieldKind kind = TFieldKind::Text,
+                           TReportFormat format = TReportFormat::None, bool footerSum = false);
+// A quantity or amount column named by its title, in the quantity or money
+// format and summed in the footer.
+TReportColumn CountSumColumn(const QString& title);
+TReportColumn MoneySumColumn(const QString& title);
+
+// A filter row whose combo takes typed text, except the class combo, which
+// only its picker fills.
+TReportFilter ReportFilter(const QString& column, const QString& check, const QString& combo, const QString& caption,
+                           TPickerKind picker);
+// A filter row that takes typed text or not, its list optionally refilled
+// from `listSql`.
+TReportFilter ReportFilter(const QString& column, const QString& check, const QString& combo, const QString& caption,
+                           TPickerKind picker, bool typing, const QString& listSql = {});
+
+// A source from its column list, FROM, joining condition and own grouping.
+TReportSource ReportSource(const QString& select, const QString& from, const QString& join = {},
+                           const QString& groupBy = {});
+
 // The value a filter compares: the code before the first ")" for partners
 // and classes (empty without one), else the trimmed text. Empty: the
 // filter adds no condition, except a partner or class text that was not

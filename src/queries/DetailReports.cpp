@@ -146,8 +146,6 @@ const TMoneyDetailMember kMoneyDetail[] = {
      "生成支出单据明细报表出错：", true, btZCDetail},
 };
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 // The descriptor's parts every detail page shares.
 TReportDef DetailDef(const QString& name, const QString& recordSet, const QString& caption,
                      const std::vector<TColumnSpec>& columns, const QString& from, const QString& join)
@@ -157,11 +155,7 @@ TReportDef DetailDef(const QString& name, const QString& recordSet, const QStrin
     d.recordSet = recordSet;
     d.caption = caption;
     d.columns = ColumnsOf(columns);
-    TReportSource src;
-    src.select = SelectList(columns);
-    src.from = from;
-    src.join = join;
-    d.sources = {src};
+    d.sources = {ReportSource(SelectList(columns), from, join)};
     return d;
 }
 
@@ -212,53 +206,40 @@ QString SelectList(const std::vector<TColumnSpec>& specs)
     return exprs.join(u", "_s);
 }
 
-TReportFilter ReportFilter(const QString& column, const QString& check, const QString& combo,
-                           const QString& caption, TPickerKind picker)
+std::vector<TReportFilter> GoodsFilters(const QString& specCombo, const QString& specCaption,
+                                        const QString& colorCaption)
 {
-    TReportFilter f;
-    f.column = column;
-    f.checkName = check;
-    f.comboName = combo;
-    f.caption = caption;
-    f.picker = picker;
-    // Every combo takes typed text except the class combo, which only its
-    // picker fills.
-    f.typingAllowed = picker != TPickerKind::GoodsClass;
-    return f;
+    return {ReportFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
+            ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
+            ReportFilter(u"b.SpKg"_s, u"btnSpKg"_s, specCombo, specCaption, TPickerKind::GoodsKg),
+            ReportFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, colorCaption, TPickerKind::GoodsColor)};
 }
 
 TReportDef GoodsDetailReport(TTradingKindId kind)
 {
-    const TGoodsDetailMember* m = nullptr;
-    for (const TGoodsDetailMember& row : kGoodsDetail)
-        if (row.kind == kind)
-            m = &row;
-    Q_ASSERT(m);
+    const TGoodsDetailMember* m = &RowOf(kGoodsDetail, &TGoodsDetailMember::kind, kind);
     const TTradingKind& k = TradingKind(kind);
-    QMap<QString, QString> vars{{u"P"_s, U(m->partner)}, {u"H"_s, k.handlerColumn}, {u"h"_s, U(m->handlerTitle)},
-                                {u"N"_s, k.noteColumn},  {u"R"_s, k.remarkColumn},  {u"q"_s, U(m->qty)},
-                                {u"p"_s, U(m->price)},   {u"m"_s, U(m->amount)},    {u"t"_s, U(m->typeTitle)},
+    QMap<QString, QString> vars{{u"P"_s, Utf8(m->partner)}, {u"H"_s, k.handlerColumn},
+                                {u"h"_s, Utf8(m->handlerTitle)}, {u"N"_s, k.noteColumn},
+                                {u"R"_s, k.remarkColumn},       {u"q"_s, Utf8(m->qty)},
+                                {u"p"_s, Utf8(m->price)},       {u"m"_s, Utf8(m->amount)},
+                                {u"t"_s, Utf8(m->typeTitle)},
                                 {u"C"_s, m->contacts ? *m->contacts : QString()}};
     // The goods' class: selected for the class filter, not shown.
     const std::vector<TColumnSpec> columns = ParseColumns(*m->columns + u";-c.SpClass=所属类别"_s, vars);
-    TReportDef d = DetailDef(U(m->name), U(m->recordSet), U(m->caption), columns,
+    TReportDef d = DetailDef(Utf8(m->name), Utf8(m->recordSet), Utf8(m->caption), columns,
                              k.headerTable + u" a, "_s + k.lineTable + u" b, ZlSpInfo c"_s,
                              u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s);
     if (*m->partner)
         d.filters.push_back(
-            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, U(m->partnerFilter), TPickerKind::Partner));
-    d.filters.push_back(ReportFilter(u"a."_s + k.handlerColumn, u"btnMan"_s, u"cbbMan"_s, U(m->handlerFilter),
+            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, Utf8(m->partnerFilter), TPickerKind::Partner));
+    d.filters.push_back(ReportFilter(u"a."_s + k.handlerColumn, u"btnMan"_s, u"cbbMan"_s, Utf8(m->handlerFilter),
                                      TPickerKind::Handler));
-    d.filters.push_back(
-        ReportFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode));
-    d.filters.push_back(
-        ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName));
-    d.filters.push_back(ReportFilter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbkg"_s, U(m->specFilter), TPickerKind::GoodsKg));
-    d.filters.push_back(
-        ReportFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, u"商品颜色"_s, TPickerKind::GoodsColor));
+    for (TReportFilter& f : GoodsFilters(u"cbbkg"_s, Utf8(m->specFilter), u"商品颜色"_s))
+        d.filters.push_back(std::move(f));
     d.filters.push_back(
         ReportFilter(u"c.SpClass"_s, u"btnClass"_s, u"cbbClass"_s, u"所属类别"_s, TPickerKind::GoodsClass));
-    d.failureLead = U(m->failureLead);
+    d.failureLead = Utf8(m->failureLead);
     d.failureAsError = m->failureAsError;
     d.view = ViewGoodsDocument(kind);
     d.printType = m->print;
@@ -267,24 +248,21 @@ TReportDef GoodsDetailReport(TTradingKindId kind)
 
 TReportDef MoneyDetailReport(TMoneyKindId kind)
 {
-    const TMoneyDetailMember* m = nullptr;
-    for (const TMoneyDetailMember& row : kMoneyDetail)
-        if (row.kind == kind)
-            m = &row;
-    Q_ASSERT(m);
+    const TMoneyDetailMember* m = &RowOf(kMoneyDetail, &TMoneyDetailMember::kind, kind);
     const TMoneyKind& k = MoneyKind(kind);
-    const QMap<QString, QString> vars{{u"P"_s, U(m->partner)},  {u"H"_s, k.handlerColumn}, {u"N"_s, k.noteColumn},
-                                      {u"R"_s, k.remarkColumn}, {u"m"_s, U(m->amount)},    {u"b"_s, U(m->bank)},
-                                      {u"n"_s, U(m->lineNote)}, {u"r"_s, U(m->remark)}};
-    TReportDef d = DetailDef(U(m->name), u"dsQry"_s + U(m->name) + u"Detail"_s, U(m->caption),
+    const QMap<QString, QString> vars{{u"P"_s, Utf8(m->partner)},  {u"H"_s, k.handlerColumn},
+                                      {u"N"_s, k.noteColumn},       {u"R"_s, k.remarkColumn},
+                                      {u"m"_s, Utf8(m->amount)},    {u"b"_s, Utf8(m->bank)},
+                                      {u"n"_s, Utf8(m->lineNote)}, {u"r"_s, Utf8(m->remark)}};
+    TReportDef d = DetailDef(Utf8(m->name), u"dsQry"_s + Utf8(m->name) + u"Detail"_s, Utf8(m->caption),
                              ParseColumns(*m->columns, vars),
                              k.headerTable + u" a INNER JOIN "_s + k.lineTable + u" b ON a.BillCode = b.BillCode"_s,
                              QString());
     const bool settles = *m->partner != 0;
     if (settles)
         d.filters.push_back(
-            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, U(m->partnerFilter), TPickerKind::Partner));
-    d.filters.push_back(ReportFilter(u"a."_s + k.handlerColumn, u"btnMan"_s, u"cbbMan"_s, U(m->handlerFilter),
+            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, Utf8(m->partnerFilter), TPickerKind::Partner));
+    d.filters.push_back(ReportFilter(u"a."_s + k.handlerColumn, u"btnMan"_s, u"cbbMan"_s, Utf8(m->handlerFilter),
                                      TPickerKind::Handler));
     if (!settles) {
         TReportFilter fee =
@@ -294,7 +272,7 @@ TReportDef MoneyDetailReport(TMoneyKindId kind)
         // Income and expense list drafts and reviewed documents together.
         d.review = TReviewChoice::None;
     }
-    d.failureLead = U(m->failureLead);
+    d.failureLead = Utf8(m->failureLead);
     d.failureAsError = m->failureAsError;
     d.view = ViewMoneyDocument(kind);
     d.printType = m->print;

@@ -32,6 +32,24 @@ std::vector<TColumnSpec> ParseColumns(const QString& spec, const QMap<QString, Q
 std::vector<TReportColumn> ColumnsOf(const std::vector<TColumnSpec>& specs);
 QString SelectList(const std::vector<TColumnSpec>& specs);
 
-// A filter row of the report panels.
-TReportFilter ReportFilter(const QString& column, const QString& check, const QString& combo,
-                           const QString& caption, TPickerKind picker);
+
+// The goods rows of the panels, typed text taken: code, name,
+// specification (its combo and caption differ between pages) and colour,
+// over the lines `b`.
+std::vector<TReportFilter> GoodsFilters(const QString& specCombo, const QString& specCaption,
+                                        const QString& colorCaption);
+
+// The row of a descriptor table whose `key` field is `value` (the table
+// holds every value asked for).
+template <class Row, std::size_t N, class Key>
+const Row& RowOf(const Row (&rows)[N], Key Row::*key, Key value)
+{
+    for (const Row& row : rows)
+        if (row.*key == value)
+            return row;
+    Q_ASSERT_X(false, "RowOf", "no row for the value");
+    return rows[0];
+}
+
+// The tables' texts are UTF-8 literals.
+inline QString Utf8(const char* s) { return QString::fromUtf8(s); }

@@ -2,6 +2,7 @@
 
 #include "documents/StockMoves.h"
 #include "framework/ReportPage.h"
+#include "queries/DetailReports.h"
 
 #include <QStringList>
 
@@ -13,30 +14,6 @@ QString Literal(const QString& text)
 {
     QString s = text;
     return u"'"_s + s.replace(u"'"_s, u"''"_s) + u"'"_s;
-}
-
-TReportColumn Column(const QString& name, TFieldKind kind = TFieldKind::Text,
-                     TReportFormat format = TReportFormat::None, bool footer = false)
-{
-    TReportColumn c;
-    c.field = c.title = name;
-    c.kind = kind;
-    c.format = format;
-    c.footerSum = footer;
-    return c;
-}
-
-TReportFilter GoodsFilter(const QString& column, const QString& check, const QString& combo, const QString& caption,
-                          TPickerKind picker)
-{
-    TReportFilter f;
-    f.column = column;
-    f.checkName = check;
-    f.comboName = combo;
-    f.caption = caption;
-    f.picker = picker;
-    f.typingAllowed = true;
-    return f;
 }
 
 // The summary's own columns of a kind: its quantity and amount (the
@@ -58,6 +35,16 @@ const QList<TSumColumns>& SumColumns()
     return columns;
 }
 
+// A member over the header and lines of a stock-moving kind, with its own
+// date column.
+TReportSource MoveSource(const TStockMoveKind& k, const QString& select, const QString& groupBy = {})
+{
+    TReportSource s = ReportSource(select, StockMoveFrom(k, u"a"_s, u"b"_s), QString(), groupBy);
+    s.dateColumn = u"a."_s + k.dateColumn;
+    s.reviewColumn = u"a.IsSH"_s;
+    return s;
+}
+
 int SignOf(TTradingKindId id)
 {
     for (const TStockMoveKind& k : StockMoveKinds())
@@ -74,30 +61,23 @@ TReportDef InOutDetailReport()
     d.formName = u"frmInOutDetail"_s;
     d.caption = u"商品出入库明细报表"_s;
     d.recordSet = u"dsQryInOutDetail"_s;
-    d.columns = {Column(u"单据编号"_s),
-                 Column(u"业务日期"_s, TFieldKind::Date),
-                 Column(u"单据类型"_s),
-                 Column(u"审核状态"_s),
-                 Column(u"库存变动"_s, TFieldKind::Count, TReportFormat::Count, true),
-                 Column(u"商品编码"_s),
-                 Column(u"商品名称"_s),
-                 Column(u"颜色"_s),
-                 Column(u"规格型号"_s)};
+    d.columns = {TitledColumn(u"单据编号"_s),
+                 TitledColumn(u"业务日期"_s, TFieldKind::Date),
+                 TitledColumn(u"单据类型"_s),
+                 TitledColumn(u"审核状态"_s),
+                 CountSumColumn(u"库存变动"_s),
+                 TitledColumn(u"商品编码"_s),
+                 TitledColumn(u"商品名称"_s),
+                 TitledColumn(u"颜色"_s),
+                 TitledColumn(u"规格型号"_s)};
     for (const TStockMoveKind& k : StockMoveKinds()) {
-        TReportSource s;
-        s.select = u"a.BillCode AS 单据编号, a.%1 AS 业务日期, %2 AS 单据类型, CASE WHEN a.IsSH = 1 THEN '已审核' "
-                   "ELSE '未审核' END AS 审核状态, %3 AS 库存变动, b.SpCode AS 商品编码, b.SpName AS 商品名称, "
-                   "b.SpColor AS 颜色, b.SpKg AS 规格型号"_s.arg(k.dateColumn, Literal(k.kindText),
-                                                                 SignedQty(k, u"b"_s));
-        s.from = StockMoveFrom(k, u"a"_s, u"b"_s);
-        s.dateColumn = u"a."_s + k.dateColumn;
-        s.reviewColumn = u"a.IsSH"_s;
-        d.sources.push_back(s);
+        d.sources.push_back(MoveSource(
+            k,
+            u"a.BillCode AS 单据编号, a.%1 AS 业务日期, %2 AS 单据类型, CASE WHEN a.IsSH = 1 THEN '已审核' "
+            "ELSE '未审核' END AS 审核状态, %3 AS 库存变动, b.SpCode AS 商品编码, b.SpName AS 商品名称, "
+            "b.SpColor AS 颜色, b.SpKg AS 规格型号"_s.arg(k.dateColumn, Literal(k.kindText), SignedQty(k, u"b"_s))));
     }
-    d.filters = {GoodsFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
-                 GoodsFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
-                 GoodsFilter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbSpKg"_s, u"规格型号"_s, TPickerKind::GoodsKg),
-                 GoodsFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, u"商品颜色"_s, TPickerKind::GoodsColor)};
+    d.filters = GoodsFilters(u"cbbSpKg"_s, u"规格型号"_s, u"商品颜色"_s);
     d.review = TReviewChoice::Radios;
     d.period = TDefaultPeriod::CurrentMonth;
     d.failureLead = u"生成商品出入库明细报表错误,请重试："_s;
@@ -116,18 +96,18 @@ TReportDef InOutSumReport()
 
     const QStringList goods{u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"单位"_s, u"颜色"_s};
     for (const QString& g : goods)
-        d.columns.push_back(Column(g));
+        d.columns.push_back(TitledColumn(g));
 
     // The thirteen kind columns, and which totals each one feeds.
     QStringList kindColumns, inQty, inMoney, outQty, outMoney;
     for (const TSumColumns& c : SumColumns()) {
         const int sign = SignOf(c.kind);
         kindColumns << c.qty;
-        d.columns.push_back(Column(c.qty, TFieldKind::Count, TReportFormat::Count, true));
+        d.columns.push_back(CountSumColumn(c.qty));
         (sign > 0 ? inQty : outQty) << u"SUM(T.%1)"_s.arg(c.qty);
         if (!c.money.isEmpty()) {
             kindColumns << c.money;
-            d.columns.push_back(Column(c.money, TFieldKind::Money, TReportFormat::Money, true));
+            d.columns.push_back(MoneySumColumn(c.money));
             (sign > 0 ? inMoney : outMoney) << u"SUM(T.%1)"_s.arg(c.money);
         }
     }
@@ -142,8 +122,7 @@ TReportDef InOutSumReport()
     };
     for (const auto& t : totals) {
         const bool money = t.first.endsWith(u"金额"_s);
-        d.columns.push_back(Column(t.first, money ? TFieldKind::Money : TFieldKind::Count,
-                                   money ? TReportFormat::Money : TReportFormat::Count, true));
+        d.columns.push_back(money ? MoneySumColumn(t.first) : CountSumColumn(t.first));
     }
 
     // One member per kind, grouped by the goods as stored on its lines: its
@@ -157,13 +136,7 @@ TReportDef InOutSumReport()
             if (!c.money.isEmpty())
                 select << (own ? u"SUM(b.SpMoney)"_s : u"0"_s) + u" AS "_s + c.money;
         }
-        TReportSource s;
-        s.select = select.join(u", "_s);
-        s.from = StockMoveFrom(k, u"a"_s, u"b"_s);
-        s.groupBy = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
-        s.dateColumn = u"a."_s + k.dateColumn;
-        s.reviewColumn = u"a.IsSH"_s;
-        d.sources.push_back(s);
+        d.sources.push_back(MoveSource(k, select.join(u", "_s), u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s));
     }
     QStringList outer;
     for (const QString& g : goods)
@@ -178,10 +151,7 @@ TReportDef InOutSumReport()
     d.unionSelect = u"SELECT "_s + outer.join(u", "_s) +
                     u" FROM (%1) T, ZlSpInfo S WHERE T.商品编码 = S.SpCode GROUP BY "_s + groupBy;
 
-    d.filters = {GoodsFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
-                 GoodsFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
-                 GoodsFilter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbkg"_s, u"规格型号"_s, TPickerKind::GoodsKg),
-                 GoodsFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, u"颜色"_s, TPickerKind::GoodsColor)};
+    d.filters = GoodsFilters(u"cbbkg"_s, u"规格型号"_s, u"颜色"_s);
     d.review = TReviewChoice::Fixed;
     d.fixedReview = TReviewState::Reviewed;
     d.period = TDefaultPeriod::CurrentMonth;

@@ -6,44 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TReportColumn Column(const QString& field, TFieldKind kind = TFieldKind::Text,
-                     TReportFormat format = TReportFormat::None, bool footerSum = false)
-{
-    TReportColumn c;
-    c.field = field;
-    c.title = field;  // the result columns are named by their titles
-    c.kind = kind;
-    c.format = format;
-    c.footerSum = footerSum;
-    return c;
-}
-
-TReportColumn CountColumn(const QString& field) { return Column(field, TFieldKind::Count, TReportFormat::Count, true); }
-TReportColumn MoneyColumn(const QString& field) { return Column(field, TFieldKind::Money, TReportFormat::Money, true); }
-
-TReportFilter Filter(const QString& column, const QString& check, const QString& combo, const QString& caption,
-                     TPickerKind picker, bool typing)
-{
-    TReportFilter f;
-    f.column = column;
-    f.checkName = check;
-    f.comboName = combo;
-    f.caption = caption;
-    f.picker = picker;
-    f.typingAllowed = typing;
-    return f;
-}
-
-TReportSource Source(const QString& select, const QString& from, const QString& join, const QString& groupBy = {})
-{
-    TReportSource s;
-    s.select = select;
-    s.from = from;
-    s.join = join;
-    s.groupBy = groupBy;
-    return s;
-}
-
 TReportKind Kind(const QString& objectName, const QString& caption, TReportSource source)
 {
     return TReportKind{objectName, caption, {std::move(source)}};
@@ -62,12 +24,12 @@ const QString kGoodsGroup = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
 TReportSource PeriodSource(const QString& table, bool negated, const QString& periodColumns,
                            const QString& groupBy)
 {
-    return Source(periodColumns +
-                      u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
-                      "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
-                      Sum(u"b.SpQty"_s, negated) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, negated) +
-                      u" AS \"总销售金额\""_s,
-                  table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy);
+    return ReportSource(periodColumns +
+                            u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+                            "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
+                            Sum(u"b.SpQty"_s, negated) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, negated) +
+                            u" AS \"总销售金额\""_s,
+                        table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy);
 }
 
 } // namespace
@@ -115,18 +77,19 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     const TFieldKind periodKind = period == TSalesPeriod::Day    ? TFieldKind::Date
                                   : period == TSalesPeriod::Year ? TFieldKind::Integer
                                                                  : TFieldKind::Text;
-    d.columns = {Column(periodTitle, periodKind), CountColumn(u"总销售数量"_s), MoneyColumn(u"总销售金额"_s),
-                 Column(u"商品编码"_s), Column(u"商品名称"_s), Column(u"规格型号"_s), Column(u"单位"_s),
-                 Column(u"颜色"_s)};
+    d.columns = {TitledColumn(periodTitle, periodKind), CountSumColumn(u"总销售数量"_s),
+                 MoneySumColumn(u"总销售金额"_s),      TitledColumn(u"商品编码"_s),
+                 TitledColumn(u"商品名称"_s),          TitledColumn(u"规格型号"_s),
+                 TitledColumn(u"单位"_s),              TitledColumn(u"颜色"_s)};
 
     // Only the daily page takes typed partners, handlers, names and
     // specifications; the goods code is typed on all three.
     const bool typing = period == TSalesPeriod::Day;
-    d.filters = {Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, typing),
-                 Filter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经手人"_s, TPickerKind::Handler, typing),
-                 Filter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode, true),
-                 Filter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName, typing),
-                 Filter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbSpKg"_s, u"规格型号"_s, TPickerKind::GoodsKg, typing)};
+    d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, typing),
+                 ReportFilter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经手人"_s, TPickerKind::Handler, typing),
+                 ReportFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode, true),
+                 ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName, typing),
+                 ReportFilter(u"b.SpKg"_s, u"btnSpKg"_s, u"cbbSpKg"_s, u"规格型号"_s, TPickerKind::GoodsKg, typing)};
     d.review = TReviewChoice::Combo;
 
     d.period = period == TSalesPeriod::Year ? TDefaultPeriod::CurrentYear : TDefaultPeriod::CurrentMonth;
@@ -146,17 +109,18 @@ TReportDef CustomSaleReport()
     d.formName = u"frmCustomSale"_s;
     d.caption = u"客户销售排行榜"_s;
     d.recordSet = u"dsQryCustomSale"_s;
-    d.columns = {Column(u"客户简码"_s), Column(u"客户名称"_s), CountColumn(u"销售量"_s), MoneyColumn(u"销售额"_s)};
+    d.columns = {TitledColumn(u"客户简码"_s), TitledColumn(u"客户名称"_s), CountSumColumn(u"销售量"_s),
+                 MoneySumColumn(u"销售额"_s)};
     const auto source = [](const QString& table, bool negated) {
-        return Source(u"a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", "_s + Sum(u"b.SpQty"_s, negated) +
-                          u" AS \"销售量\", "_s + Sum(u"b.SpMoney"_s, negated) + u" AS \"销售额\""_s,
-                      table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s,
-                      u"a.UnitCode, a.TheUnit"_s);
+        return ReportSource(u"a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", "_s + Sum(u"b.SpQty"_s, negated) +
+                                u" AS \"销售量\", "_s + Sum(u"b.SpMoney"_s, negated) + u" AS \"销售额\""_s,
+                            table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s,
+                            u"a.UnitCode, a.TheUnit"_s);
     };
     d.kindsCaption = u"客户销售排行榜类型"_s;
     d.kinds = {Kind(u"btnSXCH"_s, u"客户销售出货排行榜"_s, source(u"SXCH"_s, false)),
                Kind(u"btnSXTH"_s, u"客户销售退货排行榜"_s, source(u"SXTH"_s, true))};
-    d.filters = {Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, true)};
+    d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, true)};
     d.review = TReviewChoice::Combo;
     d.failureLead = u"生成客户销售排行榜错误："_s;
     d.failureAsError = true;
@@ -172,16 +136,16 @@ TReportDef SalesProfitReport()
     d.formName = u"frmCountSpCos"_s;
     d.caption = u"商品利润统计报表"_s;
     d.recordSet = u"dsQryCountSpCos"_s;
-    d.columns = {Column(u"商品编码"_s),       Column(u"商品名称"_s),       Column(u"规格型号"_s),
-                 Column(u"颜色"_s),           Column(u"单位"_s),           CountColumn(u"销售总数量"_s),
-                 MoneyColumn(u"销售总金额"_s), MoneyColumn(u"平均成本"_s), MoneyColumn(u"销售总成本"_s),
-                 MoneyColumn(u"商品利润"_s)};
+    d.columns = {TitledColumn(u"商品编码"_s),      TitledColumn(u"商品名称"_s),     TitledColumn(u"规格型号"_s),
+                 TitledColumn(u"颜色"_s),          TitledColumn(u"单位"_s),         CountSumColumn(u"销售总数量"_s),
+                 MoneySumColumn(u"销售总金额"_s), MoneySumColumn(u"平均成本"_s), MoneySumColumn(u"销售总成本"_s),
+                 MoneySumColumn(u"商品利润"_s)};
     // Each member takes the period and the review state on its own header;
     // the returns are negated, so the sums are the net figures.
     const QString lines = u"b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, "_s;
-    d.sources = {Source(lines + u"b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
-                 Source(lines + u"0 - b.SpQty AS SpQty, 0 - b.SpMoney AS SpMoney"_s, u"SXTH a, SXTH_2 b"_s,
-                        u"a.BillCode = b.BillCode"_s)};
+    d.sources = {ReportSource(lines + u"b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
+                 ReportSource(lines + u"0 - b.SpQty AS SpQty, 0 - b.SpMoney AS SpMoney"_s, u"SXTH a, SXTH_2 b"_s,
+                              u"a.BillCode = b.BillCode"_s)};
     // The net quantity is summed as bigint for MMUL (PostgreSQL's SUM of
     // bigint is numeric); a goods missing from ZlSpInfo has no cost, so its
     // cost and profit stay NULL.

@@ -74,17 +74,11 @@ const TSummaryMember kSummaries[] = {
      "付款总额", "生成付款统计报表出错,请重试：", btJHFKCount},
 };
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 } // namespace
 
 TReportDef SummaryReport(TSummaryKindId kind)
 {
-    const TSummaryMember* m = nullptr;
-    for (const TSummaryMember& row : kSummaries)
-        if (row.id == kind)
-            m = &row;
-    Q_ASSERT(m);
+    const TSummaryMember* m = &RowOf(kSummaries, &TSummaryMember::id, kind);
     QString header, lines, handler;
     if (m->source == srcTrading) {
         const TTradingKind& k = TradingKind(TTradingKindId(m->kind));
@@ -94,22 +88,20 @@ TReportDef SummaryReport(TSummaryKindId kind)
         header = k.headerTable, lines = k.lineTable, handler = k.handlerColumn;
     }
     const QMap<QString, QString> vars{
-        {u"P"_s, U(m->partner)}, {u"H"_s, handler}, {u"q"_s, U(m->qty)}, {u"m"_s, U(m->amount)}};
+        {u"P"_s, Utf8(m->partner)}, {u"H"_s, handler}, {u"q"_s, Utf8(m->qty)}, {u"m"_s, Utf8(m->amount)}};
 
     TReportDef d;
-    d.formName = u"frm"_s + U(m->name) + u"Count"_s;
-    d.recordSet = u"dsQry"_s + U(m->name) + u"Count"_s;
-    d.caption = U(m->caption);
-    TReportSource src;
-    src.from = header + u" a"_s;
-    d.sources = {src};
+    d.formName = u"frm"_s + Utf8(m->name) + u"Count"_s;
+    d.recordSet = u"dsQry"_s + Utf8(m->name) + u"Count"_s;
+    d.caption = Utf8(m->caption);
+    d.sources = {ReportSource(QString(), header + u" a"_s)};
     for (TGroupingId id : m->groupings) {
         const TGroupingDef& def = kGroupings[id];
-        const std::vector<TColumnSpec> columns = ParseColumns(U(def.columns), vars);
+        const std::vector<TColumnSpec> columns = ParseColumns(Utf8(def.columns), vars);
         TReportGrouping g;
         g.caption = id == gGoods ? u"按商品统计"_s
                     : id == gHandlerTotals || id == gHandlerLines || id == gHandlerSettled ? u"按经手人统计"_s
-                                                                                           : U(m->partnerGrouping);
+                                                                                           : Utf8(m->partnerGrouping);
         g.select = SelectList(columns);
         for (const TColumnSpec& c : columns)
             if (!c.expr.startsWith(u"SUM("_s))
@@ -120,7 +112,7 @@ TReportDef SummaryReport(TSummaryKindId kind)
         d.groupings.push_back(g);
     }
     d.columns = d.groupings.front().gridColumns;
-    d.failureLead = U(m->failureLead);
+    d.failureLead = Utf8(m->failureLead);
     d.printType = m->print;
     // The layout is saved when the page closes but never applied at open;
     // columns fit their contents after every query.

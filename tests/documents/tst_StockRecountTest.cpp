@@ -13,6 +13,7 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "support/Fixtures.h"
+#include "support/StockBills.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -38,10 +39,7 @@ class StockRecountTest : public QObject {
 
     void open(const QString& engine)
     {
-        QStringList emptied{u"ZlSpInfo"_s};
-        for (const TStockMoveKind& k : StockMoveKinds())
-            emptied << k.headerTable << k.lineTable;
-        con_ = &db_.Open(engine, emptied);
+        con_ = &db_.Open(engine, StockMoveTables());
     }
 
     void addGoods(const QString& code, const QString& count, const QString& cost)
@@ -63,54 +61,11 @@ class StockRecountTest : public QObject {
 
     void damage() { con_->Execute(u"UPDATE ZlSpInfo SET SpCount = 123450000"_s); }
 
-    // Stores a new document of `k` through the program's save; each line
-    // "code qty" at a price of 2 (stocktaking: "code difference", counted
-    // against a book of 10).
+    // Stores a new document of `k` through the program's save, dated in
+    // March 2026.
     QString store(const TTradingKind& k, const QStringList& lines)
     {
-        if (k.trading) {
-            TTradingHeader h;
-            h.date = QDate(2026, 3, 15);
-            h.handler = u"张三"_s;
-            h.unitCode = u"K00002"_s;
-            h.theUnit = u"客户乙"_s;
-            h.operMan = u"tester"_s;
-            QList<TTradingLine> ls;
-            for (const QString& s : lines) {
-                const QStringList f = s.split(u' ');
-                TTradingLine l;
-                l.sh = int(ls.size()) + 1;
-                l.spCode = f[0];
-                l.qty = M(f[1]);
-                l.price = l.jkPrice = M(u"2"_s);
-                l.jk = M(u"1"_s);
-                l.money = l.qty + l.qty;
-                ls << l;
-            }
-            return SaveNewTradingBill(*con_, k, h, ls).billCode;
-        }
-        TStockHeader h;
-        h.date = QDate(2026, 3, 15);
-        h.handler = u"张三"_s;
-        h.inOutType = u"其它"_s;
-        h.operMan = u"tester"_s;
-        QList<TStockLine> ls;
-        for (const QString& s : lines) {
-            const QStringList f = s.split(u' ');
-            TStockLine l;
-            l.sh = int(ls.size()) + 1;
-            l.spCode = f[0];
-            l.qty = M(f[1]);
-            if (k.id == tkStocktaking) {
-                l.sysQty = M(u"10"_s);
-                l.pdQty = l.sysQty + l.qty;
-            } else {
-                l.price = M(u"2"_s);
-                l.money = l.qty + l.qty;
-            }
-            ls << l;
-        }
-        return SaveNewStockBill(*con_, k, h, ls).billCode;
+        return StoreStockBill(*con_, k, QDate(2026, 3, 15), lines);
     }
 
     bool serverTriggers_ = false;
@@ -261,15 +216,8 @@ private Q_SLOTS:
         QList<Bill> bills;
         for (const TStockMoveKind& k : StockMoveKinds())
             for (int n = 0; n < 2; ++n) {
-                QStringList lines;
-                for (int i = 0, count = 1 + rnd.bounded(3); i < count; ++i) {
-                    const int qty = 1 + rnd.bounded(2000); // in ten-thousandths: 0.0001 to 0.2
-                    const bool negative = k.id == tkStocktaking && rnd.bounded(2);
-                    lines << u"%1 %2%3"_s.arg(codes.at(rnd.bounded(int(codes.size()))), negative ? u"-"_s : QString(),
-                                              Money::FromRaw(qty).ToString());
-                }
                 const TTradingKind& kind = TradingKind(k.id);
-                bills.append({&kind, store(kind, lines)});
+                bills.append({&kind, store(kind, RandomStockLines(rnd, k.id, codes, 2000))});  // 0.0001 to 0.2
             }
         for (int step = 0; step < 60; ++step) {
             Bill& b = bills[rnd.bounded(int(bills.size()))];

@@ -44,42 +44,10 @@ namespace {
 
 const QDate kDay = QDate::currentDate();
 
-TReportColumn Col(const QString& field, const QString& title, TFieldKind kind = TFieldKind::Text,
-                  bool footer = false, bool visible = true)
-{
-    TReportColumn c;
-    c.field = field;
-    c.title = title;
-    c.kind = kind;
-    c.format = kind == TFieldKind::Money ? TReportFormat::Money
-               : kind == TFieldKind::Count ? TReportFormat::Count
-                                            : TReportFormat::None;
-    c.footerSum = footer;
-    c.visible = visible;
-    return c;
-}
-
-TReportFilter Filter(const QString& column, const QString& check, const QString& combo, const QString& caption,
-                     TPickerKind picker, bool typing = false, const QString& listSql = {})
-{
-    TReportFilter f;
-    f.column = column;
-    f.checkName = check;
-    f.comboName = combo;
-    f.caption = caption;
-    f.picker = picker;
-    f.typingAllowed = typing;
-    f.listSql = listSql;
-    return f;
-}
-
 TReportSource Source(const QString& table)
 {
-    TReportSource s;
-    s.select = u"a.BillCode, a.dDate, a.UnitCode, b.SpCode, b.SpName, b.SpQty, b.SpMoney, a.IsSH"_s;
-    s.from = u"%1 a, %1_2 b, ZlSpInfo c"_s.arg(table);
-    s.join = u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s;
-    return s;
+    return ReportSource(u"a.BillCode, a.dDate, a.UnitCode, b.SpCode, b.SpName, b.SpQty, b.SpMoney, a.IsSH"_s,
+                        u"%1 a, %1_2 b, ZlSpInfo c"_s.arg(table), u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s);
 }
 
 // Sales lines with one filter of each sort: the quantity is shown but not
@@ -90,18 +58,18 @@ TReportDef Detail()
     d.formName = u"frmTestDetail"_s;
     d.caption = u"测试明细报表"_s;
     d.recordSet = u"dsQrySXCHDetail"_s;
-    d.columns = {Col(u"BillCode"_s, u"单据编号"_s),
-                 Col(u"dDate"_s, u"日期"_s, TFieldKind::Date),
-                 Col(u"UnitCode"_s, u"客户编码"_s, TFieldKind::Text, false, false),
-                 Col(u"SpCode"_s, u"商品编码"_s),
-                 Col(u"SpName"_s, u"商品名称"_s),
-                 Col(u"SpQty"_s, u"数量"_s, TFieldKind::Count),
-                 Col(u"SpMoney"_s, u"金额"_s, TFieldKind::Money, true)};
+    d.columns = {ReportColumn(u"BillCode"_s, u"单据编号"_s),
+                 ReportColumn(u"dDate"_s, u"日期"_s, TFieldKind::Date),
+                 ReportColumn(u"UnitCode"_s, u"客户编码"_s, TFieldKind::Text, TReportFormat::None, false, false),
+                 ReportColumn(u"SpCode"_s, u"商品编码"_s),
+                 ReportColumn(u"SpName"_s, u"商品名称"_s),
+                 ReportColumn(u"SpQty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count),
+                 ReportColumn(u"SpMoney"_s, u"金额"_s, TFieldKind::Money, TReportFormat::Money, true)};
     d.sources = {Source(u"SXCH"_s)};
-    d.filters = {Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner),
-                 Filter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
-                 Filter(u"c.SpClass"_s, u"btnClass"_s, u"cbbClass"_s, u"所属类别"_s, TPickerKind::GoodsClass),
-                 Filter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经  手  人"_s, TPickerKind::Handler, true,
+    d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner, false),
+                 ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName, false),
+                 ReportFilter(u"c.SpClass"_s, u"btnClass"_s, u"cbbClass"_s, u"所属类别"_s, TPickerKind::GoodsClass, false),
+                 ReportFilter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经  手  人"_s, TPickerKind::Handler, true,
                         u"SELECT DISTINCT SXMan FROM SXCH ORDER BY SXMan"_s)};
     d.failureLead = u"生成测试报表出错："_s;
     d.printType = btSXDetail;
@@ -119,12 +87,13 @@ TReportDef Grouped()
     d.groupings[0].caption = u"按商品"_s;
     d.groupings[0].select = u"b.SpCode, CAST(SUM(b.SpQty) AS BIGINT) AS Qty"_s;
     d.groupings[0].columns = {u"b.SpCode"_s};
-    d.groupings[0].gridColumns = {Col(u"SpCode"_s, u"商品编码"_s), Col(u"Qty"_s, u"数量"_s, TFieldKind::Count, true)};
+    d.groupings[0].gridColumns = {ReportColumn(u"SpCode"_s, u"商品编码"_s),
+                                  ReportColumn(u"Qty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count, true)};
     d.groupings[1].caption = u"按客户"_s;
     d.groupings[1].select = u"a.UnitCode, CAST(SUM(b.SpMoney) AS BIGINT) AS Amount"_s;
     d.groupings[1].columns = {u"a.UnitCode"_s};
-    d.groupings[1].gridColumns = {Col(u"UnitCode"_s, u"客户编码"_s),
-                                  Col(u"Amount"_s, u"金额"_s, TFieldKind::Money, true)};
+    d.groupings[1].gridColumns = {ReportColumn(u"UnitCode"_s, u"客户编码"_s),
+                                  ReportColumn(u"Amount"_s, u"金额"_s, TFieldKind::Money, TReportFormat::Money, true)};
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportDef.h"
+#include "support/BindsText.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -18,49 +19,17 @@ Q_DECLARE_METATYPE(TReportChoices)
 
 namespace {
 
-TReportSource Source(const QString& select, const QString& from, const QString& join)
-{
-    TReportSource s;
-    s.select = select;
-    s.from = from;
-    s.join = join;
-    return s;
-}
-
-TReportFilter Filter(const QString& column, const QString& check, const QString& combo, const QString& caption,
-                     TPickerKind picker)
-{
-    TReportFilter f;
-    f.column = column;
-    f.checkName = check;
-    f.comboName = combo;
-    f.caption = caption;
-    f.picker = picker;
-    return f;
-}
-
-TReportColumn Column(const QString& field, const QString& title, TFieldKind kind,
-                     TReportFormat format = TReportFormat::None)
-{
-    TReportColumn c;
-    c.field = field;
-    c.title = title;
-    c.kind = kind;
-    c.format = format;
-    return c;
-}
-
 TReportDef SaleDetail()
 {
     TReportDef d;
     d.formName = u"frmSXCHDetail"_s;
     d.caption = u"销售出库明细报表"_s;
-    d.sources = {Source(u"a.BillCode, b.SpCode, b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b, ZlSpInfo c"_s,
+    d.sources = {ReportSource(u"a.BillCode, b.SpCode, b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b, ZlSpInfo c"_s,
                         u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s)};
-    d.filters = {Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner),
-                 Filter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经  手  人"_s, TPickerKind::Handler),
-                 Filter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
-                 Filter(u"c.SpClass"_s, u"btnClass"_s, u"cbbClass"_s, u"所属类别"_s, TPickerKind::GoodsClass)};
+    d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner),
+                 ReportFilter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经  手  人"_s, TPickerKind::Handler),
+                 ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
+                 ReportFilter(u"c.SpClass"_s, u"btnClass"_s, u"cbbClass"_s, u"所属类别"_s, TPickerKind::GoodsClass)};
     return d;
 }
 
@@ -68,10 +37,10 @@ TReportDef SaleDetail()
 TReportDef SalesByPeriod()
 {
     TReportDef d;
-    d.sources = {Source(QString(), u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
+    d.sources = {ReportSource(QString(), u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
     d.review = TReviewChoice::Fixed;
-    d.columns = {Column(u"sPeriod"_s, u"期间"_s, TFieldKind::Text),
-                 Column(u"Qty"_s, u"销售数量"_s, TFieldKind::Count, TReportFormat::Count)};
+    d.columns = {ReportColumn(u"sPeriod"_s, u"期间"_s, TFieldKind::Text),
+                 ReportColumn(u"Qty"_s, u"销售数量"_s, TFieldKind::Count, TReportFormat::Count)};
     d.groupings.resize(2);
     d.groupings[0].select = d.groupings[1].select = u"SUM(b.SpQty) AS Qty"_s;
     d.groupings[0].datePart = TDatePart::YearMonth;
@@ -84,13 +53,13 @@ TReportDef SalesByPeriod()
 TReportDef NetByGoods()
 {
     TReportDef d;
-    d.sources = {Source(u"b.SpCode, b.SpQty AS Qty"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
-                 Source(u"b.SpCode, 0 - b.SpQty AS Qty"_s, u"SXTH a, SXTH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
-    d.columns = {Column(u"SpCode"_s, u"商品编码"_s, TFieldKind::Text),
-                 Column(u"Qty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count)};
+    d.sources = {ReportSource(u"b.SpCode, b.SpQty AS Qty"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
+                 ReportSource(u"b.SpCode, 0 - b.SpQty AS Qty"_s, u"SXTH a, SXTH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
+    d.columns = {ReportColumn(u"SpCode"_s, u"商品编码"_s, TFieldKind::Text),
+                 ReportColumn(u"Qty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count)};
     d.unionSelect = u"SELECT SpCode, SUM(Qty) AS Qty FROM (%1) u GROUP BY SpCode"_s;
-    d.filters = {Filter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
-                 Filter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner)};
+    d.filters = {ReportFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
+                 ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner)};
     // A member that does not know a filter leaves it out.
     d.sources[1].without = QStringList{u"cbbUnit"_s};
     return d;
@@ -114,18 +83,6 @@ TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& fil
     c.review = review;
     c.grouping = grouping;
     return c;
-}
-
-QString BindsText(const TParams& params)
-{
-    QStringList out;
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QVariant& v = it.value();
-        const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)
-                                                                 : v.toString();
-        out << it.key() + u'=' + text;
-    }
-    return out.join(u' ');
 }
 
 void AddSale(TAdoConnection& con, const QString& table, const char* code, const QDateTime& date, const char* unit,
@@ -329,9 +286,12 @@ private Q_SLOTS:
         const int month = int(TDefaultPeriod::CurrentMonth), year = int(TDefaultPeriod::CurrentYear);
         QTest::newRow("january") << month << QDate(2026, 1, 31) << QDate(2026, 1, 1) << QDate(2026, 1, 31);
         QTest::newRow("leap february") << month << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("leap february end") << month << QDate(2024, 2, 29) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
         QTest::newRow("common february") << month << QDate(2026, 2, 1) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
         QTest::newRow("december") << month << QDate(2026, 12, 31) << QDate(2026, 12, 1) << QDate(2026, 12, 31);
         QTest::newRow("year") << year << QDate(2026, 7, 4) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
+        QTest::newRow("year january") << year << QDate(2026, 1, 1) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
+        QTest::newRow("year december") << year << QDate(2026, 12, 31) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
     }
 
     void defaultPeriod()

@@ -1,13 +1,13 @@
 #pragma once
 // Goods and documents of the seven stock-moving kinds for the in/out pages'
 // tests: rows written straight into the tables (any date, time and review
-// state), or documents stored through the program's save so that the
-// postings can review them; and the rows of an open report as text.
+// state; documents stored through the program's save are in
+// support/StockBills.h); and the rows of an open report as text.
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
 #include "documents/StockMoves.h"
-#include "documents/TradingSave.h"
+#include "support/RecordRows.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -17,15 +17,6 @@ namespace inout_fixture {
 using namespace Qt::StringLiterals;
 
 inline Money M(const QString& text) { return Money::Parse(text).value(); }
-
-// Every table the in/out pages read.
-inline QStringList Tables()
-{
-    QStringList t{u"ZlSpInfo"_s};
-    for (const TStockMoveKind& k : StockMoveKinds())
-        t << k.headerTable << k.lineTable;
-    return t;
-}
 
 inline void AddGoods(TAdoConnection& con, const QString& code, const QString& name, const QString& count)
 {
@@ -66,70 +57,7 @@ inline void AddDoc(TAdoConnection& con, TTradingKindId kind, const QString& bill
     }
 }
 
-// Stores a new document of `kind` through the program's save, dated
-// `date`; each line "code qty" at a price of 2 (stocktaking: "code
-// difference", counted against a book of 10). Returns its number.
-inline QString StoreBill(TAdoConnection& con, const TTradingKind& kind, const QDate& date, const QStringList& lines)
-{
-    if (kind.trading) {
-        TTradingHeader h;
-        h.date = date;
-        h.handler = u"张三"_s;
-        h.unitCode = u"K00002"_s;
-        h.theUnit = u"客户乙"_s;
-        h.operMan = u"tester"_s;
-        QList<TTradingLine> ls;
-        for (const QString& s : lines) {
-            const QStringList f = s.split(u' ');
-            TTradingLine l;
-            l.sh = int(ls.size()) + 1;
-            l.spCode = f[0];
-            l.qty = M(f[1]);
-            l.price = l.jkPrice = M(u"2"_s);
-            l.jk = M(u"1"_s);
-            l.money = l.qty + l.qty;
-            ls << l;
-        }
-        return SaveNewTradingBill(con, kind, h, ls).billCode;
-    }
-    TStockHeader h;
-    h.date = date;
-    h.handler = u"张三"_s;
-    h.inOutType = u"其它"_s;
-    h.operMan = u"tester"_s;
-    QList<TStockLine> ls;
-    for (const QString& s : lines) {
-        const QStringList f = s.split(u' ');
-        TStockLine l;
-        l.sh = int(ls.size()) + 1;
-        l.spCode = f[0];
-        l.qty = M(f[1]);
-        if (kind.id == tkStocktaking) {
-            l.sysQty = M(u"10"_s);
-            l.pdQty = l.sysQty + l.qty;
-        } else {
-            l.price = M(u"2"_s);
-            l.money = l.qty + l.qty;
-        }
-        ls << l;
-    }
-    return SaveNewStockBill(con, kind, h, ls).billCode;
-}
-
-// Each row of `rs` as its `fields` joined by blanks (numbers as the
-// record set reads them), sorted.
-inline QStringList Rows(const TRecordSet& rs, const QStringList& fields)
-{
-    QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        QStringList cells;
-        for (const QString& f : fields)
-            cells << rs.FieldAt(r, f).AsString();
-        out << cells.join(u' ');
-    }
-    out.sort();
-    return out;
-}
+using testing_support::Rows;
 
 // The sum of a number column over every row, as the footer adds it.
 inline Money Total(const TRecordSet& rs, const QString& field)

@@ -23,8 +23,10 @@
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 #include "documents/TradingKinds.h"
+#include "framework/ReportDef.h"
 #include "money/MoneyKinds.h"
 #include "support/Fixtures.h"
+#include "support/RecordRows.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -210,19 +212,28 @@ inline TAdoConnection& OpenWithFixture(testing_support::EngineAccountSet& db, co
     return con;
 }
 
-// The rows of an open record set as text, one string per row: the fields
-// joined by blanks (numbers exact, "" for NULL), sorted.
-inline QStringList Rows(const TRecordSet& rs, const QStringList& fields)
+using testing_support::Rows;
+
+// March 2026, the fixture's month, under `review` with the ticked filter
+// rows `filters`.
+inline TReportChoices March(TReviewState review = TReviewState::Reviewed, const QMap<QString, QString>& filters = {})
 {
-    QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        QStringList cells;
-        for (const QString& f : fields)
-            cells << rs.FieldAt(r, f).AsString();
-        out << cells.join(u' ');
-    }
-    out.sort();
-    return out;
+    TReportChoices c;
+    c.period = {QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    c.review = review;
+    c.filters = filters;
+    return c;
+}
+
+// The rows of `def` for `choices` over the fixture written into the
+// engine's account set of `db`, as Rows shows them.
+inline QStringList FixtureRows(testing_support::EngineAccountSet& db, const QString& engine, const TReportDef& def,
+                               const TReportChoices& choices, const QStringList& fields)
+{
+    TAdoConnection& con = OpenWithFixture(db, engine);
+    TRecordSet rs;
+    OpenReport(con, rs, def, choices);
+    return Rows(rs, fields);
 }
 
 } // namespace reports_fixture

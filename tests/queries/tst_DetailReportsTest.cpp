@@ -41,15 +41,6 @@ TReportDef DetailOf(const QString& table, QStringList* fields)
     return {};
 }
 
-TReportChoices March(TReviewState review = TReviewState::Reviewed, const QMap<QString, QString>& filters = {})
-{
-    TReportChoices c;
-    c.period = {QDate(2026, 3, 1), QDate(2026, 3, 31)};
-    c.review = review;
-    c.filters = filters;
-    return c;
-}
-
 QStringList Prefixed(const QString& table, const QStringList& rows)
 {
     QStringList out;
@@ -149,12 +140,9 @@ private Q_SLOTS:
         QFETCH(TReportChoices, choices);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        TAdoConnection& con = OpenWithFixture(db_, engine);
         QStringList fields;
         const TReportDef def = DetailOf(table, &fields);
-        TRecordSet rs;
-        OpenReport(con, rs, def, choices);
-        QTEST(Rows(rs, fields), "expected");
+        QTEST(FixtureRows(db_, engine, def, choices, fields), "expected");
     }
 
     void pages_data()

@@ -8,6 +8,7 @@
 #include "framework/ReportPage.h"
 #include "queries/InOutReports.h"
 #include "support/Fixtures.h"
+#include "support/StockBills.h"
 #include "support/TestRegistry.h"
 #include "InOutFixture.h"
 
@@ -96,7 +97,7 @@ class InOutReportsTest : public QObject {
 
     TAdoConnection& open(const QString& engine)
     {
-        TAdoConnection& con = db_.Open(engine, Tables());
+        TAdoConnection& con = db_.Open(engine, StockMoveTables());
         AddFixture(con);
         return con;
     }

@@ -7,6 +7,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "queries/SalesReports.h"
+#include "support/BindsText.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 #include "SalesFixture.h"
@@ -56,18 +57,6 @@ TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& fil
     c.review = review;
     c.kind = kind;
     return c;
-}
-
-QString BindsText(const TParams& params)
-{
-    QStringList out;
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QVariant& v = it.value();
-        out << it.key() + u'=' +
-                   (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)
-                                                       : v.toString());
-    }
-    return out.join(u' ');
 }
 
 const QDate kBegin(2026, 3, 1), kEnd(2026, 3, 31);
@@ -277,34 +266,6 @@ private Q_SLOTS:
         QTEST(got, "expected");
     }
 
-    // The period a page opens with, at the edges of months and years.
-    void defaultPeriod_data()
-    {
-        QTest::addColumn<QString>("def");
-        QTest::addColumn<QDate>("today");
-        QTest::addColumn<QDate>("begin");
-        QTest::addColumn<QDate>("end");
-        QTest::newRow("day january") << u"day"_s << QDate(2026, 1, 31) << QDate(2026, 1, 1) << QDate(2026, 1, 31);
-        QTest::newRow("month leap february") << u"month"_s << QDate(2024, 2, 29) << QDate(2024, 2, 1)
-                                             << QDate(2024, 2, 29);
-        QTest::newRow("rank common february") << u"rank"_s << QDate(2026, 2, 1) << QDate(2026, 2, 1)
-                                              << QDate(2026, 2, 28);
-        QTest::newRow("profit december") << u"profit"_s << QDate(2026, 12, 31) << QDate(2026, 12, 1)
-                                         << QDate(2026, 12, 31);
-        QTest::newRow("year january") << u"year"_s << QDate(2026, 1, 1) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
-        QTest::newRow("year december") << u"year"_s << QDate(2026, 12, 31) << QDate(2026, 1, 1)
-                                       << QDate(2026, 12, 31);
-    }
-
-    void defaultPeriod()
-    {
-        QFETCH(QString, def);
-        QFETCH(QDate, today);
-        const TReportPeriod p = DefaultPeriod(DefNamed(def).period, today);
-        QTEST(p.begin, "begin");
-        QTEST(p.end, "end");
-    }
-
     void quickRange_data()
     {
         QTest::addColumn<int>("kind");
@@ -378,7 +339,7 @@ private Q_SLOTS:
     }
 
     // The pages the menu opens: class, form name, caption, record set,
-    // printout, the kinds and quick ranges.
+    // printout, the kinds, quick ranges and the period it opens with.
     void registered_data()
     {
         QTest::addColumn<QString>("pageClass");
@@ -387,19 +348,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("recordSet");
         QTest::addColumn<int>("print");
         QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("period");  // the period the page opens with
+        const int month = int(TDefaultPeriod::CurrentMonth), year = int(TDefaultPeriod::CurrentYear);
         QTest::newRow("day") << u"TfrmDaySale"_s << u"frmDaySale"_s << u"日销售报表"_s << u"dsQryDaySale"_s
-                             << int(btDayReport) << QStringList{u"btnSXCH 销售出货日报表"_s, u"btnSXTH 销售退货日报表"_s};
+                             << int(btDayReport) << QStringList{u"btnSXCH 销售出货日报表"_s, u"btnSXTH 销售退货日报表"_s} << month;
         QTest::newRow("month") << u"TfrmMonthSale"_s << u"frmMonthSale"_s << u"月度销售报表"_s << u"dsQryMonthSale"_s
                                << int(btMonthReport)
-                               << QStringList{u"btnSXCH 销售出货月报表"_s, u"btnSXTH 销售退货月报表"_s};
+                               << QStringList{u"btnSXCH 销售出货月报表"_s, u"btnSXTH 销售退货月报表"_s} << month;
         QTest::newRow("year") << u"TfrmYearSale"_s << u"frmYearSale"_s << u"年终销售报表"_s << u"dsQryYearSale"_s
                               << int(btYearReport)
-                              << QStringList{u"btnSXCH 销售出货年终报表"_s, u"btnSXTH 销售退货年终报表"_s};
+                              << QStringList{u"btnSXCH 销售出货年终报表"_s, u"btnSXTH 销售退货年终报表"_s} << year;
         QTest::newRow("ranking") << u"TfrmCustomSale"_s << u"frmCustomSale"_s << u"客户销售排行榜"_s
                                  << u"dsQryCustomSale"_s << int(btCustomReport)
-                                 << QStringList{u"btnSXCH 客户销售出货排行榜"_s, u"btnSXTH 客户销售退货排行榜"_s};
+                                 << QStringList{u"btnSXCH 客户销售出货排行榜"_s, u"btnSXTH 客户销售退货排行榜"_s} << month;
         QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"frmCountSpCos"_s << u"商品利润统计报表"_s
-                                << u"dsQryCountSpCos"_s << int(btSpCos) << QStringList{};
+                                << u"dsQryCountSpCos"_s << int(btSpCos) << QStringList{} << month;
     }
 
     void registered()
@@ -416,6 +379,7 @@ private Q_SLOTS:
         for (const TReportKind& k : d.kinds)
             kinds << k.objectName + u' ' + k.caption;
         QTEST(kinds, "kinds");
+        QTEST(int(d.period), "period");
     }
 };
 

@@ -10,6 +10,7 @@
 #include "documents/TradingPosting.h"
 #include "queries/InOutReports.h"
 #include "support/Fixtures.h"
+#include "support/StockBills.h"
 #include "support/TestRegistry.h"
 #include "InOutFixture.h"
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
         QFETCH(quint32, seed);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        TAdoConnection& con = db_.Open(engine, Tables());
+        TAdoConnection& con = db_.Open(engine, StockMoveTables());
         QRandomGenerator rnd(seed);
         const QStringList codes{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
         for (const QString& c : codes)
@@ -76,17 +77,11 @@ private Q_SLOTS:
         QList<Bill> bills;
         for (const TStockMoveKind& k : StockMoveKinds())
             for (int n = 0; n < 3; ++n) {
-                QStringList lines;
-                for (int i = 0, count = 1 + rnd.bounded(3); i < count; ++i) {
-                    const int qty = 1 + rnd.bounded(50000); // in ten-thousandths: 0.0001 to 5
-                    const bool negative = k.id == tkStocktaking && rnd.bounded(2);
-                    // E is on no line at all.
-                    lines << u"%1 %2%3"_s.arg(codes.at(rnd.bounded(int(codes.size()) - 1)),
-                                              negative ? u"-"_s : QString(), Money::FromRaw(qty).ToString());
-                }
+                // 0.0001 to 5; E is on no line at all.
+                const QStringList lines = RandomStockLines(rnd, k.id, codes.mid(0, codes.size() - 1), 50000);
                 const TTradingKind& kind = TradingKind(k.id);
                 const QDate date = QDate(2024, 1, 1).addDays(rnd.bounded(1000));
-                const QString code = StoreBill(con, kind, date, lines);
+                const QString code = StoreStockBill(con, kind, date, lines);
                 QVERIFY2(!code.isEmpty(), qPrintable(kind.kindName));
                 bills.append({&kind, code});
             }

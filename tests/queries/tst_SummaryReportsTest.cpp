@@ -73,18 +73,13 @@ private Q_SLOTS:
         QFETCH(int, review);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        TAdoConnection& con = OpenWithFixture(db_, engine);
         const TReportDef def = SummaryReport(TSummaryKindId(kind));
-        TReportChoices c;
-        c.period = {QDate(2026, 3, 1), QDate(2026, 3, 31)};
-        c.review = TReviewState(review);
+        TReportChoices c = March(TReviewState(review));
         c.grouping = grouping;
-        TRecordSet rs;
-        OpenReport(con, rs, def, c);
         QStringList fields;
         for (const TReportColumn& col : def.ColumnsFor(grouping))
             fields << col.field;
-        QTEST(Rows(rs, fields), "expected");
+        QTEST(FixtureRows(db_, engine, def, c, fields), "expected");
     }
 
     void pages_data()
