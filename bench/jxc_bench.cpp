@@ -10,6 +10,8 @@
 //   jxc_bench generate --engine sqlite --file /tmp/big.MDB --lines-total 1000000 --months 24
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
 //   jxc_bench reports  --engine sqlite --file /tmp/big.MDB  (the recount and the reports only)
+//   jxc_bench screens  --engine sqlite --file /tmp/big.MDB  (every report page's first screen,
+//                                                           QT_QPA_PLATFORM=offscreen)
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
 //   jxc_bench run      --engine pg --database jxc_bench
 //
@@ -36,8 +38,8 @@
 //     reviewed lines moved and that the recount changes nothing,
 //   - every registered report page's query (OpenReport into its record
 //     set) for its start period and for twelve months, beside the same text
-//     and values read bare; the peak memory of the in/out detail's whole
-//     history.
+//     and values read bare, and the stock view's listing beside its text
+//     read bare; the peak memory of the in/out detail's whole history.
 // It prints min / median / max in milliseconds, the medians of the
 // per-round ratios layer / bare, and the statements each one ran. The
 // documents it stores are deleted at the end and the goods it moved get
