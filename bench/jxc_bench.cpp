@@ -10,6 +10,8 @@
 //   jxc_bench generate --engine sqlite --file /tmp/big.MDB --lines-total 1000000 --months 24
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
 //   jxc_bench reports  --engine sqlite --file /tmp/big.MDB  (the recount and the reports only)
+//   jxc_bench screens  --engine sqlite --file /tmp/big.MDB  (every report page's first screen,
+//                                                           QT_QPA_PLATFORM=offscreen)
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
 //   jxc_bench run      --engine pg --database jxc_bench
 //
@@ -36,13 +38,16 @@
 //     reviewed lines moved and that the recount changes nothing,
 //   - every registered report page's query (OpenReport into its record
 //     set) for its start period and for twelve months, beside the same text
-//     and values read bare; the peak memory of the in/out detail's whole
-//     history.
+//     and values read bare, and the stock view's listing beside its text
+//     read bare; the peak memory of the in/out detail's whole history.
 // It prints min / median / max in milliseconds, the medians of the
 // per-round ratios layer / bare, and the statements each one ran. The
 // documents it stores are deleted at the end and the goods it moved get
 // their stock and cost back.
+#include "core/Dialogs.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitLogin.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/Money.h"
@@ -57,12 +62,17 @@
 #include "documents/TradingSave.h"
 #include "framework/ReportDef.h"
 #include "framework/ReportPage.h"
+#include "framework/MainMenu.h"
 #include "framework/UnitBaseDataManagerRules.h"
+#include "framework/UnitMain.h"
 #include "money/BankRecount.h"
 #include "money/Ledgers.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
+#include "queries/StockView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -76,6 +86,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QPointer>
 #include <QMap>
 #include <algorithm>
 #include <array>
@@ -83,6 +98,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 
@@ -103,6 +119,7 @@ struct Options {
     int repeat = 30;
     int warmup = 3;
     quint32 seed = 20261216;
+    QString only; // reports and screens: only the pages whose class name holds this
 };
 
 void out(const QString& s) { std::fputs(qPrintable(s + u'\n'), stdout), std::fflush(stdout); }
@@ -1399,9 +1416,9 @@ void runReports(const Options& o, TAdoConnection& con)
 {
     out(QString());
     out(u"load average before the recount and the reports: %1"_s.arg(loadAverage()));
-    checkRecount(con);
     std::vector<Targeted> all;
-    {
+    if (o.only.isEmpty()) {
+        checkRecount(con);
         const qint64 lines = con.Scalar(u"SELECT COUNT(*) FROM (%1) m"_s.arg(ReviewedStockMovesSql())).toLongLong();
         Targeted t{{u"stock recount (%1 reviewed lines)"_s.arg(lines), {}, {}}, 1.5, QString()};
         int goods = 0, bareRows = 0;
@@ -1421,6 +1438,8 @@ void runReports(const Options& o, TAdoConnection& con)
     int failed = 0;
     QString memory;
     for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        if (!it.key().contains(o.only))
+            continue;
         const TReportDef def = it.value()();
         TRecordSet local;
         TRecordSet* shared = def.recordSet.isEmpty() ? nullptr : dm->FindRecordSet(def.recordSet);
@@ -1428,11 +1447,12 @@ void runReports(const Options& o, TAdoConnection& con)
         if (it.key() == u"TfrmInOutDetail"_s) {
             TReportChoices c;
             c.period = {QDate(1900, 1, 1), today};
+            c.review = TReviewState::All;
             const double before = peakMiB();
             try {
                 OpenReport(con, rs, def, c);
                 memory = u"peak memory (ru_maxrss) %1 MiB before, %2 MiB after reading the whole history of "
-                         "TfrmInOutDetail (%3 rows)"_s.arg(before, 0, 'f', 1).arg(peakMiB(), 0, 'f', 1).arg(rs.RecordCount());
+                         "TfrmInOutDetail, reviewed and not (%3 rows)"_s.arg(before, 0, 'f', 1).arg(peakMiB(), 0, 'f', 1).arg(rs.RecordCount());
             } catch (const EDatabaseError& e) {
                 memory = u"TfrmInOutDetail over the whole history FAILED: "_s + e.Message();
             }
@@ -1473,6 +1493,35 @@ void runReports(const Options& o, TAdoConnection& con)
         }
     }
 
+    if (u"TfrmViewStock"_s.contains(o.only)) {
+        // The stock view's listing, the whole list of goods, as the page
+        // opens it (its own query, not a descriptor).
+        TRecordSet& rs = dm->dsQryViewStock;
+        rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Count);
+        const TStockQuery q = StockQuery(StockAllCondition(), 0, 0);
+        const TListQuery bare{q.sql, q.params};
+        Targeted t{{u"TfrmViewStock, whole list"_s, {}, {}}, 1.3, QString()};
+        int shown = 0, bareShown = 0;
+        try {
+            timeRounds(t.s, o.repeat, o.warmup, con,
+                       {[&](int) {
+                            rs.Close();
+                            rs.Open(con, q.sql, q.params);
+                            shown = rs.RecordCount();
+                        },
+                        [&](int) { bareShown = bareList(con, bare); }});
+            rs.Close();
+            if (shown != bareShown)
+                throw EDatabaseError(u"the page listed %1 rows, bare %2"_s.arg(shown).arg(bareShown));
+            t.rows = u"%1 rows"_s.arg(shown);
+            all.push_back(t);
+        } catch (const EDatabaseError& e) {
+            rs.Close();
+            ++failed;
+            out(u"FAILED %1: %2"_s.arg(t.s.name, e.Message()));
+        }
+    }
+
     out(QString());
     out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"recount / report page, period"_s, -44)
             .arg(u"layer ms min/med/max"_s, -24)
@@ -1488,6 +1537,139 @@ void runReports(const Options& o, TAdoConnection& con)
     out(u"load average after the recount and the reports: %1"_s.arg(loadAverage()));
     if (failed > 0)
         throw EDatabaseError(u"%1 report timings failed"_s.arg(failed));
+}
+
+// The first screen of every report page and of the stock view: the main
+// window of the account set file, logged in as the administrator, the
+// page's menu item chosen (the log's hidden item: its class opened) and
+// the clock stopped when the page is there, which refreshes in its
+// constructor (the first result with its footer). The first opening of
+// each page is printed beside the median of `repeat` more, each page
+// closed again between them. A message box the page shows is answered
+// and named as a failure.
+void runScreens(const Options& o)
+{
+    if (o.engine != 326)
+        throw EDatabaseError(u"the first screens are timed on a file account set (--engine sqlite)"_s);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw EDatabaseError(u"cannot create a temporary program folder"_s);
+    const QString folder = dir.path() + u'/';
+    for (const char* sub : {"data", "Reports", "Excel", "GridDB", "Backup"})
+        QDir(folder).mkpath(QString::fromLatin1(sub));
+    AccountSetName = u"默认账套"_s;
+    if (!QFile::link(QFileInfo(o.file).absoluteFilePath(), folder + u"data/"_s + AccountSetName + u".MDB"_s))
+        throw EDatabaseError(u"cannot link the account set "_s + o.file);
+    const QString ini = folder + kSettingsFileName;
+    {
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly))
+            throw EDatabaseError(u"cannot write "_s + ini);
+        f.write("[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
+    }
+    LoadRunTimeSettings(ini, folder);
+    Tdm::SetProgramFolder(folder);
+    gDBType = 326;
+    dm = new Tdm;
+    if (!dm->DataModuleCreate())
+        throw EDatabaseError(u"the account set does not open: "_s + o.file);
+    TLoginService login(dm->ADOCon);
+    if (login.Login(u"admin"_s, u"超级管理员"_s, QString(), ini) != TLoginService::TLoginResult::LoggedIn)
+        throw EDatabaseError(u"the administrator cannot log in"_s);
+    QStringList messages;
+    const TModalDriver previous = SetModalDriver([&](QDialog& d) {
+        QString text = d.windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(&d))
+            text += u": "_s + box->text();
+        messages << text;
+        return int(QDialog::Rejected);
+    });
+    auto* main = static_cast<TfrmMain*>(CreateMainWindow());
+    if (!main)
+        throw EDatabaseError(u"no main window"_s);
+    main->show();
+    QCoreApplication::processEvents();
+    out(QString());
+    out(u"load average before the first screens: %1"_s.arg(loadAverage()));
+
+    const QMap<QString, TReportDefFactory> reports = RegisteredReports();
+    struct Screen {
+        QString name;
+        double first = 0;
+        std::vector<double> again;
+        int rows = -1;
+    };
+    std::vector<Screen> screens;
+    int failed = 0;
+    for (const TMenuItemDef& item : MainMenuItems()) {
+        const QString cls = QString::fromUtf16(item.target ? item.target : u"");
+        if (item.kind != TMenuKind::Page || !(reports.contains(cls) || cls == u"TfrmViewStock"_s) ||
+            !cls.contains(o.only))
+            continue;
+        const QString name = QString::fromUtf16(item.name);
+        QAction* action = main->MenuItem(name);
+        Screen sc;
+        sc.name = u"%1 (%2)"_s.arg(cls, name);
+        for (int i = 0; i <= o.repeat; ++i) {
+            messages.clear();
+            QWidget* page = nullptr;
+            QElapsedTimer clock;
+            clock.start();
+            if (item.hidden)
+                page = main->ShowMPIForm(cls);
+            else if (action && action->isEnabled()) {
+                action->trigger();
+                page = main->OpenPage(cls);
+            }
+            const double t = clock.nsecsElapsed() / 1e6;
+            if (!page || !messages.isEmpty()) {
+                out(u"FAILED %1: %2"_s.arg(sc.name, page ? messages.join(u"; "_s) : u"the page did not open"_s));
+                ++failed;
+                break;
+            }
+            if (auto* rp = qobject_cast<TfrmReportPage*>(page))
+                sc.rows = rp->Rows().Active() ? rp->Rows().RecordCount() : -1;
+            else
+                sc.rows = dm->dsQryViewStock.Active() ? dm->dsQryViewStock.RecordCount() : -1;
+            if (i == 0)
+                sc.first = t;
+            else
+                sc.again.push_back(t);
+            QPointer<QWidget> alive(page);
+            main->ClosePage(page);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (alive) {
+                main->CloseMPISheet(alive);
+                delete alive.data();
+            }
+        }
+        if (sc.again.size() == size_t(o.repeat))
+            screens.push_back(sc);
+    }
+    out(QString());
+    out(u"%1  %2  %3  %4  %5  %6"_s.arg(u"first screen (page, menu item)"_s, -44)
+            .arg(u"first ms"_s, -10)
+            .arg(u"again ms min/med/max"_s, -24)
+            .arg(u"target"_s, -7)
+            .arg(QString(), -5)
+            .arg(u"rows"_s));
+    for (const Screen& sc : screens)
+        out(u"%1  %2  %3  %4  %5  %6"_s.arg(sc.name, -44)
+                .arg(sc.first, -10, 'f', 2)
+                .arg(mmm(sc.again), -24)
+                .arg(u"< 1000"_s, -7)
+                .arg(std::max(sc.first, median(sc.again)) < 1000 ? u"ok"_s : u"OVER"_s, -5)
+                .arg(sc.rows));
+    out(u"load average after the first screens: %1"_s.arg(loadAverage()));
+    SetModalDriver(previous);
+    delete frmMain;
+    frmMain = nullptr;
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+    if (failed > 0)
+        throw EDatabaseError(u"%1 first screens failed"_s.arg(failed));
 }
 
 void run(const Options& o)
@@ -1871,13 +2053,19 @@ void run(const Options& o)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The first screens need widgets (offscreen: QT_QPA_PLATFORM=offscreen).
+    bool widgets = false;
+    for (int i = 1; i < argc; ++i)
+        widgets = widgets || std::string_view(argv[i]) == "screens";
+    std::unique_ptr<QCoreApplication> application(widgets ? new QApplication(argc, argv)
+                                                          : new QCoreApplication(argc, argv));
+    QCoreApplication& app = *application;
     QCommandLineParser p;
     p.setApplicationDescription(u"Benchmarks of saving, reviewing and listing goods documents, of the stock recount "
                                 "and the report pages, and their account sets."_s);
     p.addHelpOption();
-    p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | all "
-                                          "(generate, then run)"_s);
+    p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | screens (the first "
+                                          "screen of every report page, file account sets) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -1892,14 +2080,16 @@ int main(int argc, char** argv)
     const QCommandLineOption months(u"months"_s, u"months the documents spread over, up to today"_s, u"n"_s, u"12"_s);
     const QCommandLineOption repeat(u"repeat"_s, u"timed rounds per benchmark"_s, u"n"_s, u"30"_s);
     const QCommandLineOption warmup(u"warmup"_s, u"untimed rounds first"_s, u"n"_s, u"3"_s);
+    const QCommandLineOption only(u"only"_s, u"reports, screens: only the pages whose class name holds this"_s,
+                                  u"text"_s);
     for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &linesTotal, &months, &repeat,
-                                        &warmup})
+                                        &warmup, &only})
         p.addOption(*x);
     p.process(app);
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"all"_s))
+                            command == u"screens"_s || command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -1914,6 +2104,7 @@ int main(int argc, char** argv)
     o.months = std::max(1, p.value(months).toInt());
     o.repeat = std::max(1, p.value(repeat).toInt());
     o.warmup = std::max(0, p.value(warmup).toInt());
+    o.only = p.value(only);
     if (o.engine == 929 && qEnvironmentVariableIsEmpty("JXC_PG_PORT")) {
         std::fputs("no server: set JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER, JXC_PG_PASSWORD (scripts/pg start)\n",
                    stderr);
@@ -1922,7 +2113,9 @@ int main(int argc, char** argv)
     try {
         if (command == u"generate"_s || command == u"all"_s)
             generate(o);
-        if (command == u"reports"_s) {
+        if (command == u"screens"_s) {
+            runScreens(o);
+        } else if (command == u"reports"_s) {
             gDBType = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
