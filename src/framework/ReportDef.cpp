@@ -302,6 +302,9 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
         case TReportFormat::Money:
             rs.SetDisplayFormat(c.field, gMoneySet);
             break;
+        case TReportFormat::DateTime:
+            rs.SetDisplayFormat(c.field, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            break;
         case TReportFormat::None:
             break;
         }

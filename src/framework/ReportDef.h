@@ -26,9 +26,9 @@
 #include <optional>
 #include <vector>
 
-// How a number column is shown: with the quantity, price or money display
-// format, or as the record set reads it.
-enum class TReportFormat { None, Count, Price, Money };
+// How a column is shown: a number with the quantity, price or money
+// display format, a date with its time of day, or as the record set reads it.
+enum class TReportFormat { None, Count, Price, Money, DateTime };
 
 struct TReportColumn {
     QString field;   // the result column: a table column or an alias

@@ -35,7 +35,7 @@ TReportDef SysLogReport()
     d.caption = u"系统日志跟踪"_s;
     d.recordSet = u"dsQryLog"_s;
     d.columns = {ReportColumn(u"iID"_s, u"iID"_s, TFieldKind::Integer, TReportFormat::None, false, false),
-                 ReportColumn(u"dDate"_s, u"时间"_s, TFieldKind::Date), ReportColumn(u"sUserName"_s, u"操作员"_s),
+                 ReportColumn(u"dDate"_s, u"时间"_s, TFieldKind::Date, TReportFormat::DateTime), ReportColumn(u"sUserName"_s, u"操作员"_s),
                  ReportColumn(u"sNote"_s, u"内容"_s)};
     d.sources = {ReportSource(u"iID, dDate, sUserName, sNote"_s, u"SysLog"_s)};
     d.dateColumn = u"dDate"_s;

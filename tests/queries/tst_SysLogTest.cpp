@@ -103,6 +103,10 @@ private Q_SLOTS:
         TRecordSet rs;
         OpenReport(con, rs, SysLogReport(), choices);
         QTEST(Notes(rs), "expected");
+        // "时间" shows the entry's time of day.
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            if (rs.FieldAt(r, u"sNote"_s).AsString() == u"last 18:00"_s)
+                QCOMPARE(rs.FieldAt(r, u"dDate"_s).DisplayText(), u"2026-03-31 18:00:00"_s);
     }
 
     void engines_data()
