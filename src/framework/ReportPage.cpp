@@ -383,7 +383,10 @@ bool TfrmReportPage::refresh()
         def_.failureLead, [&] { OpenReport(dm->ADOCon, Rows(), def_, choices); }, def_.failureAsError);
     if (!ok)
         return false;
-    dm->DBGridEhSum(DBGrid, def_.FooterCaptions(choices.grouping), fvtSum);
+    // A report without summed columns (the log) shows no footer row.
+    const QString sums = def_.FooterCaptions(choices.grouping);
+    dm->DBGridEhSum(DBGrid, sums, fvtSum);
+    DBGrid->SetFooterVisible(!sums.isEmpty());
     if (def_.autoColWidth)
         AutoColWidth(DBGrid);
     return true;

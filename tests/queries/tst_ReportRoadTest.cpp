@@ -163,6 +163,8 @@ private Q_SLOTS:
         QCOMPARE(page->dDate2->date(), last);
         QVERIFY2(page->Rows().Active(), qPrintable(driver.messages().join(u'\n')));
         QCOMPARE(driver.messages(), QStringList());
+        // Every report sums some column but the log, which has no footer.
+        QCOMPARE(page->DBGrid->FooterVisible(), pageClass != u"TfrmSysLog"_s);
         GrabIfAsked(*main_, pageClass + u".png"_s);
         // Opening the item again shows the same page.
         QCOMPARE(hidden ? main_->ShowMPIForm(pageClass) : openFromMenu(item, pageClass), static_cast<QWidget*>(page));
