@@ -25,6 +25,7 @@
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -97,11 +98,7 @@ class StockRoadTest : public QObject {
 
     QWidget* openFromMenu(const QString& item, const QString& pageClass)
     {
-        QAction* a = main_->MenuItem(item);
-        if (!a || !a->isEnabled())
-            return nullptr;
-        a->trigger();
-        return main_->OpenPage(pageClass);
+        return OpenFromMenu(main_, item, pageClass);
     }
 
 private Q_SLOTS:
@@ -146,12 +143,8 @@ private Q_SLOTS:
         con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
         con.Execute(u"INSERT INTO ZlInOutType (ClassName) VALUES ('盘盈入库')"_s);
 
-        TLoginService login(con);
-        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
-                 TLoginService::TLoginResult::LoggedIn);
-        main_ = static_cast<TfrmMain*>(CreateMainWindow());
+        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
         QVERIFY(main_);
-        main_->show();
     }
 
     void cleanup()
@@ -350,22 +343,7 @@ private Q_SLOTS:
 
         // Printed from its list to a PDF: title, number and a line.
         const QString pdf = app_->file(u"stocktaking.pdf"_s);
-        driver.onDialog = [&](QDialog& d) {
-            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
-                r->ltvReport->selectRow(0);
-                r->btnYes->click();
-                return int(QDialog::Rejected);
-            }
-            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-                preview->actExportPdf->trigger();
-                return int(QDialog::Rejected);
-            }
-            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                files->selectFile(pdf);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        };
+        driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         QCOMPARE(pd->List()->FieldByName(u"BillCode"_s).AsString(), code);
         pd->btnPrint->click();
         QVERIFY(QFile::exists(pdf));

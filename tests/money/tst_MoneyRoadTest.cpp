@@ -35,6 +35,7 @@
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -69,26 +70,6 @@ Money stored(const QString& sql, const QString& code)
     return Money::fromVariant(dm->ADOCon.Scalar(sql, {{u"c"_s, code}}));
 }
 
-// The report dialog, its preview and the file dialog answered so that the
-// printout goes to `pdf`.
-int printToPdf(QDialog& d, const QString& pdf)
-{
-    if (auto* r = qobject_cast<TfrmReport*>(&d)) {
-        r->ltvReport->selectRow(0);
-        r->btnYes->click();
-        return int(QDialog::Rejected);
-    }
-    if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-        preview->actExportPdf->trigger();
-        return int(QDialog::Rejected);
-    }
-    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-        files->selectFile(pdf);
-        return int(QDialog::Accepted);
-    }
-    return int(QDialog::Rejected);
-}
-
 } // namespace
 
 class MoneyRoadTest : public QObject {
@@ -101,11 +82,7 @@ class MoneyRoadTest : public QObject {
 
     QWidget* openFromMenu(const QString& item, const QString& pageClass)
     {
-        QAction* a = main_->MenuItem(item);
-        if (!a || !a->isEnabled())
-            return nullptr;
-        a->trigger();
-        return main_->OpenPage(pageClass);
+        return OpenFromMenu(main_, item, pageClass);
     }
 
     // Prints the page's current document or result to a PDF and returns
@@ -113,7 +90,7 @@ class MoneyRoadTest : public QObject {
     QString printed(QToolButton* print, ModalDriver& driver, const QString& name)
     {
         const QString pdf = app_->file(name + u".pdf"_s);
-        driver.onDialog = [&](QDialog& d) { return printToPdf(d, pdf); };
+        driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         print->click();
         return QFile::exists(pdf) ? PdfText(pdf) : u"(no file)"_s;
     }
@@ -170,12 +147,8 @@ private Q_SLOTS:
                          {u"t"_s, unit == u"K001"_s ? u"东方商行"_s : u"西城五金"_s}, {u"b"_s, M(bill).toVariant()},
                          {u"n"_s, M(discount).toVariant()}, {u"g"_s, M(got).toVariant()}});
 
-        TLoginService login(con);
-        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
-                 TLoginService::TLoginResult::LoggedIn);
-        main_ = static_cast<TfrmMain*>(CreateMainWindow());
+        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
         QVERIFY(main_);
-        main_->show();
     }
 
     void cleanup()

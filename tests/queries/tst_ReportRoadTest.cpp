@@ -19,6 +19,7 @@
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -47,11 +48,7 @@ class ReportRoadTest : public QObject {
 
     QWidget* openFromMenu(const QString& item, const QString& pageClass)
     {
-        QAction* a = main_->MenuItem(item);
-        if (!a || !a->isEnabled())
-            return nullptr;
-        a->trigger();
-        return main_->OpenPage(pageClass);
+        return OpenFromMenu(main_, item, pageClass);
     }
 
 private Q_SLOTS:
@@ -71,12 +68,8 @@ private Q_SLOTS:
         delete dm;
         dm = new Tdm;
         QVERIFY(dm->DataModuleCreate());
-        TLoginService login(dm->ADOCon);
-        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
-                 TLoginService::TLoginResult::LoggedIn);
-        main_ = static_cast<TfrmMain*>(CreateMainWindow());
+        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
         QVERIFY(main_);
-        main_->show();
     }
 
     void cleanup()
@@ -211,22 +204,7 @@ private Q_SLOTS:
         // Sorted by the number, descending: the printout follows.
         page->Rows().Sort(u"BillCode DESC"_s);
         const QString pdf = app_->file(u"detail.pdf"_s);
-        driver.onDialog = [&](QDialog& d) {
-            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
-                r->ltvReport->selectRow(0);
-                r->btnYes->click();
-                return int(QDialog::Rejected);
-            }
-            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-                preview->actExportPdf->trigger();
-                return int(QDialog::Rejected);
-            }
-            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                files->selectFile(pdf);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        };
+        driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         page->btnPrint->click();
         QVERIFY(QFile::exists(pdf));
         const QString text = PdfText(pdf);

@@ -5,8 +5,13 @@
 #include "core/DataGrid.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitBaseBillInputForm.h"
+#include "printing/ReportPreview.h"
+#include "printing/Unit_Report.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProcess>
@@ -60,6 +65,27 @@ inline QString PdfText(const QString& pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Answers the dialogs of a print so that it goes to `pdf`: the report
+// dialog's first layout printed, the preview's PDF export, the file name.
+// Other dialogs are rejected.
+inline int PrintToPdf(QDialog& d, const QString& pdf)
+{
+    if (auto* r = qobject_cast<TfrmReport*>(&d)) {
+        r->ltvReport->selectRow(0);
+        r->btnYes->click();
+        return int(QDialog::Rejected);
+    }
+    if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
+        preview->actExportPdf->trigger();
+        return int(QDialog::Rejected);
+    }
+    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+        files->selectFile(pdf);
+        return int(QDialog::Accepted);
+    }
+    return int(QDialog::Rejected);
 }
 
 } // namespace testing_support
