@@ -148,7 +148,7 @@ const TMoneyDetailMember kMoneyDetail[] = {
 
 // The descriptor's parts every detail page shares.
 TReportDef DetailDef(const QString& name, const QString& recordSet, const QString& caption,
-                     const std::vector<TColumnSpec>& columns, const QString& from, const QString& join)
+                     const std::vector<TColumnEntry>& columns, const QString& from, const QString& join)
 {
     TReportDef d;
     d.formName = u"frm"_s + name + u"Detail"_s;
@@ -161,14 +161,14 @@ TReportDef DetailDef(const QString& name, const QString& recordSet, const QStrin
 
 } // namespace
 
-std::vector<TColumnSpec> ParseColumns(const QString& spec, const QMap<QString, QString>& vars)
+std::vector<TColumnEntry> ParseColumns(const QString& layout, const QMap<QString, QString>& vars)
 {
-    QString text = spec;
+    QString text = layout;
     for (auto it = vars.cbegin(); it != vars.cend(); ++it)
         text.replace(u'{' + it.key() + u'}', it.value());
-    std::vector<TColumnSpec> out;
+    std::vector<TColumnEntry> out;
     for (QString item : text.split(u';', Qt::SkipEmptyParts)) {
-        TColumnSpec s;
+        TColumnEntry s;
         if (item.startsWith(u'-')) {
             s.column.visible = false;
             item.remove(0, 1);
@@ -190,28 +190,28 @@ std::vector<TColumnSpec> ParseColumns(const QString& spec, const QMap<QString, Q
     return out;
 }
 
-std::vector<TReportColumn> ColumnsOf(const std::vector<TColumnSpec>& specs)
+std::vector<TReportColumn> ColumnsOf(const std::vector<TColumnEntry>& entries)
 {
     std::vector<TReportColumn> out;
-    for (const TColumnSpec& s : specs)
+    for (const TColumnEntry& s : entries)
         out.push_back(s.column);
     return out;
 }
 
-QString SelectList(const std::vector<TColumnSpec>& specs)
+QString SelectList(const std::vector<TColumnEntry>& entries)
 {
     QStringList exprs;
-    for (const TColumnSpec& s : specs)
+    for (const TColumnEntry& s : entries)
         exprs << s.expr;
     return exprs.join(u", "_s);
 }
 
-std::vector<TReportFilter> GoodsFilters(const QString& specCombo, const QString& specCaption,
+std::vector<TReportFilter> GoodsFilters(const QString& kgCombo, const QString& kgCaption,
                                         const QString& colorCaption)
 {
     return {ReportFilter(u"b.SpCode"_s, u"btnSpCode"_s, u"cbbSpCode"_s, u"商品编码"_s, TPickerKind::GoodsCode),
             ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
-            ReportFilter(u"b.SpKg"_s, u"btnSpKg"_s, specCombo, specCaption, TPickerKind::GoodsKg),
+            ReportFilter(u"b.SpKg"_s, u"btnSpKg"_s, kgCombo, kgCaption, TPickerKind::GoodsKg),
             ReportFilter(u"b.SpColor"_s, u"btnColor"_s, u"cbbColor"_s, colorCaption, TPickerKind::GoodsColor)};
 }
 
@@ -226,7 +226,7 @@ TReportDef GoodsDetailReport(TTradingKindId kind)
                                 {u"t"_s, Utf8(m->typeTitle)},
                                 {u"C"_s, m->contacts ? *m->contacts : QString()}};
     // The goods' class: selected for the class filter, not shown.
-    const std::vector<TColumnSpec> columns = ParseColumns(*m->columns + u";-c.SpClass=所属类别"_s, vars);
+    const std::vector<TColumnEntry> columns = ParseColumns(*m->columns + u";-c.SpClass=所属类别"_s, vars);
     TReportDef d = DetailDef(Utf8(m->name), Utf8(m->recordSet), Utf8(m->caption), columns,
                              k.headerTable + u" a, "_s + k.lineTable + u" b, ZlSpInfo c"_s,
                              u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s);

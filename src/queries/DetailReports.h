@@ -23,20 +23,20 @@ TReportDef MoneyDetailReport(TMoneyKindId kind);
 // it out of sight (a record-set-only column). The field is the alias after
 // " AS ", else the column after the table alias. Kinds and display formats
 // come from the field: quantities, prices, amounts, dates, review states.
-struct TColumnSpec {
+struct TColumnEntry {
     QString expr;  // "b.SpQty", "SUM(b.SpQty) AS Qty"
     TReportColumn column;
 };
-std::vector<TColumnSpec> ParseColumns(const QString& spec, const QMap<QString, QString>& vars = {});
+std::vector<TColumnEntry> ParseColumns(const QString& layout, const QMap<QString, QString>& vars = {});
 // The columns alone, and the SELECT list of their expressions.
-std::vector<TReportColumn> ColumnsOf(const std::vector<TColumnSpec>& specs);
-QString SelectList(const std::vector<TColumnSpec>& specs);
+std::vector<TReportColumn> ColumnsOf(const std::vector<TColumnEntry>& entries);
+QString SelectList(const std::vector<TColumnEntry>& entries);
 
 
 // The goods rows of the panels, typed text taken: code, name,
-// specification (its combo and caption differ between pages) and colour,
+// model, 规格型号 (its combo and caption differ between pages) and colour,
 // over the lines `b`.
-std::vector<TReportFilter> GoodsFilters(const QString& specCombo, const QString& specCaption,
+std::vector<TReportFilter> GoodsFilters(const QString& kgCombo, const QString& kgCaption,
                                         const QString& colorCaption);
 
 // The row of a descriptor table whose `key` field is `value` (the table

@@ -83,7 +83,7 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
                  TitledColumn(u"单位"_s),              TitledColumn(u"颜色"_s)};
 
     // Only the daily page takes typed partners, handlers, names and
-    // specifications; the goods code is typed on all three.
+    // models (规格型号); the goods code is typed on all three.
     const bool typing = period == TSalesPeriod::Day;
     d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, typing),
                  ReportFilter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经手人"_s, TPickerKind::Handler, typing),

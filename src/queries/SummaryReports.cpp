@@ -97,13 +97,13 @@ TReportDef SummaryReport(TSummaryKindId kind)
     d.sources = {ReportSource(QString(), header + u" a"_s)};
     for (TGroupingId id : m->groupings) {
         const TGroupingDef& def = kGroupings[id];
-        const std::vector<TColumnSpec> columns = ParseColumns(Utf8(def.columns), vars);
+        const std::vector<TColumnEntry> columns = ParseColumns(Utf8(def.columns), vars);
         TReportGrouping g;
         g.caption = id == gGoods ? u"按商品统计"_s
                     : id == gHandlerTotals || id == gHandlerLines || id == gHandlerSettled ? u"按经手人统计"_s
                                                                                            : Utf8(m->partnerGrouping);
         g.select = SelectList(columns);
-        for (const TColumnSpec& c : columns)
+        for (const TColumnEntry& c : columns)
             if (!c.expr.startsWith(u"SUM("_s))
                 g.columns << c.expr;
         g.from = def.headerOnly ? header + u" a"_s

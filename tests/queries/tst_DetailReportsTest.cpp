@@ -100,7 +100,7 @@ private Q_SLOTS:
             // The name as stored on the line, matched as itself only.
             QTest::addRow("%s name with quote percent underscore", e)
                 << en << u"CKJH"_s << March(all, {{u"cbbSpName"_s, u"甲'50%_"_s}}) << QStringList{u"CKJH-1 G1 2"_s};
-            QTest::addRow("%s code and specification", e)
+            QTest::addRow("%s code and model", e)
                 << en << u"SPRK"_s << March(all, {{u"cbbSpCode"_s, u"G2"_s}, {u"cbbkg"_s, u"K-G2"_s}})
                 << QStringList{u"SPRK-1 G2 1"_s, u"SPRK-2 G2 2"_s, u"SPRK-3 G2 7"_s};
             QTest::addRow("%s blank filter", e) << en << u"SXTH"_s << March(TReviewState::Reviewed, {{u"cbbMan"_s, u" "_s}})
