@@ -191,6 +191,33 @@ void XInput::Hold(int qtKey, int ms, Qt::KeyboardModifiers mods)
     sendKey(keyCodeOf(keySymOf(qtKey)), mods, static_cast<unsigned long>(std::max(0, ms)));
 }
 
+bool XInput::HasKeyboard(const QWidget* window)
+{
+    Display* d = display();
+    if (!d || !window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window own = static_cast<Window>(window->winId());
+    // The focus may rest on a child of the window (none in Qt's windows) or
+    // on the window itself.
+    for (Window w = focus; w && w != PointerRoot; ) {
+        if (w == own)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        w = parent;
+    }
+    return false;
+}
+
 void XInput::MoveTo(QPoint global)
 {
     if (Display* d = display()) {
@@ -350,9 +377,21 @@ DesktopScript& DesktopScript::Check(const QString& what, std::function<bool()> o
 DesktopScript& DesktopScript::WaitModal(const char* className, int timeoutMs)
 {
     const QByteArray cls(className);
-    return Until(u"a modal %1 with the keyboard"_s.arg(QString::fromLatin1(cls)), [cls] {
+    // Keys typed before the window manager has moved the focus would go to
+    // the window before; a person looks before typing.
+    auto since = std::make_shared<qint64>(-1);
+    return Until(u"a modal %1 with the keyboard"_s.arg(QString::fromLatin1(cls)), [cls, since] {
         QWidget* m = QApplication::activeModalWidget();
-        return m && m->inherits(cls.constData()) && m->isVisible() && QApplication::activeWindow() == m;
+        const bool ready = m && m->inherits(cls.constData()) && m->isVisible() && QApplication::activeWindow() == m &&
+                           XInput::HasKeyboard(m);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!ready) {
+            *since = -1;
+            return false;
+        }
+        if (*since < 0)
+            *since = now;
+        return now - *since >= 100;
     }, timeoutMs);
 }
 
@@ -372,18 +411,14 @@ DesktopScript& DesktopScript::WaitFocus(const QString& what, Widget w, int timeo
 DesktopScript& DesktopScript::AnswerBox(int answer, int timeoutMs)
 {
     WaitModal("TfrmMsgDialog", timeoutMs);
-    return Do(u"reading the message box"_s, [this, answer] {
-        QWidget* box = ActiveMessageBox();
-        boxes_ << ShownBox(box);
+    auto box = std::make_shared<QPointer<QWidget>>();
+    return Do(u"reading the message box"_s, [this, answer, box] {
+        *box = ActiveMessageBox();
+        boxes_ << ShownBox(*box);
         if (answer)
             XInput::Key(answer);
-    }).Until(u"the message box answered"_s, [this, answer, box = std::make_shared<QPointer<QWidget>>()] {
-        if (!answer)
-            return true;
-        if (!*box)
-            *box = ActiveMessageBox();
-        return !*box || !(*box)->isVisible();
-    }, timeoutMs);
+    }).Until(u"the message box answered"_s, [answer, box] { return !answer || !*box || !(*box)->isVisible(); },
+             timeoutMs);
 }
 
 DesktopScript& DesktopScript::Key(int qtKey, Qt::KeyboardModifiers mods)

@@ -51,6 +51,10 @@ public:
     // keyboard does (after its repeat delay, at its repeat rate).
     static void Hold(int qtKey, int ms, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
+    // True when the X server sends the keyboard to the window (a top-level
+    // widget) or to one of its children.
+    static bool HasKeyboard(const QWidget* window);
+
     // The pointer to a position on the screen (global coordinates).
     static void MoveTo(QPoint global);
     // A click, or two clicks `gapMs` apart (a double click when the gap is
@@ -105,8 +109,8 @@ public:
     DesktopScript& Check(const QString& what, std::function<bool()> ok);
 
     // Until a window of the class (or one derived from it) is the active
-    // modal window and has the keyboard; a message box has class
-    // "TfrmMsgDialog".
+    // modal window and has had the keyboard (the X server's input focus)
+    // for a moment; a message box has class "TfrmMsgDialog".
     DesktopScript& WaitModal(const char* className, int timeoutMs = 10000);
     // Until no modal window is open.
     DesktopScript& WaitNoModal(int timeoutMs = 10000);
