@@ -23,14 +23,16 @@ namespace {
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-const bool kFeePickerSet = (SetFeePicker([] {
-                                TfrmSelectFee frm(nullptr);
-                                ExecModal(frm);
-                                return frm.FstrFeeName;
-                            }),
-                            true);
+const bool kFeePickerSet = (SetFeePicker(RunFeePicker), true);
 
 } // namespace
+
+QString RunFeePicker()
+{
+    TfrmSelectFee frm(nullptr);
+    ExecModal(frm);
+    return frm.FstrFeeName;
+}
 
 TfrmSelectFee::TfrmSelectFee(QWidget* parent)
     : TfrmBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

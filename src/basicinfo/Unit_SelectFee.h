@@ -38,3 +38,7 @@ protected:
 private:
     void FormCreate();
 };
+
+// The picker shown modally, as PickFee runs it when the program starts
+// (tests put it back after a hook of their own): the chosen item's name.
+QString RunFeePicker();

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,18 +70,20 @@ void setGrey(QLineEdit* edit, bool grey)
 }
 
 // The goods picker as the forms below this library open it.
-const bool kGoodsPickerSet = (SetGoodsPicker([](const QString& kind, bool snScan) {
-                                  TfrmSelectSp frm(nullptr);
-                                  frm.bIsSnScan = snScan;
-                                  frm.ShowSpInfo(kind);
-                                  TGoodsPick pick{frm.GetSpCode(), {}};
-                                  if (!pick.code.isEmpty())
-                                      pick.rows = frm.SelectedRows();
-                                  return pick;
-                              }),
-                              true);
+const bool kGoodsPickerSet = (SetGoodsPicker(RunGoodsPicker), true);
 
 } // namespace
+
+TGoodsPick RunGoodsPicker(const QString& kind, bool snScan)
+{
+    TfrmSelectSp frm(nullptr);
+    frm.bIsSnScan = snScan;
+    frm.ShowSpInfo(kind);
+    TGoodsPick pick{frm.GetSpCode(), {}};
+    if (!pick.code.isEmpty())
+        pick.rows = frm.SelectedRows();
+    return pick;
+}
 
 QList<int> ClassKeysUnder(const QTreeWidgetItem* node)
 {
@@ -265,6 +268,10 @@ void TfrmSelectSp::btnSelectClick()
         ShowWarning(u"没有商品信息。"_s);
         return;
     }
+    // With no row marked the current row is what is chosen.
+    auto* sel = gdGrid->selectionModel();
+    if (SelectedRows().isEmpty() && rs.CurrentRow() < gdGrid->model()->rowCount())
+        sel->select(gdGrid->model()->index(rs.CurrentRow(), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     FstrSpCode = rs.FieldByName(u"SpCode"_s).AsString().trimmed();
     accept();
 }

@@ -10,6 +10,7 @@
 // title click sorts the rows in memory (the grid's own rule).
 #include "core/UnitBaseForm.h"
 #include "core/db/TAdoConnection.h"
+#include "framework/PickerHooks.h"
 
 #include <QList>
 
@@ -77,6 +78,10 @@ private:
     QString FstrSpCode;
     bool closed_ = false;
 };
+
+// The picker shown modally for the picking kind, as PickGoods runs it when
+// the program starts (tests put it back after a hook of their own).
+TGoodsPick RunGoodsPicker(const QString& kind, bool snScan);
 
 // The MainKey of the node and of every node below it, in tree order; empty
 // for the root (a node without a class) or no node.

@@ -1,6 +1,7 @@
 #include "framework/UnitBaseBillInputForm.h"
 
 #include "core/Common.h"
+#include "core/Dialogs.h"
 #include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -139,6 +141,7 @@ public:
     {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
+        g_->editor_ = e;
         const QPersistentModelIndex pi(i);
         connect(e, &QLineEdit::textEdited, e, [pi](const QString& t) {
             // The cell follows the editor at every key, as the line
@@ -175,8 +178,9 @@ protected:
                 g_->OnKeyUp();
             return r;
         } else if (ev->type() == QEvent::MouseButtonDblClick) {
-            if (g_->OnDblClick)
-                g_->OnDblClick();
+            // What the double click opens may close this editor: it runs
+            // after the event.
+            g_->queueDblClick();
         } else if (ev->type() == QEvent::MouseButtonRelease) {
             if (g_->OnClick)
                 g_->OnClick();
@@ -188,7 +192,7 @@ private:
     TStringGrid* g_;
 };
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), data_(0, 101)
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), data_(0, BillGridLines + 1)
 {
     auto* m = new TStringGridModel(this);
     model_ = m;
@@ -261,19 +265,60 @@ void TStringGrid::ShowEditor()
 {
     if (!editing_ || !currentIndex().isValid() || currentIndex().column() == 0)
         return;
-    if (state() != QAbstractItemView::EditingState)
+    if (QWidget* ed = OpenEditor())
+        ed->setFocus();
+    else
         edit(currentIndex());
+}
+
+QWidget* TStringGrid::OpenEditor() const
+{
+    if (state() != QAbstractItemView::EditingState || !editor_ || editor_->isHidden())
+        return nullptr;
+    return editor_;
 }
 
 void TStringGrid::CommitEditor()
 {
-    if (state() == QAbstractItemView::EditingState) {
-        QWidget* ed = focusWidget();
-        if (ed && ed != this && isAncestorOf(ed)) {
-            commitData(ed);
-            closeEditor(ed, QAbstractItemDelegate::NoHint);
-        }
+    if (QWidget* ed = OpenEditor()) {
+        commitData(ed);
+        closeEditor(ed, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TStringGrid::FocusCell(int col, int row)
+{
+    SetCell(col, row);
+    setFocus();
+    ShowEditor();
+}
+
+void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid() || horizontalScrollBar()->value() == 0)
+        return;
+    int left = 0;
+    for (int c = 0; c <= index.column(); ++c)
+        if (!isColumnHidden(c))
+            left += columnWidth(c);
+    if (left <= viewport()->width())
+        horizontalScrollBar()->setValue(0);
+}
+
+void TStringGrid::queueDblClick()
+{
+    if (dblClickQueued_)
+        return;
+    dblClickQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            dblClickQueued_ = false;
+            if (OnDblClick)
+                OnDblClick();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TStringGrid::handleKeyPress(QKeyEvent* e)
@@ -310,8 +355,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* e)
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
-    if (OnDblClick)
-        OnDblClick();
+    queueDblClick();
 }
 
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -494,7 +538,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     };
     btnSelectSP = makeFloat("btnSelectSP");
     btnQueryPrice = makeFloat("btnQueryPrice");
-    connect(btnSelectSP, &QToolButton::clicked, this, [this] { btnSelectSPClick(); });
+    connect(btnSelectSP, &QToolButton::clicked, this, [this] { RunCellPicker(); });
 
     // Buttons: 开单, 保存, 打印, 审核, 关闭.
     btnAdd->setText(u"开单(&A)"_s);
@@ -797,8 +841,10 @@ void TfrmBaseBillInput::SaveFormInfo()
 
 void TfrmBaseBillInput::GetFormInfo()
 {
-    if (!QFileInfo::exists(FormInfoFile()))
+    if (!QFileInfo::exists(FormInfoFile())) {
+        WidenToColumns();
         return;
+    }
     const TIniFile ini(FormInfoFile());
     QStringList titles;
     for (int c = 1; c < strGrid->ColCount(); ++c)
@@ -822,6 +868,22 @@ void TfrmBaseBillInput::GetFormInfo()
     for (int c = 1; c < strGrid->ColCount(); ++c)
         if (const auto w = l.columnWidths[c - 1])
             strGrid->SetColWidth(c, *w);
+}
+
+void TfrmBaseBillInput::WidenToColumns()
+{
+    int needed = 0;
+    for (int c = 0; c < strGrid->ColCount(); ++c)
+        if (!strGrid->isColumnHidden(c))
+            needed += strGrid->ColWidths(c);
+    // The hundred lines always take the vertical scroll bar.
+    const int room = strGrid->width() - 2 * strGrid->frameWidth() -
+                     strGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, strGrid);
+    if (needed <= room)
+        return;
+    resize(width() + needed - room, height());
+    CentreOnMainForm();
+    KeepOnScreen(*this);
 }
 
 // --- buttons -------------------------------------------------------------
@@ -972,6 +1034,9 @@ void TfrmBaseBillInput::ClearLines()
 {
     strGrid->CommitEditor();
     TBillGridData& g = strGrid->Data();
+    // Deleted lines come back: a new document has every line.
+    if (g.RowCount() != BillGridLines + 1)
+        g.SetRowCount(BillGridLines + 1);
     for (int r = 1; r < g.RowCount(); ++r) {
         g.ClearRow(r);
         g.SetCells(0, r, QString::number(r));
@@ -1032,8 +1097,7 @@ void TfrmBaseBillInput::TakePickedGoods(const TGoodsPick& pick, const QString& f
     if (pick.code.trimmed().isEmpty())
         return;
     FillSpToGrid(QString(), fillKind, QString(), pick, false);
-    strGrid->setFocus();
-    strGrid->SetCell(6, strGrid->Row());
+    strGrid->FocusCell(6, strGrid->Row());
     strGridClick();
 }
 
@@ -1115,8 +1179,7 @@ void TfrmBaseBillInput::NextLineOrSave()
 {
     const int row = strGrid->Row();
     if (row < strGrid->RowCount() - 1) {
-        strGrid->SetCell(1, row + 1);
-        strGrid->setFocus();
+        strGrid->FocusCell(1, row + 1);
         return;
     }
     btnSaveClick();
@@ -1130,11 +1193,10 @@ bool TfrmBaseBillInput::strGridKeyDown(QKeyEvent* e)
     const QList<int>& order = k.enterOrder;
     const int col = strGrid->Col();
     strGrid->CommitEditor();
+    // After a picker too the keys go to the next column's editor.
     auto moveOn = [&](int idx) {
         if (idx + 1 < order.size()) {
-            strGrid->SetCell(order[idx + 1], strGrid->Row());
-            strGrid->setFocus();
-            strGrid->ShowEditor();
+            strGrid->FocusCell(order[idx + 1], strGrid->Row());
         } else {
             NextLineOrSave();
         }
@@ -1165,7 +1227,15 @@ void TfrmBaseBillInput::strGridDblClick()
         return;
     const int col = strGrid->Col();
     if (col == 1 || col == 2)
-        btnSelectSPClick();
+        RunCellPicker();
+}
+
+void TfrmBaseBillInput::RunCellPicker()
+{
+    btnSelectSPClick();
+    // The picker took the focus and closed the editor: the keys go to the
+    // cell the picker left current, into its editor where it has one.
+    strGrid->FocusCell(strGrid->Col(), strGrid->Row());
 }
 
 void TfrmBaseBillInput::placeFloatingButton(QToolButton* b, int col, int row, int extraDown)

@@ -18,6 +18,7 @@
 #include "framework/UnitBaseInputForm.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QTableView>
 
 class QAction;
@@ -45,6 +46,9 @@ void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QMode
 // pixels in.
 void StyleLineGridHeader(QHeaderView* h);
 
+// The lines of a document grid.
+inline constexpr int BillGridLines = 100;
+
 class TStringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -71,17 +75,28 @@ public:
     // The cell's rectangle in the grid widget's coordinates.
     QRect CellRect(int col, int row) const;
 
-    // Cell editing, and opening the editor on the current cell.
+    // Cell editing, and opening the editor on the current cell; an editor
+    // already open gets the keyboard focus.
     bool Editing() const { return editing_; }
     void SetEditing(bool on);
     void ShowEditor();
     // Ends an open editor, keeping what was typed.
     void CommitEditor();
+    // The open cell editor, else nullptr.
+    QWidget* OpenEditor() const;
+    // Makes the cell current and puts the keyboard there: into its editor
+    // when the cell may be edited, else onto the grid.
+    void FocusCell(int col, int row);
+    // Keeps the line numbers in view whenever the cell and the columns left
+    // of it fit in the grid together.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Hooks of the entry form. Key presses (also those of the cell editor):
     // OnKeyDown sees each key first and consumes it by returning true;
     // OnKeyPress filters typed characters (false drops the character);
-    // OnKeyUp runs after a key is released.
+    // OnKeyUp runs after a key is released. OnDblClick runs once the double
+    // click (on the grid or in a cell editor) has been delivered, so that
+    // what it opens may close the editor.
     std::function<bool(QKeyEvent*)> OnKeyDown;
     std::function<bool(const QString& text)> OnKeyPress;
     std::function<void()> OnKeyUp;
@@ -100,9 +115,12 @@ private:
     friend class TStringGridModel;
     friend class TStringGridDelegate;
     bool handleKeyPress(QKeyEvent* e);
+    void queueDblClick();
     TBillGridData data_;
     QAbstractTableModel* model_;
     bool editing_ = false;
+    bool dblClickQueued_ = false;
+    QPointer<QWidget> editor_;
 };
 
 // A line of the grid that the stock question before a save is about: the
@@ -248,7 +266,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
-    // Empties the lines and numbers them from 1.
+    // Empties the lines, every one of the grid's lines again after
+    // deletions, and numbers them from 1.
     void ClearLines();
     // Context for the goods filling from the form and the settings.
     virtual TFillContext FillContext() const;
@@ -264,6 +283,9 @@ protected:
     // With the setting NoOutStock: asks about each line above the stock on
     // hand ("否" stops); false when the save must stop.
     bool StockQuestions();
+    // The grid's picker (btnSelectSPClick) from a double click or the "..."
+    // button over a cell.
+    void RunCellPicker();
     // Sets whether the grid edits the selected column.
     void UpdateEditing(int col);
     // Moves to column 1 of the next line; on the last line saves.
@@ -287,6 +309,9 @@ protected:
 
 private:
     void SetBillTitle();
+    // Without a stored layout: a window wide enough for every column of the
+    // grid, as far as the screen allows.
+    void WidenToColumns();
     void placeFloatingButton(QToolButton* b, int col, int row, int extraDown = 0);
     bool closingSaved_ = false;
     // A save, a review or a new document of this window is running.

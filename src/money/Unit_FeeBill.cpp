@@ -155,9 +155,6 @@ bool TfrmFeeBill::NewBill()
     edtRemark->clear();
     cbbBank->SetAccountText(QString());
     edtEmp->setText(gDefaultEmp);
-    // The lines a delete took away come back.
-    if (strGrid->RowCount() < 101)
-        strGrid->SetRowCount(101);
     ClearLines();
     strGrid->SetCell(C::Fee, 1);
     return true;
@@ -247,8 +244,7 @@ void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const 
     }
     if (r != ffPlaced)
         return;
-    strGrid->setFocus();
-    strGrid->SetCell(C::Amount, row);
+    strGrid->FocusCell(C::Amount, row);
     Recompute();
 }
 

@@ -10,6 +10,7 @@
 #include "core/UnitBaseForm.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -54,6 +55,7 @@ protected:
 
 private:
     bool layoutSaved_ = false;
+    QStringList markedBeforeSort_;
 };
 
 // What the receipt and payment forms call: shows the picker for `type`

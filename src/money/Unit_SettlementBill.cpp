@@ -363,10 +363,8 @@ void TfrmSettlementBill::btnSelectSPClick()
     const QString msg = PickFillMessage(r);
     if (!msg.isEmpty())
         ShowWarning(msg);
-    if (r.lastRow > 0) {
-        strGrid->setFocus();
-        strGrid->SetCell(C::ThisGet, r.lastRow);
-    }
+    if (r.lastRow > 0)
+        strGrid->FocusCell(C::ThisGet, r.lastRow);
     ShowTotal();
 }
 

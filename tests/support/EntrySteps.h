@@ -9,6 +9,8 @@
 #include "printing/Unit_Report.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,8 +19,42 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace testing_support {
+
+// Answers the next dialog that the code under test runs in a real modal
+// loop (ExecModal without a driver, or a driver that calls exec): once a
+// modal window is active and one of its widgets has the keyboard focus,
+// `answer` gets that widget, the one the operator's keys reach. The flag
+// turns true when it has run; a dialog that never gets that far is closed
+// after `timeoutMs`, the flag left false.
+inline std::shared_ptr<bool> AnswerModal(std::function<void(QWidget* focus)> answer, int timeoutMs = 10000)
+{
+    auto answered = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (modal && focus && focus->window() == modal && modal->isActiveWindow()) {
+            poll->stop();
+            poll->deleteLater();
+            *answered = true;
+            answer(focus);
+        } else if (clock->elapsed() > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+            if (modal)
+                modal->close();
+        }
+    });
+    poll->start(10);
+    return answered;
+}
 
 // Types into the cell editor of a cell, as the operator does: the cell is
 // selected, the editor opens, its text is replaced key by key.
