@@ -139,6 +139,8 @@ public:
     {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
+        if (const int n = g_->ColMaxLength(i.column()); n > 0)
+            e->setMaxLength(n);
         const QPersistentModelIndex pi(i);
         connect(e, &QLineEdit::textEdited, e, [pi](const QString& t) {
             // The cell follows the editor at every key, as the line

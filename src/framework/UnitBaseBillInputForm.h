@@ -18,6 +18,7 @@
 #include "framework/UnitBaseInputForm.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTableView>
 
 class QAction;
@@ -71,6 +72,11 @@ public:
     // The cell's rectangle in the grid widget's coordinates.
     QRect CellRect(int col, int row) const;
 
+    // The most characters the cell editor of a column takes (0: no limit),
+    // for columns whose text is stored in a text column.
+    void SetColMaxLength(int col, int chars) { maxLengths_[col] = chars; }
+    int ColMaxLength(int col) const { return maxLengths_.value(col); }
+
     // Cell editing, and opening the editor on the current cell.
     bool Editing() const { return editing_; }
     void SetEditing(bool on);
@@ -101,6 +107,7 @@ private:
     friend class TStringGridDelegate;
     bool handleKeyPress(QKeyEvent* e);
     TBillGridData data_;
+    QHash<int, int> maxLengths_;
     QAbstractTableModel* model_;
     bool editing_ = false;
 };
