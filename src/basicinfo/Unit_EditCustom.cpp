@@ -1,5 +1,6 @@
 #include "basicinfo/Unit_EditCustom.h"
 
+#include "core/FormRoutines.h"
 #include "core/InputPrompt.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
@@ -73,6 +74,13 @@ TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     edtAcc = newEdit(p, "edtAcc");
     edtTax = newEdit(p, "edtTax");
     edtRemark = newEdit(p, "edtRemark");
+    const QString t = QStringLiteral("ZlCustom");
+    LimitToColumns({{edtCode, t, QStringLiteral("CusCode")}, {edtName, t, QStringLiteral("CusName")},
+                    {edtMan, t, QStringLiteral("CusMan")}, {edtPhone, t, QStringLiteral("CusPhone")},
+                    {edtFax, t, QStringLiteral("CusFax")}, {edtEmail, t, QStringLiteral("CusEmail")},
+                    {edtAddr, t, QStringLiteral("CusAddr")}, {edtUrl, t, QStringLiteral("CusUrl")},
+                    {edtBank, t, QStringLiteral("CusBank")}, {edtAcc, t, QStringLiteral("CusAccNo")},
+                    {edtTax, t, QStringLiteral("CusTaxNo")}, {edtRemark, t, QStringLiteral("CusNote")}});
 
     auto* typeBox = new QWidget(p);
     auto* typeLay = new QHBoxLayout(typeBox);
@@ -318,7 +326,8 @@ bool TfrmEditCustom::SaveEditRecord()
 void TfrmEditCustom::btn1Click()
 {
     QString newCode;
-    if (!InputQuery(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), newCode))
+    if (!InputQuery(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), newCode,
+                    TextColumnWidth(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"))))
         return;
     newCode = newCode.trimmed();
     if (newCode.isEmpty())

@@ -1,5 +1,6 @@
 #include "basicinfo/Unit_EditEmployee.h"
 
+#include "core/FormRoutines.h"
 #include "core/InputPrompt.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
@@ -67,6 +68,10 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(pare
     mmNote->setTabChangesFocus(true);
     mmNote->setFixedHeight(60);
     btnDefault = new QCheckBox(QStringLiteral("设为默认经手人"), p);
+    const QString t = QStringLiteral("ZlEmployee");
+    LimitToColumns({{edtCode, t, QStringLiteral("EmpCode")}, {edtName, t, QStringLiteral("EmpName")},
+                    {edtPhone, t, QStringLiteral("EmpPhone")}, {edtAddr, t, QStringLiteral("EmpAddr")},
+                    {mmNote, t, QStringLiteral("EmpNote")}});
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
 
     QGridLayout* g = layFields;
@@ -288,7 +293,8 @@ bool TfrmEditEmployee::SaveEditRecord()
 void TfrmEditEmployee::btn1Click()
 {
     QString newCode;
-    if (!InputQuery(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), newCode))
+    if (!InputQuery(QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"), newCode,
+                    TextColumnWidth(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"))))
         return;
     newCode = newCode.trimmed();
     if (newCode.isEmpty())

@@ -1,6 +1,7 @@
 #include "basicinfo/Unit_EditFeeClass.h"
 
 #include "basicinfo/FeeClassRules.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -13,6 +14,7 @@ TfrmEditFeeClass::TfrmEditFeeClass(QWidget* parent) : TfrmBaseBaseInfoInput(pare
     setObjectName(QStringLiteral("frmEditFeeClass"));
     lbCode->setText(QStringLiteral("费用名称"));
     edtCode->setMinimumWidth(240);
+    LimitToColumns({{edtCode, QStringLiteral("ZlFeeClass"), QStringLiteral("FeeName")}});
 }
 
 bool TfrmEditFeeClass::CheckInput()

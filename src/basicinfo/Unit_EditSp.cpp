@@ -2,6 +2,7 @@
 
 #include "basicinfo/Unit_EditSpClass.h"
 #include "basicinfo/Unit_KgPinPaiColor.h"
+#include "core/FormRoutines.h"
 #include "core/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -96,6 +97,10 @@ TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     edtRemark = newEdit(p, "edtRemark");
     for (QLineEdit* e : {edtPrices, edtOutPrice, edtLow, edtHi})
         e->installEventFilter(this);
+    const QString t = u"ZlSpInfo"_s;
+    LimitToColumns({{edtCode, t, u"SpCode"_s}, {edtSn, t, u"SpSn"_s}, {edtName, t, u"SpName"_s},
+                    {edtKG, t, u"SpKg"_s}, {cbbPinPai, t, u"SpPinPai"_s}, {cbbColor, t, u"SpColor"_s},
+                    {edtDW, t, u"SpDw"_s}, {cbbState, t, u"SpState"_s}, {edtRemark, t, u"SpNote"_s}});
 
     QToolButton *btnKG, *btnCls, *btnPinPai, *btnColor, *btnDW;
     QWidget* kgBox = withButton(p, edtKG, &btnKG, u"btnKG"_s);
@@ -371,7 +376,7 @@ bool TfrmEditSp::SaveEditRecord()
 void TfrmEditSp::btn1Click()
 {
     QString value;
-    if (!InputQuery(u"编码修改"_s, u"请输入一个新的编码"_s, value))
+    if (!InputQuery(u"编码修改"_s, u"请输入一个新的编码"_s, value, TextColumnWidth(u"ZlSpInfo"_s, u"SpCode"_s)))
         return;
     const QString newCode = value.trimmed();
     if (newCode.isEmpty())

@@ -4,6 +4,7 @@
 #include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/Dialogs.h"
+#include "core/FormRoutines.h"
 #include "core/InputPrompt.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -86,7 +87,8 @@ void TfrmGroup::btnAddClick()
     if (!k)
         return;
     QString answer;
-    if (!InputQuery(QStringLiteral("新增记录"), k->addPrompt, answer) || answer.trimmed().isEmpty())
+    if (!InputQuery(QStringLiteral("新增记录"), k->addPrompt, answer, TextColumnWidth(k->table, k->column)) ||
+        answer.trimmed().isEmpty())
         return;
     try {
         if (AddListName(dm->ADOCon, *k, dsQry, answer) == TNameAdd::Duplicate)
@@ -103,7 +105,8 @@ void TfrmGroup::btnModClick()
         return;
     const TField cur = dsQry.FindField(NameListField());
     QString answer = cur.IsValid() ? cur.AsString() : QString();
-    if (!InputQuery(QStringLiteral("修改记录"), k->renamePrompt, answer) || answer.trimmed().isEmpty())
+    if (!InputQuery(QStringLiteral("修改记录"), k->renamePrompt, answer, TextColumnWidth(k->table, k->column)) ||
+        answer.trimmed().isEmpty())
         return;
     try {
         RenameListName(dm->ADOCon, *k, dsQry, answer);

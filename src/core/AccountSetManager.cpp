@@ -1,5 +1,6 @@
 #include "core/AccountSetManager.h"
 
+#include "core/FormRoutines.h"
 #include "core/PasswordHash.h"
 #include "core/RunState.h"
 #include "core/db/AccountSetBuilder.h"
@@ -201,14 +202,7 @@ bool TAccountSetManager::IsPlainFileName(const QString& name)
 
 int TAccountSetManager::NameMaxLength()
 {
-    static const int width = [] {
-        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("list"), DB_SQLITE))
-            if (t.name.compare(QStringLiteral("MultiDBTable"), Qt::CaseInsensitive) == 0)
-                for (const TColumnDef& c : t.columns)
-                    if (c.name.compare(QStringLiteral("DBName"), Qt::CaseInsensitive) == 0 && c.width > 0)
-                        return c.width;
-        return 50;
-    }();
+    static const int width = TextColumnWidth(QStringLiteral("MultiDBTable"), QStringLiteral("DBName"));
     return width;
 }
 

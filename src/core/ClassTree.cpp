@@ -1,5 +1,6 @@
 #include "core/ClassTree.h"
 
+#include "core/FormRoutines.h"
 #include "core/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -26,7 +27,8 @@ bool isRoot(const QTreeWidgetItem* node) { return node && !NodeRecord(node); }
 
 void insertClass(const QString& table, int parent)
 {
-    const QString name = InputBox(QStringLiteral("增加分类"), QStringLiteral("请输入分类名称："), QString());
+    const QString name = InputBox(QStringLiteral("增加分类"), QStringLiteral("请输入分类名称："), QString(),
+                                  TextColumnWidth(table, QStringLiteral("ClsName")));
     if (name.trimmed().isEmpty())
         return;
     try {
@@ -134,7 +136,8 @@ void ModClass(const QString& ATableName, QTreeWidget* ATree)
         ShowTip(QStringLiteral("顶级分类，不能再修改。。。"));
         return;
     }
-    const QString name = InputBox(QStringLiteral("分类修改"), QStringLiteral("请输入新的分类名称："), node->text(0));
+    const QString name = InputBox(QStringLiteral("分类修改"), QStringLiteral("请输入新的分类名称："), node->text(0),
+                                  TextColumnWidth(ATableName, QStringLiteral("ClsName")));
     if (name.trimmed().isEmpty() || name.trimmed() == node->text(0).trimmed())
         return;
     try {

@@ -2,6 +2,7 @@
 
 #include "core/AnsiText.h"
 #include "core/DataGrid.h"
+#include "core/db/Schema.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <stdexcept>
 
 namespace {
 
@@ -40,6 +43,30 @@ bool insideAnotherControl(const QWidget* w, const QWidget* form)
 }
 
 int ansiLength(const QString& s) { return int(EncodeGbk(s).size()); }
+
+// Keeps a multi-line edit at `width` characters after every change.
+template <class Edit>
+void limitMultiLine(Edit* edit, int width)
+{
+    QObject::connect(edit, &Edit::textChanged, edit, [edit, width] {
+        const int excess = int(edit->toPlainText().size()) - width;
+        if (excess <= 0)
+            return;
+        // What was typed or pasted ends at the cursor; a text set as a whole
+        // leaves the cursor at the start, and then its end goes.
+        QTextCursor c = edit->textCursor();
+        const int end = c.position();
+        if (end < excess) {
+            c.setPosition(width);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        } else {
+            c.setPosition(end - excess);
+            c.setPosition(end, QTextCursor::KeepAnchor);
+        }
+        c.removeSelectedText(); // changes the text again, now within the width
+        edit->setTextCursor(c);
+    });
+}
 
 } // namespace
 
@@ -75,6 +102,35 @@ void LockInput(QWidget* AForm)
         if (n.compare(QStringLiteral("btnClose"), Qt::CaseInsensitive) == 0 ||
             n.compare(QStringLiteral("btnPrint"), Qt::CaseInsensitive) == 0)
             w->setEnabled(true);
+    }
+}
+
+int TextColumnWidth(const QString& table, const QString& column)
+{
+    const Schema& s = Schema::Instance();
+    const TTableDef* t = s.Table(table, QStringLiteral("account"));
+    if (!t)
+        t = s.Table(table, QStringLiteral("list"));
+    const TColumnDef* c = t ? t->Column(column) : nullptr;
+    if (!c || c->kind != TFieldKind::Text || c->width <= 0)
+        throw std::logic_error(QStringLiteral("no text column %1.%2 in the schema").arg(table, column).toStdString());
+    return c->width;
+}
+
+void LimitToColumns(const QList<TColumnField>& fields)
+{
+    for (const TColumnField& f : fields) {
+        if (!f.field)
+            continue;
+        const int width = TextColumnWidth(f.table, f.column);
+        if (auto* e = qobject_cast<QLineEdit*>(f.field))
+            e->setMaxLength(width);
+        else if (auto* c = qobject_cast<QComboBox*>(f.field); c && c->lineEdit())
+            c->lineEdit()->setMaxLength(width);
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(f.field))
+            limitMultiLine(p, width);
+        else if (auto* m = qobject_cast<QTextEdit*>(f.field))
+            limitMultiLine(m, width);
     }
 }
 

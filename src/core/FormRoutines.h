@@ -1,6 +1,10 @@
 #pragma once
 // Routines that work on a whole editor form or grid: clearing and locking an
-// editor's inputs, widening grid columns to their contents.
+// editor's inputs, limiting its text fields to their columns, widening grid
+// columns to their contents.
+#include <QList>
+#include <QString>
+
 class QWidget;
 class DataGrid;
 
@@ -17,6 +21,27 @@ void ClearInput(QWidget* AForm);
 // left. Panels and tab pages stay enabled so that every page can be looked
 // at. Nothing for a widget that is not a form.
 void LockInput(QWidget* AForm);
+
+// The width in characters of a text column as the schema describes it: a
+// table of the account sets, or else of the list of account sets. Throws
+// std::logic_error when the schema has no such text column (a misspelt name
+// in the program).
+int TextColumnWidth(const QString& table, const QString& column);
+
+// A text field of a form and the column that stores what it holds.
+struct TColumnField {
+    QWidget* field;
+    QString table;
+    QString column;
+};
+// Each field takes at most its column's width in characters, so that no
+// save fails on a text that is too long: a one-line edit (or the edit of an
+// editable combo box) by its maximum length, which also cuts pasted text
+// and text the program sets; a multi-line edit by dropping what goes beyond
+// the width (the characters just typed or pasted before the cursor, else
+// the end). A combo box that takes no typing is left alone, and so is a null
+// field (one the form's kind does not have). Throws as TextColumnWidth does.
+void LimitToColumns(const QList<TColumnField>& fields);
 
 // For grids whose columns are the record set's fields: each column becomes
 // as wide as its longest trimmed value or its title (counted in bytes of the

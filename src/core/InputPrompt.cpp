@@ -46,17 +46,19 @@ TfrmInputPrompt::TfrmInputPrompt(const QString& caption, const QString& prompt, 
 
 QString TfrmInputPrompt::Value() const { return edtValue->text(); }
 
-bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+bool InputQuery(const QString& caption, const QString& prompt, QString& value, int maxLength)
 {
     TfrmInputPrompt dlg(caption, prompt, value);
+    if (maxLength > 0)
+        dlg.edtValue->setMaxLength(maxLength);
     if (ExecModal(dlg) != QDialog::Accepted)
         return false;
     value = dlg.Value();
     return true;
 }
 
-QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue, int maxLength)
 {
     QString v = defaultValue;
-    return InputQuery(caption, prompt, v) ? v : defaultValue;
+    return InputQuery(caption, prompt, v, maxLength) ? v : defaultValue;
 }

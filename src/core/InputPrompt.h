@@ -26,6 +26,8 @@ public:
 
 // Asks for a text; true when answered "确定", with the text in `value`
 // (left as it was otherwise). `value` is also the text the edit starts with.
-bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+// A `maxLength` above 0 is the most characters the edit takes (the width of
+// the column the answer is stored in).
+bool InputQuery(const QString& caption, const QString& prompt, QString& value, int maxLength = 0);
 // The answer, or `defaultValue` when the prompt is cancelled.
-QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue, int maxLength = 0);

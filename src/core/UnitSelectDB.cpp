@@ -2,6 +2,7 @@
 
 #include "core/DataGrid.h"
 #include "core/Dialogs.h"
+#include "core/FormRoutines.h"
 #include "core/InstallSettings.h"
 #include "core/LookupClient.h"
 #include "core/RunState.h"
@@ -350,6 +351,7 @@ TfrmAddDB::TfrmAddDB(TAccountSetManager& manager, QWidget* parent)
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setFixedHeight(80);
+    LimitToColumns({{mmNote, QStringLiteral("MultiDBTable"), QStringLiteral("DBNote")}});
     v->addWidget(Label1);
     v->addWidget(mmNote);
 

@@ -1,5 +1,6 @@
 #include "core/Unit_SysSet.h"
 
+#include "core/FormRoutines.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -280,6 +281,12 @@ TfrmSysSet::TfrmSysSet(QWidget* parent)
     edtYB = companyField(cg, 6, "edtYB", QStringLiteral("邮政编码"));
     edtURL = companyField(cg, 7, "edtURL", QStringLiteral("企业网址"));
     edtNote = companyField(cg, 8, "edtNote", QStringLiteral("企业描述"));
+    const QString company = QStringLiteral("ZlCompany");
+    LimitToColumns({{edtName, company, QStringLiteral("CompanyName")}, {edtAddr, company, QStringLiteral("CompanyAddr")},
+                    {edtMan, company, QStringLiteral("CompanyMan")}, {edtPhone, company, QStringLiteral("CompanyPhone")},
+                    {edtFax, company, QStringLiteral("CompanyFax")}, {edtEmail, company, QStringLiteral("CompanyEMail")},
+                    {edtYB, company, QStringLiteral("CompanyYB")}, {edtURL, company, QStringLiteral("CompanyUrl")},
+                    {edtNote, company, QStringLiteral("CompanyNote")}});
     cg->setRowStretch(9, 1);
     MainPage->addTab(tbCompany, QStringLiteral("企业信息设置"));
 

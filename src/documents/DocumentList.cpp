@@ -437,8 +437,10 @@ void TfrmDocumentList::N19Click()
         return;
     }
     const QString current = rs_->FieldByName(QStringLiteral("FpCode")).AsString();
+    const TTradingKind* stored = TradingKindOfBillCode(code);
     const QString fp = InputBox(QStringLiteral("请输入发票号码"),
-                                QStringLiteral("请输入单据编号：") + code + QStringLiteral("的发票号码"), current);
+                                QStringLiteral("请输入单据编号：") + code + QStringLiteral("的发票号码"), current,
+                                stored ? TextColumnWidth(stored->headerTable, QStringLiteral("FpCode")) : 0);
     bool updated = false;
     try {
         updated = kind_.updateInvoice(dm->ADOCon, code, fp);

@@ -1,6 +1,7 @@
 #include "documents/Unit_GoodsBill.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -38,6 +39,8 @@ void TfrmGoodsBill::InitGrid()
     const QList<int>& widths = Kind().billColWidths;
     for (int c = 0; c < widths.size() && c < strGrid->ColCount(); ++c)
         strGrid->SetColWidth(c, widths[c]);
+    strGrid->SetColMaxLength(C::Code, TextColumnWidth(Kind().lineTable, u"SpCode"_s));
+    strGrid->SetColMaxLength(NoteColumn(), TextColumnWidth(Kind().lineTable, u"SpNote"_s));
 }
 
 // --- entry points --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "basicinfo/Unit_KgPinPaiColor.h"
 #include "core/Common.h"
 #include "core/Dialogs.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -49,6 +50,8 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
         PlaceField(lbNote, edtNote, 1, 1, 2);
     }
     PlaceField(lbRemark, edtRemark, 2, 0, 3);
+    LimitToColumns({{edtNote, kind.headerTable, kind.noteColumn}, {edtRemark, kind.headerTable, kind.remarkColumn},
+                    {cbbType, kind.headerTable, u"InOutType"_s}});
 
     if (kind.hasTotals) {
         pnlSn->show();

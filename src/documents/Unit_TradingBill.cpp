@@ -4,6 +4,7 @@
 #include "basicinfo/Unit_QueryPrice.h"
 #include "core/Common.h"
 #include "core/Dialogs.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -67,6 +68,8 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent) : Tf
     edtDBillCode->setObjectName(u"edtDBillCode"_s);
     lbFpCode->show();
     edtFpCode->show();
+    LimitToColumns({{edtRemark, kind.headerTable, kind.noteColumn}, {edtDBillCode, kind.headerTable, u"DBillCode"_s},
+                    {edtFpCode, kind.headerTable, u"FpCode"_s}, {cbbMoneyType, kind.headerTable, u"MoneyType"_s}});
 
     PlaceField(lbPartner, edtCustomName, 0, 0, 2);
     PlaceField(lbDate, dDate, 0, 2);

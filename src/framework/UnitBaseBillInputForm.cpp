@@ -142,6 +142,8 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         g_->editor_ = e;
+        if (const int n = g_->ColMaxLength(i.column()); n > 0)
+            e->setMaxLength(n);
         const QPersistentModelIndex pi(i);
         connect(e, &QLineEdit::textEdited, e, [pi](const QString& t) {
             // The cell follows the editor at every key, as the line

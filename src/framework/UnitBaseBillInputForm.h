@@ -19,6 +19,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QHash>
 #include <QTableView>
 
 class QAction;
@@ -75,6 +76,11 @@ public:
     // The cell's rectangle in the grid widget's coordinates.
     QRect CellRect(int col, int row) const;
 
+    // The most characters the cell editor of a column takes (0: no limit),
+    // for columns whose text is stored in a text column.
+    void SetColMaxLength(int col, int chars) { maxLengths_[col] = chars; }
+    int ColMaxLength(int col) const { return maxLengths_.value(col); }
+
     // Cell editing, and opening the editor on the current cell; an editor
     // already open gets the keyboard focus.
     bool Editing() const { return editing_; }
@@ -117,6 +123,7 @@ private:
     bool handleKeyPress(QKeyEvent* e);
     void queueDblClick();
     TBillGridData data_;
+    QHash<int, int> maxLengths_;
     QAbstractTableModel* model_;
     bool editing_ = false;
     bool dblClickQueued_ = false;

@@ -1,6 +1,7 @@
 #include "framework/Unit_EditUser.h"
 
 #include "core/Dialogs.h"
+#include "core/FormRoutines.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/RunState.h"
@@ -127,10 +128,8 @@ TfrmEditUser::TfrmEditUser(QWidget* parent) : TfrmBase(parent)
 
     edtUserCode = new QLineEdit(this);
     edtUserCode->setObjectName(QStringLiteral("edtUserCode"));
-    edtUserCode->setMaxLength(10);
     edtUserName = new QLineEdit(this);
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    edtUserName->setMaxLength(20);
     edtPassWord = new QLineEdit(this);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
     edtPassWord2 = new QLineEdit(this);
@@ -145,16 +144,18 @@ TfrmEditUser::TfrmEditUser(QWidget* parent) : TfrmBase(parent)
     cbbState->addItems({kStateInUse, kStateDisabled});
     edtNote = new QLineEdit(this);
     edtNote->setObjectName(QStringLiteral("edtNote"));
-    edtNote->setMaxLength(255);
     cbbWenTi = new QComboBox(this);
     cbbWenTi->setObjectName(QStringLiteral("cbbWenTi"));
     cbbWenTi->setEditable(true);
     cbbWenTi->setInsertPolicy(QComboBox::NoInsert);
     cbbWenTi->addItems(HintQuestions());
-    cbbWenTi->lineEdit()->setMaxLength(50);
     edtDaan = new QLineEdit(this);
     edtDaan->setObjectName(QStringLiteral("edtDaan"));
+    // The answer is stored as its hash: its own bound.
     edtDaan->setMaxLength(50);
+    const QString t = QStringLiteral("ZlUserInfo");
+    LimitToColumns({{edtUserCode, t, QStringLiteral("UserCode")}, {edtUserName, t, QStringLiteral("UserName")},
+                    {edtNote, t, QStringLiteral("UserNote")}, {cbbWenTi, t, QStringLiteral("UserWenTi")}});
     lbTip = new QLabel(QStringLiteral("提示：提示问题、问题答案用于找回密码"), this);
     lbTip->setObjectName(QStringLiteral("lbTip"));
     QPalette tp = lbTip->palette();

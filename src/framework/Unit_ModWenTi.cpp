@@ -1,6 +1,7 @@
 #include "framework/Unit_ModWenTi.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -30,7 +31,7 @@ QComboBox* questionBox(QWidget* parent, const QString& name)
     c->addItems(HintQuestions());
     c->setCurrentIndex(-1);
     c->setEditText(QString());
-    c->lineEdit()->setMaxLength(50);
+    LimitToColumns({{c, QStringLiteral("ZlUserInfo"), QStringLiteral("UserWenTi")}});
     return c;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "money/Unit_EditBank.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -33,6 +34,10 @@ TfrmEditBank::TfrmEditBank(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     edtAddr = make("edtAddr");
     edtNote = make("edtNote");
     edtCode->setMinimumWidth(260);
+    const QString t = QStringLiteral("ZlBank");
+    LimitToColumns({{edtName, t, QStringLiteral("BankName")}, {edtCode, t, QStringLiteral("BankCode")},
+                    {edtMan, t, QStringLiteral("BankMan")}, {edtAddr, t, QStringLiteral("BankAddr")},
+                    {edtNote, t, QStringLiteral("BankNote")}});
 
     const QList<QPair<QString, QWidget*>> rows = {
         {QStringLiteral("帐户名称"), edtName},   {QStringLiteral("银行帐号"), edtCode},

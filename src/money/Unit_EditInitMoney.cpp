@@ -1,6 +1,7 @@
 #include "money/Unit_EditInitMoney.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -53,6 +54,7 @@ TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent) : TfrmBaseBaseInfoInput(pa
     edtMoney->setStyleSheet(u"background-color: #ffffe1;"_s);
     edtNote = new QLineEdit(pnlClient);
     edtNote->setObjectName(u"edtNote"_s);
+    LimitToColumns({{edtNote, u"ZlInitMoney"_s, u"InNote"_s}});
 
     AddField(u"业务日期"_s, dDate);
     AddField(u"往来单位"_s, edtUnit);

@@ -3,6 +3,7 @@
 #include "money/MoneyBillForms.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -47,6 +48,7 @@ TfrmFeeBill::TfrmFeeBill(const TMoneyKind& kind, QWidget* parent)
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     edtMoney->setPalette(p);
     lbRemark->setText(kind.remarkCaption);
+    LimitToColumns({{edtNote, kind.headerTable, kind.noteColumn}, {edtRemark, kind.headerTable, kind.remarkColumn}});
 
     // Date, handler and account; the summary and the total; the
     // description across the window.
@@ -76,6 +78,7 @@ void TfrmFeeBill::InitGrid()
     strGrid->SetCells(C::Amount, 0, kind_.amountTitle);
     for (int c = 0; c < kind_.feeColWidths.size() && c < strGrid->ColCount(); ++c)
         strGrid->SetColWidth(c, kind_.feeColWidths[c]);
+    strGrid->SetColMaxLength(C::Note, TextColumnWidth(kind_.lineTable, u"FeeNote"_s));
 }
 
 // --- entry points --------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "money/MoneyBillForms.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -64,6 +65,7 @@ TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
     PlaceField(lbYs, edtYs, 1, 2);
     PlaceField(lbRemark, edtRemark, 2, 0, 2);
     PlaceField(nullptr, btnYsMoney, 2, 2);
+    LimitToColumns({{edtRemark, kind.headerTable, kind.noteColumn}});
 
     pnlSn->show();
     lbMoney = new QLabel(kind.totalLabel, pnlSn);
@@ -101,6 +103,7 @@ void TfrmSettlementBill::InitGrid()
         if (c < kColWidths.size())
             strGrid->SetColWidth(c, kColWidths[c]);
     }
+    strGrid->SetColMaxLength(C::Note, TextColumnWidth(Kind().lineTable, u"GetNote"_s));
     strGrid->Data().NumberRows();
     strGrid->SetCell(C::Code, 1);
 }

@@ -1,6 +1,7 @@
 #include "money/Unit_YsYfMoneyBill.h"
 
 #include "core/Common.h"
+#include "core/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -53,7 +54,7 @@ TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget* parent) : TfrmBaseBaseInfoInput(pa
     edtMan = picker(u"edtMan"_s, &TfrmYsYfMoneyBill::edtManRightButtonClick);
     edtNote = new QLineEdit(pnlClient);
     edtNote->setObjectName(u"edtNote"_s);
-    edtNote->setMaxLength(50);
+    LimitToColumns({{edtNote, u"YSYFMoney"_s, u"yyNote"_s}});
 
     AddField(u"业务日期"_s, dDate);
     AddField(u"结算帐户"_s, edtBank);
