@@ -398,6 +398,8 @@ void TfrmDocumentList::ConfirRecord()
     const QString code = currentCode();
     const TPostingOutcome r = kind_.review(dm->ADOCon, code, CurUserName);
     RefreshCurrentRow(code);
+    // The detail shows the settled documents as they are stored now.
+    DBGridMainCellClick();
     Show(r);
 }
 
@@ -410,6 +412,8 @@ void TfrmDocumentList::CancelRecord()
     const QString code = currentCode();
     const TPostingOutcome r = kind_.unReview(dm->ADOCon, code, CurUserName);
     RefreshCurrentRow(code);
+    // The detail shows the settled documents as they are stored now.
+    DBGridMainCellClick();
     Show(r);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/UnitDm.h"
 #include "core/RunState.h"
+#include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
 #include "documents/TradingPosting.h"
 #include "framework/BillInputRules.h"
@@ -132,46 +133,88 @@ QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
     return lines;
 }
 
-TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& k, const TBillColumns& bill,
-                                const QString& operMan)
+namespace {
+
+// The refusal of a save's check, carried out of the transaction it rolls back.
+struct ESaveRefused {
+    QString text;
+};
+
+// Runs the check on a copy of the document's columns; raises ESaveRefused.
+TBillColumns checked(const TBillColumns& bill, const TSaveCheck& check)
 {
-    QStringList columns{u"BillCode"_s, u"IsSH"_s, u"OperMan"_s, u"InputDate"_s, u"LastDate"_s};
-    QStringList marks{u":sCode"_s, u"0"_s, u":sOperMan"_s, u":tNow"_s, u":tNow"_s};
-    TParams p{{u"sOperMan"_s, operMan.trimmed()}, {u"tNow"_s, QDateTime::currentDateTime()}};
-    int i = 0;
-    for (const auto* part : {&bill.header, &bill.newOnly})
-        for (const auto& [column, value] : *part) {
-            columns << column;
-            marks << u":"_s + param(i);
-            p.insert(param(i++), value);
-        }
-    const QString insertHeader =
-        u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s), marks.join(u", "_s));
-    const QString code = dm->StoreUnderNewNumber(con, k.headerTable, u"BillCode"_s, k.numberPrefix,
-                                                 [&](const QString& number) {
-                                                     p.insert(u"sCode"_s, number);
-                                                     con.Execute(insertHeader, p);
-                                                     insertLines(con, k, number, bill);
-                                                 });
-    return {tsSaved, code};
+    TBillColumns b = bill;
+    if (check)
+        if (QString refusal = check(b); !refusal.isEmpty())
+            throw ESaveRefused{std::move(refusal)};
+    return b;
+}
+
+} // namespace
+
+TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& k, const TBillColumns& bill,
+                                const QString& operMan, const TSaveCheck& check)
+{
+    try {
+        const QString code = dm->StoreUnderNewNumber(
+            con, k.headerTable, u"BillCode"_s, k.numberPrefix, [&](const QString& number) {
+                const TBillColumns b = checked(bill, check);
+                QStringList columns{u"BillCode"_s, u"IsSH"_s, u"OperMan"_s, u"InputDate"_s, u"LastDate"_s};
+                QStringList marks{u":sCode"_s, u"0"_s, u":sOperMan"_s, u":tNow"_s, u":tNow"_s};
+                TParams p{{u"sOperMan"_s, operMan.trimmed()},
+                          {u"tNow"_s, QDateTime::currentDateTime()},
+                          {u"sCode"_s, number}};
+                int i = 0;
+                for (const auto* part : {&b.header, &b.newOnly})
+                    for (const auto& [column, value] : *part) {
+                        columns << column;
+                        marks << u":"_s + param(i);
+                        p.insert(param(i++), value);
+                    }
+                con.Execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s),
+                                                                     marks.join(u", "_s)),
+                            p);
+                insertLines(con, k, number, b);
+            });
+        return {tsSaved, code, {}};
+    } catch (const ESaveRefused& r) {
+        // StoreUnderNewNumber rolled the transaction back.
+        return {tsRefused, QString(), r.text};
+    }
 }
 
 TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, const QString& billCode,
-                                   const TBillColumns& bill, const QString& operMan)
+                                   const TBillColumns& bill, const QString& operMan, const TSaveCheck& check)
 {
     const QString code = billCode.trimmed();
-    QStringList sets{u"OperMan=:sOperMan"_s, u"LastDate=:tNow"_s};
-    TParams p{{u"sOperMan"_s, operMan.trimmed()}, {u"tNow"_s, QDateTime::currentDateTime()}, {u"sCode"_s, code}};
-    int i = 0;
-    for (const auto& [column, value] : bill.header) {
-        sets << column + u"=:"_s + param(i);
-        p.insert(param(i++), value);
-    }
-    // A state left empty is a draft, as the review and the delete take it.
-    const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
-        k.headerTable, sets.join(u", "_s));
     con.BeginTrans();
     try {
+        TBillColumns b = bill;
+        if (check) {
+            // The own header first, as the review takes its locks, then the
+            // rows the check reads.
+            QSqlQuery own = con.Exec(u"SELECT IsSH FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable) +
+                                         SqlDialect(con.DBType()).ForUpdate(),
+                                     {{u"sCode"_s, code}});
+            const bool found = own.next();
+            const bool reviewed = found && own.value(0).toLongLong() != 0;
+            own.finish();
+            if (!found || reviewed) {
+                con.RollbackTrans();
+                return {found ? tsReviewed : tsMissing, code, {}};
+            }
+            b = checked(bill, check);
+        }
+        QStringList sets{u"OperMan=:sOperMan"_s, u"LastDate=:tNow"_s};
+        TParams p{{u"sOperMan"_s, operMan.trimmed()}, {u"tNow"_s, QDateTime::currentDateTime()}, {u"sCode"_s, code}};
+        int i = 0;
+        for (const auto& [column, value] : b.header) {
+            sets << column + u"=:"_s + param(i);
+            p.insert(param(i++), value);
+        }
+        // A state left empty is a draft, as the review and the delete take it.
+        const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
+            k.headerTable, sets.join(u", "_s));
         if (con.Execute(updateHeader, p) == 0) {
             const bool exists = numberStored(con, k, code);
             con.RollbackTrans();
@@ -180,9 +223,12 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         // The stored lines become exactly the window's: those deleted,
         // emptied or cleared there go, whatever line numbers they had.
         con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
-        insertLines(con, k, code, bill);
+        insertLines(con, k, code, b);
         con.CommitTrans();
-        return {tsSaved, code};
+        return {tsSaved, code, {}};
+    } catch (const ESaveRefused& r) {
+        RollbackPostingQuietly(con);
+        return {tsRefused, code, r.text};
     } catch (...) {
         RollbackPostingQuietly(con);
         throw;
@@ -322,6 +368,7 @@ QString SaveRefusalText(const TTradingSaveOutcome& outcome)
     case tsSaved: return QString();
     case tsReviewed: return EditReviewedMessage();
     case tsMissing: return EditMissingMessage();
+    case tsRefused: return outcome.refusal;
     }
     return QString();
 }

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 
 class TBillGridData;
@@ -62,11 +63,13 @@ enum TTradingSaveResult {
     tsSaved,
     tsReviewed, // an edit found the document reviewed in the meantime: nothing stored
     tsMissing,  // an edit found no stored document with that number: nothing stored
+    tsRefused,  // the check inside the save refused the document (refusal says why): nothing stored
 };
 
 struct TTradingSaveOutcome {
     TTradingSaveResult result = tsSaved;
     QString billCode; // the number stored under
+    QString refusal;  // tsRefused: the warning to show
 };
 
 // Stores a new document under a freshly drawn number (header.billCode is
@@ -115,12 +118,20 @@ inline TBillTables BillTablesOf(const TTradingKind& kind)
     return {kind.headerTable, kind.lineTable, kind.numberPrefix};
 }
 
+// A step of a save that runs inside its transaction before the header is
+// written (an edit: after its header row was found unreviewed and locked):
+// it reads, and on the server locks, the rows the document names, may
+// complete the document's columns from them, and returns the warning that
+// refuses the save, or an empty text. A refusal rolls the save back and
+// answers tsRefused.
+using TSaveCheck = std::function<QString(TBillColumns& bill)>;
+
 // Stores a new document under a number drawn inside the transaction, again
 // under the next one while the unique key refuses it; unreviewed, OperMan
 // `operMan`, InputDate and LastDate now. Raises EDatabaseError after
 // rolling back.
 TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& tables, const TBillColumns& bill,
-                                const QString& operMan);
+                                const QString& operMan, const TSaveCheck& check = {});
 inline TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& kind, const TBillColumns& bill,
                                        const QString& operMan)
 {
@@ -130,7 +141,7 @@ inline TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TTradingKind& 
 // LastDate, only while it is stored unreviewed; its lines become exactly
 // `bill.lines`. Raises EDatabaseError after rolling back.
 TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& tables, const QString& billCode,
-                                   const TBillColumns& bill, const QString& operMan);
+                                   const TBillColumns& bill, const QString& operMan, const TSaveCheck& check = {});
 inline TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
                                           const TBillColumns& bill, const QString& operMan)
 {
@@ -170,7 +181,8 @@ TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind&
                                         const QList<TStockLine>& lines);
 
 // The warning of a store that stored nothing (an edit of a document
-// reviewed or deleted meanwhile); empty when the document was stored.
+// reviewed or deleted meanwhile, a refusal of the check inside the save);
+// empty when the document was stored.
 QString SaveRefusalText(const TTradingSaveOutcome& outcome);
 // The warning of an edit refused because the document was reviewed meanwhile.
 QString EditReviewedMessage();

@@ -46,7 +46,10 @@ void TfrmGoodsBill::AddRecord()
 {
     setWindowTitle(Kind().addCaption);
     FOpt = otAdd;
-    NewBill();
+    if (!NewBill()) {
+        ShowNewBillFailed();
+        return;
+    }
     ShowModal();
 }
 

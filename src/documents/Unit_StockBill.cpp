@@ -111,26 +111,25 @@ int TfrmStockBill::NoteColumn() const { return C::Note; }
 
 bool TfrmStockBill::NewBill()
 {
-    TfrmBaseBillInput::NewBill();
-    try {
-        const TTradingKind& k = Kind();
-        edtCode->setText(dm->GetBillCode(k.headerTable, u"BillCode"_s, k.numberPrefix).trimmed());
-        dDate->setDate(QDate::currentDate());
-        edtNote->clear();
-        edtRemark->clear();
-        if (cbbType)
-            cbbType->clear();
-        if (k.hasTotals) {
-            edtMoney->setText(u"0"_s);
-            edtQty->setText(u"0"_s);
-        }
-        edtEmp->setText(gDefaultEmp);
-        ClearLines();
-        strGrid->SetCell(1, 1);
-        return true;
-    } catch (const std::exception&) {
+    const TTradingKind& k = Kind();
+    QString number;
+    if (!DrawBillNumber(k.headerTable, k.numberPrefix, number))
         return false;
+    TfrmBaseBillInput::NewBill();
+    edtCode->setText(number);
+    dDate->setDate(QDate::currentDate());
+    edtNote->clear();
+    edtRemark->clear();
+    if (cbbType)
+        cbbType->clear();
+    if (k.hasTotals) {
+        edtMoney->setText(u"0"_s);
+        edtQty->setText(u"0"_s);
     }
+    edtEmp->setText(gDefaultEmp);
+    ClearLines();
+    strGrid->SetCell(1, 1);
+    return true;
 }
 
 bool TfrmStockBill::CheckLines()

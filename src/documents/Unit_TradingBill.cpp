@@ -150,29 +150,28 @@ int TfrmTradingBill::NoteColumn() const { return C::Note; }
 
 bool TfrmTradingBill::NewBill()
 {
-    TfrmBaseBillInput::NewBill();
-    try {
-        const TTradingKind& k = Kind();
-        edtCode->setText(dm->GetBillCode(k.headerTable, u"BillCode"_s, k.numberPrefix).trimmed());
-        FJK = Money::FromInt(1);
-        FCusAddr.clear();
-        FCusPhone.clear();
-        FCusMan.clear();
-        FCusCode.clear();
-        dDate->setDate(QDate::currentDate());
-        edtCustomName->clear();
-        edtDBillCode->clear();
-        edtRemark->clear();
-        edtFpCode->clear();
-        for (QLineEdit* e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
-            e->setText(u"0"_s);
-        edtEmp->setText(gDefaultEmp);
-        ClearLines();
-        strGrid->SetCell(1, 1);
-        return true;
-    } catch (const std::exception&) {
+    const TTradingKind& k = Kind();
+    QString number;
+    if (!DrawBillNumber(k.headerTable, k.numberPrefix, number))
         return false;
-    }
+    TfrmBaseBillInput::NewBill();
+    edtCode->setText(number);
+    FJK = Money::FromInt(1);
+    FCusAddr.clear();
+    FCusPhone.clear();
+    FCusMan.clear();
+    FCusCode.clear();
+    dDate->setDate(QDate::currentDate());
+    edtCustomName->clear();
+    edtDBillCode->clear();
+    edtRemark->clear();
+    edtFpCode->clear();
+    for (QLineEdit* e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
+        e->setText(u"0"_s);
+    edtEmp->setText(gDefaultEmp);
+    ClearLines();
+    strGrid->SetCell(1, 1);
+    return true;
 }
 
 bool TfrmTradingBill::CheckInput()

@@ -645,6 +645,23 @@ bool TfrmBaseBillInput::NewBill()
 
 void TfrmBaseBillInput::AddRecord() {}
 
+bool TfrmBaseBillInput::DrawBillNumber(const QString& table, const QString& prefix, QString& number)
+{
+    try {
+        number = dm->GetBillCode(table, u"BillCode"_s, prefix).trimmed();
+    } catch (const std::exception& e) {
+        newBillError_ = ExceptionMessage(e);
+        return false;
+    }
+    newBillError_.clear();
+    return !number.isEmpty();
+}
+
+void TfrmBaseBillInput::ShowNewBillFailed() const
+{
+    ShowError(u"新建单据失败。原因：生成单据出错。"_s + newBillError_);
+}
+
 void TfrmBaseBillInput::EditRecord(const QString&)
 {
     imgNo->show();
@@ -811,8 +828,16 @@ void TfrmBaseBillInput::GetFormInfo()
 
 void TfrmBaseBillInput::btnAddClick()
 {
+    TActionRun run(actionRunning_, {pnlButtons});
+    if (!run.Started())
+        return;
+    // Without a number the window keeps the document it shows, and its
+    // buttons as they were: a save would store that document a second time.
+    if (!NewBill()) {
+        ShowNewBillFailed();
+        return;
+    }
     FIfSave = false;
-    NewBill();
     btnAdd->setEnabled(false);
     btnSave->setEnabled(true);
     btnSh->setEnabled(FisSh);

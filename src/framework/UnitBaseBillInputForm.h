@@ -268,6 +268,15 @@ protected:
     void UpdateEditing(int col);
     // Moves to column 1 of the next line; on the last line saves.
     void NextLineOrSave();
+    // Draws the number of a new document of `table` (Tdm::GetBillCode,
+    // trimmed) into `number`. A failure (the server connection broke, the
+    // statement failed) gives false and keeps its reason for
+    // ShowNewBillFailed; the entry forms' NewBill draws the number before it
+    // changes anything, so that the window still shows what it showed.
+    bool DrawBillNumber(const QString& table, const QString& prefix, QString& number);
+    // The error box of a new document that could not be started, with the
+    // reason DrawBillNumber kept.
+    void ShowNewBillFailed() const;
 
     TBillKind FBillKind;
     TOpType FOpt = otAdd;
@@ -280,6 +289,7 @@ private:
     void SetBillTitle();
     void placeFloatingButton(QToolButton* b, int col, int row, int extraDown = 0);
     bool closingSaved_ = false;
-    // A save or a review of this window is running.
+    // A save, a review or a new document of this window is running.
     bool actionRunning_ = false;
+    QString newBillError_;
 };

@@ -68,6 +68,7 @@ inline const QString BlankPartner = QStringLiteral("请选择往来单位。");
 inline const QString Saved = QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。");
 inline const QString SaveFailed = QStringLiteral("保存失败");
 inline const QString NotSavedHere = QStringLiteral("单据未保存，不能执行审核过程。");
+inline const QString NotStored = QStringLiteral("本单据尚未保存，不能执行审核操作。");
 inline const QString FormReviewOk = QStringLiteral("单据审核成功,本单已生效！");
 inline const QString FormReviewFailed = QStringLiteral("单据（审核）失败！");
 inline const QString Gone = QStringLiteral("单据已经不存在。");

@@ -2,6 +2,8 @@
 
 #include "core/Common.h"
 #include "core/db/TRecordSet.h"
+#include "documents/TradingSave.h"
+#include "money/MoneyKinds.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -101,4 +103,27 @@ QStringList BankAccountItems(TAdoConnection& con)
     while (q.next())
         items << BankAccountText(q.value(0), q.value(1).toString(), q.value(2).toString());
     return items;
+}
+
+QString TakeStoredAccount(TAdoConnection& con, TBillColumns& bill)
+{
+    const auto column = [&bill](const QString& name) -> QVariant* {
+        for (auto& [c, v] : bill.header)
+            if (c == name)
+                return &v;
+        bill.header.append({name, QVariant()});
+        return &bill.header.last().second;
+    };
+    const QVariant id = *column(QStringLiteral("BankID"));
+    bool ok = false;
+    const int iID = id.toInt(&ok);
+    if (id.isNull() || !ok)
+        return MoneyTexts::AccountMissing;
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT BankName, BankCode FROM ZlBank WHERE iID=:iID"),
+                           {{QStringLiteral("iID"), iID}});
+    if (!q.next())
+        return MoneyTexts::AccountMissing;
+    *column(QStringLiteral("BankName")) = q.value(0).toString();
+    *column(QStringLiteral("BankCode")) = q.value(1).toString();
+    return {};
 }

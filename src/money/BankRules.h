@@ -16,6 +16,7 @@
 #include <QVariant>
 
 class TRecordSet;
+struct TBillColumns;
 
 struct TBankInput {
     QString BankName;
@@ -60,3 +61,11 @@ QString BankAccountText(const QVariant& id, const QString& name, const QString& 
 // Every account, in the order the database returns them, as account texts.
 // Raises EDatabaseError.
 QStringList BankAccountItems(TAdoConnection& con);
+
+// Inside a money document's save: reads the account that the document's
+// BankID column names and puts its stored name and number into the
+// BankName and BankCode columns, so that the document copies the account
+// row, never the text a list shows. Returns the refusal text when the
+// column names no stored account, else an empty text. Raises
+// EDatabaseError.
+QString TakeStoredAccount(TAdoConnection& con, TBillColumns& bill);

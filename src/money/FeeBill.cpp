@@ -97,9 +97,10 @@ TBillColumns FeeBillColumns(const TMoneyKind& kind, const TFeeHeader& h, const Q
         {u"BillMoney"_s, QVariant::fromValue(total)},
         {kind.noteColumn, h.note.trimmed()},
         {kind.remarkColumn, h.remark.trimmed()},
+        // The save copies the account's name and number from its row.
         {u"BankID"_s, GetBankID(account)},
-        {u"BankName"_s, GetBankName(account)},
-        {u"BankCode"_s, GetBankCode(account)},
+        {u"BankName"_s, QVariant()},
+        {u"BankCode"_s, QVariant()},
     };
     b.lineColumns = {u"FeeName"_s, u"FeeMoney"_s, u"FeeNote"_s};
     for (const TFeeLine& l : lines)
@@ -112,8 +113,9 @@ TTradingSaveOutcome SaveFeeBill(TAdoConnection& con, const TMoneyKind& kind, con
 {
     const TBillColumns bill = FeeBillColumns(kind, h, FeeLinesFromGrid(g));
     const TBillTables tables{kind.headerTable, kind.lineTable, kind.numberPrefix};
-    return isNew ? SaveNewBill(con, tables, bill, h.operMan)
-                 : SaveEditedBill(con, tables, h.billCode, bill, h.operMan);
+    const auto account = [&con](TBillColumns& b) { return TakeStoredAccount(con, b); };
+    return isNew ? SaveNewBill(con, tables, bill, h.operMan, account)
+                 : SaveEditedBill(con, tables, h.billCode, bill, h.operMan, account);
 }
 
 TStoredFeeBill FeeBillAt(const TMoneyKind& kind, const TRecordSet& rs, int row)

@@ -93,13 +93,16 @@ enum TFeeFill {
 TFeeFill FillFeeToGrid(TAdoConnection& con, TBillGridData& g, int row, const QString& name);
 
 // The document's columns: dDate, the kind's handler, note and remark,
-// BillMoney (the exact sum of `lines`), BankID, BankName, BankCode; the
-// lines' FeeName, FeeMoney, FeeNote under their SH.
+// BillMoney (the exact sum of `lines`), BankID (the iID the account item
+// begins with), and BankName and BankCode empty for the save to copy from
+// the account's row (TakeStoredAccount); the lines' FeeName, FeeMoney,
+// FeeNote under their SH.
 TBillColumns FeeBillColumns(const TMoneyKind& kind, const TFeeHeader& h, const QList<TFeeLine>& lines);
 // Stores the window's document: a new one under a freshly drawn number, a
 // changed draft only while it is stored unreviewed (tsReviewed, tsMissing:
-// nothing stored), its lines becoming exactly the grid's. Raises
-// EDatabaseError after rolling back.
+// nothing stored), its lines becoming exactly the grid's; the account's
+// name and number as its row holds them (tsRefused when no account has the
+// iID). Raises EDatabaseError after rolling back.
 TTradingSaveOutcome SaveFeeBill(TAdoConnection& con, const TMoneyKind& kind, const TFeeHeader& h,
                                 const TBillGridData& g, bool isNew);
 

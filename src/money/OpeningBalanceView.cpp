@@ -12,11 +12,10 @@ using namespace Qt::StringLiterals;
 void ViewOpeningBalance(const QString& billCode)
 {
     const QString code = billCode.trimmed();
+    if (code.isEmpty())
+        return;
     try {
-        if (code.isEmpty() ||
-            !dm->ADOCon.Exec(u"SELECT BillCode FROM ZlInitMoney WHERE BillCode=:sCode"_s, {{u"sCode"_s, code}})
-                 .next())
-            return;
+        // A balance deleted since the page was read opens the editor empty.
         TfrmEditInitMoney editor(nullptr);
         editor.iBillType = code.startsWith(u"YF."_s, Qt::CaseInsensitive) ? 2 : 1;
         editor.ViewRecord(code);

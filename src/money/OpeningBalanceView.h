@@ -4,5 +4,6 @@
 #include <QString>
 
 // Shows the opening balance `billCode` ("YS." receivable, "YF." payable) in
-// its editor, read-only; nothing when no balance has that number.
+// its editor, read-only; the editor empty when no balance has that number
+// (deleted since the page was read), nothing for an empty number.
 void ViewOpeningBalance(const QString& billCode);

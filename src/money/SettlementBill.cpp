@@ -1,12 +1,15 @@
 #include "money/SettlementBill.h"
 
 #include "core/Common.h"
+#include "core/db/SqlDialect.h"
 #include "framework/BillInputRules.h"
+#include "money/BankRules.h"
 
 #include <QMap>
 #include <QPair>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace C = SettleCol;
@@ -160,38 +163,53 @@ QString dueOf(const TSettledKind& sk)
 } // namespace
 
 TSettlementCheck CheckSettledDocuments(TAdoConnection& con, const TMoneyKind& kind, const QString& partnerCode,
-                                       const QList<TSettlementLine>& lines)
+                                       const QList<TSettlementLine>& lines, bool lock)
 {
-    struct TOpen {
-        Money open;    // what may still be settled, in the settling direction
-        Money settled; // what the lines before settle of it
+    struct TDoc {
+        const TSettledKind* kind = nullptr;
+        QString code;               // as the first line naming it writes it
+        std::optional<Money> open;  // what may still be settled; none: not the partner's reviewed document
+        Money settled;              // what the lines so far settle of it
     };
-    QMap<QPair<QString, QString>, TOpen> docs;
+    // The documents named, each once, read in the order in which the review
+    // locks them (table, then number without letter case).
+    QMap<QPair<QString, QString>, TDoc> docs;
+    const auto keyOf = [](const TSettledKind& sk, const QString& code) {
+        return QPair<QString, QString>{sk.table, code.toUpper()};
+    };
+    for (const TSettlementLine& l : lines) {
+        const QString code = l.busBillCode.trimmed();
+        if (const TSettledKind* sk = SettledKindByText(kind, l.billType); sk && !docs.contains(keyOf(*sk, code)))
+            docs.insert(keyOf(*sk, code), TDoc{sk, code, std::nullopt, Money()});
+    }
+    const QString forUpdate = lock ? SqlDialect(con.DBType()).ForUpdate() : QString();
     const QString partner = partnerCode.trimmed();
+    for (TDoc& d : docs) {
+        TParams p{{u"sCode"_s, d.code}, {u"sUnit"_s, partner}};
+        QString extra;
+        if (d.kind->initBillType != 0) {
+            extra = u" AND D.BillType = :iType"_s;
+            p.insert(u"iType"_s, d.kind->initBillType);
+        }
+        QSqlQuery q = con.Exec(u"SELECT %2 - COALESCE(D.GetedMoney, 0) FROM %1 D WHERE D.BillCode = :sCode "
+                               "AND D.IsSH = 1 AND D.UnitCode = :sUnit%3"_s.arg(d.kind->table, dueOf(*d.kind), extra) +
+                                   forUpdate,
+                               p);
+        if (q.next())
+            d.open = Money::fromVariant(q.value(0));
+    }
+    // The first fault in line order.
     for (const TSettlementLine& l : lines) {
         const QString code = l.busBillCode.trimmed();
         const TSettledKind* sk = SettledKindByText(kind, l.billType);
         if (!sk)
             return fault(sfDocument, SettlementTexts::NotPartnersDocument + code);
-        const QPair<QString, QString> key{sk->table, code.toUpper()};
-        if (!docs.contains(key)) {
-            TParams p{{u"sCode"_s, code}, {u"sUnit"_s, partner}};
-            QString extra;
-            if (sk->initBillType != 0) {
-                extra = u" AND D.BillType = :iType"_s;
-                p.insert(u"iType"_s, sk->initBillType);
-            }
-            QSqlQuery q = con.Exec(u"SELECT %2 - COALESCE(D.GetedMoney, 0) FROM %1 D WHERE D.BillCode = :sCode "
-                                   "AND D.IsSH = 1 AND D.UnitCode = :sUnit%3"_s.arg(sk->table, dueOf(*sk), extra),
-                                   p);
-            if (!q.next())
-                return fault(sfDocument, SettlementTexts::NotPartnersDocument + code);
-            docs.insert(key, {Money::fromVariant(q.value(0)), Money()});
-        }
-        TOpen& d = docs[key];
+        TDoc& d = docs[keyOf(*sk, code)];
+        if (!d.open)
+            return fault(sfDocument, SettlementTexts::NotPartnersDocument + code);
         const Money delta = sk->sign >= 0 ? l.thisGet : -l.thisGet;
         d.settled += delta;
-        if (delta.raw() < 0 || d.settled > d.open)
+        if (delta.raw() < 0 || d.settled > *d.open)
             return fault(sfDocument, kind.amountBeyondOpenText + code);
     }
     return {};
@@ -208,14 +226,15 @@ TBillColumns settlementColumns(const TMoneyKind& k, const TSettlementHeader& h, 
         total += l.thisGet;
     const int bankId = GetBankID(h.account);
     TBillColumns b;
+    // The save copies the account's name and number from its row.
     b.header = {
         {u"dDate"_s, h.date},
         {k.handlerColumn, h.handler.trimmed()},
         {u"UnitCode"_s, StrBefore(h.partner, u")"_s).trimmed()},
         {u"TheUnit"_s, StrAfter(h.partner, u")"_s).trimmed()},
         {u"BankID"_s, bankId < 0 ? QVariant() : QVariant(bankId)},
-        {u"BankName"_s, GetBankName(h.account).trimmed()},
-        {u"BankCode"_s, GetBankCode(h.account).trimmed()},
+        {u"BankName"_s, QVariant()},
+        {u"BankCode"_s, QVariant()},
         {k.noteColumn, h.note.trimmed()},
         {k.advanceColumn, h.advance ? 1 : 0},
         {k.totalColumn, QVariant::fromValue(total)},
@@ -231,19 +250,35 @@ TBillColumns settlementColumns(const TMoneyKind& k, const TSettlementHeader& h, 
 
 TBillTables tablesOf(const TMoneyKind& k) { return {k.headerTable, k.lineTable, k.numberPrefix}; }
 
+// Inside the save's transaction: the account as its row holds it, and the
+// settled documents checked again with their rows locked, so that none is
+// un-reviewed, deleted or settled further before the save commits.
+TSaveCheck settlementCheck(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& h,
+                           const QList<TSettlementLine>& lines)
+{
+    return [&con, &kind, &h, &lines](TBillColumns& b) {
+        if (QString refusal = TakeStoredAccount(con, b); !refusal.isEmpty())
+            return refusal;
+        const TSettlementCheck c =
+            CheckSettledDocuments(con, kind, StrBefore(h.partner, u")"_s).trimmed(), lines, true);
+        return c.ok() ? QString() : c.message;
+    };
+}
+
 } // namespace
 
 TTradingSaveOutcome SaveNewSettlement(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& header,
                                       const QList<TSettlementLine>& lines)
 {
-    return SaveNewBill(con, tablesOf(kind), settlementColumns(kind, header, lines), header.operMan);
+    return SaveNewBill(con, tablesOf(kind), settlementColumns(kind, header, lines), header.operMan,
+                       settlementCheck(con, kind, header, lines));
 }
 
 TTradingSaveOutcome SaveEditedSettlement(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& header,
                                          const QList<TSettlementLine>& lines)
 {
     return SaveEditedBill(con, tablesOf(kind), header.billCode, settlementColumns(kind, header, lines),
-                          header.operMan);
+                          header.operMan, settlementCheck(con, kind, header, lines));
 }
 
 TSettlementLinesQuery SettlementLinesQuery(const TMoneyKind& kind, const QString& billCode)

@@ -118,9 +118,11 @@ QList<TSettlementLine> SettlementLinesFromGrid(const TBillGridData& grid);
 // the partner `partnerCode`, of the kind its kind text says, and the lines
 // naming one document settle, taken together, zero or an amount with the
 // sign of its outstanding amount and not beyond it. The first fault found
-// in line order. A database error reaches the caller.
+// in line order. With `lock` (inside a save's transaction) the documents'
+// rows are locked on the server (FOR UPDATE) in the order the review locks
+// them. A database error reaches the caller.
 TSettlementCheck CheckSettledDocuments(TAdoConnection& con, const TMoneyKind& kind, const QString& partnerCode,
-                                       const QList<TSettlementLine>& lines);
+                                       const QList<TSettlementLine>& lines, bool lock = false);
 
 // --- save and load -------------------------------------------------------------
 
@@ -136,12 +138,15 @@ struct TSettlementHeader {
 };
 
 // Stores a new receipt or payment under a number drawn in the transaction;
-// its GetedMoney is the exact sum of the lines' amounts. Raises
-// EDatabaseError after rolling back.
+// its GetedMoney is the exact sum of the lines' amounts, its account's name
+// and number those of the account's row. Inside the transaction the settled
+// documents are checked again (CheckSettledDocuments, their rows locked):
+// a fault, or an account no longer stored, stores nothing and answers
+// tsRefused with the warning. Raises EDatabaseError after rolling back.
 TTradingSaveOutcome SaveNewSettlement(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& header,
                                       const QList<TSettlementLine>& lines);
-// Stores a changed draft (refused as tsReviewed once reviewed); its lines
-// become exactly `lines`.
+// Stores a changed draft (refused as tsReviewed once reviewed), checked
+// inside its transaction as a new one; its lines become exactly `lines`.
 TTradingSaveOutcome SaveEditedSettlement(TAdoConnection& con, const TMoneyKind& kind, const TSettlementHeader& header,
                                          const QList<TSettlementLine>& lines);
 

@@ -84,7 +84,10 @@ void TfrmFeeBill::AddRecord()
 {
     setWindowTitle(kind_.addCaption);
     FOpt = otAdd;
-    NewBill();
+    if (!NewBill()) {
+        ShowNewBillFailed();
+        return;
+    }
     ShowModal();
 }
 
@@ -92,16 +95,8 @@ void TfrmFeeBill::EditRecord(const QString& ABillCode)
 {
     TfrmBaseBillInput::EditRecord(ABillCode);
     setWindowTitle(kind_.editCaption);
-    // The document the list stands on.
-    TRecordSet* list = dm->FindRecordSet(kind_.listRecordSet);
-    if (!list || !list->Active() || list->IsEmpty() || list->CurrentRow() < 0)
+    if (!LoadStored(ABillCode))
         return;
-    try {
-        ShowStored(*list, list->CurrentRow(), ABillCode);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
-        return;
-    }
     ShowModal();
 }
 
@@ -109,58 +104,63 @@ void TfrmFeeBill::ViewRecord(const QString& ABillCode)
 {
     TfrmBaseBillInput::ViewRecord(ABillCode);
     setWindowTitle(kind_.viewCaption);
-    try {
-        TRecordSet h;
-        h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(kind_.headerTable),
-               {{u"sCode"_s, ABillCode.trimmed()}});
-        if (h.IsEmpty())
-            return;
-        ShowStored(h, 0, ABillCode);
-        const bool reviewed = h.FieldAt(0, u"IsSH"_s).AsBoolean();
-        imgYes->setVisible(reviewed);
-        imgNo->setVisible(!reviewed);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
+    bool reviewed = false;
+    if (!LoadStored(ABillCode, &reviewed))
         return;
-    }
+    imgYes->setVisible(reviewed);
+    imgNo->setVisible(!reviewed);
     ShowModal();
 }
 
-void TfrmFeeBill::ShowStored(const TRecordSet& rs, int row, const QString& billCode)
+bool TfrmFeeBill::LoadStored(const QString& billCode, bool* reviewed)
 {
-    const TStoredFeeBill b = FeeBillAt(kind_, rs, row);
-    dDate->setDate(b.header.date);
-    edtCode->setText(b.header.billCode);
-    edtEmp->setText(b.header.handler);
-    edtNote->setText(b.header.note);
-    edtRemark->setText(b.header.remark);
-    cbbBank->SetAccountText(b.header.account);
-    edtMoney->setText(b.total.Format(gMoneySet));
-    LoadFeeLines(dm->ADOCon, kind_, billCode, strGrid->Data(), gMoneySet);
+    // The document as stored now, read by its number: another workstation
+    // may have changed the draft since the list was read.
+    try {
+        TRecordSet h;
+        h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(kind_.headerTable),
+               {{u"sCode"_s, billCode.trimmed()}});
+        if (h.IsEmpty())
+            return false;
+        const TStoredFeeBill b = FeeBillAt(kind_, h, 0);
+        dDate->setDate(b.header.date);
+        edtCode->setText(b.header.billCode);
+        edtEmp->setText(b.header.handler);
+        edtNote->setText(b.header.note);
+        edtRemark->setText(b.header.remark);
+        cbbBank->SetAccountText(b.header.account);
+        edtMoney->setText(b.total.Format(gMoneySet));
+        LoadFeeLines(dm->ADOCon, kind_, billCode, strGrid->Data(), gMoneySet);
+        if (reviewed)
+            *reviewed = b.reviewed;
+        return true;
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return false;
+    }
 }
 
 // --- virtual operations --------------------------------------------------
 
 bool TfrmFeeBill::NewBill()
 {
-    TfrmBaseBillInput::NewBill();
-    try {
-        edtCode->setText(dm->GetBillCode(kind_.headerTable, u"BillCode"_s, kind_.numberPrefix).trimmed());
-        dDate->setDate(QDate::currentDate());
-        edtMoney->setText(u"0"_s);
-        edtNote->clear();
-        edtRemark->clear();
-        cbbBank->SetAccountText(QString());
-        edtEmp->setText(gDefaultEmp);
-        // The lines a delete took away come back.
-        if (strGrid->RowCount() < 101)
-            strGrid->SetRowCount(101);
-        ClearLines();
-        strGrid->SetCell(C::Fee, 1);
-        return true;
-    } catch (const std::exception&) {
+    QString number;
+    if (!DrawBillNumber(kind_.headerTable, kind_.numberPrefix, number))
         return false;
-    }
+    TfrmBaseBillInput::NewBill();
+    edtCode->setText(number);
+    dDate->setDate(QDate::currentDate());
+    edtMoney->setText(u"0"_s);
+    edtNote->clear();
+    edtRemark->clear();
+    cbbBank->SetAccountText(QString());
+    edtEmp->setText(gDefaultEmp);
+    // The lines a delete took away come back.
+    if (strGrid->RowCount() < 101)
+        strGrid->SetRowCount(101);
+    ClearLines();
+    strGrid->SetCell(C::Fee, 1);
+    return true;
 }
 
 TFeeHeader TfrmFeeBill::HeaderOf() const

@@ -61,8 +61,10 @@ private:
     // The total of the lines into edtMoney.
     void Recompute();
     TFeeHeader HeaderOf() const;
-    // Shows a stored header (row `row` of `rs`) and reads the lines of `billCode`.
-    void ShowStored(const TRecordSet& rs, int row, const QString& billCode);
+    // Shows the stored document `billCode`, header and lines, and tells
+    // whether it is reviewed; false when it is not stored (nothing said) or
+    // cannot be read (the error box).
+    bool LoadStored(const QString& billCode, bool* reviewed = nullptr);
     bool Store(bool isNew);
 
     const TMoneyKind& kind_;

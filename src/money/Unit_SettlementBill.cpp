@@ -112,7 +112,7 @@ void TfrmSettlementBill::AddRecord()
     setWindowTitle(Kind().addCaption);
     FOpt = otAdd;
     if (!NewBill()) {
-        ShowError(u"新建单据失败。原因：生成单据出错。"_s);
+        ShowNewBillFailed();
         return;
     }
     ShowModal();
@@ -193,25 +193,24 @@ bool TfrmSettlementBill::LoadBill(const QString& billCode)
 
 bool TfrmSettlementBill::NewBill()
 {
-    TfrmBaseBillInput::NewBill();
-    try {
-        const TMoneyKind& k = Kind();
-        dDate->setDate(QDate::currentDate());
-        edtCode->setText(dm->GetBillCode(k.headerTable, u"BillCode"_s, k.numberPrefix).trimmed());
-        edtCustomName->clear();
-        edtRemark->clear();
-        cbbBank->clear();
-        edtMoney->setText(u"0"_s);
-        advanceBalance_ = Money();
-        edtYs->setText(u"0"_s);
-        btnYsMoney->setChecked(false);
-        edtEmp->setText(gDefaultEmp);
-        ClearLines();
-        strGrid->SetCell(C::Code, 1);
-        return true;
-    } catch (const std::exception&) {
+    const TMoneyKind& k = Kind();
+    QString number;
+    if (!DrawBillNumber(k.headerTable, k.numberPrefix, number))
         return false;
-    }
+    TfrmBaseBillInput::NewBill();
+    dDate->setDate(QDate::currentDate());
+    edtCode->setText(number);
+    edtCustomName->clear();
+    edtRemark->clear();
+    cbbBank->clear();
+    edtMoney->setText(u"0"_s);
+    advanceBalance_ = Money();
+    edtYs->setText(u"0"_s);
+    btnYsMoney->setChecked(false);
+    edtEmp->setText(gDefaultEmp);
+    ClearLines();
+    strGrid->SetCell(C::Code, 1);
+    return true;
 }
 
 bool TfrmSettlementBill::CheckInput()

@@ -254,6 +254,16 @@ void TfrmYsYfMoneyBill::btnSaveClick()
 
 bool TfrmYsYfMoneyBill::ConfirmMoneyBill()
 {
+    // A new document saved here and deleted since on another workstation.
+    try {
+        if (FOpt == otAdd && !dm->HaveValue(u"YSYFMoney"_s, u"BillCode"_s, savedCode_)) {
+            ShowWarning(AdvanceTexts::NotStored);
+            return false;
+        }
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return false;
+    }
     const TPostingOutcome r = ReviewAdvance(dm->ADOCon, iBillType, savedCode_, CurUserName);
     refreshList();
     if (!r.ok()) {

@@ -127,11 +127,24 @@ QList<LineColumn> lineColumns(TBillType type)
     case btSXSK:
     case btCKFK: {
         const bool receipt = type == btSXSK;
+        // The line keeps the document's amount and what was settled of it
+        // before, as the entry form showed them; the discount is the settled
+        // document's (a return's negated, as the amounts; none on an
+        // opening balance), so that the outstanding amount is the form's.
+        static const char* const receiptDiscount =
+            "(COALESCE((SELECT d.NotGetMoney FROM SXCH d WHERE d.BillCode = SXSK_2.BusBillCode), 0) - "
+            "COALESCE((SELECT d.NotGetMoney FROM SXTH d WHERE d.BillCode = SXSK_2.BusBillCode), 0))";
+        static const char* const paymentDiscount =
+            "(COALESCE((SELECT d.NotGetMoney FROM CKJH d WHERE d.BillCode = JHFK_2.BusBillCode), 0) - "
+            "COALESCE((SELECT d.NotGetMoney FROM CKTH d WHERE d.BillCode = JHFK_2.BusBillCode), 0))";
+        static const QByteArray receiptOpen = QByteArray("(BillMoney - GetedMoney - ") + receiptDiscount + ')';
+        static const QByteArray paymentOpen = QByteArray("(BillMoney - GetedMoney - ") + paymentDiscount + ')';
         return {{"BusBillCode", u"业务单据号"_s, K::Text},
                 {"BillType", u"单据类型"_s, K::Text},
                 {"BillMoney", u"单据金额"_s, K::Money},
+                {receipt ? receiptDiscount : paymentDiscount, u"优惠金额"_s, K::Money},
                 {"GetedMoney", receipt ? u"已收金额"_s : u"已付金额"_s, K::Money},
-                {"(BillMoney-GetedMoney)", receipt ? u"未收金额"_s : u"未付金额"_s, K::Money},
+                {(receipt ? receiptOpen : paymentOpen).constData(), receipt ? u"未收金额"_s : u"未付金额"_s, K::Money},
                 {"ThisGet", receipt ? u"本次收款"_s : u"本次付款"_s, K::Money},
                 {"GetNote", u"备注"_s, K::Text},
                 {"SH", u"序号"_s, K::Integer}};

@@ -5,9 +5,9 @@
 // Chinese what went wrong, the driver's text after it.
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
+#include "support/PgSession.h"
 #include "support/TestRegistry.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryFile>
@@ -17,22 +17,6 @@ using namespace Qt::StringLiterals;
 using namespace testing_support;
 
 namespace {
-
-// Ends the server session `pid` from another connection, as a server
-// restart or a network break does, and waits until it is gone.
-void terminateBackend(int pid)
-{
-    TAdoConnection admin;
-    admin.Open(PgServer::Params(u"postgres"_s));
-    admin.Scalar(u"SELECT pg_terminate_backend(:pid)"_s, {{u"pid"_s, pid}});
-    QElapsedTimer t;
-    t.start();
-    while (admin.Scalar(u"SELECT count(*) FROM pg_stat_activity WHERE pid = :pid"_s, {{u"pid"_s, pid}}).toInt() > 0 &&
-           t.elapsed() < 10000)
-        QTest::qWait(20);
-}
-
-int backendOf(TAdoConnection& con) { return con.Scalar(u"SELECT pg_backend_pid()"_s).toInt(); }
 
 int rowsOf(const QString& db)
 {
@@ -91,8 +75,8 @@ private Q_SLOTS:
         TAdoConnection con;
         con.Open(PgServer::Params(db_));
         con.SetCommandTimeout(0);
-        const int first = backendOf(con);
-        terminateBackend(first);
+        const int first = BackendOf(con);
+        EndSession(first);
         try {
             con.Scalar(u"SELECT count(*) FROM ZlSpInfo"_s);
             QFAIL("a statement on an ended session succeeded");
@@ -101,7 +85,7 @@ private Q_SLOTS:
             QCOMPARE(e.Message(), lost_connection::Reconnected);
         }
         QVERIFY(con.Connected());
-        QVERIFY(backendOf(con) != first);
+        QVERIFY(BackendOf(con) != first);
         // The same settings: the command limit of the lost connection holds.
         QCOMPARE(con.Scalar(u"SHOW statement_timeout"_s).toString(), u"0"_s);
         save(con);
@@ -114,9 +98,9 @@ private Q_SLOTS:
     {
         TAdoConnection con;
         con.Open(PgServer::Params(db_));
-        const int pid = backendOf(con);
+        const int pid = BackendOf(con);
         try {
-            save(con, [&] { terminateBackend(pid); });
+            save(con, [&] { EndSession(pid); });
             QFAIL("the save went through a terminated session");
         } catch (const EDatabaseError& e) {
             QVERIFY(e.IsConnectionLost());
@@ -146,7 +130,7 @@ private Q_SLOTS:
             p.password = u"pw"_s;
             con.Open(p);
             admin.Execute(u"ALTER ROLE %1 NOLOGIN"_s.arg(role));
-            terminateBackend(backendOf(con));
+            EndSession(BackendOf(con));
             for (int attempt = 0; attempt < 2; ++attempt) {
                 try {
                     con.Scalar(u"SELECT count(*) FROM ZlSpInfo"_s);
@@ -171,7 +155,7 @@ private Q_SLOTS:
     {
         TAdoConnection con;
         con.Open(PgServer::Params(db_));
-        const int pid = backendOf(con);
+        const int pid = BackendOf(con);
         con.BeginTrans();
         for (const QString& sql : {u"SELECT * FROM NoSuchTable"_s, u"SELECT 1"_s}) {
             try {
@@ -183,7 +167,7 @@ private Q_SLOTS:
         }
         QVERIFY(con.InTransaction());
         con.RollbackTrans();
-        QCOMPARE(backendOf(con), pid);
+        QCOMPARE(BackendOf(con), pid);
     }
 
     // A connection that does not open: what went wrong, in Chinese, with the

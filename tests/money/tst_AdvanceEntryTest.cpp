@@ -195,6 +195,25 @@ private Q_SLOTS:
                  u"退订金|录入员|录入员"_s);
     }
 
+    // A new document saved here and deleted on another workstation before
+    // its review: the review says it is not stored and posts nothing.
+    void reviewOfADeletedDraft()
+    {
+        ModalDriver d;
+        runNew(1, d, [&](TfrmYsYfMoneyBill& f) {
+            fill(f, u"30"_s);
+            QTest::mouseClick(f.btnSave, Qt::LeftButton);
+            QVERIFY(f.IfSave());
+            exec(u"DELETE FROM YSYFMoney"_s);
+            d.shown.clear();
+            QTest::mouseClick(f.btnSH, Qt::LeftButton);
+            QVERIFY(f.btnSH->isEnabled());
+        });
+        QCOMPARE(boxes(d), (QStringList{u"本单据尚未保存，不能执行审核操作。"_s, u"单据（审核）失败！"_s}));
+        QCOMPARE(money(u"SELECT YsMoney FROM ZlCustom WHERE CusCode = 'C1'"_s), u"0"_s);
+        QCOMPARE(money(u"SELECT BankMoney FROM ZlBank"_s), u"0"_s);
+    }
+
     // Each page lists its kind in number order, with its column order and
     // the amount's sum in the footer.
     void listsInNumberOrder_data()

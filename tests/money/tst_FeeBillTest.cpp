@@ -53,7 +53,27 @@ TBillGridData grid(const QString& rows)
     return g;
 }
 
-TFeeHeader header(const QString& account = u"1)现金)B1"_s)
+// The accounts 现金 (B1) and 银行 (B2).
+void addAccounts()
+{
+    for (const auto& [name, code] : {std::pair{"现金", "B1"}, std::pair{"银行", "B2"}})
+        gCon->Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES (:n, :c, 0)"_s,
+                      {{u"n"_s, QString::fromUtf8(name)}, {u"c"_s, QString::fromLatin1(code)}});
+}
+
+QString idOf(const QString& bankCode)
+{
+    return gCon->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode=:c"_s, {{u"c"_s, bankCode}}).toString();
+}
+
+// The account's text in the account list.
+QString accountOf(const QString& bankCode)
+{
+    QSqlQuery q = gCon->Exec(u"SELECT iID, BankName, BankCode FROM ZlBank WHERE BankCode=:c"_s, {{u"c"_s, bankCode}});
+    return q.next() ? BankAccountText(q.value(0), q.value(1).toString(), q.value(2).toString()) : QString();
+}
+
+TFeeHeader header(const QString& account = accountOf(u"B1"_s))
 {
     TFeeHeader h;
     h.billCode = u"SR.20261201-00001"_s;
@@ -112,7 +132,11 @@ class FeeBillTest : public QObject {
     EngineAccountSet server_{u"feebill"_s};
 
     // The server's account set in place of the file one.
-    void openServer() { gCon = &server_.Open(u"pg"_s, {u"SRDJ"_s, u"SRDJ_2"_s, u"ZCDJ"_s, u"ZCDJ_2"_s, u"ZlBank"_s}); }
+    void openServer()
+    {
+        gCon = &server_.Open(u"pg"_s, {u"SRDJ"_s, u"SRDJ_2"_s, u"ZCDJ"_s, u"ZCDJ_2"_s, u"ZlBank"_s});
+        addAccounts();
+    }
 
 private Q_SLOTS:
     void init()
@@ -122,6 +146,7 @@ private Q_SLOTS:
         for (const char* fee : {"房租", "水电费", "电话费"})
             dm->ADOCon.Execute(u"INSERT INTO ZlFeeClass (FeeName) VALUES (:n)"_s, {{u"n"_s, QString::fromUtf8(fee)}});
         gCon = &dm->ADOCon;
+        addAccounts();
     }
     void cleanup()
     {
@@ -233,7 +258,7 @@ private Q_SLOTS:
         const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, header(), g, true);
         QCOMPARE(r.result, tsSaved);
         QVERIFY(r.billCode.startsWith(k.numberPrefix + QDate::currentDate().toString(u"yyyyMMdd"_s)));
-        QCOMPARE(storedHeader(k, r.billCode), u"张三|摘要|说明|20.008|1|现金|B1|0|2026-12-01"_s);
+        QCOMPARE(storedHeader(k, r.billCode), u"张三|摘要|说明|20.008|%1|现金|B1|0|2026-12-01"_s.arg(idOf(u"B1"_s)));
         QCOMPARE(storedLines(k, r.billCode), (QStringList{u"1:房租:10.004:一"_s, u"2:水电费:10.004:"_s}));
     }
 
@@ -273,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(b.header.billCode, code);
         QCOMPARE(b.header.date, QDate(2026, 12, 1));
         QCOMPARE(QStringList({b.header.handler, b.header.note, b.header.remark, b.header.account}).join(u'|'),
-                 u"张三|摘要|说明|1)现金)B1"_s);
+                 u"张三|摘要|说明|"_s + accountOf(u"B1"_s));
         QCOMPARE(b.total, M(u"4.5"_s));
         QVERIFY(!b.reviewed);
         TBillGridData g = grid(u"办公费:9|办公费:9|办公费:9|办公费:9"_s);
@@ -287,12 +312,12 @@ private Q_SLOTS:
         g.SetCells(C::Fee, 2, u"水电费"_s);
         g.SetCells(C::Amount, 2, u"-0.25"_s);
         TFeeHeader h = b.header;
-        h.account = u"2)银行)B2"_s;
+        h.account = accountOf(u"B2"_s);
         h.operMan = u"乙"_s;
         const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, h, g, false);
         QCOMPARE(r.result, tsSaved);
         QCOMPARE(r.billCode, code);
-        QCOMPARE(storedHeader(k, code), u"张三|摘要|说明|2.75|2|银行|B2|0|2026-12-01"_s);
+        QCOMPARE(storedHeader(k, code), u"张三|摘要|说明|2.75|%1|银行|B2|0|2026-12-01"_s.arg(idOf(u"B2"_s)));
         QCOMPARE(storedLines(k, code), (QStringList{u"3:电话费:3:话"_s, u"4:水电费:-0.25:"_s}));
         QCOMPARE(gCon->Scalar(u"SELECT OperMan FROM ZCDJ"_s).toString(), u"乙"_s);
         QCOMPARE(gCon->Scalar(u"SELECT COUNT(*) FROM ZCDJ"_s).toLongLong(), qlonglong(1));
@@ -325,6 +350,36 @@ private Q_SLOTS:
         QCOMPARE(int(r.result), result);
         QCOMPARE(storedLines(k, code), QStringList{u"1:房租:10:"_s});
         QVERIFY(!gCon->InTransaction());
+    }
+
+    // The account's name and number are stored as its row holds them, also
+    // a name with ")" in it and under a list text that no longer matches
+    // the row; an account deleted meanwhile stores nothing.
+    void accountFromItsRow_data() { addThenEdit_data(); }
+    void accountFromItsRow()
+    {
+        FEE_ENGINE();
+        const TMoneyKind& k = MoneyKind(mkIncome);
+        gCon->Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('工商银行(城东支行)', '6222-01', 0)"_s);
+        TFeeHeader h = header(accountOf(u"6222-01"_s));
+        h.billCode = SaveFeeBill(*gCon, k, h, grid(u"房租:10"_s), true).billCode;
+        QCOMPARE(storedHeader(k, h.billCode).section(u'|', 4, 6), idOf(u"6222-01"_s) + u"|工商银行(城东支行)|6222-01"_s);
+        h.account = idOf(u"B2"_s) + u")旧名称)旧号"_s;
+        QCOMPARE(SaveFeeBill(*gCon, k, h, grid(u"房租:10"_s), false).result, tsSaved);
+        QCOMPARE(storedHeader(k, h.billCode).section(u'|', 4, 6), idOf(u"B2"_s) + u"|银行|B2"_s);
+
+        const QString b1 = accountOf(u"B1"_s);
+        gCon->Execute(u"DELETE FROM ZlBank WHERE BankCode = 'B1'"_s);
+        for (bool isNew : {true, false}) {
+            TFeeHeader gone = header(b1);
+            if (!isNew)
+                gone.billCode = h.billCode;
+            const TTradingSaveOutcome r = SaveFeeBill(*gCon, k, gone, grid(u"水电费:5"_s), isNew);
+            QCOMPARE(r.result, tsRefused);
+            QCOMPARE(SaveRefusalText(r), u"找不到本单据的结算帐户。"_s);
+        }
+        QCOMPARE(gCon->Scalar(u"SELECT COUNT(*) FROM SRDJ"_s).toInt(), 1);
+        QCOMPARE(storedLines(k, h.billCode), QStringList{u"1:房租:10:"_s});
     }
 
     void accountList_data() { addThenEdit_data(); }

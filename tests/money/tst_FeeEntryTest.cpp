@@ -473,18 +473,22 @@ private Q_SLOTS:
             QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
     }
 
-    // An edit opens the list's current row with its stored lines; saved,
-    // the list shows the new values. The view shows the stored document
-    // without saving, and nothing for an unknown number.
+    // An edit opens the list's document as it is stored now, with its
+    // stored lines; saved, the list shows the new values. The view shows the
+    // stored document without saving, and nothing for an unknown number.
     void editAndView()
     {
         const QString code = storeDraft(mkExpense, {u"10"_s, u"20"_s, u"30"_s});
         // Line 2 removed on another occasion: the rows keep SH 1 and 3.
         dm->ADOCon.Execute(u"DELETE FROM ZCDJ_2 WHERE SH = 2"_s);
-        dm->ADOCon.Execute(u"UPDATE ZCDJ SET BillMoney = :m"_s, {{u"m"_s, QVariant::fromValue(M(u"40"_s))}});
         TRecordSet* list = dm->FindRecordSet(u"dsQryZCDJ1"_s);
         list->Open(dm->ADOCon, Tdm::SQLOf(*list));
         QCOMPARE(list->RecordCount(), 1);
+        // Another workstation changes the draft's total, summary and account
+        // after the list was read.
+        dm->ADOCon.Execute(u"UPDATE ZCDJ SET BillMoney = :m, ZCNote = '改过的摘要', BankName = '帐户B2', BankCode = 'B2', "
+                           "BankID = (SELECT iID FROM ZlBank WHERE BankCode = 'B2')"_s,
+                           {{u"m"_s, QVariant::fromValue(M(u"40"_s))}});
 
         ModalDriver driver;
         driver.answers = {false};
@@ -502,9 +506,10 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         };
         CreateMoneyBillForm(mkExpense)->EditRecord(code);
-        QCOMPARE(seen, (QStringList{u"编辑日常支出单据"_s, code, u"张三"_s, u"帐户B1)B1"_s, u"40.00"_s,
+        QCOMPARE(seen, (QStringList{u"编辑日常支出单据"_s, code, u"张三"_s, u"帐户B2)B2"_s, u"40.00"_s,
                                     u"3:电话费:30.00"_s, u"4"_s, u"draft"_s}));
         QCOMPARE(Money::fromVariant(dm->ADOCon.Scalar(u"SELECT BillMoney FROM ZCDJ"_s)), M(u"45"_s));
+        QCOMPARE(dm->ADOCon.Scalar(u"SELECT ZCNote || '|' || BankCode FROM ZCDJ"_s).toString(), u"改过的摘要|B2"_s);
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT SUM(SH) FROM ZCDJ_2"_s).toInt(), 1 + 3 + 4);
         QCOMPARE(list->FieldByName(u"BillMoney"_s).AsMoney(), M(u"45"_s));
 

@@ -665,11 +665,18 @@ private Q_SLOTS:
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 1)));
+        // The detail shows the settled sale as it is stored after each step.
+        const TRecordSet& detail = *page->DBGridDetail->RecordSet();
+        const auto shownSettled = [&] {
+            return detail.FieldByName(k.id == mkReceipt ? u"已收金额"_s : u"已付金额"_s).AsMoney().ToString();
+        };
         page->btnSh->click();
         QCOMPARE(boxes(driver), QStringList{u"友情提示: "_s + reviewOk});
         QCOMPARE(bank(), M(u"1.5"_s).ToString());
-        if (k.settles)
+        if (k.settles) {
             QCOMPARE(settledSale(), M(u"201.5"_s).ToString());
+            QCOMPARE(shownSettled(), M(u"201.5"_s).ToString());
+        }
         TRecordSet& rs = *page->List();
         QVERIFY(rs.FieldByName(u"IsSH"_s).AsBoolean());
         QCOMPARE(rs.FieldByName(u"SHMan"_s).AsString(), u"王五"_s);
@@ -685,8 +692,10 @@ private Q_SLOTS:
         page->btnNoSh->click();
         QCOMPARE(boxes(driver), QStringList{u"友情提示: "_s + unReviewOk});
         QCOMPARE(bank(), M(u"0"_s).ToString());
-        if (k.settles)
+        if (k.settles) {
             QCOMPARE(settledSale(), M(u"200"_s).ToString());
+            QCOMPARE(shownSettled(), M(u"200"_s).ToString());
+        }
         QVERIFY(!rs.FieldByName(u"IsSH"_s).AsBoolean());
         QCOMPARE(rs.FieldByName(u"SHMan"_s).AsString(), u"赵六"_s);
         QCOMPARE(stored(u"SELECT SHMan FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, code(k, 1)}}),

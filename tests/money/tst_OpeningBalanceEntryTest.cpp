@@ -208,10 +208,12 @@ private Q_SLOTS:
         QCOMPARE(db.data.dsQryYfMoney.FieldByName(u"BillMoney"_s).AsMoney(), Money::FromInt(150));
         QCOMPARE(payables.DBGrid->FooterText(money), u"150.25"_s);
 
-        // The statements' view by number; nothing for a number not stored.
+        // The statements' view by number; a number no longer stored opens
+        // the editor empty, read-only.
         ViewOpeningBalance(u"YS.1"_s);
         ViewOpeningBalance(u"YS.404"_s);
-        QCOMPARE(loaded, (QStringList{u"修改记录|YF.1|K2)某公司|200.5|1"_s, u"查看记录|YS.1|K1)某公司|100|0"_s}));
+        QCOMPARE(loaded, (QStringList{u"修改记录|YF.1|K2)某公司|200.5|1"_s, u"查看记录|YS.1|K1)某公司|100|0"_s,
+                                      u"查看记录||||0"_s}));
     }
 
     // Each page applies the rights of its own key to its toolbar: a button

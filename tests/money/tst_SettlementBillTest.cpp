@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "core/db/Money.h"
 #include "framework/BillInputRules.h"
+#include "money/BankRules.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementBill.h"
 #include "support/Fixtures.h"
@@ -245,6 +246,12 @@ private Q_SLOTS:
     void loadKeepsUnmatchedLines();
     void editOfReviewedRefused_data();
     void editOfReviewedRefused();
+    void checkedInsideTheSave_data();
+    void checkedInsideTheSave();
+    void namedRowsLockedOnTheServer_data() { addKinds(), bothKinds("", [](QTestData&) {}); }
+    void namedRowsLockedOnTheServer();
+    void accountFromItsRow_data() { saveAndLoad_data(); }
+    void accountFromItsRow();
 };
 
 // ---------------------------------------------------------------------------
@@ -579,6 +586,7 @@ void SettlementBillTest::saveAndLoad()
     // balance; the number stays, the lines become exactly the grid's.
     e.DeleteRow(2);
     FillOpenDocuments(e, k, {doc(k, u"O.1|400"_s)}, 2);
+    e.SetCells(C::ThisGet, 1, u"250"_s);
     e.SetCells(C::ThisGet, 2, u"0.5"_s);
     h.billCode = added.billCode;
     h.advance = false;
@@ -586,12 +594,12 @@ void SettlementBillTest::saveAndLoad()
     QCOMPARE(edited.result, tsSaved);
     QCOMPARE(edited.billCode, added.billCode);
     const QString o1 = codeOf(k, u"O.1"_s), opening = k.settledKinds[2].kindText;
-    QCOMPARE(stored(k, added.billCode), (QStringList{u"1:%1:%2:300:520:250:首付"_s.arg(a1, sale),
+    QCOMPARE(stored(k, added.billCode), (QStringList{u"1:%1:%2:250:520:250:首付"_s.arg(a1, sale),
                                                      u"4:%1:%2:0.5:400:0:"_s.arg(o1, opening)}));
     QCOMPARE(Money::fromVariant(con_->Scalar(u"SELECT GetedMoney FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable),
                                              {{u"c"_s, added.billCode}}))
                  .ToString(),
-             u"300.5"_s);
+             u"250.5"_s);
 
     // A second document draws a fresh number.
     const TTradingSaveOutcome second = SaveNewSettlement(*con_, k, header(), SettlementLinesFromGrid(g));
@@ -651,6 +659,133 @@ void SettlementBillTest::editOfReviewedRefused()
                           {{u"c"_s, added.billCode}})
                  .toString(),
              u"K1"_s);
+}
+
+// What another workstation does between the window's check and the save:
+// the save checks the named documents and the account again inside its
+// transaction, and a document or account that no longer qualifies stores
+// nothing, new or edited.
+void SettlementBillTest::checkedInsideTheSave_data()
+{
+    QTest::addColumn<QString>("engine");
+    addKinds();
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("placeholder"); // the document the line settles by 300
+    QTest::addColumn<QString>("meanwhile");   // %1 the document's table, :c its number
+    QTest::addColumn<QString>("fault");       // "partner", "open", "account"
+    struct Row {
+        const char* name;
+        const char* placeholder;
+        QString meanwhile;
+        const char* fault;
+    };
+    const QList<Row> rows{
+        {"opening balance deleted", "O.1", u"DELETE FROM %1 WHERE BillCode = :c"_s, "partner"},
+        {"its number now another partner's balance", "O.1", u"UPDATE %1 SET UnitCode = 'K2' WHERE BillCode = :c"_s,
+         "partner"},
+        {"document un-reviewed", "A.2", u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s, "partner"},
+        {"document un-reviewed and deleted", "A.2", u"DELETE FROM %1 WHERE BillCode = :c"_s, "partner"},
+        {"document settled further", "A.2", u"UPDATE %1 SET GetedMoney = 250 * 10000 WHERE BillCode = :c"_s, "open"},
+        {"account deleted", "A.2", u"DELETE FROM ZlBank WHERE BankCode <> :c"_s, "account"},
+    };
+    for (const char* engine : {"sqlite", "pg"})
+        for (TMoneyKindId id : {mkReceipt, mkPayment})
+            for (bool edit : {false, true})
+                for (const Row& r : rows)
+                    QTest::newRow(qPrintable(u"%1 %2 %3 %4"_s.arg(QString::fromLatin1(engine),
+                                                                 id == mkReceipt ? u"receipt"_s : u"payment"_s,
+                                                                 edit ? u"edit"_s : u"new"_s, QString::fromUtf8(r.name))))
+                        << QString::fromLatin1(engine) << id << edit << QString::fromLatin1(r.placeholder)
+                        << r.meanwhile << QString::fromLatin1(r.fault);
+}
+
+void SettlementBillTest::checkedInsideTheSave()
+{
+    QFETCH(QString, engine);
+    QFETCH(TMoneyKindId, kind);
+    QFETCH(bool, edit);
+    QFETCH(QString, placeholder);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, fault);
+    OPEN(engine);
+    const TMoneyKind& k = MoneyKind(kind);
+    const QString code = codeOf(k, placeholder);
+    const QList<TSettlementLine> ls = lines(k, {placeholder + u"|300"_s});
+    QVERIFY(CheckSettledDocuments(*con_, k, u"K1"_s, ls).ok()); // what the window checked
+
+    TSettlementHeader h = header();
+    QStringList before;
+    if (edit) {
+        h.billCode = SaveNewSettlement(*con_, k, header(), lines(k, {u"A.1|10"_s})).billCode;
+        before = stored(k, h.billCode);
+    }
+    exec(meanwhile.contains(u"%1"_s) ? meanwhile.arg(SettledKindOfBillCode(k, code)->table) : meanwhile,
+         {{u"c"_s, code}});
+    const TTradingSaveOutcome r = edit ? SaveEditedSettlement(*con_, k, h, ls) : SaveNewSettlement(*con_, k, h, ls);
+    const QString expected =
+        fault == u"account"_s ? u"找不到本单据的结算帐户。"_s
+        : fault == u"open"_s  ? (kind == mkReceipt ? u"本次收款须与未收金额同号且不超过未收金额，请重新填写。单号："_s
+                                                   : u"本次付款须与未付金额同号且不超过未付金额，请重新填写。单号："_s) +
+                                   code
+                              : u"表格中的业务单据不是该往来单位已审核的单据，请重新选择。单号："_s + code;
+    QCOMPARE(r.result, tsRefused);
+    QCOMPARE(SaveRefusalText(r), expected);
+    QVERIFY(!con_->InTransaction());
+    QCOMPARE(con_->Scalar(u"SELECT COUNT(*) FROM %1"_s.arg(k.headerTable)).toInt(), edit ? 1 : 0);
+    QCOMPARE(con_->Scalar(u"SELECT COUNT(*) FROM %1"_s.arg(k.lineTable)).toInt(), edit ? 1 : 0);
+    if (edit)
+        QCOMPARE(stored(k, h.billCode), before);
+}
+
+// On the server the save locks the documents it names: an un-review that
+// another workstation has under way holds the save until it ends (here
+// until the save's statement time runs out), so the save never stores a
+// line whose document is about to be un-reviewed and deleted.
+void SettlementBillTest::namedRowsLockedOnTheServer()
+{
+    QFETCH(TMoneyKindId, kind);
+    OPEN(u"pg"_s);
+    const TMoneyKind& k = MoneyKind(kind);
+    const QString code = codeOf(k, u"A.2"_s);
+    TAdoConnection other;
+    other.Open(PgServer::Params(db_.ServerDatabase()));
+    other.BeginTrans();
+    QCOMPARE(other.Execute(u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s.arg(k.settledKinds[0].table),
+                           {{u"c"_s, code}}),
+             1);
+    con_->SetCommandTimeout(1);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|300"_s})));
+    con_->SetCommandTimeout(30);
+    other.RollbackTrans();
+    QCOMPARE(con_->Scalar(u"SELECT COUNT(*) FROM %1"_s.arg(k.headerTable)).toInt(), 0);
+    // Once the other workstation is done, the save goes through.
+    QCOMPARE(SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|300"_s})).result, tsSaved);
+}
+
+// The account's name and number are stored as its row holds them, also a
+// name with ")" in it, new and edited.
+void SettlementBillTest::accountFromItsRow()
+{
+    QFETCH(QString, engine);
+    QFETCH(TMoneyKindId, kind);
+    OPEN(engine);
+    const TMoneyKind& k = MoneyKind(kind);
+    exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('工商银行(城东支行)', '6222-01', 0)"_s);
+    const QVariant id = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = '6222-01'"_s);
+    const auto account = [&](const QString& billCode) {
+        return con_->Scalar(u"SELECT BankID || '|' || BankName || '|' || BankCode FROM %1 WHERE BillCode = :c"_s.arg(
+                                k.headerTable),
+                            {{u"c"_s, billCode}})
+            .toString();
+    };
+    TSettlementHeader h = header();
+    h.account = BankAccountText(id, u"工商银行(城东支行)"_s, u"6222-01"_s);
+    h.billCode = SaveNewSettlement(*con_, k, h, lines(k, {u"A.2|10"_s})).billCode;
+    QCOMPARE(account(h.billCode), id.toString() + u"|工商银行(城东支行)|6222-01"_s);
+    // Edited back to the first account, under a text that no longer matches its row.
+    h.account = u"%1)旧名称)旧号"_s.arg(bank_);
+    QCOMPARE(SaveEditedSettlement(*con_, k, h, lines(k, {u"A.2|10"_s})).result, tsSaved);
+    QCOMPARE(account(h.billCode), u"%1|现金|B1"_s.arg(bank_));
 }
 
 JXC_TEST(SettlementBillTest)

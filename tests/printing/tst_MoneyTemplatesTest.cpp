@@ -8,6 +8,7 @@
 #include "support/TestRegistry.h"
 
 #include <QTest>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace printing_test;
@@ -24,6 +25,8 @@ class MoneyTemplatesTest : public QObject {
 private Q_SLOTS:
     void printout_data();
     void printout();
+    void outstandingLessDiscount_data();
+    void outstandingLessDiscount();
 };
 
 void MoneyTemplatesTest::printout_data()
@@ -42,12 +45,14 @@ void MoneyTemplatesTest::printout_data()
     QTest::newRow("receipt") << u"收款单"_s << int(btSXSK) << u"SK.20240105-00001"_s
                              << common + settle +
                                     QStringList{u"收款单"_s, u"单据编号：SK.20240105-00001"_s, u"K00001华联超市"_s,
-                                                u"已收金额"_s, u"未收金额"_s, u"本次收款"_s, u"预收款结算：否"_s,
+                                                u"优惠金额"_s, u"已收金额"_s, u"未收金额"_s, u"本次收款"_s,
+                                                u"预收款结算：否"_s,
                                                 u"摘要说明：一月回款"_s};
     QTest::newRow("payment") << u"付款单"_s << int(btCKFK) << u"FK.20240105-00001"_s
                              << common + settle +
                                     QStringList{u"付款单"_s, u"单据编号：FK.20240105-00001"_s, u"K00001华联超市"_s,
-                                                u"已付金额"_s, u"未付金额"_s, u"本次付款"_s, u"预付款结算：否"_s,
+                                                u"优惠金额"_s, u"已付金额"_s, u"未付金额"_s, u"本次付款"_s,
+                                                u"预付款结算：否"_s,
                                                 u"摘要说明：一月回款"_s};
     const QStringList fee = {u"房租"_s, u"水电费"_s, u"1200.00"_s, u"35.50"_s, u"1235.50"_s,
                              u"壹仟贰佰叁拾伍元伍角零分"_s, u"行备注甲"_s, u"费用项目"_s, u"摘要说明：一月回款"_s};
@@ -123,6 +128,68 @@ void MoneyTemplatesTest::printout()
     const QString text = PdfText(pdf);
     for (const QString& s : expected)
         QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
+}
+
+// The printed lines of a receipt or payment: the outstanding amount is the
+// document's amount less its discount and what was settled before, as the
+// entry form shows it (a return's negated; an opening balance has no
+// discount), on both engines.
+void MoneyTemplatesTest::outstandingLessDiscount_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("type");
+    for (const char* e : {"sqlite", "pg"}) {
+        QTest::addRow("%s receipt", e) << QString::fromLatin1(e) << int(btSXSK);
+        QTest::addRow("%s payment", e) << QString::fromLatin1(e) << int(btCKFK);
+    }
+}
+
+void MoneyTemplatesTest::outstandingLessDiscount()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, type);
+    if (engine == u"pg"_s)
+        JXC_REQUIRE_PG();
+    const bool receipt = type == btSXSK;
+    const QString lineTable = BillTypeInfo(TBillType(type)).lineTable;
+    const QString docs = receipt ? u"SXCH"_s : u"CKJH"_s, returns = receipt ? u"SXTH"_s : u"CKTH"_s;
+    const QString a = receipt ? u"SX.1"_s : u"JH.1"_s, r = receipt ? u"ST.1"_s : u"TH.1"_s,
+                  o = receipt ? u"YS.1"_s : u"YF.1"_s;
+    testing_support::EngineAccountSet db(u"moneyprint"_s);
+    TAdoConnection& con = db.Open(engine, {docs, returns, u"ZlInitMoney"_s, lineTable});
+    for (const auto& [table, code, bill, discount] :
+         {std::tuple{docs, a, "820", "20"}, std::tuple{returns, r, "100", "10"}})
+        con.Execute(u"INSERT INTO %1 (BillCode, UnitCode, BillMoney, NotGetMoney, GetedMoney, IsSH) "
+                    "VALUES (:c, 'K1', :b, :n, 0, 1)"_s.arg(table),
+                    {{u"c"_s, code}, {u"b"_s, M(bill).toVariant()}, {u"n"_s, M(discount).toVariant()}});
+    con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, UnitCode, BillMoney, GetedMoney, IsSH) "
+                "VALUES (:c, 1, 'K1', 4000000, 500000, 1)"_s,
+                {{u"c"_s, o}});
+    // The lines as the entry form stores them: the amount and what was
+    // settled before as shown, the returns negated.
+    struct Line {
+        int sh;
+        QString bus;
+        const char *money, *before, *now;
+    };
+    for (const Line& l : {Line{1, a, "820", "0", "800"}, Line{2, r, "-100", "0", "-90"}, Line{3, o, "400", "50", "350"}})
+        con.Execute(u"INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, BillMoney, GetedMoney, ThisGet) "
+                    "VALUES ('K.1', :sh, :bus, '', :m, :g, :t)"_s.arg(lineTable),
+                    {{u"sh"_s, l.sh},
+                     {u"bus"_s, l.bus},
+                     {u"m"_s, M(l.money).toVariant()},
+                     {u"g"_s, M(l.before).toVariant()},
+                     {u"t"_s, M(l.now).toVariant()}});
+    TRecordSet lines;
+    OpenBillLines(TBillType(type), lines, con, u"K.1"_s);
+    QStringList shown;
+    for (int row = 0; row < lines.RecordCount(); ++row)
+        shown << QStringList{lines.FieldAt(row, u"序号"_s).AsString(),
+                             lines.FieldAt(row, u"优惠金额"_s).AsMoney().ToString(),
+                             lines.FieldAt(row, receipt ? u"未收金额"_s : u"未付金额"_s).AsMoney().ToString()}
+                     .join(u'|');
+    shown.sort();
+    QCOMPARE(shown, (QStringList{u"1|20|800"_s, u"2|-10|-90"_s, u"3|0|350"_s}));
 }
 
 JXC_TEST(MoneyTemplatesTest)
