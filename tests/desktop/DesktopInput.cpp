@@ -421,6 +421,26 @@ DesktopScript& DesktopScript::AnswerBox(int answer, int timeoutMs)
              timeoutMs);
 }
 
+DesktopScript& DesktopScript::AnswerBoxIfShown(int answer, int withinMs)
+{
+    auto since = std::make_shared<qint64>(-1);
+    auto box = std::make_shared<QPointer<QWidget>>();
+    return Until(u"a message box, if one comes"_s, [this, answer, since, box, withinMs] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (*since < 0)
+            *since = now;
+        QWidget* m = ActiveMessageBox();
+        if (!m || !XInput::HasKeyboard(m))
+            return now - *since > withinMs;
+        *box = m;
+        boxes_ << ShownBox(m);
+        if (answer)
+            XInput::Key(answer);
+        return true;
+    }, withinMs + 10000)
+        .Until(u"the message box answered"_s, [answer, box] { return !answer || !*box || !(*box)->isVisible(); });
+}
+
 DesktopScript& DesktopScript::Key(int qtKey, Qt::KeyboardModifiers mods)
 {
     return Do(u"key %1"_s.arg(QKeySequence(qtKey | mods).toString()), [qtKey, mods] { XInput::Key(qtKey, mods); });

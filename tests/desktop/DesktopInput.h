@@ -121,6 +121,10 @@ public:
     // leave it open).
     DesktopScript& AnswerBox(int answer = Qt::Key_Return, int timeoutMs = 10000);
 
+    // The same for a box that may not come: waits `withinMs` for one, and
+    // goes on without it when none came.
+    DesktopScript& AnswerBoxIfShown(int answer, int withinMs);
+
     // Keys and clicks (sent when the step runs).
     DesktopScript& Key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
     DesktopScript& Type(const QString& text);

@@ -153,7 +153,7 @@ private Q_SLOTS:
                 .Do(u"the stored number"_s, [&] { stored = ActiveTradingForm()->edtCode->text(); })
                 .Do(u"the server goes away"_s, goAway)
                 .Click(u"开单"_s, [] { return ActiveTradingForm()->btnAdd; })
-                .AnswerBox()
+                .AnswerBoxIfShown(Qt::Key_Return, 3000)
                 .WaitModal("TfrmSXCHBill")
                 .Do(u"a picture"_s, [&] { GrabScreenIfAsked(u"restart-form-"_s + how); })
                 // Whatever the form offers now, 保存 stores no copy.
@@ -162,13 +162,8 @@ private Q_SLOTS:
                     if (f->btnSave->isEnabled())
                         XInput::Click(f->btnSave);
                 })
-                .Pause(1000)
-                .Until(u"any box closed"_s, [] {
-                    if (!ActiveMessageBox())
-                        return true;
-                    XInput::Key(Qt::Key_Escape);
-                    return false;
-                })
+                .AnswerBoxIfShown(Qt::Key_Escape, 3000) // the review question of a copy
+                .WaitModal("TfrmSXCHBill")
                 .Do(u"what the form shows"_s, [&] { openedNumber = ActiveTradingForm()->edtCode->text(); })
                 .Click(u"关闭"_s, [] { return ActiveTradingForm()->btnClose; })
                 .WaitNoModal();
@@ -193,6 +188,9 @@ private Q_SLOTS:
         QVERIFY2(!formOpened, qPrintable(u"an entry form opened, numbered \"%1\""_s.arg(openedNumber)));
         QVERIFY2(ran, qPrintable(s.Failure() + u"; boxes: "_s + s.AllBoxes().join(u" / "_s)));
 
+        // No copy stored, no line of one.
+        QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SXCH"_s).toLongLong(), qlonglong(where == u"form"_s));
+        QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SXCH_2"_s).toLongLong(), qlonglong(where == u"form"_s));
         QStringList boxes = s.AllBoxes();
         if (where == u"form"_s) {
             QVERIFY(!boxes.isEmpty());
@@ -200,12 +198,10 @@ private Q_SLOTS:
             // The form still shows the stored sale.
             QCOMPARE(openedNumber, stored);
         }
-        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(u" / "_s)));
         QVERIFY2(boxes.first().startsWith(u"错误提示|"_s) && boxes.first().contains(u"与服务器的连接曾经中断"_s) &&
                      boxes.first().contains(u"已重新连接"_s),
                  qPrintable(boxes.first()));
-        QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SXCH"_s).toLongLong(), qlonglong(where == u"form"_s));
-        QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SXCH_2"_s).toLongLong(), qlonglong(where == u"form"_s));
     }
 };
 
