@@ -29,7 +29,19 @@ QString withoutLoneSurrogates(QString text)
     return text;
 }
 
-QString decodeFile(const QByteArray& bytes)
+// Byte-order marks before the first line (an editor that added its own to
+// a file that had one already) are no part of the text: left in, they would
+// hide the first section from the reader and from every write back.
+QString withoutLeadingMarks(QString text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] == QChar(0xFEFF))
+        ++n;
+    text.remove(0, n);
+    return text;
+}
+
+QString decodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
@@ -45,6 +57,8 @@ QString decodeFile(const QByteArray& bytes)
         return *gbk;
     return QString::fromLatin1(bytes);
 }
+
+QString decodeFile(const QByteArray& bytes) { return withoutLeadingMarks(decodeText(bytes)); }
 
 // The whole text must be the integer: [blanks] [sign] digits, or hex after
 // "0x"/"$" (the class library's reading of integer keys). Blanks around the

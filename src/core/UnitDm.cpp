@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "core/UnitMsgDialog.h"
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/EngineChecks.h"
 #include "core/UnitProcess.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,11 @@ bool Tdm::DataModuleCreate()
             ShowNetConfig();
         return false;
     }
+    // An account set that cannot be written opens for viewing; say so now,
+    // not after a whole document has been typed.
+    if (gDBType != DB_SERVER)
+        if (const QString warning = AccountSetWriteWarning(ADOCon.Params().fileName); !warning.isEmpty())
+            ShowWarning(warning);
     try {
         InitVar();
         if (gSysTip == 0)
@@ -115,6 +121,11 @@ void Tdm::ConnToAccess()
         }
     } catch (const EDatabaseError& e) {
         ADOCon.Close();
+        // A damaged, unreadable or unopenable file says what to do instead;
+        // starting again would not help.
+        if (SqliteFileCondition(e.NativeCode()) != TFileCondition::None)
+            throw EDatabaseError(QStringLiteral("打开账套文件发生错误，不能启动应用程序。") + u'\n' + e.Message(),
+                                 e.Kind(), e.NativeCode());
         throw EDatabaseError(QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！") + u'\n'
                              + e.Message());
     }

@@ -3,25 +3,22 @@
 // account set. Running it is the console's purpose; the console is reached
 // only through its menu right.
 //
-// One execution runs one statement on both engines (the file engine refuses
-// a second statement in one execution, the server would run it): a text
-// that holds more than one is refused before anything runs.
+// One execution runs one statement on both engines: a text that the
+// engine reads as more than one is refused before anything runs. The
+// engine itself decides (IsSingleStatement), so that no
+// reading of quotes, names and comments of our own can differ from its.
 #include <QString>
 
 class TAdoConnection;
 class TRecordSet;
 
-// The statements of a text: its pieces between semicolons that are not
-// inside a quoted text ('...', with '' and E'\'' escapes), a quoted name
-// ("...", `...`), a dollar-quoted text ($$...$$, $tag$...$tag$) or a comment
-// (-- to the end of the line, /* ... */), counting only pieces that hold
-// more than blanks and comments. "SELECT 1;" is one statement.
-int CountSqlStatements(const QString& text);
-
-// The refusals of a text with more than one statement: "" when it may run.
-// Query mode takes the whole text as one statement; update mode each line.
-QString QueryRefusal(const QString& text);
-QString ScriptRefusal(const QString& text);
+// The refusals of a text the engine reads as more than one statement: ""
+// when it may run. Query mode takes the whole text as one statement; update
+// mode each line. A statement the engine cannot read is no refusal: running
+// it reports the engine's error. A lost server connection raises
+// EDatabaseError.
+QString QueryRefusal(TAdoConnection& con, const QString& text);
+QString ScriptRefusal(TAdoConnection& con, const QString& text);
 
 // Query mode: `rs` closed, then opened on the whole text without
 // surrounding blanks. Raises EDatabaseError; a text that QueryRefusal

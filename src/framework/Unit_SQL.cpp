@@ -98,15 +98,18 @@ void TfrmSQL::BitBtn1Click()
         return;
     }
     if (RadioButton1->isChecked()) {
-        if (const QString refusal = QueryRefusal(text); !refusal.isEmpty()) {
-            ShowWarning(refusal);
-            mmSQL->setFocus();
-            return;
-        }
+        QString refusal;
         try {
-            RunConsoleQuery(dm->ADOCon, ADODataSet1, text);
+            refusal = QueryRefusal(dm->ADOCon, text);
+            if (refusal.isEmpty())
+                RunConsoleQuery(dm->ADOCon, ADODataSet1, text);
         } catch (const EDatabaseError& e) {
             ShowWarning(QStringLiteral("查询失败：") + e.Message());
+            return;
+        }
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            mmSQL->setFocus();
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "queries/StockView.h"
 
 #include "basicinfo/GoodsRules.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/TAdoStatement.h"
 #include "framework/SearchClause.h"
 
@@ -113,8 +114,14 @@ TStockCondition StockSearchCondition(const QString& item, const QString& keyword
 TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState)
 {
     TStockQuery q;
+    // A goods whose cost times stock lies beyond the stored range (a cost
+    // set before typed values were bounded) gets no 库存金额 rather than
+    // ending the listing at its row: MMUL is asked only for products that
+    // fit, judged in floating point well inside the range.
     q.sql = u"SELECT SpCode, SpColor, SpName, SpKg, SpDW, SpPinPai, SpCosPrice, "
-            "MMUL(SpCosPrice, SpCount) AS SpMoney, SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote "
+            "CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
+            "THEN MMUL(SpCosPrice, SpCount) END AS SpMoney, "
+            "SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote "
             "FROM ZlSpInfo"_s;
     q.sql += condition.where.isEmpty() ? u" WHERE 1=1"_s : condition.where;
     if (showZero != 0)
@@ -124,6 +131,27 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
     q.sql += u" ORDER BY SpCode"_s;
     q.params = condition.params;
     return q;
+}
+
+QString StockMoneyOutOfRange(const TRecordSet& rs)
+{
+    QStringList goods;
+    if (!rs.Active())
+        return {};
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const bool costAndStock =
+            !rs.FieldAt(row, u"SpCosPrice"_s).IsNull() && !rs.FieldAt(row, u"SpCount"_s).IsNull();
+        if (costAndStock && rs.FieldAt(row, u"SpMoney"_s).IsNull())
+            goods << rs.FieldAt(row, u"SpCode"_s).AsString() + u' ' + rs.FieldAt(row, u"SpName"_s).AsString();
+    }
+    if (goods.isEmpty())
+        return {};
+    const qsizetype shown = qMin<qsizetype>(goods.size(), 10);
+    QString text = u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，请重新设置其成本价：\n"_s +
+                   goods.mid(0, shown).join(u'\n');
+    if (goods.size() > shown)
+        text += u"\n……共 %1 种商品"_s.arg(goods.size());
+    return text;
 }
 
 namespace {
@@ -151,7 +179,10 @@ TStockColour StockCellColour(Money stock, Money low, Money high, const QString& 
 
 CostService::TResult CostService::SetCustomPrice(const QString& code, const QString& text)
 {
-    const std::optional<Money> price = Money::Parse(text.trimmed());
+    bool tooLarge = false;
+    const std::optional<Money> price = MoneyInput::Parse(text.trimmed(), &tooLarge);
+    if (tooLarge)
+        return crTooLarge;
     if (!price || *price < Money())
         return crBadNumber;
     requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);

@@ -10,6 +10,7 @@
 // column of a search comes from the fixed map of the field choice.
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
+#include "core/db/TRecordSet.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,10 @@ struct TStockQuery {
 // `showZero` not 0 the goods without stock are left out, with `spState` 1
 // the goods not in use. In code order.
 TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState);
+// After a listing: the warning that names the goods whose 库存金额 could not
+// be computed (cost times stock beyond the stored range; the listing shows
+// them with it empty), "" when there are none.
+QString StockMoneyOutOfRange(const TRecordSet& rs);
 
 // The colour of a goods' row.
 enum class TStockColour { Black, Red, Blue, Green };
@@ -70,10 +75,12 @@ public:
     enum TResult {
         crDone,
         crBadNumber,   // the price is blank, no number or negative: "请输入合法数字。"
+        crTooLarge,    // beyond the bound of typed values: MoneyTexts::InputTooLarge
         crNoPurchase,  // no reviewed purchase line of the goods: "没有采购进货记录"
     };
 
-    // The price as typed ("12.5"), read as a four-place decimal.
+    // The price as typed ("12.5"), read as a four-place decimal within the
+    // bound of typed values.
     TResult SetCustomPrice(const QString& code, const QString& text);
     // SpCosPrice = SpPrice.
     void SetPresetPrice(const QString& code);

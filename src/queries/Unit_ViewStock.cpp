@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/UnitProcess.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/TRecordSet.h"
 #include "core/db/TRecordSetModel.h"
 #include "documents/StockRecount.h"
@@ -264,6 +265,8 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
     }
     if (!failure.isNull())
         ShowWarning(u"查询商品库存出错,请重试："_s + failure);
+    else if (const QString beyond = StockMoneyOutOfRange(rs); !beyond.isEmpty())
+        ShowWarning(beyond);
 }
 
 void TfrmViewStock::RefreshRecord() { QueryStock(StockAllCondition()); }
@@ -362,8 +365,9 @@ void TfrmViewStock::N3Click()
         if (!InputQuery(u"请输入成本"_s, u"请输入成本价"_s, price) || price.trimmed().isEmpty())
             return;
         try {
-            if (CostService(dm->ADOCon).SetCustomPrice(code, price) == CostService::crBadNumber) {
-                ShowInfo(StockViewTexts::BadNumber);
+            const CostService::TResult r = CostService(dm->ADOCon).SetCustomPrice(code, price);
+            if (r == CostService::crBadNumber || r == CostService::crTooLarge) {
+                ShowInfo(r == CostService::crTooLarge ? MoneyTexts::InputTooLarge : StockViewTexts::BadNumber);
                 return;
             }
         } catch (const EDatabaseError& e) {

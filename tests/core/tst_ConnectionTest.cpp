@@ -6,13 +6,18 @@
 #include "core/Secrets.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/EngineChecks.h"
 #include "support/Fixtures.h"
 #include "support/HttpTestServer.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "support/UnprivilegedFiles.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -125,20 +130,110 @@ private Q_SLOTS:
         }
     }
 
-    void fileThatIsNoDatabase()
+    // A file that is no account set, or one whose first page is damaged,
+    // ends the start with what to do, the engine's words after it.
+    void damagedFileAtStart_data()
     {
+        QTest::addColumn<bool>("damagedPage");
+        QTest::newRow("no database at all") << false;
+        QTest::newRow("first page damaged") << true;
+    }
+    void damagedFileAtStart()
+    {
+        QFETCH(bool, damagedPage);
         TempAppFolder app;
-        app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray(4096, 'x'));
+        if (damagedPage) {
+            QFile f(app.CreateAccountSet());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(100));
+            f.write(QByteArray(3996, '\xA5'));
+        } else {
+            app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray(4096, 'x'));
+        }
         Tdm::SetProgramFolder(app.path());
         AccountSetName = QStringLiteral("默认账套");
         ModalDriver boxes;
         Tdm d;
         QVERIFY(!d.DataModuleCreate());
         QCOMPARE(boxes.shown.size(), 1);
-        const QString prefix = QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n");
+        const QString prefix = QStringLiteral("打开账套文件发生错误，不能启动应用程序。\n"
+                                              "账套文件已损坏，或不是本程序的账套文件，不能继续使用。请用最近的备份恢复账套。\n");
         QVERIFY2(boxes.shown[0].message.startsWith(prefix), qPrintable(boxes.shown[0].message));
-        QVERIFY(boxes.shown[0].message.size() > prefix.size());
+        QVERIFY(boxes.shown[0].message.size() > prefix.size()); // the engine's words
         QVERIFY(!d.ADOCon.Connected());
+    }
+
+    // An account set file that the operator cannot write opens for viewing
+    // with a warning at once, and a save then says what to do. In a folder
+    // that cannot be written the engine cannot even read it (it keeps its
+    // journal beside the file): the start says what to do.
+    void readOnlyAccountSet_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the file") << false << QStringLiteral("账套文件不能写入，本次只能查看数据，不能保存任何修改。");
+        QTest::newRow("its folder") << true
+                                    << QStringLiteral("打开账套文件发生错误，不能启动应用程序。\n"
+                                                      "账套文件或其所在文件夹是只读的，不能保存数据。");
+    }
+    void readOnlyAccountSet()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, message);
+        TempAppFolder app;
+        const QByteArray file = QFile::encodeName(app.CreateAccountSet());
+        const QByteArray data = QFile::encodeName(app.file(QStringLiteral("data")));
+        ::chmod(QFile::encodeName(app.path()).constData(), 0777);
+        ::chmod(data.constData(), folder ? 0555 : 0777);
+        ::chmod(file.constData(), folder ? 0666 : 0444);
+        const auto reopen = qScopeGuard([&] { ::chmod(data.constData(), 0777); });
+        UnprivilegedFiles unprivileged;
+        if (!unprivileged.active())
+            QSKIP("cannot check file permissions as an unprivileged user here");
+        Tdm::SetProgramFolder(app.path());
+        AccountSetName = QStringLiteral("默认账套");
+        ModalDriver boxes;
+        Tdm d;
+        QCOMPARE(d.DataModuleCreate(), !folder);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown[0].message.startsWith(message), qPrintable(boxes.shown[0].message));
+        if (folder)
+            return;
+        QVERIFY(boxes.shown[0].message.endsWith(QStringLiteral("data/默认账套.MDB")));
+        QVERIFY(d.ADOCon.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo")).isValid()); // it reads
+        try {
+            d.ADOCon.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('箱子')"));
+            QFAIL("a read-only account set took a row");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(int(SqliteFileCondition(e.NativeCode())), int(TFileCondition::ReadOnly));
+            QVERIFY2(e.Message().startsWith(QStringLiteral(
+                         "账套文件或其所在文件夹是只读的，不能保存数据。请把账套文件及其所在文件夹设为可写"
+                         "（或请管理员修改权限）后重新启动程序。\n")),
+                     qPrintable(e.Message()));
+        }
+    }
+
+    // A full disk: the save says so and what to do, the engine's words after.
+    void fullFile()
+    {
+        TempAppFolder app;
+        TConnectionParams p;
+        p.fileName = app.CreateAccountSet();
+        TAdoConnection con;
+        con.Open(p);
+        const int pages = con.Scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        con.Scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        try {
+            for (int i = 0; i < 1000; ++i)
+                con.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES (:n)"),
+                            {{QStringLiteral("n"), QString(2000, QChar(u'箱')) + QString::number(i)}});
+            QFAIL("the file took every row");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(int(SqliteFileCondition(e.NativeCode())), int(TFileCondition::Full));
+            QVERIFY2(e.Message().startsWith(
+                         QStringLiteral("磁盘空间已满，本次数据没有保存。请清理账套所在磁盘的空间后重试。\n")),
+                     qPrintable(e.Message()));
+        }
     }
 
     // Without ServerPort the list database is sought on 1433 and account sets

@@ -116,6 +116,8 @@ private Q_SLOTS:
             << QByteArray("[" + gbkSection + "]\r\nk=" + gbkText + "\r\n");
         QTest::newRow("UTF-8") << QString::fromUtf8("[设置]\nk=经手人\n").toUtf8();
         QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF" + QString::fromUtf8("[设置]\nk=经手人\n").toUtf8());
+        QTest::newRow("UTF-8 with three byte-order marks")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" + QString::fromUtf8("[设置]\nk=经手人\n").toUtf8());
         const QString text = QStringLiteral("[设置]\r\nk=经手人\r\n");
         QByteArray utf16("\xFF\xFE");
         for (QChar c : text) {
@@ -140,6 +142,19 @@ private Q_SLOTS:
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE"));
         QCOMPARE(TIniFile(ini(app)).ReadString(QStringLiteral("设置"), QStringLiteral("j"), QString()),
                  QStringLiteral("仓库"));
+    }
+
+    // Marks before the first line hide no section: both sections of the
+    // file read, and a write to the first is read back from the first.
+    void marksBeforeTheFirstSection()
+    {
+        testing_support::TempAppFolder app;
+        app.WriteFile(QStringLiteral("test.ini"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[]\n[]"));
+        TIniFile f(ini(app));
+        QCOMPARE(f.ReadSections(), (QStringList{QString(), QString()}));
+        f.WriteString(QString(), QStringLiteral("k"), QStringLiteral("1"));
+        QCOMPARE(app.ReadFile(QStringLiteral("test.ini")), QByteArray("[]\nk=1\n[]"));
+        QCOMPARE(TIniFile(ini(app)).ReadString(QString(), QStringLiteral("k"), QString()), QStringLiteral("1"));
     }
 
     // Half a surrogate pair in a damaged UTF-16 file reads as U+FFFD, so that

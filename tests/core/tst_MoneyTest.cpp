@@ -2,6 +2,7 @@
 // quotients, the limits of the 64-bit count, and values stored through a
 // connection on both engines.
 #include "core/db/Money.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/Schema.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void mulDiv_data();
     void mulDiv();
     void outOfRange();
+    void typedValues_data();
+    void typedValues();
     void fromDouble_data();
     void fromDouble();
     void storedSqlite();
@@ -196,10 +199,58 @@ void MoneyTest::outOfRange()
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, max.MulInt(2));
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, min.Div(Money::FromRaw(-Money::Scale)));
     QVERIFY_THROWS_EXCEPTION(std::domain_error, tick.Div(Money()));
+    // The operator reads what went wrong in Chinese.
+    try {
+        (void)(max + tick);
+    } catch (const std::overflow_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("数值超出允许范围（金额、单价或数量过大），无法计算，请检查输入的数据。"));
+    }
+    try {
+        (void)tick.Div(Money());
+    } catch (const std::domain_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("计算时除数为零。"));
+    }
     // The edges themselves are reachable.
     QCOMPARE(qint64((max - tick + tick).raw()), kMax);
     QCOMPARE(qint64(max.Mul(Money::FromInt(1)).raw()), kMax);
     QCOMPARE(qint64(min.Div(Money::FromInt(1)).raw()), kMin);
+}
+
+// What an operator types is bounded so that a price times a quantity
+// always fits; a number beyond the bound says so, a text that is no number
+// does not.
+void MoneyTest::typedValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("the bound") << "9999999.9999" << true << false;
+    QTest::newRow("the negative bound") << "-9,999,999.9999" << true << false;
+    QTest::newRow("an everyday price") << "￥12.5" << true << false;
+    QTest::newRow("rounds to the bound") << "9999999.99994" << true << false;
+    QTest::newRow("rounds beyond the bound") << "9999999.99995" << false << true;
+    QTest::newRow("ten million") << "10000000" << false << true;
+    QTest::newRow("below the negative bound") << "-10000000" << false << true;
+    QTest::newRow("a pasted barcode") << "6901234567892" << false << true;
+    QTest::newRow("beyond the stored range") << "99999999999999999999" << false << true;
+    QTest::newRow("letters") << "12a" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+}
+
+void MoneyTest::typedValues()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(bool, tooLarge);
+    bool large = !tooLarge;
+    const std::optional<Money> m = MoneyInput::Parse(text, &large);
+    QCOMPARE(m.has_value(), ok);
+    QCOMPARE(large, tooLarge);
+    if (ok) {
+        QCOMPARE(*m, *Money::Parse(text));
+        QVERIFY(m->Mul(*m) >= Money()); // the product of two typed values fits
+    }
 }
 
 void MoneyTest::fromDouble_data()
@@ -264,8 +315,22 @@ void MoneyTest::checkStored(TAdoConnection& con)
                         {{QStringLiteral("a"), QVariant::fromValue(Money::FromRaw(kMin))}})
                  .toInt(),
              2);
-    // A product beyond the range is an error of the engine, not a wrapped value.
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, con.Scalar(QStringLiteral("SELECT MMUL(mA, 20000) FROM MoneyRow WHERE iID = 1")));
+    // A product beyond the range is an error of the engine, not a wrapped
+    // value, in the operator's words.
+    try {
+        con.Scalar(QStringLiteral("SELECT MMUL(mA, 20000) FROM MoneyRow WHERE iID = 1"));
+        QFAIL("a product beyond the range was read");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(
+                     QStringLiteral("金额计算超出允许范围（单价乘以数量的结果过大），请检查商品的单价和数量。")),
+                 qPrintable(e.Message()));
+    }
+    // The product of the largest typed values fits, whatever their signs.
+    const Money bound = Money::FromRaw(MoneyInput::Limit);
+    QCOMPARE(Money::fromVariant(con.Scalar(QStringLiteral("SELECT MMUL(:a, :b)"),
+                                           {{QStringLiteral("a"), QVariant::fromValue(bound)},
+                                            {QStringLiteral("b"), QVariant::fromValue(-bound)}})),
+             bound.Mul(-bound));
 }
 
 void MoneyTest::storedSqlite()

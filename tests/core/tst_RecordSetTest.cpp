@@ -7,10 +7,12 @@
 #include "core/db/SqlDialect.h"
 #include "core/db/TRecordSet.h"
 #include "core/db/TRecordSetModel.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
 #include <QBrush>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void openSqlite();
     void engineSqlite();
     void engineServer();
+    void readFailsAfterFirstRows_data();
+    void readFailsAfterFirstRows();
     void storedDateTexts_data();
     void storedDateTexts();
     void calcFields();
@@ -268,6 +272,68 @@ void RecordSetTest::engineServer()
         checkEngine(con);
     }
     PgServer::DropDatabase(db);
+}
+
+// A read that fails at its fifth row raises, as a statement that fails at
+// once does, and leaves nothing of the four rows before it; a session the
+// server ends mid-read goes the lost-connection way.
+void RecordSetTest::readFailsAfterFirstRows_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("lost");
+    const QString rows =
+        QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 10) SELECT g, %1 AS x FROM s");
+    const QString series = QStringLiteral("SELECT g, %1 AS x FROM generate_series(1, 10) AS g");
+    const QString overflow =
+        QStringLiteral("MMUL(CASE WHEN g = 5 THEN 9223372036854775807 ELSE g END, 9223372036854775807)");
+    QTest::newRow("file, a function raising") << false << rows.arg(QStringLiteral("FAILAT(g, 5)")) << false;
+    QTest::newRow("file, a product out of range") << false << rows.arg(overflow) << false;
+    QTest::newRow("server, division by zero") << true << series.arg(QStringLiteral("1 / (g - 5)")) << false;
+    QTest::newRow("server, a product out of range") << true << series.arg(overflow) << false;
+    QTest::newRow("server, the session ended")
+        << true << series.arg(QStringLiteral("CASE WHEN g = 5 THEN pg_terminate_backend(pg_backend_pid()) END")) << true;
+}
+
+void RecordSetTest::readFailsAfterFirstRows()
+{
+    QFETCH(bool, server);
+    QFETCH(QString, sql);
+    QFETCH(bool, lost);
+    QString db;
+    std::unique_ptr<TAdoConnection> serverCon;
+    TAdoConnection* con = con_.get();
+    if (server) {
+        JXC_REQUIRE_PG();
+        db = PgServer::CreateDatabase(QStringLiteral("rsfail"), QString());
+        serverCon = std::make_unique<TAdoConnection>();
+        serverCon->Open(PgServer::Params(db));
+        for (const QString& s : Schema::ServerPrelude())
+            serverCon->Execute(s);
+        con = serverCon.get();
+    } else {
+        QVERIFY(testing_support::RegisterFailAt(*con));
+    }
+    const auto dropDb = qScopeGuard([&] {
+        serverCon.reset();
+        if (!db.isEmpty())
+            PgServer::DropDatabase(db);
+    });
+    TRecordSet rs;
+    QSignalSpy reset(&rs, &TRecordSet::WasReset);
+    try {
+        rs.Open(*con, sql);
+        QFAIL(qPrintable(QStringLiteral("the read gave %1 rows and no error").arg(rs.RecordCount())));
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.IsConnectionLost(), lost);
+        if (lost)
+            QCOMPARE(e.Message(), lost_connection::Reconnected);
+    }
+    QVERIFY(!rs.Active());
+    QCOMPARE(rs.RecordCount(), 0);
+    QVERIFY(!reset.isEmpty()); // the grids drawing it are told
+    // The connection serves the next statement.
+    QCOMPARE(con->Scalar(QStringLiteral("SELECT 7")).toInt(), 7);
 }
 
 void RecordSetTest::storedDateTexts_data()

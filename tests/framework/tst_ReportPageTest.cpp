@@ -17,6 +17,7 @@
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/FailingReads.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -388,14 +389,25 @@ private Q_SLOTS:
     void failure_data()
     {
         QTest::addColumn<bool>("asError");
-        QTest::newRow("error") << true;
-        QTest::newRow("warning") << false;
+        QTest::addColumn<bool>("afterFirstRow");
+        QTest::newRow("error") << true << false;
+        QTest::newRow("warning") << false << false;
+        // The first goods' total is read, the second's fails: no part of
+        // the result is shown as the whole.
+        QTest::newRow("a read failing at its second row") << true << true;
     }
     void failure()
     {
         QFETCH(bool, asError);
+        QFETCH(bool, afterFirstRow);
         TReportDef d = Detail();
-        d.sources[0].from = u"NoSuchTable a, SXCH_2 b, ZlSpInfo c"_s;
+        if (afterFirstRow) {
+            d = Grouped();
+            d.groupings[0].select = u"b.SpCode, MMUL(CAST(SUM(b.SpQty) AS BIGINT), 10000) AS Qty"_s;
+            QVERIFY(FailMmulAtCall(dm->ADOCon, 2));
+        } else {
+            d.sources[0].from = u"NoSuchTable a, SXCH_2 b, ZlSpInfo c"_s;
+        }
         d.failureAsError = asError;
         ModalDriver driver;
         TfrmReportPage page(d);
@@ -404,7 +416,10 @@ private Q_SLOTS:
         const QString title = asError ? u"错误提示"_s : u"系统警告"_s;
         QVERIFY2(shown[0].startsWith(title + u"|生成测试报表出错："_s), qPrintable(shown[0]));
         QVERIFY(!page.Rows().Active());
+        QCOMPARE(page.DBGrid->model()->rowCount(), 0);
         driver.shown.clear();
+        if (afterFirstRow)
+            QVERIFY(FailMmulAtCall(dm->ADOCon, 2));
         page.btnRefresh->click();
         QCOMPARE(boxes(driver).size(), 1);
         QVERIFY(boxes(driver)[0].startsWith(title + u'|'));

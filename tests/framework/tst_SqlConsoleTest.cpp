@@ -4,6 +4,7 @@
 #include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "core/db/EngineChecks.h"
 #include "framework/SqlConsole.h"
 #include "framework/Unit_SQL.h"
 #include "support/Fixtures.h"
@@ -86,32 +87,48 @@ private Q_SLOTS:
             PgServer::DropDatabase(pgDb_);
     }
 
-    // Semicolons inside quotes and comments do not end a statement.
-    void countStatements_data()
+    // The engine says how many statements a text holds: semicolons inside
+    // quotes and comments end none, and a name that runs into a dollar sign
+    // opens no quoted text.
+    void engineCountsStatements_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("count");
-        QTest::newRow("one") << QStringLiteral("SELECT 1") << 1;
-        QTest::newRow("closing semicolon") << QStringLiteral("SELECT 1;  ") << 1;
-        QTest::newRow("two") << QStringLiteral("DELETE FROM ZlDW; DELETE FROM ZlColor") << 2;
-        QTest::newRow("two, closed") << QStringLiteral("SELECT 1;SELECT 2;") << 2;
-        QTest::newRow("in a text") << QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('a;b')") << 1;
-        QTest::newRow("doubled quote") << QStringLiteral("SELECT 'it''s; fine'") << 1;
-        QTest::newRow("after a doubled quote") << QStringLiteral("SELECT 'it''s'; SELECT 2") << 2;
-        QTest::newRow("escaped quote") << QStringLiteral("SELECT E'a\\';b'") << 1;
-        QTest::newRow("quoted name") << QStringLiteral("SELECT 1 AS \"a;b\"") << 1;
-        QTest::newRow("line comment") << QStringLiteral("SELECT 1 -- a; b\n") << 1;
-        QTest::newRow("comment after") << QStringLiteral("SELECT 1; -- done") << 1;
-        QTest::newRow("block comment") << QStringLiteral("SELECT /* ; */ 1") << 1;
-        QTest::newRow("dollar quote") << QStringLiteral("SELECT $x$a;b$x$") << 1;
-        QTest::newRow("empty pieces") << QStringLiteral(" ; ;SELECT 1;;") << 1;
-        QTest::newRow("blank") << QStringLiteral("  ") << 0;
+        QTest::addColumn<bool>("single");
+        for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("pg")}) {
+            auto row = [&](const char* name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1StringView(name))); };
+            *row("one") << e << QStringLiteral("SELECT 1") << true;
+            *row("closing semicolon") << e << QStringLiteral("SELECT 1;  ") << true;
+            *row("two") << e << QStringLiteral("DELETE FROM ZlDW; DELETE FROM ZlColor") << false;
+            *row("two, closed") << e << QStringLiteral("SELECT 1;SELECT 2;") << false;
+            *row("in a text") << e << QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('a;b')") << true;
+            *row("doubled quote") << e << QStringLiteral("SELECT 'it''s; fine'") << true;
+            *row("after a doubled quote") << e << QStringLiteral("SELECT 'it''s'; SELECT 2") << false;
+            *row("quoted name") << e << QStringLiteral("SELECT 1 AS \"a;b\"") << true;
+            *row("line comment") << e << QStringLiteral("SELECT 1 -- a; b\n") << true;
+            *row("comment after") << e << QStringLiteral("SELECT 1; -- done") << true;
+            *row("block comment") << e << QStringLiteral("SELECT /* ; */ 1") << true;
+            *row("empty pieces") << e << QStringLiteral(" ; ;SELECT 1;;") << true;
+            *row("a second that the engine refuses") << e << QStringLiteral("SELECT 1; DROP TABLE NoSuchTable") << false;
+            *row("a name ending in dollars") << e << QStringLiteral("SELECT 1 AS 、$$; DROP TABLE zz; SELECT 2 AS 、$$")
+                                             << false;
+        }
+        // Quotes only the server has.
+        QTest::newRow("pg dollar quote") << QStringLiteral("pg") << QStringLiteral("SELECT $x$a;b$x$") << true;
+        QTest::newRow("pg escaped quote") << QStringLiteral("pg") << QStringLiteral("SELECT E'a\\';b'") << true;
     }
-    void countStatements()
+    void engineCountsStatements()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, text);
-        QFETCH(int, count);
-        QCOMPARE(CountSqlStatements(text), count);
+        QFETCH(bool, single);
+        if (engine == QLatin1String("pg"))
+            JXC_REQUIRE_PG();
+        TempAppFolder app;
+        auto con = connect(engine, app);
+        QCOMPARE(IsSingleStatement(*con, text), single);
+        // A first statement the engine refuses raises its own words.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, IsSingleStatement(*con, QStringLiteral("SELEC 1; SELECT 2")));
     }
 
     // A text of two statements is refused before anything runs, on both
@@ -139,7 +156,24 @@ private Q_SLOTS:
 
         TRecordSet rs;
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, RunConsoleQuery(*con, rs, QStringLiteral("SELECT 1; DELETE FROM ZlDW")));
-        QCOMPARE(QueryRefusal(QStringLiteral("SELECT 1;\nSELECT 2")).isEmpty(), false);
+        QCOMPARE(QueryRefusal(*con, QStringLiteral("SELECT 1;\nSELECT 2")),
+                 QStringLiteral("查询命令每次只能执行一条SQL语句，请把多条语句分开执行。"));
+
+        // A name that runs into "$$" is no dollar quote to the engine: three
+        // statements, refused in both modes, and nothing dropped.
+        con->Execute(QStringLiteral("CREATE TABLE zz (a INTEGER)"));
+        const QString dollars = QStringLiteral("SELECT 1 AS 、$$; DROP TABLE zz; SELECT 2 AS 、$$");
+        try {
+            RunConsoleQuery(*con, rs, dollars);
+            QFAIL("three statements ran as one query");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.Message(), QStringLiteral("查询命令每次只能执行一条SQL语句，请把多条语句分开执行。"));
+        }
+        const TScriptResult three = RunConsoleScript(*con, dollars);
+        QVERIFY(!three.ok && three.refused);
+        QCOMPARE(three.error, QStringLiteral("第1行含有多条SQL语句，更新命令每行只能写一条语句，没有执行任何语句。"));
+        QCOMPARE(con->Scalar(QStringLiteral("SELECT COUNT(*) FROM zz")).toInt(), 0);
+        con->Execute(QStringLiteral("DROP TABLE zz"));
 
         const TScriptResult one = RunConsoleScript(*con, QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('a;b');"));
         QVERIFY2(one.ok, qPrintable(one.error));
@@ -159,7 +193,7 @@ private Q_SLOTS:
         f.mmSQL->setPlainText(QStringLiteral("SELECT * FROM ZlDW; DELETE FROM ZlDW"));
         ModalDriver boxes;
         f.BitBtn1Click();
-        QCOMPARE(boxes.messages(), QStringList{QueryRefusal(f.mmSQL->toPlainText())});
+        QCOMPARE(boxes.messages(), QStringList{QStringLiteral("查询命令每次只能执行一条SQL语句，请把多条语句分开执行。")});
         QCOMPARE(boxes.shown.first().title, QStringLiteral("系统警告"));
     }
 

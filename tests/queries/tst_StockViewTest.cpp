@@ -22,6 +22,8 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "StockViewFixture.h"
+#include "core/db/SqliteFunctions.h"
+#include "support/FailingReads.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,6 +249,20 @@ private Q_SLOTS:
         rs.Open(*con_, q.sql, q.params);
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(rs.FieldByName(u"SpMoney"_s).AsMoney(), M(u"12.5"_s));
+        QCOMPARE(StockMoneyOutOfRange(rs), QString());
+
+        // A cost times stock beyond the stored range ends no listing: the
+        // goods is listed without 库存金额, the goods after it as ever, and
+        // the warning names it.
+        con_->Execute(u"UPDATE ZlSpInfo SET SpCosPrice = :p, SpCount = :q WHERE SpCode = 'a02'"_s,
+                      {{u"p"_s, M(u"6901234567892"_s).toVariant()}, {u"q"_s, M(u"-10000"_s).toVariant()}});
+        const TStockQuery everything = StockQuery(StockAllCondition(), 0, 0);
+        rs.Open(*con_, everything.sql, everything.params);
+        QCOMPARE(rs.RecordCount(), 4);
+        QVERIFY(rs.FieldAt(1, u"SpMoney"_s).IsNull());
+        QCOMPARE(rs.FieldAt(3, u"SpMoney"_s).AsMoney(), M(u"1"_s));
+        QCOMPARE(StockMoneyOutOfRange(rs),
+                 u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，请重新设置其成本价：\na02 螺丝100"_s);
     }
 
     // --- cost prices ----------------------------------------------------------------
@@ -255,26 +271,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("result");
         QTest::addColumn<QString>("stored");
+        const int done = CostService::crDone, bad = CostService::crBadNumber, large = CostService::crTooLarge;
         for (const QString& e : {u"sqlite"_s, u"pg"_s}) {
             auto row = [&](const char* name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1StringView(name))); };
-            *row("plain") << e << u"12.5"_s << true << u"12.5"_s;
-            *row("five places, half to even") << e << u" 1.23445 "_s << true << u"1.2344"_s;
-            *row("zero") << e << u"0"_s << true << u"0"_s;
-            *row("negative") << e << u"-1"_s << false << u"2.5"_s;
-            *row("no number") << e << u"abc"_s << false << u"2.5"_s;
-            *row("blank") << e << u" "_s << false << u"2.5"_s;
+            *row("plain") << e << u"12.5"_s << done << u"12.5"_s;
+            *row("five places, half to even") << e << u" 1.23445 "_s << done << u"1.2344"_s;
+            *row("zero") << e << u"0"_s << done << u"0"_s;
+            *row("the bound of typed values") << e << u"9999999.9999"_s << done << u"9999999.9999"_s;
+            *row("a pasted barcode") << e << u"6901234567892"_s << large << u"2.5"_s;
+            *row("just beyond the bound") << e << u"10000000"_s << large << u"2.5"_s;
+            *row("negative") << e << u"-1"_s << bad << u"2.5"_s;
+            *row("no number") << e << u"abc"_s << bad << u"2.5"_s;
+            *row("blank") << e << u" "_s << bad << u"2.5"_s;
         }
     }
     void customPrice()
     {
         OPEN_ENGINE();
         QFETCH(QString, text);
-        QFETCH(bool, accepted);
+        QFETCH(int, result);
         QFETCH(QString, stored);
         CostService s(*con_);
-        QCOMPARE(s.SetCustomPrice(u"A01"_s, text), accepted ? CostService::crDone : CostService::crBadNumber);
+        QCOMPARE(int(s.SetCustomPrice(u"A01"_s, text)), result);
         QCOMPARE(Money::fromVariant(con_->Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
                  M(stored));
     }
@@ -436,6 +456,9 @@ private Q_SLOTS:
         QCOMPARE(custom(QString()), QStringList{ask});
         QCOMPARE(custom(u"abc"_s), (QStringList{ask, u"请输入合法数字。"_s}));
         QCOMPARE(custom(u"-2"_s), (QStringList{ask, u"请输入合法数字。"_s}));
+        // A pasted barcode is no cost: it says why.
+        QCOMPARE(custom(u"6901234567892"_s),
+                 (QStringList{ask, u"输入的数值太大：金额、单价和数量的绝对值不能超过 9999999.9999。"_s}));
         QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
                  M(u"2.5"_s));
         QCOMPARE(custom(u"8.5"_s),
@@ -461,6 +484,40 @@ private Q_SLOTS:
         page->btnPrint->click();
         QCOMPARE(printed, BillTypeInfo(btStockView).templateName);
         driver.onDialog = nullptr;
+
+        // A cost stored before typed values were bounded: cost times stock
+        // beyond the range. Every goods is listed, the warning names the
+        // one without 库存金额, and its cost can be set back there.
+        con.Execute(u"UPDATE ZlSpInfo SET SpCosPrice = :p, SpCount = :q WHERE SpCode = 'A03'"_s,
+                    {{u"p"_s, M(u"6901234567892"_s).toVariant()}, {u"q"_s, M(u"10000"_s).toVariant()}});
+        driver.shown.clear();
+        page->btnRefresh->click();
+        QCOMPARE(boxes(driver), QStringList{u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，"
+                                            "请重新设置其成本价：\nA03 扳手"_s});
+        QCOMPARE(rs.RecordCount(), 4);
+        QVERIFY(rs.FieldAt(2, u"SpMoney"_s).IsNull());
+        QCOMPARE(rs.FieldAt(3, u"SpCode"_s).AsString(), u"B01"_s);
+        rs.SetCurrentRow(2);
+        QCOMPARE(custom(u"7"_s).value(1), u"商品编码： A03 的商品成本价修改成功，点刷新按钮获取最新数据。"_s);
+        driver.shown.clear();
+        page->btnRefresh->click();
+        QCOMPARE(boxes(driver), QStringList());
+        QCOMPARE(rs.FieldAt(2, u"SpMoney"_s).AsMoney(), M(u"70000"_s));
+
+        // A read that fails after its first row is shown like any failed
+        // query, with nothing of it in the grid.
+        QVERIFY(FailMmulAtCall(con, 2));
+        driver.shown.clear();
+        page->btnRefresh->click();
+        QStringList failed = boxes(driver);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].startsWith(u"查询商品库存出错,请重试：read failed at this row"_s), qPrintable(failed[0]));
+        QVERIFY(!rs.Active() || rs.IsEmpty());
+        QCOMPARE(page->DBGrid->model()->rowCount(), 0);
+        {
+            QSqlDatabase db = con.Database();
+            RegisterSqliteFunctions(db);
+        }
 
         // A failing query is shown and leaves the grid empty.
         con.Execute(u"ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoAway"_s);

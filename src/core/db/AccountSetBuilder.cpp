@@ -1,6 +1,7 @@
 #include "core/db/AccountSetBuilder.h"
 
 #include "core/InstallSettings.h"
+#include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
 
 #include <QDateTime>
@@ -407,9 +408,28 @@ QStringList MissingAccountSetTables(TAdoConnection& con)
     QSqlQuery q = con.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     while (q.next())
         present.insert(q.value(0).toString().toLower());
+    CheckReadEnd(con, q);
     QStringList missing;
     for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), 326))
         if (!present.contains(t.name.toLower()))
             missing << t.name;
     return missing;
+}
+
+QString AccountSetWriteWarning(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    QFile file(fileName);
+    const bool fileWritable = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    file.close();
+    QFile probe(info.absolutePath() + QStringLiteral("/.jxc-write-check-") +
+                QUuid::createUuid().toString(QUuid::Id128));
+    const bool folderWritable = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (folderWritable)
+        probe.remove();
+    if (fileWritable && folderWritable)
+        return {};
+    const QString what = !fileWritable ? QStringLiteral("账套文件不能写入") : QStringLiteral("账套文件所在的文件夹不能写入");
+    return what + QStringLiteral("，本次只能查看数据，不能保存任何修改。请把账套文件及其所在文件夹设为可写（或请管理员修改权限）后重新启动程序。\n") +
+           QDir::toNativeSeparators(info.absoluteFilePath());
 }

@@ -25,6 +25,12 @@ QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
 // The tables of an account set that the SQLite file open on `con` lacks
 // (an SQLite open succeeds on any file), in the schema's order.
 QStringList MissingAccountSetTables(TAdoConnection& con);
+// The warning at start for an account-set file that cannot be written, or
+// whose folder cannot (the engine keeps its journal beside the file): the
+// program still opens it for viewing, and nothing can be saved. "" when
+// both can be written. Tried by opening them for writing, as the engine
+// will, so that the user's own rights decide; nothing is changed.
+QString AccountSetWriteWarning(const QString& fileName);
 
 // File names in the program folder's data/ folder.
 inline const QString TemplateFileName = QStringLiteral("qvSale.MDB");

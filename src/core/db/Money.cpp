@@ -1,15 +1,26 @@
 #include "core/db/Money.h"
 
+#include "core/db/MoneyInput.h"
+
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 namespace {
 
+// The texts of the exceptions, which the program's error boxes show.
+const QByteArray& outOfRangeText()
+{
+    static const QByteArray t = MoneyTexts::OutOfRange.toUtf8();
+    return t;
+}
+const char* const kDivisionByZero = "计算时除数为零。";
+
 int64_t checked64(__int128 x)
 {
     if (x > std::numeric_limits<int64_t>::max() || x < std::numeric_limits<int64_t>::min())
-        throw std::overflow_error("money value out of range");
+        throw std::overflow_error(outOfRangeText().constData());
     return int64_t(x);
 }
 
@@ -20,7 +31,7 @@ __int128 abs128(__int128 x) { return x < 0 ? -x : x; }
 int64_t RoundHalfEvenDiv(__int128 num, __int128 divisor)
 {
     if (divisor == 0)
-        throw std::domain_error("division by zero");
+        throw std::domain_error(kDivisionByZero);
     if (divisor < 0) {
         num = -num;
         divisor = -divisor;
@@ -97,6 +108,17 @@ std::optional<Money> Money::Parse(const QString& text)
     if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
         return std::nullopt;
     return FromRaw(int64_t(raw));
+}
+
+std::optional<Money> MoneyInput::Parse(const QString& text, bool* tooLarge)
+{
+    // Parse gives nothing beyond the 64-bit range: still a number, too large.
+    static const QRegularExpression number(QStringLiteral("^\\s*(￥\\s*)?[-+]?[0-9][0-9,]*(\\.[0-9]*)?\\s*$"));
+    std::optional<Money> m = Money::Parse(text);
+    const bool large = m ? !WithinLimit(*m) : number.match(text).hasMatch();
+    if (tooLarge)
+        *tooLarge = large;
+    return large ? std::nullopt : m;
 }
 
 Money Money::ParseOr(const QString& text, Money fallback)
@@ -208,7 +230,7 @@ Money Money::Mul(Money o) const { return FromRaw(RoundHalfEvenDiv((__int128)v_ *
 Money Money::Div(Money o) const
 {
     if (o.v_ == 0)
-        throw std::domain_error("division by zero");
+        throw std::domain_error(kDivisionByZero);
     return FromRaw(RoundHalfEvenDiv((__int128)v_ * Scale, o.v_));
 }
 

@@ -1,6 +1,6 @@
 #include "core/db/Schema.h"
 
-#include "core/db/Money.h"
+#include "core/db/MoneyInput.h"
 
 #include <QFile>
 #include <QHash>
@@ -341,12 +341,22 @@ QStringList Schema::ServerPrelude()
         // The product of two counts of ten-thousandths, back in
         // ten-thousandths: the exact product divided by 10000, rounded to the
         // nearest with ties to even; a result beyond bigint is an error.
-        // The same rule as the MMUL that SQLite connections register.
+        // The same rule as the MMUL that SQLite connections register, and
+        // the same words when the result does not fit.
+        QStringLiteral("CREATE OR REPLACE FUNCTION mmul_out_of_range(a bigint, b bigint) RETURNS bigint\n"
+                       "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$\n"
+                       "BEGIN\n"
+                       "  RAISE EXCEPTION '%1' USING ERRCODE = '22003';\n"
+                       "END\n"
+                       "$$")
+            .arg(MoneyTexts::ProductOutOfRange),
         QStringLiteral("CREATE OR REPLACE FUNCTION mmul(a bigint, b bigint) RETURNS bigint\n"
                        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$\n"
-                       "  SELECT (q + CASE WHEN 2 * abs(r) > 10000 OR (2 * abs(r) = 10000 AND mod(q, 2) <> 0)\n"
-                       "                   THEN sign(r) ELSE 0 END)::bigint\n"
-                       "  FROM (SELECT div(a::numeric * b, 10000) AS q, mod(a::numeric * b, 10000) AS r) AS p\n"
+                       "  SELECT CASE WHEN v BETWEEN -9223372036854775808 AND 9223372036854775807 THEN v::bigint\n"
+                       "              ELSE mmul_out_of_range(a, b) END\n"
+                       "  FROM (SELECT q + CASE WHEN 2 * abs(r) > 10000 OR (2 * abs(r) = 10000 AND mod(q, 2) <> 0)\n"
+                       "                        THEN sign(r) ELSE 0 END AS v\n"
+                       "        FROM (SELECT div(a::numeric * b, 10000) AS q, mod(a::numeric * b, 10000) AS r) AS p) AS w\n"
                        "$$"),
     };
 }

@@ -1,6 +1,6 @@
 #include "core/db/SqliteFunctions.h"
 
-#include "core/db/Money.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/TAdoConnection.h"
 
 #include <QSqlDriver>
@@ -20,7 +20,8 @@ void mmul(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     try {
         sqlite3_result_int64(ctx, RoundHalfEvenDiv((__int128)a * b, Money::Scale));
     } catch (const std::exception&) {
-        sqlite3_result_error(ctx, "MMUL: money value out of range", -1);
+        static const QByteArray text = MoneyTexts::ProductOutOfRange.toUtf8();
+        sqlite3_result_error(ctx, text.constData(), int(text.size()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/db/TAdoConnection.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
 #include "core/db/SqliteFunctions.h"
 
@@ -18,34 +19,6 @@ EDatabaseError::EDatabaseError(QString message, TDbErrorKind kind, QString nativ
 }
 
 namespace {
-
-QString engineMessage(const QSqlError& e)
-{
-    QString db = e.databaseText().trimmed();
-    QString drv = e.driverText().trimmed();
-    if (db.isEmpty())
-        return drv.isEmpty() ? QStringLiteral("unknown database error") : drv;
-    return db;
-}
-
-// The error of a failed statement, its kind read from the engine's code:
-// SQLite (extended result codes) 2067 UNIQUE, 1555 PRIMARY KEY; PostgreSQL
-// SQLSTATE 23505 unique_violation.
-EDatabaseError statementError(const QSqlError& e, int dbType)
-{
-    const QString code = e.nativeErrorCode().trimmed();
-    TDbErrorKind kind = TDbErrorKind::Other;
-    if (dbType == 929 ? code == u"23505" : (code == u"2067" || code == u"1555"))
-        kind = TDbErrorKind::UniqueViolation;
-    return EDatabaseError(engineMessage(e), kind, code);
-}
-
-// Server error codes of a session that is gone: the connection-exception
-// class 08 and the administrator's or the crash's termination (57P01..57P03).
-bool isLostSessionCode(const QString& code)
-{
-    return code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03";
-}
 
 bool serverAnswers(const TConnectionParams& p)
 {
@@ -133,12 +106,12 @@ void TAdoConnection::Open(const TConnectionParams& p)
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, p.connectTimeout)));
         }
         if (!db.open()) {
-            const QString m = engineMessage(db.lastError());
+            const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
             if (p.dbType == 929)
-                throw ServerOpenError(p, m);
-            throw EDatabaseError(m);
+                throw ServerOpenError(p, EngineMessage(error));
+            throw StatementError(error, p.dbType);
         }
         if (p.dbType == 326) {
             try {
@@ -153,7 +126,9 @@ void TAdoConnection::Open(const TConnectionParams& p)
     try {
         if (p.dbType == 326) {
             Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-            Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // A file that cannot be written opens for reading as it is.
+            if (!SqliteFileIsReadOnly(*this))
+                Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
             Execute(QStringLiteral("PRAGMA synchronous = FULL"));
         } else {
             Execute(QStringLiteral("SET client_encoding = 'UTF8'"));
@@ -218,7 +193,7 @@ bool TAdoConnection::reopen()
 bool TAdoConnection::connectionBroken(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode().trimmed();
-    if (isLostSessionCode(code))
+    if (IsLostSessionCode(code))
         return true;
     if (!code.isEmpty())
         return false; // the server answered with its own refusal
@@ -227,21 +202,21 @@ bool TAdoConnection::connectionBroken(const QSqlError& e)
     if (probe.exec(QStringLiteral("SELECT 1")))
         return false;
     const QString probeCode = probe.lastError().nativeErrorCode().trimmed();
-    return probeCode.isEmpty() || isLostSessionCode(probeCode);
+    return probeCode.isEmpty() || IsLostSessionCode(probeCode);
 }
 
 void TAdoConnection::fail(const QSqlError& e)
 {
     // While opening again, a failure is that of the opening.
     if (params_.dbType != 929 || reopening_ || !connectionBroken(e))
-        throw statementError(e, params_.dbType);
+        throw StatementError(e, params_.dbType);
     const bool inTrans = inTrans_, committing = committing_;
     committing_ = false;
     const QString code = e.nativeErrorCode().trimmed();
     // The server ended the session and rolled back its open transaction.
     closeDb();
     if (!reopen())
-        throw EDatabaseError(lost_connection::Broken + u'\n' + engineMessage(e), TDbErrorKind::ConnectionLost, code);
+        throw EDatabaseError(lost_connection::Broken + u'\n' + EngineMessage(e), TDbErrorKind::ConnectionLost, code);
     const QString& what = committing ? lost_connection::CommitUnknown
                           : inTrans  ? lost_connection::NothingStored
                                      : lost_connection::Reconnected;

@@ -1,6 +1,7 @@
 #include "core/db/TRecordSet.h"
 
 #include "core/RunState.h"
+#include "core/db/EngineChecks.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -680,6 +681,7 @@ void TRecordSet::readRows(QSqlQuery& q, const QList<int>& columnOfField)
             slots[c.slot] = cellFromDb(q.value(c.column), c.kind);
         rows_.append(std::move(r));
     }
+    CheckReadEnd(*con_, q);
 }
 
 void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& params)

@@ -1,0 +1,54 @@
+#pragma once
+// Reads that fail after their first rows, on a file account set's own
+// connection: SQL functions registered on it that raise at a chosen row, so
+// that a forward-only read gets rows before the error.
+#include "core/db/TAdoConnection.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace testing_support {
+
+namespace failing_reads_detail {
+inline sqlite3* handleOf(TAdoConnection& con)
+{
+    const QVariant h = con.Database().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+inline void failAt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_int64(argv[0]) == sqlite3_value_int64(argv[1]))
+        sqlite3_result_error(ctx, "read failed at this row", -1);
+    else
+        sqlite3_result_value(ctx, argv[0]);
+}
+inline void mmulFailing(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* left = static_cast<int*>(sqlite3_user_data(ctx));
+    if (--*left == 0)
+        sqlite3_result_error(ctx, "read failed at this row", -1);
+    else
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) * sqlite3_value_int64(argv[1]) / 10000);
+}
+} // namespace failing_reads_detail
+
+// FAILAT(x, n): x, except that it raises when x equals n.
+inline bool RegisterFailAt(TAdoConnection& con)
+{
+    sqlite3* h = failing_reads_detail::handleOf(con);
+    return h && sqlite3_create_function_v2(h, "FAILAT", 2, SQLITE_UTF8, nullptr, failing_reads_detail::failAt,
+                                           nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// MMUL that raises at its n-th call from now on (and multiplies without the
+// rounding before it): a listing that multiplies per row fails at its n-th row.
+inline bool FailMmulAtCall(TAdoConnection& con, int n)
+{
+    sqlite3* h = failing_reads_detail::handleOf(con);
+    return h && sqlite3_create_function_v2(h, "MMUL", 2, SQLITE_UTF8, new int(n), failing_reads_detail::mmulFailing,
+                                           nullptr, nullptr, [](void* p) { delete static_cast<int*>(p); }) == SQLITE_OK;
+}
+
+} // namespace testing_support
