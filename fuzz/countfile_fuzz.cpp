@@ -45,11 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray file(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
 
     const TCountReadResult r = ReadCountBytes(file, sep, fmt, freeRows);
-    const qsizetype lines = lineCount(file);
+    // Lines are counted in the text as read (UTF-16 turned into UTF-8).
+    const QByteArray text = CountFileText(file);
+    const qsizetype lines = lineCount(text);
 
-    // Rows, or an error naming a line of the file.
+    // Rows, or an error naming a line of the file; a NUL other than
+    // UTF-16's refuses the whole file.
     FUZZ_CHECK(r.entries.size() <= freeRows.size(), "no more rows than free");
-    if (r.ok()) {
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0) {
+        FUZZ_CHECK(r.error == CountFileNulText(int(text.first(nul).count('\n')) + 1), "a NUL names its line");
+        FUZZ_CHECK(r.entries.isEmpty() && r.notImported == 0, "nothing of a file with a NUL taken");
+    } else if (r.ok()) {
         FUZZ_CHECK(r.errorLine == 0, "no line named without an error");
         FUZZ_CHECK(r.entries.size() + r.notImported == lines, "every line taken or counted");
     } else {

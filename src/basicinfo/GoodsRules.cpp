@@ -76,7 +76,30 @@ TParams paramsOf(const TGoodsValues& v, const QString& operMan, const QDateTime&
             {u"IMCode"_s, v.IMCode}};
 }
 
+// Runs `write` (a write that gives a goods the class `classId`) in one
+// transaction after the class row is read and, on the server, held FOR
+// SHARE: a class deleted before refuses the write, and a delete of the
+// class waits for the write to commit and then finds the goods in it.
+template <class F>
+void inClassKept(TAdoConnection& con, qint64 classId, F&& write)
+{
+    const QString share = con.DBType() == DB_SERVER ? u" FOR SHARE"_s : QString();
+    con.BeginTrans();
+    try {
+        if (!con.Exec(u"SELECT MainID FROM ZlSpClass WHERE MainID=:iID"_s + share, {{u"iID"_s, classId}}).next())
+            throw EDatabaseError(GoodsClassGoneText());
+        write();
+        con.CommitTrans();
+    } catch (...) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    }
+}
+
 } // namespace
+
+QString GoodsClassGoneText() { return u"所属类别已不存在，可能已被其他用户删除，请重新选择商品的所属类别。"_s; }
 
 TGoodsValues GoodsValuesOf(const TGoodsInput& in)
 {
@@ -108,24 +131,28 @@ void InsertGoods(TAdoConnection& con, const TGoodsValues& v, const QString& oper
     TParams p = paramsOf(v, operMan, now);
     p.insert(u"InputDate"_s, now);
     p.insert(u"SpCount"_s, QVariant::fromValue(Money()));
-    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpSn, SpName, SpKg, SpPinPai, SpColor, SpClass, SpDw, SpPrice, "
-                "SpOutPrice, SpNote, SpState, InputDate, LastModDate, OperMan, SpCount, SpLow, SpHi, IMCode) "
-                "VALUES (:SpCode, :SpSn, :SpName, :SpKg, :SpPinPai, :SpColor, :SpClass, :SpDw, :SpPrice, "
-                ":SpOutPrice, :SpNote, :SpState, :InputDate, :LastModDate, :OperMan, :SpCount, :SpLow, :SpHi, "
-                ":IMCode)"_s,
-                p);
+    inClassKept(con, v.SpClass, [&] {
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpSn, SpName, SpKg, SpPinPai, SpColor, SpClass, SpDw, SpPrice, "
+                    "SpOutPrice, SpNote, SpState, InputDate, LastModDate, OperMan, SpCount, SpLow, SpHi, IMCode) "
+                    "VALUES (:SpCode, :SpSn, :SpName, :SpKg, :SpPinPai, :SpColor, :SpClass, :SpDw, :SpPrice, "
+                    ":SpOutPrice, :SpNote, :SpState, :InputDate, :LastModDate, :OperMan, :SpCount, :SpLow, :SpHi, "
+                    ":IMCode)"_s,
+                    p);
+    });
 }
 
 void UpdateGoods(TAdoConnection& con, const TGoodsValues& v, const QString& operMan, const QDateTime& now)
 {
-    const int n = con.Execute(u"UPDATE ZlSpInfo SET SpSn=:SpSn, SpName=:SpName, SpKg=:SpKg, SpPinPai=:SpPinPai, "
-                              "SpColor=:SpColor, SpClass=:SpClass, SpDw=:SpDw, SpPrice=:SpPrice, "
-                              "SpOutPrice=:SpOutPrice, SpNote=:SpNote, SpState=:SpState, "
-                              "LastModDate=:LastModDate, OperMan=:OperMan, SpLow=:SpLow, SpHi=:SpHi, "
-                              "IMCode=:IMCode WHERE SpCode=:SpCode"_s,
-                              paramsOf(v, operMan, now));
-    if (n == 0)
-        throw EDatabaseError(u"商品资料【%1】已不存在。"_s.arg(v.SpCode));
+    inClassKept(con, v.SpClass, [&] {
+        const int n = con.Execute(u"UPDATE ZlSpInfo SET SpSn=:SpSn, SpName=:SpName, SpKg=:SpKg, SpPinPai=:SpPinPai, "
+                                  "SpColor=:SpColor, SpClass=:SpClass, SpDw=:SpDw, SpPrice=:SpPrice, "
+                                  "SpOutPrice=:SpOutPrice, SpNote=:SpNote, SpState=:SpState, "
+                                  "LastModDate=:LastModDate, OperMan=:OperMan, SpLow=:SpLow, SpHi=:SpHi, "
+                                  "IMCode=:IMCode WHERE SpCode=:SpCode"_s,
+                                  paramsOf(v, operMan, now));
+        if (n == 0)
+            throw EDatabaseError(u"商品资料【%1】已不存在。"_s.arg(v.SpCode));
+    });
 }
 
 void RefreshGoodsRow(TRecordSet& rs, TAdoConnection& con, const QString& code)

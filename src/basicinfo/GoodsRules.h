@@ -66,11 +66,18 @@ struct TGoodsValues {
 TGoodsValues GoodsValuesOf(const TGoodsInput& in);
 
 // Stores a new goods record: stock 0, creation and last change `now`, the
-// operator `operMan`. Raises EDatabaseError (a taken code) or EConvertError.
+// operator `operMan`. One transaction that first reads the goods' class
+// and, on the server, holds it (FOR SHARE) until the record is stored, so
+// that a class deleted at the same time never leaves the goods without
+// one. Raises EDatabaseError (a taken code; GoodsClassGoneText when the
+// class is gone) or EConvertError.
 void InsertGoods(TAdoConnection& con, const TGoodsValues& v, const QString& operMan, const QDateTime& now);
 // Stores the inputs into the goods record of v.SpCode; creation time, stock
-// and cost stay. Raises as InsertGoods.
+// and cost stay. The class is held as InsertGoods holds it. Raises as
+// InsertGoods.
 void UpdateGoods(TAdoConnection& con, const TGoodsValues& v, const QString& operMan, const QDateTime& now);
+// The refusal of a goods record whose class no longer exists.
+QString GoodsClassGoneText();
 // Re-reads the goods record of the code into the shared goods record set
 // (replacing its row or appending it) and makes it current; nothing while
 // the record set is closed.

@@ -164,13 +164,35 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
     try {
         // The tests and the delete are one statement, so that a sub-class or
         // a goods record that takes the class at that moment keeps it.
-        if (dm->ADOCon.Execute(QStringLiteral("DELETE FROM %1 WHERE MainID=:k1 "
-                                              "AND NOT EXISTS (SELECT 1 FROM %1 WHERE ParentID=:k2) "
-                                              "AND NOT EXISTS (SELECT 1 FROM %2 WHERE SpClass=:k3)")
-                                   .arg(ATableName, AGoodsTable),
-                               {{QStringLiteral("k1"), rec->MainKey},
-                                {QStringLiteral("k2"), rec->MainKey},
-                                {QStringLiteral("k3"), rec->MainKey}}) > 0)
+        const QString conditional = QStringLiteral("DELETE FROM %1 WHERE MainID=:k1 "
+                                                   "AND NOT EXISTS (SELECT 1 FROM %1 WHERE ParentID=:k2) "
+                                                   "AND NOT EXISTS (SELECT 1 FROM %2 WHERE SpClass=:k3)")
+                                        .arg(ATableName, AGoodsTable);
+        const TParams keys{{QStringLiteral("k1"), rec->MainKey},
+                           {QStringLiteral("k2"), rec->MainKey},
+                           {QStringLiteral("k3"), rec->MainKey}};
+        TAdoConnection& con = dm->ADOCon;
+        int deleted = 0;
+        if (con.DBType() == DB_SERVER) {
+            // On the server a goods save holds its class FOR SHARE until it
+            // commits. The class row is locked first, which waits for such a
+            // save; the delete that follows is a statement of its own and so
+            // sees the goods the save stored (a single statement would test
+            // with what it saw before it waited).
+            con.BeginTrans();
+            try {
+                con.Exec(QStringLiteral("SELECT MainID FROM %1 WHERE MainID=:MainKey FOR UPDATE").arg(ATableName), key);
+                deleted = con.Execute(conditional, keys);
+                con.CommitTrans();
+            } catch (...) {
+                if (con.InTransaction())
+                    con.RollbackTrans();
+                throw;
+            }
+        } else {
+            deleted = con.Execute(conditional, keys);
+        }
+        if (deleted > 0)
             return;
         // Nothing deleted: say why.
         if (dm->ADOCon.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE ParentID=:MainKey LIMIT 1").arg(ATableName), key)

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +55,72 @@ QString lineError(int line, const char* what)
     return u"文件第%1行%2，读取到此停止。"_s.arg(line).arg(QString::fromUtf8(what));
 }
 
+// The 1-based line of the byte at `at`.
+int lineOfByte(const QByteArray& bytes, qsizetype at)
+{
+    return int(std::count(bytes.cbegin(), bytes.cbegin() + at, '\n')) + 1;
+}
+
+TCountReadResult refused(int line, const QString& error)
+{
+    TCountReadResult r;
+    r.errorLine = line;
+    r.error = error;
+    return r;
+}
+
+enum class TextKind { Bytes, Utf16LE, Utf16BE };
+
+// Text saved as "Unicode" is UTF-16: its byte-order mark tells the byte
+// order. Without a mark its first bytes tell it: taken in pairs, every
+// digit, separator and line end is a pair with one NUL, on the low side of
+// the pair in little endian and on the high side in big endian (a Chinese
+// character mostly has none), and no pair is two NULs (no text holds the
+// character 0; a damaged file's run of NULs does). Any other text holds no
+// NUL at all.
+TextKind textKind(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextKind::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextKind::Utf16BE;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 512) & ~qsizetype(1);
+    int little = 0, big = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        const bool first = bytes[i] == '\0', second = bytes[i + 1] == '\0';
+        if (first && second)
+            return TextKind::Bytes;
+        little += second && !first;
+        big += first && !second;
+    }
+    if (little > big)
+        return TextKind::Utf16LE;
+    if (big > little)
+        return TextKind::Utf16BE;
+    return TextKind::Bytes;
+}
+
 } // namespace
+
+QByteArray CountFileText(const QByteArray& bytes)
+{
+    const TextKind kind = textKind(bytes);
+    if (kind == TextKind::Bytes)
+        return bytes;
+    // The decoder drops the byte-order mark.
+    QStringDecoder decode(kind == TextKind::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return QString(decode(bytes)).toUtf8();
+}
+
+QString CountFileTooLargeText()
+{
+    return u"文件太大（超过%1 MB），不是盘点机导出的数据文件，没有导入。"_s.arg(kCountFileMaxBytes / (1024 * 1024));
+}
+
+QString CountFileNulText(int line)
+{
+    return u"文件第%1行含有空字符，不是文本文件，没有导入。"_s.arg(line);
+}
 
 QChar CountSeparatorChar(TCountSeparator sep) { return sep == TCountSeparator::Comma ? u',' : u'\t'; }
 
@@ -102,8 +169,9 @@ QStringList SplitCountLine(const QString& line, TCountSeparator sep)
     return fields;
 }
 
-TCountReadResult ReadCountLines(QIODevice& in, TCountSeparator sep, const QString& countFormat,
-                                const QList<int>& freeRows)
+namespace {
+
+TCountReadResult readLines(QIODevice& in, TCountSeparator sep, const QString& countFormat, const QList<int>& freeRows)
 {
     TCountReadResult r;
     QByteArray bytes;
@@ -149,13 +217,31 @@ TCountReadResult ReadCountLines(QIODevice& in, TCountSeparator sep, const QStrin
     return r;
 }
 
+} // namespace
+
+TCountReadResult ReadCountLines(QIODevice& in, TCountSeparator sep, const QString& countFormat,
+                                const QList<int>& freeRows)
+{
+    // At most one byte past the limit is read, whatever the device holds.
+    const QByteArray bytes = in.read(kCountFileMaxBytes + 1);
+    if (bytes.size() > kCountFileMaxBytes)
+        return refused(0, CountFileTooLargeText());
+    if (bytes.isEmpty() && !in.atEnd())
+        return refused(1, u"文件读取失败：%1"_s.arg(in.errorString()));
+    return ReadCountBytes(bytes, sep, countFormat, freeRows);
+}
+
 TCountReadResult ReadCountBytes(const QByteArray& bytes, TCountSeparator sep, const QString& countFormat,
                                 const QList<int>& freeRows)
 {
-    QByteArray copy = bytes;
-    QBuffer buf(&copy);
+    if (bytes.size() > kCountFileMaxBytes)
+        return refused(0, CountFileTooLargeText());
+    QByteArray text = CountFileText(bytes);
+    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+        return refused(lineOfByte(text, nul), CountFileNulText(lineOfByte(text, nul)));
+    QBuffer buf(&text);
     buf.open(QIODevice::ReadOnly);
-    return ReadCountLines(buf, sep, countFormat, freeRows);
+    return readLines(buf, sep, countFormat, freeRows);
 }
 
 TCountReadResult ReadCountFile(const QString& path, TCountSeparator sep, const QString& countFormat,
@@ -167,6 +253,9 @@ TCountReadResult ReadCountFile(const QString& path, TCountSeparator sep, const Q
         r.error = u"文件打开失败："_s + f.errorString();
         return r;
     }
+    // A file too large is refused by its size before anything is read.
+    if (f.size() > kCountFileMaxBytes)
+        return refused(0, CountFileTooLargeText());
     return ReadCountLines(f, sep, countFormat, freeRows);
 }
 

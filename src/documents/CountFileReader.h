@@ -20,6 +20,19 @@ QChar CountSeparatorChar(TCountSeparator sep);
 
 // Lines longer than this many bytes (without their line end) are refused.
 constexpr int kCountLineMaxBytes = 4096;
+// A file larger than this is refused before it is read: a counter's export
+// of even a hundred thousand counts is a fraction of it.
+constexpr qint64 kCountFileMaxBytes = 16 * 1024 * 1024;
+
+// The bytes of a count file as its lines are read: a file saved as UTF-16
+// (little or big endian, told by its byte-order mark or by the NULs of its
+// first bytes) turned into UTF-8 without the mark, any other as it is.
+QByteArray CountFileText(const QByteArray& bytes);
+
+// The refusals of a whole file: too large, and holding a NUL (first on line
+// `line`) when it is no UTF-16 text.
+QString CountFileTooLargeText();
+QString CountFileNulText(int line);
 
 // Splits one line into fields: leading blanks and control characters are
 // skipped; a field ends at the separator or at a blank or control
@@ -46,8 +59,12 @@ struct TCountReadResult {
 };
 
 // Reads the lines of `in` into `freeRows` (grid row numbers, in the order
-// they are to be filled). Each line is UTF-8 when its bytes are valid UTF-8
-// (a byte-order mark before the first line skipped), else GBK. The quantity
+// they are to be filled). A file saved as UTF-16 (little or big endian,
+// with or without its byte-order mark) is read as such; otherwise each line
+// is UTF-8 when its bytes are valid UTF-8 (a byte-order mark before the
+// first line skipped), else GBK. A file over kCountFileMaxBytes (at most
+// one byte more is read) or one that holds a NUL other than UTF-16's is
+// refused: nothing of it is taken. The quantity
 // is read with "." as the decimal point and no thousands separators, and
 // written in `countFormat` (the display format for counts, e.g. "0."). A bad
 // line stops the reading and leaves nothing of itself; the lines before it
@@ -59,7 +76,8 @@ TCountReadResult ReadCountLines(QIODevice& in, TCountSeparator sep, const QStrin
 TCountReadResult ReadCountBytes(const QByteArray& bytes, TCountSeparator sep, const QString& countFormat,
                                 const QList<int>& freeRows);
 // As ReadCountLines, from a file; a file that cannot be opened gives
-// "文件打开失败：" and the reason.
+// "文件打开失败：" and the reason, one whose size is over the limit is
+// refused before anything of it is read.
 TCountReadResult ReadCountFile(const QString& path, TCountSeparator sep, const QString& countFormat,
                                const QList<int>& freeRows);
 

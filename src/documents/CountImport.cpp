@@ -38,7 +38,7 @@ TCountGoodsLookup CountGoodsLookup(TAdoConnection& con)
 }
 
 TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCountRow>& rows,
-                                           const TCountGoodsLookup& lookup, const QString& countFormat)
+                                           const TCountGoodsLookup& lookup, const QString& countFormat, int dbType)
 {
     struct Resolved {
         int row;
@@ -61,12 +61,18 @@ TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCou
     std::stable_sort(resolved.begin(), resolved.end(),
                      [](const Resolved& a, const Resolved& b) { return a.row < b.row; });
 
-    for (int r = 1; r < grid.RowCount(); ++r)
-        grid.ClearRow(r);
-    grid.NumberRows();
-
+    // The lines as they are to stand, worked out in full before the grid
+    // changes, so that a sum too large to hold leaves it as it was.
+    struct Line {
+        int row;
+        const TCountGoods* goods;
+        QString qty;  // the first row's quantity text
+        Money sum;    // the counts of every row of the goods
+        bool summed;  // more than one row added up
+    };
+    QList<Line> lines;
+    QHash<QString, qsizetype> lineOf; // the goods code's key -> its line
     TCountFillResult res;
-    QHash<QString, int> lineOf; // goods code without letter case -> its line
     for (const Resolved& r : resolved) {
         const std::optional<Money> qty = ParseCountQuantity(r.qty);
         if (!qty) {
@@ -83,10 +89,17 @@ TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCou
             continue;
         }
         const TCountGoods& g = *r.goods;
-        const QString key = g.code.toLower();
-        if (const auto line = lineOf.constFind(key); line != lineOf.constEnd()) {
-            const Money sum = grid.Value(C::Counted, *line) + *qty;
-            grid.SetValue(C::Counted, *line, sum, countFormat);
+        const QString key = GoodsCodeKey(g.code, dbType);
+        if (const auto at = lineOf.constFind(key); at != lineOf.constEnd()) {
+            Line& line = lines[*at];
+            int64_t sum = 0;
+            if (__builtin_add_overflow(line.sum.raw(), qty->raw(), &sum)) {
+                TCountFillResult refused;
+                refused.error = CountSumTooLargeText(g.code, line.row, r.row);
+                return refused;
+            }
+            line.sum = Money::FromRaw(sum);
+            line.summed = true;
             ++res.taken;
             continue;
         }
@@ -94,19 +107,49 @@ TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCou
             res.pastLastLineRows << r.row;
             continue;
         }
-        grid.SetCells(C::Code, r.row, g.code);
-        grid.SetCells(C::Name, r.row, g.name);
-        grid.SetCells(C::Color, r.row, g.color);
-        grid.SetCells(C::Kg, r.row, g.kg);
-        grid.SetCells(C::Dw, r.row, g.dw);
-        grid.SetCells(C::Counted, r.row, r.qty);
-        grid.SetCells(C::Book, r.row, g.count.ToString());
-        grid.SetCells(C::Note, r.row, g.note);
-        lineOf.insert(key, r.row);
+        lineOf.insert(key, lines.size());
+        lines << Line{r.row, &g, r.qty, *qty, false};
         ++res.taken;
+    }
+
+    for (int r = 1; r < grid.RowCount(); ++r)
+        grid.ClearRow(r);
+    grid.NumberRows();
+    for (const Line& line : lines) {
+        const TCountGoods& g = *line.goods;
+        grid.SetCells(C::Code, line.row, g.code);
+        grid.SetCells(C::Name, line.row, g.name);
+        grid.SetCells(C::Color, line.row, g.color);
+        grid.SetCells(C::Kg, line.row, g.kg);
+        grid.SetCells(C::Dw, line.row, g.dw);
+        if (line.summed)
+            grid.SetValue(C::Counted, line.row, line.sum, countFormat);
+        else
+            grid.SetCells(C::Counted, line.row, line.qty);
+        grid.SetCells(C::Book, line.row, g.count.ToString());
+        grid.SetCells(C::Note, line.row, g.note);
     }
     return res;
 }
+
+QString CountSumTooLargeText(const QString& code, int firstRow, int row)
+{
+    return u"商品%1的盘点数量（第%2行起）加上第%3行后超出了可以记录的范围，盘点单没有改变，"
+           "请检查这些行的数量。"_s.arg(code).arg(firstRow).arg(row);
+}
+
+namespace {
+
+// The rows named by their numbers, the first ten of them: "第4、7、9行".
+QString rowNumbers(const QList<int>& rows)
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < rows.size() && i < kCountUnknownListed; ++i)
+        shown << QString::number(rows[i]);
+    return u"第"_s + shown.join(u"、"_s) + (rows.size() > shown.size() ? u"行等"_s : u"行"_s);
+}
+
+} // namespace
 
 QString CountFillReport(const TCountFillResult& r, int lastLine)
 {
@@ -114,16 +157,19 @@ QString CountFillReport(const TCountFillResult& r, int lastLine)
         return QString();
     QStringList parts;
     if (!r.unknownRows.isEmpty()) {
-        QString t = u"%1行的条码找不到对应的商品，条码：%2"_s.arg(r.unknownRows.size())
+        QString t = u"%1的条码找不到对应的商品（共%2行），条码：%3"_s.arg(rowNumbers(r.unknownRows))
+                        .arg(r.unknownRows.size())
                         .arg(r.unknownBarcodes.join(u"、"_s));
         if (r.unknownBarcodeCount > r.unknownBarcodes.size())
             t += u"等%1个"_s.arg(r.unknownBarcodeCount);
         parts << t;
     }
     if (!r.pastLastLineRows.isEmpty())
-        parts << u"%1行超出了盘点单的最后一行（第%2行），其商品不在已导入的行中"_s.arg(r.pastLastLineRows.size())
-                     .arg(lastLine);
+        parts << u"%1超出了盘点单的最后一行（第%2行），其商品不在已导入的行中（共%3行）"_s
+                     .arg(rowNumbers(r.pastLastLineRows))
+                     .arg(lastLine)
+                     .arg(r.pastLastLineRows.size());
     if (!r.badQtyRows.isEmpty())
-        parts << u"%1行的数量不是合法的数字"_s.arg(r.badQtyRows.size());
+        parts << u"%1的数量不是合法的数字（共%2行）"_s.arg(rowNumbers(r.badQtyRows)).arg(r.badQtyRows.size());
     return u"盘点机数据中有%1行没有导入盘点单：\n"_s.arg(r.notTaken()) + parts.join(u"；\n"_s) + u"。"_s;
 }

@@ -46,10 +46,14 @@ struct TCountFillResult {
     int unknownBarcodeCount = 0;   // how many different barcodes named no goods
     QList<int> pastLastLineRows;   // rows past the grid's last line whose goods stood on no line
     QList<int> badQtyRows;         // rows whose quantity reads as no number
+    // Why nothing was filled and the grid was left as it was (the counts of
+    // one goods add up to more than a quantity can hold); empty otherwise.
+    QString error;
     int notTaken() const { return int(unknownRows.size() + pastLastLineRows.size() + badQtyRows.size()); }
 };
 
-// The most unknown barcodes the result lists.
+// The most unknown barcodes the result lists, and the most row numbers
+// the report names for each reason.
 constexpr int kCountUnknownListed = 10;
 
 // Fills the stocktaking grid (StockCol columns) from the dialog's rows.
@@ -59,12 +63,22 @@ constexpr int kCountUnknownListed = 10;
 // quantity text, book = the goods' stock, note. A goods that already stands
 // on a line gets the row's count added to that line (written in
 // `countFormat`, the exact sum kept), as a stocktaking holds one line per
-// goods. A row is not taken when its barcode names no goods, when its
-// quantity is no number, or when it lies past the grid's last line and its
-// goods stands on no line. Rows with a blank barcode are passed over.
+// goods; goods codes compare as the account set of `dbType` compares them
+// (GoodsCodeKey). A row is not taken when its barcode names no goods, when
+// its quantity is no number, or when it lies past the grid's last line and
+// its goods stands on no line. Rows with a blank barcode are passed over.
+// When the counts of one goods add up to more than a quantity can hold,
+// nothing is filled: the grid stays as it was and the result's error says
+// why (CountSumTooLargeText).
 TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCountRow>& rows,
-                                           const TCountGoodsLookup& lookup, const QString& countFormat);
+                                           const TCountGoodsLookup& lookup, const QString& countFormat,
+                                           int dbType);
+
+// The refusal of counts of goods `code` that add up past what a quantity
+// can hold, from its line's row `firstRow` on, at row `row`.
+QString CountSumTooLargeText(const QString& code, int firstRow, int row);
 
 // The information about the rows not taken, for a grid whose last line is
-// `lastLine`; empty when every row was taken.
+// `lastLine`: for each reason the rows (the first ten of them) and how many;
+// empty when every row was taken.
 QString CountFillReport(const TCountFillResult& r, int lastLine);

@@ -1,22 +1,52 @@
 #include "documents/StockRecount.h"
 
+#include "core/UnitDm.h"
 #include "documents/StockMoves.h"
+#include "documents/TradingSave.h"
+#include "framework/SystemInit.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Every goods' reviewed stock as rows (c, n). Every goods takes part
+// through a member of its own with 0, so that the grouped sums name every
+// goods and one without reviewed lines gets 0. Codes group and match as
+// the code columns compare: without letter case.
+QString reviewedStockSql()
+{
+    return QStringLiteral("SELECT c, SUM(q) AS n FROM (SELECT SpCode AS c, 0 AS q FROM ZlSpInfo UNION ALL "
+                          "SELECT m.SpCode, m.Qty FROM (%1) m) s GROUP BY c")
+        .arg(ReviewedStockMovesSql());
+}
+
+// Begins the transaction that holds the goods against every review until
+// it ends.
+void beginLocked(TAdoConnection& con)
+{
+    con.BeginTrans(); // a file account set takes its write lock here
+    if (con.DBType() == 929)
+        con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+}
+
+void rollbackQuietly(TAdoConnection& con)
+{
+    try {
+        if (con.InTransaction())
+            con.RollbackTrans();
+    } catch (const EDatabaseError&) {
+    }
+}
+
+} // namespace
 
 int StockRecount(TAdoConnection& con)
 {
-    // Every goods takes part through a member of its own with 0, so that
-    // the grouped sums name every goods and one without reviewed lines
-    // gets 0. Codes group and match as the code columns compare: without
-    // letter case.
     const QString sql =
-        QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (SELECT c, SUM(q) AS n FROM ("
-                       "SELECT SpCode AS c, 0 AS q FROM ZlSpInfo UNION ALL "
-                       "SELECT m.SpCode, m.Qty FROM (%1) m) s GROUP BY c) v WHERE ZlSpInfo.SpCode = v.c")
-            .arg(ReviewedStockMovesSql());
+        QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (%1) v WHERE ZlSpInfo.SpCode = v.c").arg(reviewedStockSql());
     try {
-        con.BeginTrans(); // a file account set takes its write lock here
-        if (con.DBType() == 929)
-            con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+        beginLocked(con);
         const int goods = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode IS NOT NULL")).toInt();
         const int set = con.Execute(sql);
         if (set != goods)
@@ -24,11 +54,85 @@ int StockRecount(TAdoConnection& con)
         con.CommitTrans();
         return set;
     } catch (...) {
-        try {
-            if (con.InTransaction())
-                con.RollbackTrans();
-        } catch (const EDatabaseError&) {
-        }
+        rollbackQuietly(con);
         throw;
     }
 }
+
+QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, const QString& operMan)
+{
+    const QString sql = QStringLiteral("SELECT g.SpCode, g.SpName, g.SpColor, g.SpKg, g.SpDw, g.SpCount, g.SpCosPrice, v.n "
+                                       "FROM ZlSpInfo g JOIN (%1) v ON g.SpCode = v.c ORDER BY g.SpCode")
+                            .arg(reviewedStockSql());
+    const TTradingKind& kind = TradingKind(tkStockIn);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            beginLocked(con);
+            QList<TStockLine> lines;
+            {
+                QSqlQuery q = con.Exec(sql);
+                while (q.next()) {
+                    const Money unheld = Money::fromVariant(q.value(5)) - Money::fromVariant(q.value(7));
+                    if (unheld.isZero())
+                        continue;
+                    TStockLine l;
+                    l.spCode = q.value(0).toString().trimmed();
+                    l.spName = q.value(1).toString().trimmed();
+                    l.spColor = q.value(2).toString().trimmed();
+                    l.spKg = q.value(3).toString().trimmed();
+                    l.spDw = q.value(4).toString().trimmed();
+                    l.qty = unheld;
+                    l.price = Money::fromVariant(q.value(6));
+                    l.money = l.qty.Mul(l.price);
+                    lines << l;
+                }
+                // A read that fails part way must not pass for the end.
+                if (q.lastError().isValid())
+                    throw EDatabaseError(q.lastError().text());
+            }
+            QStringList codes;
+            for (qsizetype from = 0; from < lines.size(); from += kOpeningLinesPerBill) {
+                QList<TStockLine> part = lines.mid(from, kOpeningLinesPerBill);
+                TStockHeader h;
+                h.date = date;
+                h.handler = operMan;
+                h.operMan = operMan;
+                h.inOutType = kOpeningStockType;
+                h.note = kOpeningStockType;
+                for (qsizetype i = 0; i < part.size(); ++i) {
+                    part[i].sh = int(i) + 1;
+                    h.billQty += part[i].qty;
+                    h.billMoney += part[i].money;
+                }
+                codes << StoreReviewedStockBill(con, kind, h, part, operMan);
+            }
+            con.CommitTrans();
+            return codes;
+        } catch (const EDatabaseError& e) {
+            rollbackQuietly(con);
+            if (e.IsUniqueViolation() && attempt < Tdm::StoreNumberAttempts)
+                continue;
+            throw;
+        } catch (const std::exception& e) {
+            // A quantity or amount beyond what can be held.
+            rollbackQuietly(con);
+            throw EDatabaseError(QStringLiteral("保留的库存数量或金额超出了可以记录的范围（%1）。")
+                                     .arg(QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+namespace {
+
+// The initialisation that clears stock documents and keeps the stock writes
+// the stock down as of the day it runs.
+const bool keptStockRecorded = (RegisterKeptStockRecorder([](TAdoConnection& con, const QStringList& cleared,
+                                                             const QString& operMan) -> QStringList {
+                                    for (const TStockMoveKind& k : StockMoveKinds())
+                                        if (cleared.contains(k.headerTable, Qt::CaseInsensitive))
+                                            return StoreUnheldStockAsOpening(con, QDate::currentDate(), operMan);
+                                    return {};
+                                }),
+                                true);
+
+} // namespace

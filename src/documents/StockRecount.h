@@ -16,5 +16,26 @@
 //   catch (const EDatabaseError& e) { ShowWarning(u"核算失败。" + e.Message()); }
 #include "core/db/TAdoConnection.h"
 
+#include <QDate>
+#include <QStringList>
+
 // Returns the number of goods rows set.
 int StockRecount(TAdoConnection& con);
+
+// The stock on hand that no reviewed document holds (the goods' SpCount
+// less what their reviewed lines add up to, the sum the recount takes),
+// written down as reviewed other stock-in documents of the type
+// kOpeningStockType, dated `date`, handled and reviewed by `operMan`: one
+// line per goods with such stock, its quantity that stock (below 0 where
+// the documents hold more than is on hand), its price the goods' cost,
+// at most kOpeningLinesPerBill lines a document. The stock itself does not
+// move: afterwards the recount, the in/out pages and the stock agree.
+// One transaction, locked as the recount locks; a number taken by another
+// workstation meanwhile runs it again. Returns the numbers of the documents
+// written, none when every goods' stock is held by documents. Raises
+// EDatabaseError after rolling back.
+QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, const QString& operMan);
+
+inline const QString kOpeningStockType = QStringLiteral("期初库存");
+// As many lines as an entry form shows, so each document opens whole.
+constexpr int kOpeningLinesPerBill = 100;

@@ -2,6 +2,8 @@
 
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
+#include "documents/GoodsLock.h"
+#include "framework/BillInputRules.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -221,6 +223,15 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
 }
 
 } // namespace
+
+void LockGoodsRows(TAdoConnection& con, const QStringList& codes)
+{
+    QMap<QString, QString> keyed; // ordered by key: the lock order
+    for (const QString& code : codes)
+        if (!code.trimmed().isEmpty())
+            keyed.insert(GoodsCodeKey(code, con.DBType()), code.trimmed());
+    LockGoods(con, keyed);
+}
 
 void RollbackPostingQuietly(TAdoConnection& con)
 {

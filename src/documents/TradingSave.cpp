@@ -150,6 +150,31 @@ TBillColumns checked(const TBillColumns& bill, const TSaveCheck& check)
     return b;
 }
 
+// Stores a new document under `number` inside the open transaction:
+// unreviewed, or reviewed by `reviewer` when it is not empty.
+void storeNew(TAdoConnection& con, const TBillTables& k, const TBillColumns& bill, const QString& operMan,
+              const QString& number, const QString& reviewer = QString())
+{
+    QStringList columns{u"BillCode"_s, u"IsSH"_s, u"OperMan"_s, u"InputDate"_s, u"LastDate"_s};
+    QStringList marks{u":sCode"_s, reviewer.isEmpty() ? u"0"_s : u"1"_s, u":sOperMan"_s, u":tNow"_s, u":tNow"_s};
+    TParams p{{u"sCode"_s, number}, {u"sOperMan"_s, operMan.trimmed()}, {u"tNow"_s, QDateTime::currentDateTime()}};
+    if (!reviewer.isEmpty()) {
+        columns << u"SHMan"_s;
+        marks << u":sSHMan"_s;
+        p.insert(u"sSHMan"_s, reviewer.trimmed());
+    }
+    int i = 0;
+    for (const auto* part : {&bill.header, &bill.newOnly})
+        for (const auto& [column, value] : *part) {
+            columns << column;
+            marks << u":"_s + param(i);
+            p.insert(param(i++), value);
+        }
+    con.Execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s), marks.join(u", "_s)),
+                p);
+    insertLines(con, k, number, bill);
+}
+
 } // namespace
 
 TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& k, const TBillColumns& bill,
@@ -157,25 +182,8 @@ TTradingSaveOutcome SaveNewBill(TAdoConnection& con, const TBillTables& k, const
 {
     try {
         const QString code = dm->StoreUnderNewNumber(
-            con, k.headerTable, u"BillCode"_s, k.numberPrefix, [&](const QString& number) {
-                const TBillColumns b = checked(bill, check);
-                QStringList columns{u"BillCode"_s, u"IsSH"_s, u"OperMan"_s, u"InputDate"_s, u"LastDate"_s};
-                QStringList marks{u":sCode"_s, u"0"_s, u":sOperMan"_s, u":tNow"_s, u":tNow"_s};
-                TParams p{{u"sOperMan"_s, operMan.trimmed()},
-                          {u"tNow"_s, QDateTime::currentDateTime()},
-                          {u"sCode"_s, number}};
-                int i = 0;
-                for (const auto* part : {&b.header, &b.newOnly})
-                    for (const auto& [column, value] : *part) {
-                        columns << column;
-                        marks << u":"_s + param(i);
-                        p.insert(param(i++), value);
-                    }
-                con.Execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s),
-                                                                     marks.join(u", "_s)),
-                            p);
-                insertLines(con, k, number, b);
-            });
+            con, k.headerTable, u"BillCode"_s, k.numberPrefix,
+            [&](const QString& number) { storeNew(con, k, checked(bill, check), operMan, number); });
         return {tsSaved, code, {}};
     } catch (const ESaveRefused& r) {
         // StoreUnderNewNumber rolled the transaction back.
@@ -351,6 +359,14 @@ TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& k,
                                      const QList<TStockLine>& lines)
 {
     return SaveNewBill(con, k, stockColumns(k, header, lines), header.operMan);
+}
+
+QString StoreReviewedStockBill(TAdoConnection& con, const TTradingKind& k, const TStockHeader& header,
+                               const QList<TStockLine>& lines, const QString& reviewer)
+{
+    const QString number = dm->GetBillCode(con, k.headerTable, u"BillCode"_s, k.numberPrefix);
+    storeNew(con, BillTablesOf(k), stockColumns(k, header, lines), header.operMan, number, reviewer);
+    return number;
 }
 
 TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind& k, const TStockHeader& header,

@@ -179,6 +179,13 @@ TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& ki
                                      const QList<TStockLine>& lines);
 TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
                                         const QList<TStockLine>& lines);
+// Stores a new stock document as reviewed by `reviewer` (SHMan), inside the
+// caller's open transaction, under the next number drawn there; returns the
+// number. It records stock that is already on hand, so no stock moves.
+// Raises EDatabaseError (a number taken meanwhile is a unique-key refusal);
+// the caller rolls back.
+QString StoreReviewedStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
+                               const QList<TStockLine>& lines, const QString& reviewer);
 
 // The warning of a store that stored nothing (an edit of a document
 // reviewed or deleted meanwhile, a refusal of the check inside the save);

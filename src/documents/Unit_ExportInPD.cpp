@@ -349,9 +349,13 @@ bool RunCountImport(TAdoConnection& con, TBillGridData& grid)
     }
     TCountFillResult r;
     try {
-        r = FillStocktakingFromCounts(grid, rows, CountGoodsLookup(con), gCountSet);
+        r = FillStocktakingFromCounts(grid, rows, CountGoodsLookup(con), gCountSet, con.DBType());
     } catch (const EDatabaseError& e) {
         ShowError(u"读取商品资料失败，错误信息："_s + e.Message());
+        return false;
+    }
+    if (!r.error.isEmpty()) {
+        ShowWarning(r.error);
         return false;
     }
     const QString report = CountFillReport(r, grid.RowCount() - 1);

@@ -56,7 +56,7 @@ bool TfrmKCPDBill::CheckLines()
         return false;
     }
     // Two lines of one goods would each take its book quantity off.
-    const QString repeated = RepeatedGoods(strGrid->Data());
+    const QString repeated = RepeatedGoods(strGrid->Data(), dm->ADOCon.DBType());
     if (!repeated.isEmpty()) {
         ShowWarning(SameGoodsMessage(repeated));
         return false;
@@ -68,6 +68,7 @@ TFillContext TfrmKCPDBill::FillContext() const
 {
     TFillContext ctx = TfrmStockBill::FillContext();
     ctx.oneLinePerGoods = true;
+    ctx.dbType = dm->ADOCon.DBType();
     return ctx;
 }
 

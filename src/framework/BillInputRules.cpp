@@ -377,16 +377,34 @@ bool StocktakingLinesComplete(const TBillGridData& grid)
     return linesComplete(grid, {S::Counted, S::Book, S::Diff});
 }
 
-QString RepeatedGoods(const TBillGridData& grid)
+QString GoodsCodeKey(const QString& code, int dbType)
+{
+    QString key = code.trimmed();
+    if (dbType == DB_SERVER) {
+        // Character by character, as the server's LOWER() maps each one;
+        // a whole-string lower case would turn some letters into two.
+        QList<uint> points = QStringView(key).toUcs4();
+        for (uint& c : points)
+            c = QChar::toLower(char32_t(c));
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+    }
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+QString RepeatedGoods(const TBillGridData& grid, int dbType)
 {
     QSet<QString> seen;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const QString code = grid.Cells(S::Code, r).trimmed();
         if (code.isEmpty())
             continue;
-        if (seen.contains(code.toCaseFolded()))
+        const QString key = GoodsCodeKey(code, dbType);
+        if (seen.contains(key))
             return code;
-        seen.insert(code.toCaseFolded());
+        seen.insert(key);
     }
     return QString();
 }
@@ -470,6 +488,15 @@ void writeLine(TBillGridData& g, int r, const TRecordSet& rs, int gr, TPickKind 
         g.SetCells(noteCol, r, text(rs, gr, "SpNote"));
 }
 
+// Whether a line's code names the goods of `code`: on a stocktaking, which
+// holds one line per goods, as the account set tells goods apart; elsewhere
+// only the very code.
+bool sameGoods(const TFillContext& ctx, const QString& lineCode, const QString& code)
+{
+    return ctx.oneLinePerGoods ? GoodsCodeKey(lineCode, ctx.dbType) == GoodsCodeKey(code, ctx.dbType)
+                               : lineCode.trimmed() == code.trimmed();
+}
+
 int firstBlankCodeRow(const TBillGridData& g)
 {
     for (int r = 1; r < g.RowCount(); ++r)
@@ -487,7 +514,6 @@ TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const 
     if (rows.isEmpty())
         return res;
     if (!ctx.sameRec || ctx.oneLinePerGoods) {
-        const Qt::CaseSensitivity cs = ctx.oneLinePerGoods ? Qt::CaseInsensitive : Qt::CaseSensitive;
         // A single pick overwrites the current row, so its goods may come
         // back there; several goods go onto free lines and leave the current
         // row standing, so it counts like every other line.
@@ -498,7 +524,7 @@ TFillResult FillPickedGoods(TBillGridData& grid, const TRecordSet& goods, const 
                 continue;
             for (int gr : rows) {
                 const QString code = text(goods, gr, "SpCode").trimmed();
-                if (lineCode.compare(code, cs) == 0) {
+                if (sameGoods(ctx, lineCode, code)) {
                     res.outcome = TFillResult::frRefused;
                     res.code = code;
                     return res;
@@ -527,7 +553,7 @@ TScanResult PlaceScannedGoods(TBillGridData& grid, const TRecordSet& goods, int 
     TScanResult res;
     const QString code = text(goods, goodsRow, "SpCode").trimmed();
     for (int r = 1; r < grid.RowCount(); ++r) {
-        if (grid.Cells(C::Code, r).trimmed() == code && !code.isEmpty()) {
+        if (!code.isEmpty() && sameGoods(ctx, grid.Cells(C::Code, r), code)) {
             const Money qty = grid.Value(C::Qty, r) + Money::FromInt(1);
             grid.SetCells(C::Qty, r, qty.ToString());
             res.outcome = TScanResult::srIncremented;

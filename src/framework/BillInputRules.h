@@ -168,10 +168,19 @@ void ComputeStockDifferences(TBillGridData& grid, const TNumFormats& f);
 // True when at least one line has a code and every line with a code has
 // its name, and a readable counted quantity, book quantity and difference.
 bool StocktakingLinesComplete(const TBillGridData& grid);
-// The code of the first goods that stands on two lines (codes compared
-// without letter case, as the database does), as the later line holds it;
-// empty when every goods has one line.
-QString RepeatedGoods(const TBillGridData& grid);
+// The key under which a goods code compares as the account set's code
+// columns compare it (`dbType` 326 a file account set, 929 the server):
+// two codes name the same goods exactly when their keys are equal. The
+// code is trimmed; a file account set folds the letters A to Z only (so
+// "Ａ1" and "ａ1", as a Chinese input method types them, stay two codes),
+// the server folds every letter to its lower case, one character at a
+// time, as its LOWER() does.
+QString GoodsCodeKey(const QString& code, int dbType);
+
+// The code of the first goods that stands on two lines (codes compared as
+// the account set of `dbType` compares them, GoodsCodeKey), as the later
+// line holds it; empty when every goods has one line.
+QString RepeatedGoods(const TBillGridData& grid, int dbType);
 
 // --- goods lines from the picker and the barcode ---------------------------
 
@@ -183,9 +192,10 @@ TPickKind PickKindFromText(const QString& text);
 struct TFillContext {
     Money fjk = Money::FromInt(1);       // discount rate of the chosen partner
     bool sameRec = false;                // the same goods may stand on several lines
-    // One line per goods whatever sameRec says, codes compared without
-    // letter case (stocktaking).
+    // One line per goods whatever sameRec says, codes compared as the
+    // account set of `dbType` compares them (stocktaking).
     bool oneLinePerGoods = false;
+    int dbType = 326;
     bool ifCosPrice = false;             // purchase kinds start with the moving-average cost
     std::function<Money(const QString& spCode)> cosPrice; // the goods' moving-average cost
 };

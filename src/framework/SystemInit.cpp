@@ -35,7 +35,7 @@ const QList<TClearAction>& ClearActions()
 
 void RunClearAction(TAdoConnection& con, const TClearAction& action)
 {
-    if (action.description == QStringLiteral("清空库存表")) {
+    if (action.description == kClearStockAction) {
         con.Execute(QStringLiteral("update zlspinfo set spcount=0,SpCosPrice=0,SpCosQty=0"));
         return;
     }
@@ -53,4 +53,27 @@ void RunClearAction(TAdoConnection& con, const TClearAction& action)
         con.RollbackTrans();
         throw;
     }
+}
+
+namespace {
+TKeptStockRecorder& keptStockRecorder()
+{
+    static TKeptStockRecorder recorder;
+    return recorder;
+}
+} // namespace
+
+void RegisterKeptStockRecorder(TKeptStockRecorder recorder) { keptStockRecorder() = std::move(recorder); }
+
+QStringList RecordKeptStock(TAdoConnection& con, const QList<TClearAction>& cleared, const QString& operMan)
+{
+    QStringList tables;
+    for (const TClearAction& a : cleared) {
+        if (a.description == kClearStockAction)
+            return {};
+        tables << a.table;
+    }
+    if (tables.isEmpty() || !keptStockRecorder())
+        return {};
+    return keptStockRecorder()(con, tables, operMan);
 }

@@ -3,6 +3,8 @@
 // afresh: the 23 clear actions of the system initialisation in list order.
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class TAdoConnection;
 
@@ -21,3 +23,22 @@ const QList<TClearAction>& ClearActions();
 // outlive their header. Raises EDatabaseError; a failed action changes
 // nothing.
 void RunClearAction(TAdoConnection& con, const TClearAction& action);
+
+// The action that empties the stock figures ("清空库存表").
+inline const QString kClearStockAction = QStringLiteral("清空库存表");
+
+// Stock on hand that the initialisation keeps while it clears documents
+// would be held by no document, and the next stock recount would take it
+// away. The goods documents register the recorder that writes it down as
+// reviewed opening documents (documents/StockRecount.h); it is given the
+// tables cleared and decides whether any of them held stock documents, and
+// returns the numbers of the documents it wrote. Raises EDatabaseError.
+using TKeptStockRecorder =
+    std::function<QStringList(TAdoConnection& con, const QStringList& clearedTables, const QString& operMan)>;
+void RegisterKeptStockRecorder(TKeptStockRecorder recorder);
+
+// After a run of clear actions: unless the stock figures were emptied
+// (kClearStockAction among `cleared`), the registered recorder writes the
+// kept stock down. Returns the numbers of the documents written; none when
+// nothing was to be written or no recorder is registered.
+QStringList RecordKeptStock(TAdoConnection& con, const QList<TClearAction>& cleared, const QString& operMan);

@@ -123,6 +123,7 @@ void TfrmInitSys::btnYesClick()
 void TfrmInitSys::ClearTables()
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    QList<TClearAction> cleared;
     for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
         // The list repaints; clicks and keys wait until the clearing is done.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -134,9 +135,28 @@ void TfrmInitSys::ClearTables()
         try {
             RunClearAction(dm->ADOCon, action);
             item->setText(2, QStringLiteral("已清除"));
+            cleared << action;
         } catch (...) {
             item->setText(2, QStringLiteral("已失败"));
         }
     }
+    // Stock kept while its documents went is written down, so that a
+    // recount keeps it too.
+    QStringList opening;
+    QString failure;
+    try {
+        opening = RecordKeptStock(dm->ADOCon, cleared, CurUserName);
+    } catch (const EDatabaseError& e) {
+        failure = e.Message();
+    }
     QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        ShowWarning(QStringLiteral("保留的商品库存没有写入期初库存单，重算库存将会清除这些库存。错误信息：") + failure);
+    else if (opening.size() > 3)
+        ShowInfo(QStringLiteral("保留的商品库存已写入已审核的期初库存单（其它入库单）：%1至%2，共%3张。")
+                     .arg(opening.first(), opening.last())
+                     .arg(opening.size()));
+    else if (!opening.isEmpty())
+        ShowInfo(QStringLiteral("保留的商品库存已写入已审核的期初库存单（其它入库单）：%1。")
+                     .arg(opening.join(QStringLiteral("、"))));
 }

@@ -3,7 +3,11 @@
 #include "basicinfo/GoodsRules.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/TAdoStatement.h"
+#include "documents/GoodsLock.h"
+#include "framework/BillInputRules.h"
 #include "framework/SearchClause.h"
+
+#include <QMap>
 
 #include <algorithm>
 
@@ -35,22 +39,15 @@ const QString kLastPurchaseSql =
 const QString kSetCostSql = u"UPDATE ZlSpInfo SET SpCosPrice = :spprice WHERE SpCode = :sCode"_s;
 const QString kSetPresetSql = u"UPDATE ZlSpInfo SET SpCosPrice = SpPrice WHERE SpCode = :sCode"_s;
 
-// The codes once each, in the order the goods are locked in.
-QStringList inCodeOrder(const QStringList& codes)
+// The codes once each goods (codes compared as the account set compares
+// them), in the order the goods are locked in.
+QStringList inCodeOrder(const QStringList& codes, int dbType)
 {
-    QStringList out;
-    for (const QString& c : codes) {
-        const QString t = c.trimmed();
-        if (t.isEmpty())
-            continue;
-        const bool seen = std::any_of(out.cbegin(), out.cend(),
-                                      [&](const QString& o) { return o.compare(t, Qt::CaseInsensitive) == 0; });
-        if (!seen)
-            out << t;
-    }
-    std::sort(out.begin(), out.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return out;
+    QMap<QString, QString> byKey;
+    for (const QString& c : codes)
+        if (!c.trimmed().isEmpty() && !byKey.contains(GoodsCodeKey(c, dbType)))
+            byKey.insert(GoodsCodeKey(c, dbType), c.trimmed());
+    return byKey.values();
 }
 
 void requireOne(int changed, const QString& code)
@@ -202,11 +199,17 @@ std::optional<Money> CostService::LastPurchasePrice(const QString& code)
 
 CostService::TResult CostService::SetLastPurchasePrice(const QString& code)
 {
-    const std::optional<Money> price = LastPurchasePrice(code);
-    if (!price)
-        return crNoPurchase;
-    requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
-    return crDone;
+    // The goods locked before its last price is read: a review of a newer
+    // purchase either is counted or waits until the price is written.
+    const int set = inTransaction([&] {
+        LockGoodsRows(con_, {code});
+        const std::optional<Money> price = LastPurchasePrice(code);
+        if (!price)
+            return 0;
+        requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+        return 1;
+    });
+    return set == 0 ? crNoPurchase : crDone;
 }
 
 template <class F>
@@ -226,7 +229,7 @@ int CostService::inTransaction(F&& body)
 
 int CostService::BatchPresetPrice(const QStringList& codes)
 {
-    const QStringList ordered = inCodeOrder(codes);
+    const QStringList ordered = inCodeOrder(codes, con_.DBType());
     // Prepared outside the transaction, so that they are released after
     // its end whatever way it ends.
     TAdoStatement upd(con_, kSetPresetSql);
@@ -239,10 +242,13 @@ int CostService::BatchPresetPrice(const QStringList& codes)
 
 int CostService::BatchLastPurchasePrice(const QStringList& codes)
 {
-    const QStringList ordered = inCodeOrder(codes);
+    const QStringList ordered = inCodeOrder(codes, con_.DBType());
     TAdoStatement last(con_, kLastPurchaseSql);
     TAdoStatement upd(con_, kSetCostSql);
     return inTransaction([&] {
+        // Every goods locked before any last price is read, as the single
+        // item does.
+        LockGoodsRows(con_, ordered);
         int changed = 0;
         for (const QString& code : ordered) {
             const std::optional<Money> price = firstPrice(last.Exec({{u"sCode"_s, code}}));

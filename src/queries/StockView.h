@@ -63,11 +63,14 @@ enum class TStockColour { Black, Red, Blue, Green };
 TStockColour StockCellColour(Money stock, Money low, Money high, const QString& threshold, bool warningOn,
                              int showBlue, int showGreen);
 
-// The setting of cost prices on ZlSpInfo, by goods code. Single changes
-// need no transaction; a batch is one transaction over the goods in code
-// order (the order reviews lock them in) and changes all of them or, on an
-// error, none. Database errors raise EDatabaseError; a goods that no
-// longer exists raises it too (nothing was changed for it).
+// The setting of cost prices on ZlSpInfo, by goods code. A change from the
+// last purchase, single or batch, is one transaction that locks its goods
+// (in code order, as reviews lock them) before it reads their last
+// purchases, so that a purchase reviewed meanwhile is either read or
+// reviewed after the write, never overwritten by an older price. A batch
+// is one transaction over the goods in code order and changes all of them
+// or, on an error, none. Database errors raise EDatabaseError; a goods
+// that no longer exists raises it too (nothing was changed for it).
 class CostService {
 public:
     explicit CostService(TAdoConnection& con) : con_(con) {}

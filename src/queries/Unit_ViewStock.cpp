@@ -33,6 +33,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kRecountBusy = u"正在核算库存，请稍后...因计算机环境因素影响，需少许时间。"_s;
+const QString kRecountQuestion = u"重算库存将只按已审核的单据重新计算每个商品的库存数量：草稿单据不计算，"
+                                 "没有记入已审核单据的库存将被清除。确定要重算库存吗？"_s;
 const QString kNoRows = u"没有库存数据。"_s;
 const QString kCostFailed = u"修改成本失败。"_s;
 
@@ -315,6 +317,8 @@ void TfrmViewStock::once(F&& action)
 void TfrmViewStock::ToolButton1Click()
 {
     once([this] {
+        if (!ShowQuestion(kRecountQuestion))
+            return;
         QString failure;
         {
             TBusyBox busy(kRecountBusy, this);

@@ -3,14 +3,18 @@
 // change at the same moment) and rebuild it; picking hands back number ")"
 // name and refuses the root.
 #include "basicinfo/ClassesFixture.h"
+#include "basicinfo/GoodsRules.h"
 #include "basicinfo/Unit_EditSpClass.h"
 #include "support/TestRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDriver>
+#include <QThread>
 #include <QTreeWidget>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -212,6 +216,102 @@ private Q_SLOTS:
                 tips << b.message;
         QCOMPARE(tips, tip.isEmpty() ? QStringList() : QStringList{tip});
     }
+
+    // A goods record saved with a class that is gone is refused on either
+    // engine, and nothing is stored.
+    void goodsSaveNeedsItsClass_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+    void goodsSaveNeedsItsClass()
+    {
+        QFETCH(QString, engine);
+        CLASSES_ENGINE(engine);
+        EngineAccount db(engine, pgDb_, {u"ZlSpInfo"_s, u"ZlSpClass"_s});
+        seed(db);
+        TGoodsValues v;
+        v.SpCode = u"S2"_s;
+        v.SpName = u"绿茶"_s;
+        v.SpClass = 9;
+        v.SpState = u"启用"_s;
+        const QDateTime now = QDateTime::currentDateTime();
+        try {
+            InsertGoods(db.data.ADOCon, v, u"张会计"_s, now);
+            QFAIL("a goods record of no class was stored");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.Message(), u"所属类别已不存在，可能已被其他用户删除，请重新选择商品的所属类别。"_s);
+        }
+        v.SpCode = u"S1"_s;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, UpdateGoods(db.data.ADOCon, v, u"张会计"_s, now));
+        QVERIFY(!db.data.ADOCon.InTransaction());
+        QCOMPARE(db.column(u"ZlSpInfo"_s, u"SpCode || ':' || SpClass"_s), QStringList{u"S1:3"_s});
+    }
+
+    // On the server: deleting 饮料 while another workstation's save of a
+    // goods record in that class is still open waits for the save, then
+    // finds the goods and keeps the class.
+    void deleteWaitsForAGoodsSave()
+    {
+        JXC_REQUIRE_PG();
+        EngineAccount db(u"pg"_s, pgDb_, {u"ZlSpInfo"_s, u"ZlSpClass"_s});
+        seed(db);
+        db.exec(u"DROP TRIGGER IF EXISTS classes_hold ON ZlSpInfo"_s);
+        db.exec(u"CREATE OR REPLACE FUNCTION classes_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF current_setting('jxc.test_hold', true) = 'on' THEN PERFORM pg_sleep(2); END IF; "
+                "RETURN NULL; END $$"_s);
+        db.exec(u"CREATE TRIGGER classes_hold AFTER INSERT ON ZlSpInfo FOR EACH STATEMENT "
+                "EXECUTE FUNCTION classes_hold()"_s);
+        const auto dropHold = qScopeGuard([&db] {
+            db.exec(u"DROP TRIGGER IF EXISTS classes_hold ON ZlSpInfo"_s);
+            db.exec(u"DROP FUNCTION IF EXISTS classes_hold()"_s);
+        });
+
+        QString saveFailure;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            TAdoConnection con(u"classes-save"_s);
+            con.Open(PgServer::Params(pgDb_));
+            con.Execute(u"SET jxc.test_hold = 'on'"_s);
+            TGoodsValues v;
+            v.SpCode = u"S2"_s;
+            v.SpName = u"绿茶"_s;
+            v.SpClass = 2;
+            v.SpState = u"启用"_s;
+            try {
+                InsertGoods(con, v, u"李会计"_s, QDateTime::currentDateTime());
+            } catch (const EDatabaseError& e) {
+                saveFailure = e.Message();
+            }
+            con.Close();
+        }));
+        t->start();
+        QDeadlineTimer deadline(20000);
+        while (db.data.ADOCon
+                   .Scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                           "AND wait_event = 'PgSleep'"_s)
+                   .toInt() == 0) {
+            QVERIFY2(!deadline.hasExpired(), "the save never reached its hold");
+            QThread::msleep(20);
+        }
+        TfrmEditSpClass dlg;
+        select(dlg.tvClass, u"饮料"_s);
+        dlg.btnDel->click();
+        QVERIFY(t->wait(30000));
+        QCOMPARE(saveFailure, QString());
+        QCOMPARE(classes(db), (QStringList{u"0:文具"_s, u"0:食品"_s, u"1:饮料"_s}));
+        QCOMPARE(db.column(u"ZlSpInfo"_s, u"SpCode || ':' || SpClass"_s), (QStringList{u"S1:3"_s, u"S2:2"_s}));
+        QCOMPARE(db.driver.messages(), QStringList{u"该分类下有商品资料不能删除。"_s});
+    }
+
+    void cleanupTestCase()
+    {
+        if (!pgDb_.isEmpty())
+            PgServer::DropDatabase(pgDb_);
+    }
+
+private:
+    QString pgDb_;
 };
 
 JXC_TEST(ClassDialogTest)

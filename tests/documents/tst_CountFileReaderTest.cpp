@@ -7,8 +7,11 @@
 #include "documents/CountFileReader.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
+#include <QIODevice>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,46 @@ const QString kNotNumber = u"的数量不是合法的数字"_s;
 
 QString lineError(int line, const QString& what) { return u"文件第%1行%2，读取到此停止。"_s.arg(line).arg(what); }
 
+// Text as a text editor saves it as "Unicode": UTF-16 in either byte order,
+// with or without its byte-order mark.
+QByteArray utf16(const QString& text, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    for (const QChar c : (mark ? QString(QChar::ByteOrderMark) : QString()) + text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+// A device that yields count lines, as much as `total` bytes, and counts
+// what was taken from it.
+class CountStream : public QIODevice {
+public:
+    explicit CountStream(qint64 total) : total_(total) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return total_ - given_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return given_ >= total_ && QIODevice::bytesAvailable() == 0; }
+    qint64 given() const { return given_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        static const QByteArray line("6901,1\n");
+        const qint64 n = std::min(max, total_ - given_);
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = line[(given_ + i) % line.size()];
+        given_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 total_;
+    qint64 given_ = 0;
+};
+
 } // namespace
 
 class CountFileReaderTest : public QObject {
@@ -35,6 +78,7 @@ class CountFileReaderTest : public QObject {
 private Q_SLOTS:
     void read_data();
     void read();
+    void sizeBound();
 };
 
 void CountFileReaderTest::read_data()
@@ -121,6 +165,36 @@ void CountFileReaderTest::read_data()
                                               << grid << QStringList{u"1|甲|1.00"_s, u"2|乙|2.00"_s} << 0
                                               << QString() << false;
 
+    // UTF-16 ("Unicode"), with and without its mark: every character a
+    // pair of bytes, the NULs among them no field dividers.
+    const QString counted = u"6901,12\r\n条码,3.5\r\n6\t9\r\n"_s;
+    const QStringList countedRows{u"1|6901|12.00"_s, u"2|条码|3.50"_s, u"3|6|9.00"_s};
+    QTest::newRow("UTF-16 LE with mark") << utf16(counted, false, true) << false << f2 << grid << countedRows << 0
+                                         << QString() << false;
+    QTest::newRow("UTF-16 BE with mark") << utf16(counted, true, true) << false << f2 << grid << countedRows << 0
+                                         << QString() << false;
+    QTest::newRow("UTF-16 LE without mark") << utf16(counted, false, false) << false << f2 << grid << countedRows
+                                            << 0 << QString() << false;
+    QTest::newRow("UTF-16 BE without mark") << utf16(counted, true, false) << false << f2 << grid << countedRows
+                                            << 0 << QString() << false;
+    QTest::newRow("UTF-16 barcodes with a NUL-less character")
+        << utf16(u"一二,1\n丁,2\n"_s, false, false) << false << f2 << grid
+        << QStringList{u"1|一二|1.00"_s, u"2|丁|2.00"_s} << 0 << QString() << false;
+    QTest::newRow("UTF-16, TAB chosen, a bad line") << utf16(u"6901\t1\n6902\n"_s, false, false) << true << f2
+                                                    << grid << QStringList{u"1|6901|1.00"_s} << 0
+                                                    << lineError(2, kMissing) << false;
+    // Any other NUL: the file is refused, nothing of it taken.
+    QTest::newRow("run of NULs in a text file") << QByteArray("6901,1\n6902,2\n\0\0\0\0\n", 19) << false << f2
+                                                << grid << QStringList{} << 0 << CountFileNulText(3) << false;
+    QTest::newRow("NUL late in a text file") << QByteArray(600, 'X').replace(0, 7, "6901,1\n").replace(590, 1, "\n") +
+                                                    QByteArray("69\0" "1,2\n", 7)
+                                             << false << f2 << grid << QStringList{} << 0 << CountFileNulText(3) << false;
+    QTest::newRow("NUL in a UTF-16 file") << utf16(u"6901,1\n69"_s + QChar(0) + u"2,2\n"_s, false, true) << false
+                                          << f2 << grid << QStringList{} << 0 << CountFileNulText(2) << false;
+    QTest::newRow("NUL in the lines a full grid leaves")
+        << QByteArray("6901,1\n6902,\0\0\n", 15) << false << f2 << QList<int>{1} << QStringList{} << 0
+        << CountFileNulText(2) << false;
+
     // The quantity in the count format.
     QTest::newRow("format 0.: 12.4 shows as 12") << QByteArray("6901,12.4\n6902,2.6\n") << false << u"0."_s << grid
                                                  << QStringList{u"1|6901|12"_s, u"2|6902|3"_s} << 0 << QString() << false;
@@ -177,6 +251,39 @@ void CountFileReaderTest::read()
     QCOMPARE(r.error, error);
     QCOMPARE(r.ok(), error.isEmpty());
     QCOMPARE(r.errorLine > 0, error.startsWith(u"文件第"_s));
+}
+
+// A file too large is refused by its stated size, before it is read; from
+// a device that states none, no more than one byte past the limit is read.
+void CountFileReaderTest::sizeBound()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"大文件.txt"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("6901,1\n");
+    QVERIFY(f.resize(200 * 1024 * 1024)); // sparse: no time to write it
+    f.close();
+    QElapsedTimer t;
+    t.start();
+    TCountReadResult r = ReadCountFile(path, TCountSeparator::Comma, u"0."_s, rowsFrom(1, 1000));
+    QCOMPARE(r.error, CountFileTooLargeText());
+    QCOMPARE(r.error, u"文件太大（超过16 MB），不是盘点机导出的数据文件，没有导入。"_s);
+    QVERIFY(r.entries.isEmpty());
+    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+
+    CountStream endless(kCountFileMaxBytes * 4);
+    r = ReadCountLines(endless, TCountSeparator::Comma, u"0."_s, rowsFrom(1, 1000));
+    QCOMPARE(r.error, CountFileTooLargeText());
+    QVERIFY(r.entries.isEmpty());
+    QVERIFY2(endless.given() <= kCountFileMaxBytes + 1, qPrintable(QString::number(endless.given())));
+
+    // At the limit the file is read.
+    CountStream atLimit(kCountFileMaxBytes - kCountFileMaxBytes % 7);
+    r = ReadCountLines(atLimit, TCountSeparator::Comma, u"0."_s, rowsFrom(1, 2));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.entries.size(), 2);
+    QCOMPARE(r.notImported, int(kCountFileMaxBytes / 7) - 2);
 }
 
 JXC_TEST(CountFileReaderTest)

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void rowsLandOnTheirLinesUnknownReported();
     void oneLinePerGoods();
     void rowsPastTheLastLine();
+    void fullWidthCodesStayApart();
+    void sumTooLargeLeavesTheGrid();
     void failingLookupLeavesTheGrid();
     void lookupOnTheServer();
 
@@ -173,7 +175,7 @@ void CountImportTest::rowsLandOnTheirLinesUnknownReported()
     g.SetCells(0, 7, u"x"_s);
     const TCountFillResult r = FillStocktakingFromCounts(
         g, countRows({u"1|6901|3.00"_s, u"2| 0000 |1.00"_s, u"3|6902 |4.50"_s, u"4| |9"_s}),
-        CountGoodsLookup(dm->ADOCon), gCountSet);
+        CountGoodsLookup(dm->ADOCon), gCountSet, DB_SQLITE);
 
     QCOMPARE(lines(g), QStringList({u"1:S00001/3.00/5/货架A"_s, u"3:S00002/4.50/2.5/"_s}));
     QCOMPARE(g.Cells(C::Name, 1), u"商品S00001"_s);
@@ -186,9 +188,9 @@ void CountImportTest::rowsLandOnTheirLinesUnknownReported()
     QCOMPARE(r.unknownRows, QList<int>({2}));
     QCOMPARE(r.unknownBarcodes, QStringList({u"0000"_s}));
     QCOMPARE(r.notTaken(), 1);
-    const QString report = CountFillReport(r, 100);
-    QVERIFY2(report.contains(u"1行没有导入"_s) && report.contains(u"0000"_s), qPrintable(report));
-    QVERIFY(!report.contains(u"超出"_s));
+    // The report names the count and the rows.
+    QCOMPARE(CountFillReport(r, 100),
+             u"盘点机数据中有1行没有导入盘点单：\n第2行的条码找不到对应的商品（共1行），条码：0000。"_s);
 
     TCountFillResult all;
     all.taken = 3;
@@ -200,7 +202,7 @@ void CountImportTest::oneLinePerGoods()
     TBillGridData g = stockGrid();
     const TCountFillResult r = FillStocktakingFromCounts(
         g, countRows({u"1|6901|3.00"_s, u"2|6999|1.00"_s, u"3|6901|4.50"_s, u"4|6999|2.00"_s}),
-        CountGoodsLookup(dm->ADOCon), gCountSet);
+        CountGoodsLookup(dm->ADOCon), gCountSet, DB_SQLITE);
     // The repeated barcode adds to the first line; the shared barcode names
     // the lowest code.
     QCOMPARE(lines(g), QStringList({u"1:S00001/7.50/5/货架A"_s, u"2:S00004/3.00/4/"_s}));
@@ -225,7 +227,7 @@ void CountImportTest::rowsPastTheLastLine()
     QCOMPARE(specs.size(), 120);
 
     TBillGridData g = stockGrid();
-    const TCountFillResult r = FillStocktakingFromCounts(g, countRows(specs), CountGoodsLookup(dm->ADOCon), u"0."_s);
+    const TCountFillResult r = FillStocktakingFromCounts(g, countRows(specs), CountGoodsLookup(dm->ADOCon), u"0."_s, DB_SQLITE);
     QCOMPARE(lines(g).size(), 100);
     QCOMPARE(g.Cells(C::Counted, 1), u"3"_s);
     QCOMPARE(g.Cells(C::Counted, 4), u"3"_s);
@@ -238,17 +240,72 @@ void CountImportTest::rowsPastTheLastLine()
     QCOMPARE(r.unknownBarcodes.size(), 10);
     QCOMPARE(r.unknownBarcodes.first(), u"X01"_s);
     QCOMPARE(r.unknownBarcodes.last(), u"X10"_s);
-    const QString report = CountFillReport(r, 100);
-    QVERIFY2(report.contains(u"16行没有导入"_s) && report.contains(u"X10"_s) && !report.contains(u"X11"_s) &&
-                 report.contains(u"等12个"_s) && report.contains(u"4行超出"_s),
-             qPrintable(report));
+    QCOMPARE(CountFillReport(r, 100),
+             u"盘点机数据中有16行没有导入盘点单：\n"
+             "第109、110、111、112、113、114、115、116、117、118行等的条码找不到对应的商品（共12行），"
+             "条码：X01、X02、X03、X04、X05、X06、X07、X08、X09、X10等12个；\n"
+             "第105、106、107、108行超出了盘点单的最后一行（第100行），其商品不在已导入的行中（共4行）。"_s);
 
     // A grid shortened by deleted lines ends earlier.
     TBillGridData shorter = stockGrid(98);
     const TCountFillResult s =
-        FillStocktakingFromCounts(shorter, countRows(specs.mid(0, 100)), CountGoodsLookup(dm->ADOCon), u"0."_s);
+        FillStocktakingFromCounts(shorter, countRows(specs.mid(0, 100)), CountGoodsLookup(dm->ADOCon), u"0."_s,
+                                  DB_SQLITE);
     QCOMPARE(s.pastLastLineRows, QList<int>({99, 100}));
     QVERIFY(CountFillReport(s, 98).contains(u"第98行"_s));
+}
+
+// Codes that a file account set tells apart stay two lines: full-width
+// letters as a Chinese input method types them are no letters A to Z.
+void CountImportTest::fullWidthCodesStayApart()
+{
+    addGoods(u"Ａ1"_s, u"7001"_s, "1");
+    addGoods(u"ａ1"_s, u"7002"_s, "2");
+    TBillGridData g = stockGrid();
+    const TCountFillResult r =
+        FillStocktakingFromCounts(g, countRows({u"1|7001|3"_s, u"2|7002|30"_s, u"3|7001|1"_s}),
+                                  CountGoodsLookup(dm->ADOCon), u"0."_s, DB_SQLITE);
+    QCOMPARE(lines(g), QStringList({u"1:Ａ1/4/1/"_s, u"2:ａ1/30/2/"_s}));
+    QCOMPARE(r.taken, 3);
+}
+
+// Counts of one goods that add up past what a quantity can hold: the grid
+// stays as it was, and the import says why in Chinese.
+void CountImportTest::sumTooLargeLeavesTheGrid()
+{
+    TBillGridData g = stockGrid();
+    g.SetCells(C::Code, 1, u"KEEP"_s);
+    g.SetCells(C::Counted, 1, u"7"_s);
+    const QString huge = u"900000000000000"_s;
+    const TCountFillResult r =
+        FillStocktakingFromCounts(g, countRows({u"1|6902|1"_s, u"2|6901|"_s + huge, u"4|6901|"_s + huge}),
+                                  CountGoodsLookup(dm->ADOCon), u"0."_s, DB_SQLITE);
+    QCOMPARE(r.error, u"商品S00001的盘点数量（第2行起）加上第4行后超出了可以记录的范围，盘点单没有改变，"
+                      "请检查这些行的数量。"_s);
+    QCOMPARE(lines(g), QStringList({u"1:KEEP/7//"_s}));
+
+    // The whole import as the stocktaking form runs it.
+    const QByteArray line = "6901," + huge.toLatin1() + "\n";
+    const QString path = writeFile(u"huge.txt"_s, line + line);
+    ModalDriver d;
+    d.onDialog = [&](QDialog& dlg) {
+        if (auto* fd = qobject_cast<QFileDialog*>(&dlg)) {
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        }
+        auto* f = qobject_cast<TfrmExportInPD*>(&dlg);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->ComboBox1->setCurrentIndex(0);
+        f->BitBtn1->click();
+        f->BitBtn2->click();
+        return f->result();
+    };
+    QVERIFY(!RunCountImport(dm->ADOCon, g));
+    QCOMPARE(lines(g), QStringList({u"1:KEEP/7//"_s}));
+    QCOMPARE(boxes(d).last(), u"商品S00001的盘点数量（第1行起）加上第2行后超出了可以记录的范围，盘点单没有改变，"
+                              "请检查这些行的数量。"_s);
+    QCOMPARE(d.shown.last().title, u"系统警告"_s);
 }
 
 void CountImportTest::failingLookupLeavesTheGrid()
@@ -261,7 +318,8 @@ void CountImportTest::failingLookupLeavesTheGrid()
         return TCountGoods{u"S00001"_s, {}, {}, {}, {}, {}, Money()};
     };
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
-                             FillStocktakingFromCounts(g, countRows({u"1|6901|1"_s, u"2|6902|1"_s}), failing, u"0."_s));
+                             FillStocktakingFromCounts(g, countRows({u"1|6901|1"_s, u"2|6902|1"_s}), failing, u"0."_s,
+                                                               DB_SQLITE));
     QCOMPARE(g.Cells(C::Code, 1), u"KEEP"_s);
 }
 
@@ -277,7 +335,8 @@ void CountImportTest::lookupOnTheServer()
                     {{u"c"_s, QString::fromLatin1(code)}, {u"q"_s, M("1.2345").toVariant()}});
     TBillGridData g = stockGrid();
     const TCountFillResult r =
-        FillStocktakingFromCounts(g, countRows({u"1|777|2"_s, u"2|778|1"_s}), CountGoodsLookup(con), u"0."_s);
+        FillStocktakingFromCounts(g, countRows({u"1|777|2"_s, u"2|778|1"_s}), CountGoodsLookup(con), u"0."_s,
+                                  con.DBType());
     QCOMPARE(lines(g), QStringList({u"1:P2/2/1.2345/"_s}));
     QCOMPARE(r.unknownBarcodes, QStringList({u"778"_s}));
     con.Close();

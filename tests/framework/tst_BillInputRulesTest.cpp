@@ -5,6 +5,7 @@
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
 #include "framework/BillInputRules.h"
+#include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -59,6 +60,8 @@ TFillContext context(bool sameRec = false, bool cos = false)
 class BillInputRulesTest : public QObject {
     Q_OBJECT
 
+    testing_support::EngineAccountSet engines_{u"codekeys"_s};
+
 private Q_SLOTS:
     void lineArithmetic_data();
     void lineArithmetic();
@@ -71,6 +74,8 @@ private Q_SLOTS:
     void stocktakingDifference_data();
     void stocktakingDifference();
     void stocktakingOneLinePerGoods();
+    void codeKeyAsTheEngine_data();
+    void codeKeyAsTheEngine();
 
     void pickRefusesRepeatedGoods();
     void pickFillsByKind_data();
@@ -352,11 +357,77 @@ void BillInputRulesTest::stocktakingOneLinePerGoods()
     // Its own line may take it again.
     QCOMPARE(FillPickedGoods(g, goods, {1}, u"PD"_s, 2, ctx).outcome, TFillResult::frFilled);
 
-    QCOMPARE(RepeatedGoods(g), QString());
+    QCOMPARE(RepeatedGoods(g, DB_SQLITE), QString());
     g.SetCells(S::Code, 5, u"S00001"_s);
-    QCOMPARE(RepeatedGoods(g), QString());
+    QCOMPARE(RepeatedGoods(g, DB_SQLITE), QString());
     g.SetCells(S::Code, 7, u" s00001 "_s);
-    QCOMPARE(RepeatedGoods(g), u"s00001"_s);
+    QCOMPARE(RepeatedGoods(g, DB_SQLITE), u"s00001"_s);
+    QCOMPARE(RepeatedGoods(g, DB_SERVER), u"s00001"_s);
+
+    // Full-width letters, as a Chinese input method types them: two goods
+    // on a file account set, one on the server.
+    TRecordSet wide;
+    wide.CreateDataSet({{u"SpCode"_s}, {u"SpName"_s}, {u"SpColor"_s}, {u"SpKg"_s}, {u"SpDw"_s},
+                        {u"SpPrice"_s, TFieldKind::Price}, {u"SpOutPrice"_s, TFieldKind::Price}, {u"SpNote"_s},
+                        {u"SpCount"_s, TFieldKind::Count}});
+    wide.AppendRow({{u"SpCode"_s, u"ａ1"_s}, {u"SpName"_s, u"全角"_s}, {u"SpCount"_s, u"1"_s}});
+    TBillGridData w = stockGrid();
+    w.SetCells(S::Code, 1, u"Ａ1"_s);
+    QCOMPARE(FillPickedGoods(w, wide, {0}, u"PD"_s, 2, ctx).outcome, TFillResult::frFilled);
+    QCOMPARE(RepeatedGoods(w, DB_SQLITE), QString());
+    QCOMPARE(RepeatedGoods(w, DB_SERVER), u"ａ1"_s);
+    QCOMPARE(PlaceScannedGoods(w, wide, 0, u"PD"_s, ctx).row, 2); // its own line, not Ａ1's
+    w.ClearRow(2);
+    ctx.dbType = DB_SERVER;
+    QCOMPARE(FillPickedGoods(w, wide, {0}, u"PD"_s, 2, ctx).outcome, TFillResult::frRefused);
+    QCOMPARE(PlaceScannedGoods(w, wide, 0, u"PD"_s, ctx).row, 1);
+}
+
+// Two codes name one goods exactly when the account set's code column
+// takes them as one; the key agrees with each engine.
+void BillInputRulesTest::codeKeyAsTheEngine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("same");
+
+    struct Pair {
+        const char* what;
+        QString stored, asked;
+        bool onFile, onServer;
+    };
+    const Pair pairs[] = {
+        {"letters A to Z", u"Sp1"_s, u"sP1"_s, true, true},
+        {"full-width letters", u"Ａ1"_s, u"ａ1"_s, false, true},
+        {"Latin letters beyond A to Z", u"Ä1"_s, u"ä1"_s, false, true},
+        {"Greek", u"Σ1"_s, u"σ1"_s, false, true},
+        {"Cyrillic", u"Д1"_s, u"д1"_s, false, true},
+        {"Chinese and digits", u"商品1"_s, u"商品1"_s, true, true},
+        {"other codes", u"S1"_s, u"S2"_s, false, false},
+        {"full-width and ASCII", u"Ａ1"_s, u"A1"_s, false, false},
+    };
+    for (const char* engine : {"sqlite", "pg"})
+        for (const Pair& p : pairs)
+            QTest::addRow("%s: %s", engine, p.what)
+                << QString::fromLatin1(engine) << p.stored << p.asked
+                << (qstrcmp(engine, "pg") == 0 ? p.onServer : p.onFile);
+}
+
+void BillInputRulesTest::codeKeyAsTheEngine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, same);
+    if (engine == u"pg"_s)
+        JXC_REQUIRE_PG();
+    TAdoConnection& con = engines_.Open(engine, {u"ZlSpInfo"_s});
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (:c, :c)"_s, {{u"c"_s, stored}});
+    const int found = con.Scalar(u"SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"_s, {{u"c"_s, asked}}).toInt();
+    QCOMPARE(found == 1, same);
+    QCOMPARE(GoodsCodeKey(stored, con.DBType()) == GoodsCodeKey(asked, con.DBType()), same);
+    QCOMPARE(GoodsCodeKey(u" "_s + stored + u"  "_s, con.DBType()), GoodsCodeKey(stored, con.DBType()));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // tables are being cleared starts nothing.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "documents/StockRecount.h"
 #include "framework/SystemInit.h"
 #include "framework/Unit_InitSys.h"
 #include "support/Fixtures.h"
@@ -102,6 +103,33 @@ private Q_SLOTS:
         QCOMPARE(f.Status(Books::row(QStringLiteral("清空销售出库表"))), QString());
     }
 
+    // Documents cleared and the stock kept: the stock is written down as a
+    // reviewed opening stock-in, and the recount keeps it.
+    void keptStockBecomesAnOpeningDocument()
+    {
+        Books b;
+        CurUserName = QStringLiteral("管理员");
+        TfrmInitSys f;
+        for (const char* d : {"清空采购入库表", "清空采购退货表", "清空销售出库表", "清空销售退货表", "清空其它入库表",
+                              "清空其它出库表", "清空库存盘点表", "清空销售收款表"})
+            f.SetChecked(Books::row(QString::fromUtf8(d)), true);
+        ModalDriver boxes;
+        f.btnYesClick();
+        const QString code = dm->ADOCon.Scalar(QStringLiteral("SELECT BillCode FROM SPRK")).toString();
+        QCOMPARE(code.left(3), QStringLiteral("RK."));
+        QCOMPARE(boxes.messages().last(), QStringLiteral("保留的商品库存已写入已审核的期初库存单（其它入库单）：%1。").arg(code));
+        QCOMPARE(dm->ADOCon.Scalar(QStringLiteral("SELECT InOutType || '/' || IsSH || '/' || SHMan FROM SPRK")).toString(),
+                 QStringLiteral("期初库存/1/管理员"));
+        QCOMPARE(dm->ADOCon.Scalar(QStringLiteral("SELECT SpCode || '/' || SpQty || '/' || SpPrice || '/' || SpMoney "
+                                                  "FROM SPRK_2 WHERE BillCode = :c"),
+                                   {{QStringLiteral("c"), code}})
+                     .toString(),
+                 QStringLiteral("S1/50000/20000/100000"));
+        StockRecount(dm->ADOCon);
+        QCOMPARE(dm->ADOCon.Scalar(QStringLiteral("SELECT SpCount FROM ZlSpInfo")).toInt(), 50000);
+        CurUserName.clear();
+    }
+
     // A kind whose lines cannot be cleared keeps its headers too; the rows
     // after it still run.
     void failedKindKeepsItsHeaders()
@@ -141,7 +169,10 @@ private Q_SLOTS:
                                                               Qt::NoButton, Qt::NoModifier));
         QTest::mouseClick(f.btnYes, Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(boxes.shown.size(), 1);
+        int questions = 0;
+        for (const TShownBox& box : boxes.shown)
+            questions += box.question;
+        QCOMPARE(questions, 1);
         QCOMPARE(f.Status(Books::row(QStringLiteral("清空采购入库表"))), QStringLiteral("已清除"));
         QVERIFY(f.btnYes->isEnabled() && f.RadioButton1->isEnabled());
     }

@@ -13,6 +13,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitLogin.h"
 #include "core/db/TRecordSet.h"
+#include "documents/TradingPosting.h"
 #include "framework/UnitMain.h"
 #include "printing/Unit_Report.h"
 #include "queries/StockView.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -148,6 +151,8 @@ private Q_SLOTS:
         if (con_ && serverTriggers_) {
             con_->Execute(u"DROP TRIGGER IF EXISTS stockview_refuse ON ZlSpInfo"_s);
             con_->Execute(u"DROP FUNCTION IF EXISTS stockview_refuse()"_s);
+            con_->Execute(u"DROP TRIGGER IF EXISTS stockview_hold ON ZlSpInfo"_s);
+            con_->Execute(u"DROP FUNCTION IF EXISTS stockview_hold()"_s);
         }
         serverTriggers_ = false;
         con_ = nullptr;
@@ -356,6 +361,61 @@ private Q_SLOTS:
         QCOMPARE(stock_view_fixture::Costs(*con_), before);
     }
 
+    // On the server, a purchase under review when the last price is set:
+    // the setting waits for the review and takes the purchase's price; it
+    // never writes the older price over the newer purchase.
+    void lastPurchaseWaitsForAReview_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("single goods") << false;
+        QTest::newRow("batch") << true;
+    }
+    void lastPurchaseWaitsForAReview()
+    {
+        QFETCH(bool, batch);
+        JXC_REQUIRE_PG();
+        QVERIFY(open(u"pg"_s));
+        con_->Execute(u"INSERT INTO CKJH (BillCode, dDate, InputDate, IsSH, UnitCode, TheUnit) "
+                      "VALUES ('JH.0006', '2026-06-01', '2026-06-01 08:00:00', 0, 'K1', '供应商')"_s);
+        con_->Execute(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpPrice, JKPrice, SpMoney) "
+                      "VALUES ('JH.0006', 1, 'A01', :q, :p, :p, :p)"_s,
+                      {{u"q"_s, M(u"1"_s).toVariant()}, {u"p"_s, M(u"8"_s).toVariant()}});
+        // The workstation that sets the switch holds its goods update open
+        // for a while before it commits.
+        serverTriggers_ = true;
+        con_->Execute(u"CREATE FUNCTION stockview_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "IF current_setting('jxc.test_hold', true) = 'on' THEN PERFORM pg_sleep(2); END IF; "
+                      "RETURN NULL; END $$"_s);
+        con_->Execute(u"CREATE TRIGGER stockview_hold AFTER UPDATE ON ZlSpInfo FOR EACH STATEMENT "
+                      "EXECUTE FUNCTION stockview_hold()"_s);
+
+        TPostingOutcome review;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            TAdoConnection con(u"stockview-review"_s);
+            con.Open(PgServer::Params(db_.ServerDatabase()));
+            con.Execute(u"SET jxc.test_hold = 'on'"_s);
+            review = ReviewBill(con, TradingKind(tkPurchase), u"JH.0006"_s, u"乙"_s);
+            con.Close();
+        }));
+        t->start();
+        QDeadlineTimer deadline(20000);
+        while (con_->Scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                            "AND wait_event = 'PgSleep'"_s)
+                   .toInt() == 0) {
+            QVERIFY2(!deadline.hasExpired(), "the review never reached its hold");
+            QThread::msleep(20);
+        }
+        CostService s(*con_);
+        if (batch)
+            QCOMPARE(s.BatchLastPurchasePrice({u"B01"_s, u"A01"_s, u"a02"_s}), 2);
+        else
+            QCOMPARE(s.SetLastPurchasePrice(u"A01"_s), CostService::crDone);
+        QVERIFY(t->wait(30000));
+        QVERIFY2(review.ok(), qPrintable(review.message));
+        QCOMPARE(stock_view_fixture::Costs(*con_).join(u' '),
+                 costs({{u"A01", u"8"}, {u"a02", batch ? u"6" : u"1"}, {u"A03", u"7"}, {u"B01", u"0.5"}}));
+    }
+
     // --- the page -------------------------------------------------------------------
 
     void page()
@@ -432,12 +492,22 @@ private Q_SLOTS:
         page->btnRefresh->click();
         QCOMPARE(rs.RecordCount(), 4);
 
-        // The recount: stored at once, shown after 刷新.
+        // The recount asks first, saying what it counts; "否" changes nothing.
         con.Execute(u"UPDATE ZlSpInfo SET SpCount = 777"_s);
         page->btnRefresh->click();
+        const QString recountQuestion = u"重算库存将只按已审核的单据重新计算每个商品的库存数量：草稿单据不计算，"
+                                        "没有记入已审核单据的库存将被清除。确定要重算库存吗？"_s;
         driver.shown.clear();
+        driver.answers = {false};
         page->ToolButton1->click();
-        QCOMPARE(boxes(driver), QStringList{u"核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"_s});
+        QCOMPARE(boxes(driver), QStringList{recountQuestion});
+        QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
+                 Money::FromRaw(777));
+        // The recount: stored at once, shown after 刷新.
+        driver.shown.clear();
+        driver.answers = {true};
+        page->ToolButton1->click();
+        QCOMPARE(boxes(driver), (QStringList{recountQuestion, u"核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"_s}));
         QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A01'"_s)), M(u"3"_s));
         QCOMPARE(rs.FieldAt(0, u"SpCount"_s).AsMoney(), Money::FromRaw(777));
         page->btnRefresh->click();
