@@ -226,7 +226,7 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         if (con.Execute(updateHeader, p) == 0) {
             const bool exists = numberStored(con, k, code);
             con.RollbackTrans();
-            return {exists ? tsReviewed : tsMissing, code};
+            return {exists ? tsReviewed : tsMissing, code, {}};
         }
         // The stored lines become exactly the window's: those deleted,
         // emptied or cleared there go, whatever line numbers they had.
