@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    UseChineseSystemLocale(); // before anything reads the system locale
     TGuardedApplication app(argc, argv);
     LoadQtChineseTranslation(app);
     Tdm::ShowNetConfig = ShowNetConfigDialog;

@@ -7,6 +7,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -191,6 +193,7 @@ void TfrmSpreadsheetImport::btnExcelClick()
 {
     QFileDialog dlg(this, u"打开要导入的EXCEL文件"_s, QString(), u"EXCEL文件 (*.xls *.xlsx)"_s);
     dlg.setObjectName(u"OpenDlg"_s);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setDefaultSuffix(u"xls"_s);
@@ -210,6 +213,7 @@ bool TfrmSpreadsheetImport::OpenExcelFile(const QString& path)
 {
     std::unique_ptr<TWorkbook> wb;
     try {
+        TBusyBox busy(u"正在读取EXCEL文件..."_s, this);
         wb = OpenWorkbook(path.trimmed());
     } catch (const EWorkbookError& e) {
         // The sheet list and the preview keep what they had.
@@ -237,15 +241,21 @@ void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
     const int index = workbook_->SheetNames().indexOf(sheet.trimmed());
     if (index < 0)
         return;
+    // Reading and showing a large sheet takes a while.
+    std::optional<TBusyBox> busy(std::in_place, u"正在读取工作表..."_s, this);
     try {
         sheet_ = std::make_unique<TSheetTable>(SheetTable(workbook_->ReadSheet(index), sheet.trimmed()));
     } catch (const EWorkbookError& e) {
+        busy.reset();
         ShowError(u"错误，"_s + e.Message());
         return;
     }
     QList<TFieldDef> fields;
     for (const QString& c : sheet_->columns)
         fields << TFieldDef(c, TFieldKind::Text);
+    // Filled apart from the grid: a grid that saw each row arrive would
+    // place, number and scroll to every one of them in turn.
+    DBGrid->SetRecordSet(nullptr);
     ADOQuery1.CreateDataSet(fields);
     for (int r = 0; r < sheet_->rows.size(); ++r) {
         QVariantMap values;
@@ -254,6 +264,7 @@ void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
         ADOQuery1.AppendRow(values);
     }
     ADOQuery1.First();
+    DBGrid->SetRecordSet(&ADOQuery1);
     AutoColWidth(DBGrid);
 }
 

@@ -5,13 +5,20 @@
 // A number cell is a date when its style's number format is one: a built-in
 // date or time format, or a custom format code with date or time letters
 // outside quoted text and brackets.
+//
+// A sheet part is inflated while it is parsed, never held whole, and the
+// shared strings are read after the sheet, only those its cells name: a
+// sheet past the bound of cells is refused having cost no more than those
+// cells.
 #include "basicinfo/Workbook.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include <minizip/unzip.h>
 
@@ -62,6 +69,66 @@ QString relsOf(const QString& part)
     return part.left(slash + 1) + u"_rels/"_s + part.mid(slash + 1) + u".rels"_s;
 }
 
+// One part of the package, inflated as it is read. The part is the zip's
+// current entry from construction until Finish.
+class PartReader final : public QIODevice {
+public:
+    PartReader(unzFile zip, quint64 limit) : zip_(zip), limit_(limit)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~PartReader() override
+    {
+        if (!finished_)
+            unzCloseCurrentFile(zip_);
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return ended_ && QIODevice::atEnd(); }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (ended_ ? 0 : 65536); }
+    // The inflated bytes ran past the limit.
+    bool TooLarge() const { return tooLarge_; }
+    // True when every byte read inflated cleanly and matched the entry's
+    // check sum (known only once the whole part was read).
+    bool Finish()
+    {
+        finished_ = true;
+        const int closed = unzCloseCurrentFile(zip_); // UNZ_CRCERROR for damaged data
+        return !failed_ && !tooLarge_ && closed == UNZ_OK;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (ended_ || failed_ || tooLarge_)
+            return ended_ ? 0 : -1;
+        if (maxSize <= 0) // asked for nothing: not the end
+            return 0;
+        const int n = unzReadCurrentFile(zip_, data, unsigned(qMin<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            failed_ = true;
+            return -1;
+        }
+        if (n == 0)
+            ended_ = true;
+        read_ += quint64(n);
+        if (read_ > limit_) {
+            tooLarge_ = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile zip_;
+    quint64 limit_;
+    quint64 read_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+    bool tooLarge_ = false;
+    bool finished_ = false;
+};
+
 class XlsxWorkbook final : public TWorkbook {
 public:
     explicit XlsxWorkbook(const QString& path) : name_(QFileInfo(path).fileName())
@@ -82,7 +149,7 @@ public:
         readWorkbook(workbookPart, rels);
         for (const Relation& r : rels) {
             if (r.type == u"sharedStrings")
-                readSharedStrings(r.target);
+                stringsPart_ = r.target;
             else if (r.type == u"styles")
                 readStyles(r.target);
         }
@@ -101,23 +168,26 @@ public:
 protected:
     TWorkbookSheet readSheet(int index) override
     {
-        const QByteArray xml = part(sheets_[index].second);
-        QXmlStreamReader x(xml);
         TWorkbookSheet sheet(sheets_[index].first);
-        int rowIndex = -1;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement())
-                continue;
-            if (x.name() == u"row") {
-                bool ok = false;
-                const int n = x.attributes().value("r"_L1).toInt(&ok);
-                rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
-                readRow(x, sheet, rowIndex);
+        sharedCells_.clear();
+        {
+            std::unique_ptr<PartReader> in = openPart(sheets_[index].second);
+            QXmlStreamReader x(in.get());
+            int rowIndex = -1;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (!x.isStartElement())
+                    continue;
+                if (x.name() == u"row") {
+                    bool ok = false;
+                    const int n = x.attributes().value("r"_L1).toInt(&ok);
+                    rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
+                    readRow(x, sheet, rowIndex);
+                }
             }
+            finishPart(*in, x, sheets_[index].first);
         }
-        if (x.hasError())
-            throw EWorkbookError(u"工作表“%1”已损坏，不能读取：%2"_s.arg(sheets_[index].first, x.errorString()));
+        resolveSharedStrings(sheet);
         sheet.Finish();
         return sheet;
     }
@@ -153,6 +223,86 @@ private:
         if (n < 0 || closed != UNZ_OK || quint64(bytes.size()) > kMaxPart)
             throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
         return bytes;
+    }
+
+    // A part to parse as it inflates; `Finish` it when parsed.
+    std::unique_ptr<PartReader> openPart(const QString& name)
+    {
+        if (!hasPart(name))
+            throw EWorkbookError(u"工作簿“%1”缺少“%2”，不能读取。"_s.arg(name_, name));
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_.p, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        if (info.flag & 1) // an encrypted entry
+            throw EWorkbookError(u"工作簿“%1”已加密，不能读取。"_s.arg(name_));
+        if (info.uncompressed_size > kMaxPart)
+            throw EWorkbookError(u"工作簿“%1”太大，不能读取。"_s.arg(name_));
+        if (unzOpenCurrentFile(zip_.p) != UNZ_OK)
+            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        return std::make_unique<PartReader>(zip_.p, kMaxPart);
+    }
+
+    // After a part was parsed to its end: the inflation's faults first (a
+    // damaged entry also breaks the XML), then the XML's.
+    void finishPart(PartReader& in, const QXmlStreamReader& x, const QString& what)
+    {
+        const bool tooLarge = in.TooLarge();
+        if (!in.Finish()) {
+            if (tooLarge)
+                throw EWorkbookError(u"工作簿“%1”太大，不能读取。"_s.arg(name_));
+            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        }
+        if (x.hasError())
+            throw EWorkbookError(u"工作表“%1”已损坏，不能读取：%2"_s.arg(what, x.errorString()));
+    }
+
+    // The texts of the shared strings that the sheet's cells name, read up
+    // to the last one named; the cells that name an empty text are dropped.
+    void resolveSharedStrings(TWorkbookSheet& sheet)
+    {
+        if (sharedCells_.isEmpty())
+            return;
+        QList<int> wanted;
+        wanted.reserve(sharedCells_.size());
+        for (const auto& sc : std::as_const(sharedCells_))
+            wanted << sc.second;
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        QHash<int, QString> texts;
+        texts.reserve(wanted.size());
+        if (!stringsPart_.isEmpty()) {
+            std::unique_ptr<PartReader> in = openPart(stringsPart_);
+            QXmlStreamReader x(in.get());
+            int item = -1;
+            qsizetype next = 0; // in `wanted`
+            while (next < wanted.size() && !x.atEnd()) {
+                x.readNext();
+                if (!x.isStartElement() || x.name() != u"si")
+                    continue;
+                if (++item == wanted[next]) {
+                    texts.insert(item, stringItem(x));
+                    ++next;
+                } else {
+                    x.skipCurrentElement();
+                }
+            }
+            if (next < wanted.size())
+                throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
+            // Parsed only as far as needed: the XML up to there counts.
+            if (x.hasError())
+                throw EWorkbookError(u"工作簿“%1”的“%2”已损坏，不能读取：%3"_s.arg(name_, stringsPart_, x.errorString()));
+        } else {
+            throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
+        }
+        bool emptyText = false;
+        for (const auto& [at, item] : std::as_const(sharedCells_)) {
+            QString& text = sheet.cells[at].value.text;
+            text = texts.value(item);
+            emptyText = emptyText || text.isEmpty();
+        }
+        if (emptyText)
+            sheet.cells.removeIf([](const TWorkbookSheet::Cell& c) { return c.value.IsEmpty(); });
+        sharedCells_.clear();
     }
 
     void checkXml(const QXmlStreamReader& x, const QString& partName)
@@ -229,17 +379,6 @@ private:
         return text;
     }
 
-    void readSharedStrings(const QString& partName)
-    {
-        QXmlStreamReader x(part(partName));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"si")
-                strings_ << stringItem(x);
-        }
-        checkXml(x, partName);
-    }
-
     void readStyles(const QString& partName)
     {
         QXmlStreamReader x(part(partName));
@@ -298,12 +437,15 @@ private:
                 }
             }
             TWorkbookCell cell;
+            int shared = -1; // the shared string the cell names
             if (type == u"s") {
                 bool ok = false;
-                const int i = v.trimmed().toInt(&ok);
-                if (!hasV || !ok || i < 0 || i >= strings_.size())
+                shared = v.trimmed().toInt(&ok);
+                if (!hasV || !ok || shared < 0)
                     throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
-                cell = TWorkbookCell::Text(strings_[i]);
+                // Its text comes once the sheet is read.
+                static const QString pending = u"\x01"_s;
+                cell = TWorkbookCell::Text(pending);
             } else if (type == u"inlineStr") {
                 cell = TWorkbookCell::Text(hasInline ? inline_ : v);
             } else if (type == u"str") {
@@ -331,6 +473,8 @@ private:
             if (col < 0 || col > 16383 || rowIndex < 0 || rowIndex > 1048575)
                 continue;
             sheet.Add(rowIndex, col, cell);
+            if (shared >= 0)
+                sharedCells_.append({sheet.cells.size() - 1, shared});
         }
     }
 
@@ -350,7 +494,10 @@ private:
     Zip zip_;
     bool date1904_ = false;
     QList<std::pair<QString, QString>> sheets_; // name, part
-    QStringList strings_;
+    QString stringsPart_;                       // the shared strings; "" when the workbook has none
+    // While a sheet is read: its cells that name a shared string (their
+    // place in the sheet's cells, the string's number).
+    QList<std::pair<qsizetype, int>> sharedCells_;
     QList<bool> xfIsDate_;
 };
 

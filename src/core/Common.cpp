@@ -6,8 +6,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <cmath>
+#include <optional>
 
 bool IsValidIP(const QString& text)
 {
@@ -218,11 +222,66 @@ TOpenUrlHook& openHook()
 }
 } // namespace
 
+namespace {
+
+// The desktop's program for files of `mimeType` as `xdgMime` names it (its
+// desktop entry); "" when the desktop has none; nullopt when the tool gave
+// no answer.
+std::optional<QString> desktopHandler(const QString& xdgMime, const QString& mimeType)
+{
+    QProcess p;
+    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Opens `path` with the desktop's launcher xdg-open. The launcher starts
+// whether or not the desktop has a program for the file, and then fails
+// where nobody sees it: the desktop is asked first (xdg-mime query default)
+// for a program for the file's type or a type it is a kind of, and false is
+// returned when it has none. Without those tools, QDesktopServices::openUrl.
+bool openOnDesktop(const QString& path, const QUrl& url)
+{
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (launcher.isEmpty() || xdgMime.isEmpty())
+        return QDesktopServices::openUrl(url);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList types;
+    if (type.isValid() && !type.isDefault())
+        types << type.name() << type.allAncestors();
+    types.removeAll(QStringLiteral("application/octet-stream"));
+    bool known = !types.isEmpty();
+    bool found = false;
+    for (const QString& t : std::as_const(types)) {
+        const std::optional<QString> handler = desktopHandler(xdgMime, t);
+        if (!handler) {
+            known = false;
+            break;
+        }
+        if (!handler->isEmpty()) {
+            found = true;
+            break;
+        }
+    }
+    if (known && !found)
+        return false;
+    return QProcess::startDetached(launcher, {path});
+}
+
+} // namespace
+
 bool OpenFileWithProgram(const QString& fileName)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
     const QUrl url = QUrl::fromLocalFile(path);
-    const bool opened = openHook() ? openHook()(url) : QDesktopServices::openUrl(url);
+    const bool opened = openHook() ? openHook()(url) : openOnDesktop(path, url);
     if (!opened)
         ShowWarning(QStringLiteral("没有找到可以打开该文件的程序：") + QDir::toNativeSeparators(path));
     return opened;

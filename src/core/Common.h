@@ -81,13 +81,13 @@ QString GetVersionNo(const QString& AFileName);
 QString MoneyToUpper(Money amount);
 
 // Opens a file (an exported workbook, an import template, the manual) with
-// the desktop's program for its kind. When the desktop has none, a warning
-// names the file: "没有找到可以打开该文件的程序：" + its path. True when it
-// opened.
+// the desktop's program for its kind (asked first, see Common.cpp). When the
+// desktop has none, a warning names the file: "没有找到可以打开该文件的程序："
+// + its path. True when it opened.
 bool OpenFileWithProgram(const QString& fileName);
 
-// The hook OpenFileWithProgram goes through (QDesktopServices::openUrl
-// unless replaced; tests record the URL and answer for the desktop). An
-// empty function restores the default. Returns the hook installed before.
+// The hook OpenFileWithProgram goes through in place of the desktop (tests
+// record the URL and answer for the desktop). An empty function restores
+// the default. Returns the hook installed before.
 using TOpenUrlHook = std::function<bool(const QUrl&)>;
 TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool LoadQtChineseTranslation(QCoreApplication& app)
@@ -11,10 +12,25 @@ bool LoadQtChineseTranslation(QCoreApplication& app)
         return true;
     auto* t = new QTranslator(&app);
     t->setObjectName(QString::fromLatin1(kName));
-    if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(t)) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const bool loaded = t->load(QStringLiteral("qt_zh_CN"), folder) || t->load(QStringLiteral("qtbase_zh_CN"), folder);
+    if (!loaded || !QCoreApplication::installTranslator(t)) {
         delete t;
         return false;
     }
     return true;
+}
+
+void UseChineseSystemLocale()
+{
+    // LC_ALL comes first of the variables Qt reads.
+    const char* var = "LC_ALL";
+    const bool had = qEnvironmentVariableIsSet(var);
+    const QByteArray saved = qgetenv(var);
+    qputenv(var, "zh_CN.UTF-8");
+    (void)QLocale::system().name(); // the one read
+    if (had)
+        qputenv(var, saved);
+    else
+        qunsetenv(var);
 }

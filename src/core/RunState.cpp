@@ -46,10 +46,12 @@ void SetDisplayFormats()
 {
     // Every date and time the program shows, parses or stores goes through
     // the Format* routines below, whatever the system's regional settings say.
-    // Numbers use the C locale: "." decimals and "," thousands.
-    QLocale c(QLocale::C);
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(c);
+    // What Qt itself writes of dates (the calendar's month and day names) is
+    // Chinese; numbers read and write as in the C locale: "." decimals, ","
+    // thousands, none written.
+    QLocale zh(QLocale::Chinese, QLocale::China);
+    zh.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(zh);
 }
 
 QString FormatDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }

@@ -17,6 +17,17 @@ QString withSlash(const QString& dir)
 
 QString backupDir(const QString& appPath) { return withSlash(appPath) + QStringLiteral("Backup"); }
 
+// The server address as the connections use it: trimmed, or the server
+// dialog's default when missing or blank (no server settings saved yet), so
+// that the first connection and its message name the address the dialog
+// then shows; an empty host would reach a server on this computer's local
+// socket and name no address.
+QString ServerAddressOrDefault(const QString& stored)
+{
+    const QString a = stored.trimmed();
+    return a.isEmpty() ? kServerIPDialogDefault : a;
+}
+
 } // namespace
 
 QString SettingsFilePath(const QString& appPath) { return withSlash(appPath) + kSettingsFileName; }
@@ -111,8 +122,10 @@ void LoadRunTimeSettings(const QString& iniPath, const QString& appPath)
     gIME = GetIME(iniPath);
 
     gLinkFlag = i(kSecServercfg, "LinkFlag", 1);
-    gServerIP = s(kSecServercfg, "ServerIP", QString());
+    gServerIP = ServerAddressOrDefault(s(kSecServercfg, "ServerIP", QString()));
 }
+
+
 
 QString GetIME(const QString& iniPath)
 {
@@ -162,7 +175,7 @@ TServerLinkSettings ReadServerLink(const QString& iniPath, const QString& appPat
     };
     TServerLinkSettings l;
     l.LinkFlag = ini.ReadInteger(kSecServercfg, QStringLiteral("LinkFlag"), 1);
-    l.ServerIP = s("ServerIP", QString());
+    l.ServerIP = ServerAddressOrDefault(s("ServerIP", QString()));
     if (ini.ValueExists(kSecServercfg, QStringLiteral("ServerPort")))
         l.ServerPort = s("ServerPort", QString());
     l.LoginNetName = s("LoginNetName", QStringLiteral("sa"));

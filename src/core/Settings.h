@@ -40,8 +40,8 @@ void WriteFirstRunSettings(const QString& iniPath, const QString& appPath);
 // Loads every run-time copy of the settings (RunState.h) with the read
 // defaults of the start: the formats (CountSet "0.00" when missing), the
 // switches, gDBType from DBType, gIME through GetIME, gLinkFlag and
-// gServerIP (missing: "") from [Servercfg]. A missing file loads the
-// defaults.
+// gServerIP (missing or blank: kServerIPDialogDefault) from [Servercfg].
+// A missing file loads the defaults.
 void LoadRunTimeSettings(const QString& iniPath, const QString& appPath);
 
 // [SysSet] IME, trimmed; when empty or missing the first installed input
@@ -61,7 +61,7 @@ void ReadStartSwitches(const QString& iniPath, int& multiDB, int& dbType);
 // [Servercfg] as the connection code reads it at each connection.
 struct TServerLinkSettings {
     int LinkFlag = 1;                  // 1 LAN server, 2 lookup service, 3 hosted server
-    QString ServerIP;                  // missing: ""
+    QString ServerIP;                  // missing or blank: kServerIPDialogDefault
     std::optional<QString> ServerPort; // missing: nullopt; present but empty stays empty
     QString LoginNetName = QStringLiteral("sa");
     QString PWD;                       // decoded, trimmed

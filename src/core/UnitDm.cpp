@@ -32,6 +32,16 @@ QString withSlash(QString p)
         p += u'/';
     return p;
 }
+
+// Raises EDatabaseError, `lead` and what is missing, when the open account
+// set lacks a table or column the program needs: everything after the start
+// would fail on it (reviews, the login).
+void checkAccountSetSchema(TAdoConnection& con, const QString& lead)
+{
+    const QString gaps = DescribeSchemaGaps(AccountSetSchemaGaps(con));
+    if (!gaps.isEmpty())
+        throw EDatabaseError(lead + QStringLiteral("（") + gaps + QStringLiteral("）。"));
+}
 } // namespace
 
 Tdm::Tdm(QObject* parent) : QObject(parent) {}
@@ -81,6 +91,16 @@ bool Tdm::DataModuleCreate()
             ShowNetConfig();
         return false;
     }
+    if (gDBType == DB_SERVER) {
+        // Reached, so the server settings are right: no settings dialog.
+        try {
+            checkAccountSetSchema(ADOCon, QStringLiteral("服务器上的账套“%1”不是本程序的账套").arg(AccountSetName.trimmed()));
+        } catch (...) {
+            ADOCon.Close();
+            ReportStartupFailure(QStringLiteral("连接到指定账套失败：") + ExceptionText(std::current_exception()));
+            return false;
+        }
+    }
     // An account set that cannot be written opens for viewing; say so now,
     // not after a whole document has been typed.
     if (gDBType != DB_SERVER)
@@ -110,15 +130,8 @@ void Tdm::ConnToAccess()
     try {
         ADOCon.Open(p);
         // An SQLite open succeeds on any file; make sure it is an account set
-        // with every table of one.
-        const QStringList missing = MissingAccountSetTables(ADOCon);
-        if (!missing.isEmpty()) {
-            const qsizetype total = missing.size();
-            QString names = missing.mid(0, 5).join(QStringLiteral("、"));
-            if (total > 5)
-                names += QStringLiteral(" 等 %1 个").arg(total);
-            throw EDatabaseError(QStringLiteral("账套文件缺少数据表：") + names);
-        }
+        // with every table and column of one.
+        checkAccountSetSchema(ADOCon, QStringLiteral("账套文件不是本程序的账套文件"));
     } catch (const EDatabaseError& e) {
         ADOCon.Close();
         // A damaged, unreadable or unopenable file says what to do instead;

@@ -224,6 +224,27 @@ void RunServerBackup(const QString& serverFile)
     }
 }
 
+namespace {
+
+// The server's dump, run once more when the first try found the session
+// with the list database ended and opened it again (the server restarted,
+// the network was down for a moment): only a statement run on a dead session
+// notices it, and the exit backup is the first statement on that connection
+// for a long time.
+void runServerBackupAfterReconnect(const QString& serverFile)
+{
+    try {
+        RunServerBackup(serverFile);
+        return;
+    } catch (const EDatabaseError& e) {
+        if (!e.IsConnectionLost() || !dm || !dm->ADOMutilCon.Connected())
+            throw;
+    }
+    RunServerBackup(serverFile);
+}
+
+} // namespace
+
 void ExitBackupServer()
 {
     const QString file = ServerBackupFile(Now());
@@ -232,7 +253,7 @@ void ExitBackupServer()
     {
         TBusyBox busy;
         try {
-            RunServerBackup(file);
+            runServerBackupAfterReconnect(file);
         } catch (const EDatabaseError& e) {
             error = e.Message();
         }
@@ -240,7 +261,8 @@ void ExitBackupServer()
     if (error.isEmpty())
         ShowInfo(QStringLiteral("数据已成功备份至服务器电脑：") + file);
     else
-        plainMessage(error);
+        // The program ends after this box: it says that nothing was saved.
+        plainMessage(QStringLiteral("本次退出没有备份账套。") + u'\n' + error);
 }
 
 void ExitBackupHosted(const TProgress& progress)
@@ -260,7 +282,7 @@ void ExitBackupHosted(const TProgress& progress)
         progress.start(0);
     QString error;
     try {
-        RunServerBackup(serverFile);
+        runServerBackupAfterReconnect(serverFile);
         const TDownloadTarget& where = DownloadTarget();
         TDownloadSettings s;
         s.host = where.host.isEmpty() ? gServerIP.trimmed() : where.host;
@@ -337,18 +359,45 @@ bool IsAccountSetFile(const QString& file, QString* reason)
         p.fileName = file;
         p.commandTimeout = 2;
         con.Open(p);
-        const QStringList missing = MissingAccountSetTables(con);
+        const QString gaps = DescribeSchemaGaps(AccountSetSchemaGaps(con));
         const QString check = con.Scalar(QStringLiteral("PRAGMA quick_check")).toString();
         con.Close();
-        if (!missing.isEmpty())
-            return refuse(QStringLiteral("所选文件不是账套文件（缺少数据表：%1）。").arg(missing.join(QStringLiteral("、"))));
+        if (!gaps.isEmpty())
+            return refuse(QStringLiteral("所选文件不是本程序的账套文件（%1）。").arg(gaps));
         if (check.compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0)
             return refuse(QStringLiteral("所选账套文件已损坏：") + check);
     } catch (const EDatabaseError& e) {
-        return refuse(QStringLiteral("所选文件不是账套文件：") + e.Message());
+        return refuse(QStringLiteral("所选文件不是本程序的账套文件：") + e.Message());
     }
     return true;
 }
+
+namespace {
+
+// Raises EDatabaseError when the account-set file, now restored, does not
+// open as one: on the account set's own connection when the restore closed
+// it, else on a connection of its own.
+void openRestored(TReopen& reopen, const QString& target)
+{
+    TAdoConnection own(QStringLiteral("restore-open-") + QUuid::createUuid().toString(QUuid::Id128));
+    TAdoConnection* con = &reopen.con;
+    if (reopen.wasOpen) {
+        const QString failure = reopen.Reopen();
+        if (!failure.isEmpty())
+            throw EDatabaseError(failure);
+    } else {
+        TConnectionParams p;
+        p.dbType = DB_SQLITE;
+        p.fileName = target;
+        own.Open(p);
+        con = &own;
+    }
+    const QString gaps = DescribeSchemaGaps(AccountSetSchemaGaps(*con));
+    if (!gaps.isEmpty())
+        throw EDatabaseError(QStringLiteral("所选文件不是本程序的账套文件（%1）。").arg(gaps));
+}
+
+} // namespace
 
 void MenuRestore()
 {
@@ -368,6 +417,10 @@ void MenuRestore()
     TReopen reopen(dm->ADOCon);
     QString error;
     bool refused = false;
+    // The replaced file is kept beside the account set under `kept` until
+    // the restored one has opened; it goes back when that fails.
+    QString kept;
+    bool swapped = false;
     try {
         // The copy is checked, not the chosen file: what is checked is what
         // takes the account set's place.
@@ -396,14 +449,49 @@ void MenuRestore()
         // The old file's log would be replayed into the restored one.
         QFile::remove(target + QStringLiteral("-wal"));
         QFile::remove(target + QStringLiteral("-shm"));
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
-            throw EDatabaseError(SystemErrorText());
+        if (QFileInfo(target).isFile()) {
+            kept = temporaryBeside(target, "replaced");
+            if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0) {
+                kept.clear();
+                throw EDatabaseError(SystemErrorText());
+            }
+        }
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
+            const QString why = SystemErrorText();
+            if (!kept.isEmpty() &&
+                std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(target).constData()) == 0)
+                kept.clear();
+            throw EDatabaseError(why);
+        }
+        swapped = true;
         SyncFolderOf(target);
         sole.Close();
+        if (RestoreStepHook)
+            RestoreStepHook("swapped");
+        openRestored(reopen, target);
     } catch (const EDatabaseError& e) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
+    }
+    if (swapped && !error.isEmpty()) {
+        // The replaced file takes its name back, without the restored one's log.
+        CloseForFileCopy(dm->ADOCon);
+        removeSideFiles(target);
+        if (!kept.isEmpty() &&
+            std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(target).constData()) == 0) {
+            kept.clear();
+            SyncFolderOf(target);
+        }
+    }
+    if (!kept.isEmpty()) {
+        if (error.isEmpty()) {
+            QFile::remove(kept);
+            removeSideFiles(kept);
+        } else {
+            // It could not take its name back: say where it is.
+            error += u'\n' + QStringLiteral("原账套文件保存在：") + QDir::toNativeSeparators(kept);
+        }
     }
     QFile::remove(tmp);
     removeSideFiles(tmp);

@@ -64,6 +64,9 @@ TfrmLockSys::TfrmLockSys(QWidget* parent) : TfrmBase(parent)
     edtPWD = new QLineEdit(this);
     edtPWD->setObjectName(QStringLiteral("edtPWD"));
     edtPWD->setEchoMode(QLineEdit::Password);
+    // As long as the login's field: a password the own-password dialog cut
+    // to this length is typed whole here as there.
+    edtPWD->setMaxLength(kPasswordMaxLength);
     edtPWD->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     edtPWD->setMinimumWidth(220);
     BitBtn1 = new QPushButton(QStringLiteral("解锁"), this);

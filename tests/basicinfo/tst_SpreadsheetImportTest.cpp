@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -316,6 +318,7 @@ private Q_SLOTS:
     void dialogs_data();
     void dialogs();
     void anotherSheetKeepsTheChoices();
+    void largeSheetShowsWithoutFreezing();
     void codesThatCannotBePickedAreRefused_data();
     void codesThatCannotBePickedAreRefused();
     void partnerDiscountWithoutValueIsOne_data();
@@ -692,6 +695,63 @@ void SpreadsheetImportTest::anotherSheetKeepsTheChoices()
     QCOMPARE(driver.shown.last().title, u"错误提示"_s);
     QCOMPARE(a.count(u"ZlSpInfo"_s), 0);
     QVERIFY(dlg.result() != QDialog::Accepted);
+}
+
+// A sheet of 400,000 cells, just inside the bound, opened in the shown
+// dialog: read under the busy box and shown in a few seconds (the grid
+// placing, numbering and scrolling to each row as it arrived took half a
+// minute), every row in the grid.
+void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
+{
+    constexpr int rows = 40'000, columns = 10;
+    const QString path = tmp.filePath(u"large.xlsx"_s);
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+        for (int c = 0; c < columns; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), QByteArray("列" + QByteArray::number(c)).constData(), nullptr);
+        for (int r = 1; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    }
+    Account a(u"sqlite"_s);
+    ModalDriver driver;
+    driver.onDialog = [&](QDialog& d) {
+        if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    // The busy boxes shown, by their text.
+    struct BusySpy : QObject {
+        QStringList shown;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->inherits("TfrmProcess"))
+                for (QLabel* l : static_cast<QWidget*>(o)->findChildren<QLabel*>())
+                    if (!l->text().isEmpty())
+                        shown << l->text();
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    TfrmExcelToSp dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QElapsedTimer clock;
+    clock.start();
+    dlg.btnExcel->click();
+    QCoreApplication::processEvents();
+    const qint64 took = clock.elapsed();
+    qApp->removeEventFilter(&spy);
+    QCOMPARE(driver.messages(), QStringList());
+    QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
+    QVERIFY2(spy.shown.contains(u"正在读取工作表..."_s), qPrintable(spy.shown.join(u',')));
+    QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
 }
 
 namespace {

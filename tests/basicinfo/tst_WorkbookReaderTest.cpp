@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <minizip/zip.h>
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +149,7 @@ private Q_SLOTS:
     void tableFollowsTheCellsPresent_data();
     void tableFollowsTheCellsPresent();
     void tooManyCellsAreRefused();
+    void sheetPastTheBoundCostsLittle();
 
 private:
     QTemporaryDir tmp;
@@ -390,6 +392,65 @@ void WorkbookReaderTest::tooManyCellsAreRefused()
         QVERIFY2(e.Message().startsWith(u"工作表“商品”的数据太多"), qPrintable(e.Message()));
     }
     QCOMPARE(sheet.cells.size(), kMaxSheetCells);
+}
+
+namespace {
+
+// The most memory the process has held (its peak resident size), in bytes,
+// since the peak was last set back (-1 where the system does not say).
+qint64 peakMemory()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+} // namespace
+
+// A workbook of a million rows, each a code and a name in shared strings as
+// spreadsheet programs write them: refused once its cells pass the bound,
+// having read no more than those cells (the sheet is not inflated whole, the
+// shared strings of a refused sheet are never read).
+void WorkbookReaderTest::sheetPastTheBoundCostsLittle()
+{
+    const QString path = tmp.filePath(u"million.xlsx"_s);
+    {
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+        worksheet_write_string(ws, 0, 0, "商品编码", nullptr);
+        worksheet_write_string(ws, 0, 1, "商品名称", nullptr);
+        for (lxw_row_t r = 1; r <= 1'000'000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            worksheet_write_string(ws, r, 0, ("SP" + n).constData(), nullptr);
+            worksheet_write_string(ws, r, 1, ("商品" + n).constData(), nullptr);
+        }
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    }
+    resetPeakMemory();
+    const qint64 before = peakMemory();
+    QString message;
+    try {
+        std::unique_ptr<TWorkbook> wb = OpenWorkbook(path);
+        SheetTable(wb->ReadSheet(0), wb->SheetNames()[0]);
+    } catch (const EWorkbookError& e) {
+        message = e.Message();
+    }
+    QVERIFY2(message.startsWith(u"工作表“商品”的数据太多（超过500000个单元格）"), qPrintable(message));
+    if (before < 0)
+        QSKIP("the system does not report the peak memory");
+    const qint64 used = peakMemory() - before;
+    QVERIFY2(used < 120ll << 20, qPrintable(u"%1 MiB"_s.arg(used >> 20)));
 }
 
 JXC_TEST(WorkbookReaderTest)

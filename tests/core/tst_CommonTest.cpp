@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,6 +79,55 @@ private Q_SLOTS:
         QCOMPARE(boxes.messages(), program ? QStringList()
                                            : QStringList{QStringLiteral("没有找到可以打开该文件的程序：") +
                                                          QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())});
+    }
+
+    // On a desktop with the launcher xdg-open: the desktop is asked for a
+    // program for the file's type (xdg-mime, here stand-ins on PATH) before
+    // the launcher starts, which would start and fail where nobody sees it.
+    void openFileOnTheDesktop_data()
+    {
+        QTest::addColumn<QString>("handled"); // the type the desktop has a program for, "" none
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a program for .xlsx")
+            << u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s << true;
+        QTest::newRow("a program for the zip archives .xlsx is a kind of") << u"application/zip"_s << true;
+        QTest::newRow("no program") << QString() << false;
+    }
+    void openFileOnTheDesktop()
+    {
+        QFETCH(QString, handled);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString launched = bin.filePath(u"launched"_s);
+        auto script = [&](const QString& name, const QString& body) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write((u"#!/bin/sh\n"_s + body).toUtf8());
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        script(u"xdg-mime"_s, u"[ \"$1 $2 $3\" = \"query default %1\" ] && echo calc.desktop\nexit 0\n"_s.arg(handled));
+        script(u"xdg-open"_s, u"printf '%s\\n' \"$@\" > '%1'\n"_s.arg(launched));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        const QString file = bin.filePath(u"商品 列表.xlsx"_s);
+        testing_support::ModalDriver boxes;
+        QCOMPARE(OpenFileWithProgram(file), opened);
+        if (opened) {
+            QCOMPARE(boxes.messages(), QStringList());
+            QTRY_VERIFY(QFileInfo::exists(launched));
+            QFile f(launched);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(f.readAll()), file + u'\n');
+        } else {
+            QCOMPARE(boxes.messages(),
+                     QStringList{u"没有找到可以打开该文件的程序："_s + QDir::toNativeSeparators(file)});
+            QTest::qWait(200);
+            QVERIFY(!QFileInfo::exists(launched));
+        }
     }
 
     void strBeforeAfter_data();

@@ -278,6 +278,28 @@ private Q_SLOTS:
         QVERIFY(boxes.shown[0].message.startsWith(QStringLiteral("连接到远程配置数据库失败")));
     }
 
+    // A server installation with no server settings yet tries the address
+    // the server settings dialog then shows, and its message names it.
+    void serverWithoutSettings()
+    {
+        TempAppFolder app;
+        Tdm::SetProgramFolder(app.path());
+        app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nDBType=929\n");
+        AppPath = app.path();
+        AccountSetName = QStringLiteral("默认账套");
+        gDBType = DB_SERVER;
+        Tdm::ShowNetConfig = [] {};
+        ModalDriver boxes;
+        Tdm d;
+        QVERIFY(!d.DataModuleCreate());
+        Tdm::ShowNetConfig = nullptr;
+        QCOMPARE(d.ADOMutilCon.Params().host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString& message = boxes.shown[0].message;
+        QVERIFY2(message.contains(QStringLiteral("无法连接到服务器 127.0.0.1 的端口 1433")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral(".s.PGSQL")), qPrintable(message));
+    }
+
     // Link kinds 1 and 3 connect to ServerIP; both connections come up and
     // the data module loads the settings.
     void serverConnects_data()

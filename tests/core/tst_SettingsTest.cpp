@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(gAutoDir, app.path() + QStringLiteral("Backup"));
         QCOMPARE(gDBType, DB_SQLITE);
         QCOMPARE(gLinkFlag, 1);
-        QCOMPARE(gServerIP, QString());
+        QCOMPARE(gServerIP, QStringLiteral("127.0.0.1")); // the server dialog's default
         QCOMPARE(gDefaultEmp, QString());
         QCOMPARE(gIME, QString());
         for (int v : {gSpState, gSavedPopPrint, gSaveAndSh, gShowBlue, gShowGreen, gSysTip, gNoOutStock,
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
         TServerLinkSettings l = ReadServerLink(SettingsFilePath(app.path()), app.path());
         QCOMPARE(l.LinkFlag, 1);
-        QCOMPARE(l.ServerIP, QString());
+        QCOMPARE(l.ServerIP, QStringLiteral("127.0.0.1")); // the server dialog's default
         QVERIFY(!l.ServerPort.has_value());
         QCOMPARE(l.Port(kServerPortAccountSet), QStringLiteral("9296"));
         QCOMPARE(l.Port(kServerPortServerList), QStringLiteral("1433"));

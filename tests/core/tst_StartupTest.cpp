@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "core/UnitNetConfig.h"
 #include "core/UnitDm.h"
+#include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -56,7 +57,12 @@ void failingFolders()
     QTest::addColumn<QString>("message");
     QTest::newRow("no account set") << QStringLiteral("missing") << QStringLiteral("账套文件不存在，不能启动应用程序！");
     QTest::newRow("account set without tables")
-        << QStringLiteral("empty") << QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n账套文件缺少数据表：");
+        << QStringLiteral("empty")
+        << QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n账套文件不是本程序的账套文件（缺少数据表：");
+    QTest::newRow("account set without a column")
+        << QStringLiteral("column")
+        << QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n"
+                          "账套文件不是本程序的账套文件（表 ZlSpInfo 缺少字段 SpCosPrice）。");
     QTest::newRow("read-only program folder on the first run")
         << QStringLiteral("read-only") << QStringLiteral("载入系统设置失败，不能启动应用程序！\n无法写入文件");
     QTest::newRow("unknown DBType") << QStringLiteral("dbtype")
@@ -71,6 +77,13 @@ auto prepareFault(TempAppFolder& app, const QString& fault)
         app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray());
     else if (fault != u"missing")
         app.CreateAccountSet();
+    if (fault == u"column") {
+        TAdoConnection older;
+        TConnectionParams p;
+        p.fileName = app.file(QStringLiteral("data/默认账套.MDB"));
+        older.Open(p);
+        older.Execute(QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost"));
+    }
     if (fault == u"dbtype")
         app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nDBType=100\n");
     const QByteArray dir = QFile::encodeName(app.path());

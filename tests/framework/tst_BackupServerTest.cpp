@@ -183,6 +183,44 @@ private Q_SLOTS:
         QCOMPARE(again.shown.first().objectName, QStringLiteral("PlainMessage"));
     }
 
+    // The session with the list database ended since it was last used (a
+    // restarted server): the backup is taken after the reconnection, and
+    // when the connection cannot be opened again the box says that none
+    // was taken.
+    void afterReconnect_data()
+    {
+        QTest::addColumn<bool>("loginAgain");
+        QTest::newRow("opened again") << true;
+        QTest::newRow("not opened again") << false;
+    }
+    void afterReconnect()
+    {
+        QFETCH(bool, loginAgain);
+        gLinkFlag = 1;
+        gServerPath = openFolder(dir_, QStringLiteral("again")).chopped(1);
+        pinFolder(list_, openFolder(dir_, QStringLiteral("again/Backup")));
+        const QString file = gServerPath + QStringLiteral("/Backup/") + account_ + QStringLiteral("_Dbak20260304050607.Bak");
+        const int pid = dm->ADOMutilCon.Scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(list_));
+            if (!loginAgain)
+                admin.Execute(QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(role_));
+            admin.Execute(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+        }
+        ModalDriver boxes;
+        backup::ExitBackup();
+        if (loginAgain) {
+            QCOMPARE(boxes.messages(), QStringList{QStringLiteral("数据已成功备份至服务器电脑：") + file});
+            QVERIFY(QFileInfo(file).size() > 0);
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QVERIFY2(boxes.messages().first().startsWith(QStringLiteral("本次退出没有备份账套。\n与服务器的连接已断开")),
+                     qPrintable(boxes.messages().first()));
+            QVERIFY(!QFileInfo::exists(file));
+        }
+    }
+
     // Refusals, before anything is written: a role without the right to
     // run the function, an account set the caller does not own, and files
     // outside the server's backup folder.

@@ -273,14 +273,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a database") << QStringLiteral("text") << QStringLiteral("数据恢复失败，所选文件不是账套文件");
-        QTest::newRow("database without the tables") << QStringLiteral("list")
-                                                     << QStringLiteral("数据恢复失败，所选文件不是账套文件");
+        QTest::newRow("not a database") << QStringLiteral("text") << QStringLiteral("数据恢复失败，所选文件不是本程序的账套文件");
+        QTest::newRow("database without the tables")
+            << QStringLiteral("list") << QStringLiteral("数据恢复失败，所选文件不是本程序的账套文件（缺少数据表：");
+        QTest::newRow("account set without a column")
+            << QStringLiteral("column")
+            << QStringLiteral("数据恢复失败，所选文件不是本程序的账套文件（表 ZlSpInfo 缺少字段 SpCosPrice）。");
         QTest::newRow("deleted after choosing") << QStringLiteral("missing") << QStringLiteral("源文件不存在。");
         QTest::newRow("failing before the swap")
             << QStringLiteral("fault") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
         QTest::newRow("held open by another program")
             << QStringLiteral("held") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+        // The restored file has the account set's name but does not open:
+        // the replaced one, kept beside it, takes the name back.
+        QTest::newRow("failing after the swap")
+            << QStringLiteral("swapped") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。\nno open");
     }
     void restoreRefused()
     {
@@ -293,6 +300,20 @@ private Q_SLOTS:
             a.app.WriteFile(QStringLiteral("Backup/x.mdb"), "not an account set");
         else if (what == u"list")
             chosen = a.app.CreateAccountList();
+        else if (what == u"column") {
+            QFile::copy(a.file, chosen);
+            TAdoConnection older;
+            TConnectionParams p;
+            p.fileName = chosen;
+            older.Open(p);
+            older.Execute(QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost"));
+        } else if (what == u"swapped") {
+            QFile::copy(a.file, chosen);
+            backup::RestoreStepHook = [](const char* step) {
+                if (qstrcmp(step, "swapped") == 0)
+                    throw std::runtime_error("no open");
+            };
+        }
         else if (what == u"fault") {
             QFile::copy(a.file, chosen);
             backup::RestoreStepHook = [](const char* step) {

@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     // A password longer than the login's field, set by the own-password
     // dialog or by the recovery, is taken as the login's field takes it, so
-    // typing it at the login still works.
+    // typing it at the login and at the lock still works.
     void longPasswordStillLogsIn_data()
     {
         QTest::addColumn<QString>("way");
@@ -246,6 +246,14 @@ private Q_SLOTS:
         TfrmLogin login;
         QTest::keyClicks(login.edtPassWord, typed);
         QVERIFY(TLoginService(dm->ADOCon).CheckLogin(u"u03"_s, login.edtPassWord->text()));
+
+        ModalDriver boxes;
+        TfrmLockSys lock;
+        show(lock);
+        QTest::keyClicks(lock.edtPWD, typed);
+        QTest::mouseClick(lock.BitBtn1, Qt::LeftButton);
+        QCOMPARE(boxes.messages(), QStringList());
+        QVERIFY(lock.IfLocal());
     }
 
     // The start tip writes FirstRun = 1 when it closes ticked, however it closes.

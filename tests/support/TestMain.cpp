@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "core/QtChinese.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    // Started as the program starts (a test that looks at what comes before
+    // the application object runs itself again so).
+    if (qEnvironmentVariableIsSet("JXC_TEST_AS_PROGRAM"))
+        UseChineseSystemLocale();
     QApplication app(argc, argv);
     auto& reg = testing_support::registry();
     QStringList args = app.arguments();

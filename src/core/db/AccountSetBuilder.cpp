@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
@@ -402,18 +403,59 @@ QStringList SetUpServer(const TConnectionParams& server, const QString& listDb, 
     return created;
 }
 
-QStringList MissingAccountSetTables(TAdoConnection& con)
+QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con)
 {
-    QSet<QString> present;
-    QSqlQuery q = con.Exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    // Every column of every table in one statement; names compared in lower
+    // case (the server keeps unquoted names so).
+    QHash<QString, QSet<QString>> present;
+    QSqlQuery q = con.Exec(con.DBType() == 929
+                               ? QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                                "WHERE table_schema = current_schema()")
+                               : QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
+                                                "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
     while (q.next())
-        present.insert(q.value(0).toString().toLower());
+        present[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
     CheckReadEnd(con, q);
-    QStringList missing;
-    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), 326))
-        if (!present.contains(t.name.toLower()))
-            missing << t.name;
-    return missing;
+    QList<TSchemaGap> gaps;
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType())) {
+        const auto it = present.constFind(t.name.toLower());
+        if (it == present.cend()) {
+            gaps.append({t.name, {}});
+            continue;
+        }
+        TSchemaGap gap{t.name, {}};
+        for (const TColumnDef& c : t.columns)
+            if (!it->contains(c.name.toLower()))
+                gap.columns << c.name;
+        if (!gap.columns.isEmpty())
+            gaps.append(gap);
+    }
+    return gaps;
+}
+
+QString DescribeSchemaGaps(const QList<TSchemaGap>& gaps)
+{
+    constexpr qsizetype shown = 5;
+    auto some = [](const QStringList& names) {
+        QString s = names.mid(0, shown).join(QStringLiteral("、"));
+        if (names.size() > shown)
+            s += QStringLiteral(" 等 %1 个").arg(names.size());
+        return s;
+    };
+    QStringList tables;
+    QStringList parts;
+    qsizetype lacking = 0; // tables that lack columns
+    for (const TSchemaGap& g : gaps) {
+        if (g.columns.isEmpty())
+            tables << g.table;
+        else if (++lacking <= shown)
+            parts << QStringLiteral("表 %1 缺少字段 %2").arg(g.table, some(g.columns));
+    }
+    if (lacking > shown)
+        parts << QStringLiteral("共 %1 个表缺少字段").arg(lacking);
+    if (!tables.isEmpty())
+        parts.prepend(QStringLiteral("缺少数据表：") + some(tables));
+    return parts.join(QStringLiteral("；"));
 }
 
 QString AccountSetWriteWarning(const QString& fileName)

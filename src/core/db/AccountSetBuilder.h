@@ -22,9 +22,19 @@ void BuildDatabase(TAdoConnection& con, const QString& kind);
 // The tables a database of `kind` holds on an engine (326, 929): the list on
 // a server also holds the "serverlist" tables.
 QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
-// The tables of an account set that the SQLite file open on `con` lacks
-// (an SQLite open succeeds on any file), in the schema's order.
-QStringList MissingAccountSetTables(TAdoConnection& con);
+// What the account set open on `con` (either engine) lacks of the tables
+// and columns the program reads and writes, in the schema's order: an open
+// succeeds on any SQLite file and on any database of the server, so the
+// start and the restore look before they use one.
+struct TSchemaGap {
+    QString table;
+    QStringList columns; // the columns the table lacks; empty: the table is missing
+};
+QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con);
+// The gaps in words for the operator ("表 ZlSpInfo 缺少字段 SpCosPrice",
+// "缺少数据表：ZlSpInfo、ZlCustom"; at most five names of each kind, the
+// count of the rest after them); "" when there are none.
+QString DescribeSchemaGaps(const QList<TSchemaGap>& gaps);
 // The warning at start for an account-set file that cannot be written, or
 // whose folder cannot (the engine keeps its journal beside the file): the
 // program still opens it for viewing, and nothing can be saved. "" when
