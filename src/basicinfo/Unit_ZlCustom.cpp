@@ -9,6 +9,7 @@
 #include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "framework/AppGuard.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,6 +50,7 @@ TfrmZlCustom::TfrmZlCustom(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent
     btnPrint->setEnabled(true);
 
     DBGrid->SetRecordSet(&dm->dsQryZlCustom);
+    SetRowKey(QStringLiteral("CusCode"));
     struct Col {
         const char16_t* field;
         const char16_t* title;
@@ -93,7 +95,7 @@ void TfrmZlCustom::showEvent(QShowEvent* e)
 void TfrmZlCustom::FormShow()
 {
     tvClass->expandAll();
-    dm->ModuleIfTrue(QStringLiteral("mmCustom"), this);
+    GuardedCall([this] { dm->ModuleIfTrue(QStringLiteral("mmCustom"), this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }

@@ -9,6 +9,7 @@
 #include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "framework/AppGuard.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,6 +34,7 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget* parent) : TfrmBaseBaseInfoLeftManager(pa
     btnPrint->setEnabled(true);
 
     DBGrid->SetRecordSet(&dm->dsQryZlEmployee);
+    SetRowKey(QStringLiteral("EmpCode"));
     struct Col {
         const char16_t* field;
         const char16_t* title;
@@ -71,7 +73,7 @@ void TfrmZlEmployee::showEvent(QShowEvent* e)
 
 void TfrmZlEmployee::FormShow()
 {
-    dm->ModuleIfTrue(QStringLiteral("mmEmp"), this);
+    GuardedCall([this] { dm->ModuleIfTrue(QStringLiteral("mmEmp"), this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }

@@ -20,6 +20,7 @@ TfrmZlFeeClass::TfrmZlFeeClass(QWidget* parent) : TfrmBaseBaseInfoNotLeftManager
     frmZlFeeClass = this;
 
     DBGrid->SetRecordSet(&dm->dsQryFeeClass);
+    SetRowKey(QStringLiteral("ID"));
     DBGrid->AddColumn(QStringLiteral("ID"), QStringLiteral("ID"), 60);
     DBGrid->AddColumn(QStringLiteral("FeeName"), QStringLiteral("费用名称"), 220);
     DBGrid->AddColumn(QStringLiteral("OperMan"), QStringLiteral("操作员"), 100);

@@ -12,6 +12,7 @@
 #include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "framework/AppGuard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
     btnPrint->setEnabled(true);
 
     DBGrid->SetRecordSet(&dm->dsQrySp);
+    SetRowKey(QStringLiteral("SpCode"));
     struct Col {
         const char16_t* field;
         const char16_t* title;
@@ -142,7 +144,7 @@ void TfrmZlSp::FormShow()
     // Labels and the import need their dialogs in the program.
     BitBtn2->setEnabled(bool(FindMenuCommand(kBarCodeDialog)));
     btnPrint->setEnabled(bool(FindMenuCommand(kImportDialog)));
-    dm->ModuleIfTrue(u"mmSpInfo"_s, this);
+    GuardedCall([this] { dm->ModuleIfTrue(u"mmSpInfo"_s, this); });
     N20Click(); // the tree, its root selected, all goods listed
     RestoreGridLayout();
 }

@@ -145,7 +145,9 @@ public:
     // Disables every widget of the form whose object name equals exactly
     // (letter case counts) the trimmed name of a rights row of CurUserCode
     // with CanPop 0 under the operator's row named AParentName. Enables
-    // nothing; actions (menu items) and menus are left alone.
+    // nothing; actions (menu items) and menus are left alone. When the
+    // rights cannot be read, every control the rights template places under
+    // AParentName is disabled and EDatabaseError is raised, saying so.
     void ModuleIfTrue(const QString& AParentName, QWidget* Frm);
 
     // --- stock warning and compaction -------------------------------------

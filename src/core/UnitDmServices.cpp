@@ -8,6 +8,7 @@
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
+#include "core/db/AccountSetBuilder.h"
 #include "core/db/Schema.h"
 
 #include <QAction>
@@ -511,26 +512,54 @@ void Tdm::MenuPop(QMenuBar* AMenuBar)
                 item->setEnabled(r.allowed);
 }
 
-void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
+namespace {
+
+// Disables the widgets of the form named in `names` (menus and actions are
+// left alone).
+void disableNamed(QWidget* form, const QSet<QString>& names)
 {
-    QSet<QString> refused;
-    QSqlQuery q = ADOCon.Exec(
-        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sUser AND UpKey IN "
-                       "(SELECT MainKey FROM ZlUserModule WHERE UserCode = :sUser2 AND ModuleEnName = :sName)"),
-        {{QStringLiteral("sUser"), CurUserCode},
-         {QStringLiteral("sUser2"), CurUserCode},
-         {QStringLiteral("sName"), AParentName}});
-    while (q.next())
-        if (q.value(1).isNull() || q.value(1).toLongLong() == 0)
-            refused.insert(q.value(0).toString().trimmed());
-    if (!Frm || refused.isEmpty())
+    if (!form || names.isEmpty())
         return;
-    for (QWidget* w : Frm->findChildren<QWidget*>()) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
         if (qobject_cast<QMenu*>(w))
             continue;
-        if (!w->objectName().isEmpty() && refused.contains(w->objectName()))
+        if (!w->objectName().isEmpty() && names.contains(w->objectName()))
             w->setEnabled(false);
     }
+}
+
+} // namespace
+
+// When the rights cannot be read, every control that the form's rights
+// govern is disabled and the error goes on to the caller: rights fail closed.
+void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
+{
+    const auto failClosed = [&] {
+        const QStringList governed = TemplateControlRights(AParentName);
+        disableNamed(Frm, QSet<QString>(governed.cbegin(), governed.cend()));
+    };
+    QSet<QString> refused;
+    try {
+        QSqlQuery q = ADOCon.Exec(
+            QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sUser AND UpKey IN "
+                           "(SELECT MainKey FROM ZlUserModule WHERE UserCode = :sUser2 AND ModuleEnName = :sName)"),
+            {{QStringLiteral("sUser"), CurUserCode},
+             {QStringLiteral("sUser2"), CurUserCode},
+             {QStringLiteral("sName"), AParentName}});
+        while (q.next())
+            if (q.value(1).isNull() || q.value(1).toLongLong() == 0)
+                refused.insert(q.value(0).toString().trimmed());
+        if (q.lastError().isValid())
+            throw EDatabaseError(q.lastError().text());
+    } catch (const EDatabaseError& e) {
+        failClosed();
+        throw EDatabaseError(QStringLiteral("读取操作员权限失败，受权限控制的按钮已停用。") + u'\n' + e.Message(), e.Kind(),
+                             e.NativeCode());
+    } catch (...) {
+        failClosed();
+        throw;
+    }
+    disableNamed(Frm, refused);
 }
 
 // ---------------------------------------------------------------------------

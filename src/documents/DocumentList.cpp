@@ -12,6 +12,7 @@
 #include "documents/TradingPosting.h"
 #include "documents/BillForms.h"
 #include "printing/Unit_Report.h"
+#include "framework/AppGuard.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -116,6 +117,7 @@ TfrmDocumentList::TfrmDocumentList(const TDocumentListKind& kind, QWidget* paren
     setObjectName(kind.listFormName);
     setWindowTitle(kind.listCaption);
     DBGridMain->SetRecordSet(rs_);
+    SetRowKey(QStringLiteral("BillCode"));
     // A kind without sums (the stocktaking) shows no footer.
     DBGridMain->SetFooterVisible(!kind.footerSums.isEmpty());
 
@@ -186,12 +188,8 @@ int DocumentNumberColumnWidth(const QAbstractItemView& grid, const QString& numb
 
 void TfrmDocumentList::ApplyRightsAndLayout()
 {
-    try {
-        dm->ModuleIfTrue(kind_.rightsKey, this);
-        RestoreGridLayout();
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
-    }
+    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
+    GuardedCall([this] { RestoreGridLayout(); });
     // The number column shows whole numbers, also under a layout stored
     // narrower or a larger font.
     const int pos = DBGridMain->ColumnPosition(QStringLiteral("BillCode"));
@@ -223,6 +221,9 @@ void TfrmDocumentList::SearchRecord(const QString& ABeginDate, const QString& AE
     s.FLike = ALike;
     s.FBs = ABs;
     const int invoiced = !kind_.invoiced ? -1 : btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
+    // The lines shown belong to a row of the old list: they go with it, also
+    // when the list cannot be read again.
+    ado->Close();
     try {
         const TListQuery q = TradingListQuery(Tdm::SQLOf(*rs_), s, invoiced);
         rs_->Close();
@@ -301,7 +302,19 @@ void TfrmDocumentList::runForm(TBillOpen mode, const QString& billCode)
     }
 }
 
-void TfrmDocumentList::AddRecord() { runForm(boAdd, QString()); }
+void TfrmDocumentList::AddRecord()
+{
+    runForm(boAdd, QString());
+    // The form has put the stored document in the list as its current row.
+    DBGridMainCellClick();
+}
+
+void TfrmDocumentList::ShowStored()
+{
+    ado->Close();
+    TfrmBaseDataLeftManager::ShowStored();
+    DBGridMainCellClick();
+}
 
 void TfrmDocumentList::EditRecord()
 {

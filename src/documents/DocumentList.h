@@ -130,6 +130,8 @@ public:
     void ConfirRecord() override;
     void CancelRecord() override;
     void FillComboBoxField() override;
+    // Also the lines of the current document.
+    void ShowStored() override;
     void SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
                       const QString& AFieldValue, bool ALike, TBillState ABs) override;
 

@@ -7,6 +7,7 @@
 #include "core/UnitMsgDialog.h"
 #include "documents/TradingPosting.h"
 #include "printing/Unit_Report.h"
+#include "framework/AppGuard.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -210,7 +211,7 @@ void TfrmGoodsBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().listR
 void TfrmGoodsBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    dm->ModuleIfTrue(Kind().rightsKey, this);
+    GuardedCall([this] { dm->ModuleIfTrue(Kind().rightsKey, this); });
 }
 
 void TfrmGoodsBill::btnSelectSPClick()

@@ -107,8 +107,8 @@ struct TReportKind {
 // cbbYear, or the profit page's radios "快速选项".
 enum class TQuickRanges { None, Month, Year, Profit };
 
-// When the saved grid layout is applied: once after the first refresh,
-// after every successful refresh, or never.
+// When the saved grid layout is applied: at the page's opening only, at the
+// opening and after every later successful refresh, or never.
 enum class TLayoutRestore { AtOpen, EachRefresh, Never };
 
 struct TReportDef {

@@ -318,7 +318,7 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         }
         buildColumns();
         const bool ok = refresh();
-        if (ok && def_.restoreLayout == TLayoutRestore::AtOpen)
+        if (ok && def_.restoreLayout != TLayoutRestore::Never)
             dm->GetDBGridCol(def_.formName, DBGrid);
     } catch (const EDatabaseError& e) {
         ShowError(u"初始化失败。"_s + e.Message());

@@ -46,8 +46,31 @@ void TfrmBaseManager::AttachPageGrid(DataGrid* grid)
 
 void TfrmBaseManager::RestoreGridLayout()
 {
-    if (dm && pageGrid_)
+    if (!pageGrid_)
+        return;
+    // When a record was entered and last changed: the day and its time.
+    if (TRecordSet* rs = pageGrid_->RecordSet())
+        for (const QString& f : {QStringLiteral("InputDate"), QStringLiteral("LastDate"), QStringLiteral("LastModDate")})
+            rs->SetDisplayFormat(f, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (dm)
         dm->GetDBGridCol(objectName(), pageGrid_);
+}
+
+void TfrmBaseManager::ShowStored()
+{
+    TRecordSet* rs = pageGrid_ ? pageGrid_->RecordSet() : nullptr;
+    if (!rs || !rs->Connection() || rs->CommandText().isEmpty())
+        return;
+    QVariant key;
+    if (!rowKey_.isEmpty() && rs->Active() && rs->CurrentRow() >= 0 && rs->HasField(rowKey_))
+        key = rs->Value(rs->CurrentRow(), rowKey_);
+    try {
+        rs->Requery();
+        if (!key.isNull() && rs->HasField(rowKey_))
+            rs->Locate(rowKey_, key);
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+    }
 }
 
 void TfrmBaseManager::closeEvent(QCloseEvent* e)

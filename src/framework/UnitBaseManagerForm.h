@@ -58,6 +58,13 @@ public:
     QAction* AddPopupItem(QMenu* menu, const QString& name, const QString& caption, QAbstractButton* button,
                           const QKeySequence& shortcut = QKeySequence());
 
+    // The page comes to the front again (its tab chosen, a command of the
+    // main menu done): the page's grid reads again what is stored, with
+    // the same search and order, the current row kept by the row key where
+    // it is still there (else by position). A grid never opened stays as it
+    // is; a failure is shown in the error box and leaves the grid empty.
+    virtual void ShowStored();
+
 protected:
     // The page closing: its tab leaves the main window's tab strip; the
     // page is then freed.
@@ -70,10 +77,15 @@ protected:
 
     // The page's grid: takes the grid font size; its layout is stored under
     // the page's name when the page closes and restored by RestoreGridLayout
-    // (once its record set is open); its record set closes with the page.
+    // (once its record set is bound), which also shows the entry and change
+    // times of the records (InputDate, LastDate, LastModDate) with their
+    // time of day; its record set closes with the page.
     void AttachPageGrid(DataGrid* grid);
     void RestoreGridLayout();
+    // The field that names a row of the page's grid ("BillCode", "SpCode").
+    void SetRowKey(const QString& field) { rowKey_ = field; }
 
 private:
     QPointer<DataGrid> pageGrid_;
+    QString rowKey_;
 };

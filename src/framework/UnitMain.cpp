@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "framework/AppGuard.h"
+#include "framework/UnitBaseManagerForm.h"
 #include "framework/Unit_ShowStockWarning.h"
 
 #include <QAction>
@@ -252,9 +253,6 @@ void TfrmMain::buildStatusBar()
 void TfrmMain::buildPanel()
 {
     constexpr int titleHeight = 24;
-    constexpr int rowTop = 34;
-    constexpr int rowStep = 26;
-    constexpr int halfWidth = 124;
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -270,7 +268,7 @@ void TfrmMain::buildPanel()
     auto* title = new QFrame(Panel1);
     title->setObjectName(QStringLiteral("pnlTitle"));
     setBackground(title, QColor(235, 235, 235)); // colour value 15461355
-    title->setGeometry(1, 1, PanelWidth - 2, titleHeight);
+    title->resize(PanelWidth - 2, titleHeight);
     auto* caption = new QLabel(QStringLiteral("系统提醒"), title);
     QPalette cp = caption->palette();
     cp.setColor(QPalette::WindowText, QColor(40, 40, 40));
@@ -284,7 +282,7 @@ void TfrmMain::buildPanel()
     SpeedButton1->setText(QStringLiteral("X"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setGeometry(PanelWidth - 2 - titleHeight, 0, titleHeight, titleHeight);
+    SpeedButton1->resize(titleHeight, titleHeight);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         Timer1->stop();
         Panel1->hide();
@@ -295,35 +293,29 @@ void TfrmMain::buildPanel()
             const TReminderEntry& e = kReminder[row][side];
             if (!e.caption)
                 continue;
-            const int x = 10 + side * halfWidth;
-            const int y = rowTop + row * rowStep;
-            greyLabel(QString::fromUtf16(e.caption), Panel1)->setGeometry(x, y, 74, 20);
+            QLabel* label = greyLabel(QString::fromUtf16(e.caption), Panel1);
             auto* count = new TClickLabel(QStringLiteral("0"), Panel1);
             count->setObjectName(QStringLiteral("lb") + QString::fromUtf16(e.countName));
             count->setAlignment(Qt::AlignCenter);
-            count->setGeometry(x + 74, y, 28, 20);
             const QString item = QString::fromUtf16(e.item);
             count->onClick = [this, item] { ReminderClick(item); };
             count->SetLink(true, kCountColour);
-            greyLabel(QStringLiteral("笔"), Panel1)->setGeometry(x + 102, y, 16, 20);
-            counts_.append({count, e.count, item});
+            counts_.append({label, count, greyLabel(QStringLiteral("笔"), Panel1), e.count, item, row, side});
         }
     }
 
-    const int linkTop = rowTop + 7 * rowStep + 6;
     auto* stop = new TClickLabel(QStringLiteral("不再提醒"), Panel1);
     stop->setObjectName(QStringLiteral("Label8"));
-    stop->setGeometry(12, linkTop, 70, 20);
     stop->SetLink(true, QColor(0, 80, 200));
     stop->onClick = [this] { StopReminder(); };
     Label8 = stop;
     auto* refresh = new TClickLabel(QStringLiteral("刷新"), Panel1);
     refresh->setObjectName(QStringLiteral("Label42"));
     refresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    refresh->setGeometry(PanelWidth - 12 - 50, linkTop, 50, 20);
     refresh->SetLink(true, QColor(0, 80, 200));
     refresh->onClick = [this] { RefreshReminder(); };
     Label42 = refresh;
+    arrangePanel();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -331,11 +323,46 @@ void TfrmMain::buildPanel()
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
 }
 
+void TfrmMain::arrangePanel()
+{
+    constexpr int rowTop = 34;
+    constexpr int rowStep = 26;
+    constexpr int halfWidth = 124;
+    constexpr int captionWidth = 74;
+    constexpr int unitWidth = 16;
+    // Each side's counts take the width of the widest of them.
+    int countWidth[2] = {28, 28};
+    for (const TCountLabel& c : counts_) {
+        const QMargins m = c.label->contentsMargins();
+        const int needed = c.label->fontMetrics().horizontalAdvance(c.label->text()) + m.left() + m.right() + 4;
+        countWidth[c.side] = qMax(countWidth[c.side], needed);
+    }
+    const int left = 10;
+    const int right = qMax(left + halfWidth, left + captionWidth + countWidth[0] + unitWidth + 6);
+    const int width = qMax(PanelWidth, right + captionWidth + countWidth[1] + unitWidth + 5);
+    for (const TCountLabel& c : counts_) {
+        const int x = c.side == 0 ? left : right;
+        const int y = rowTop + c.row * rowStep;
+        c.caption->setGeometry(x, y, captionWidth, 20);
+        c.label->setGeometry(x + captionWidth, y, countWidth[c.side], 20);
+        c.unit->setGeometry(x + captionWidth + countWidth[c.side], y, unitWidth, 20);
+    }
+    const int linkTop = rowTop + 7 * rowStep + 6;
+    Label8->setGeometry(12, linkTop, 70, 20);
+    Label42->setGeometry(width - 12 - 50, linkTop, 50, 20);
+    if (auto* title = Panel1->findChild<QFrame*>(QStringLiteral("pnlTitle"))) {
+        title->setGeometry(1, 1, width - 2, title->height());
+        SpeedButton1->move(title->width() - SpeedButton1->width(), 0);
+    }
+    Panel1->resize(width, Panel1->height());
+}
+
 // --- pages ----------------------------------------------------------------------------
 
 QWidget* TfrmMain::ShowMPIForm(const QString& pageClass, const TPageFactory& create)
 {
     QPointer<QWidget> page = pages_.value(pageClass);
+    bool fresh = false;
     if (!page || MainPage->indexOf(page) < 0) {
         const TPageFactory make = create ? create : FindPage(pageClass);
         if (!make)
@@ -348,9 +375,13 @@ QWidget* TfrmMain::ShowMPIForm(const QString& pageClass, const TPageFactory& cre
         pages_.insert(pageClass, page);
         MainPage->addTab(made, made->windowTitle().trimmed());
         Panel1->raise();
+        fresh = true;
     }
     const int index = MainPage->indexOf(page);
     MainPage->setCurrentIndex(index);
+    // A page just made shows what it has just read.
+    if (fresh)
+        frontPage_ = page;
     page->show();
     page->raise();
     page->setFocus(Qt::OtherFocusReason);
@@ -430,6 +461,32 @@ void TfrmMain::MainPageChange(int index)
     } catch (...) {
         // bringing a page to the front may fail; the tab change stands
     }
+    queueShowStored();
+}
+
+void TfrmMain::queueShowStored()
+{
+    // A closing tab passes the front on more than once: the page that holds
+    // it once the change has settled reads again.
+    if (frontQueued_)
+        return;
+    frontQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        frontQueued_ = false;
+        showStoredInFront(false);
+    });
+}
+
+void TfrmMain::showStoredInFront(bool again)
+{
+    QWidget* page = ActivePage();
+    if (!page || (!again && page == frontPage_))
+        return;
+    frontPage_ = page;
+    if (leaving_ || !dm || !dm->ADOCon.Connected())
+        return;
+    if (auto* list = qobject_cast<TfrmBaseManager*>(page))
+        GuardedCall([list] { list->ShowStored(); });
 }
 
 void TfrmMain::MainPageDoubleClick()
@@ -496,16 +553,19 @@ void TfrmMain::runItem(const TMenuItemDef& item)
             break;
         if (!item.failText) {
             run(item.arg);
-            break;
+        } else {
+            try {
+                run(item.arg);
+            } catch (...) {
+                QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                                QString::fromUtf16(item.failText), QMessageBox::Ok);
+                box.setObjectName(QStringLiteral("PlainMessage"));
+                ExecModal(box);
+            }
         }
-        try {
-            run(item.arg);
-        } catch (...) {
-            QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
-                            QString::fromUtf16(item.failText), QMessageBox::Ok);
-            box.setObjectName(QStringLiteral("PlainMessage"));
-            ExecModal(box);
-        }
+        // The command may have changed what the page in front shows (or
+        // closed its record set, as a backup does).
+        showStoredInFront(true);
         break;
     }
     case TMenuKind::Action:
@@ -588,7 +648,7 @@ void TfrmMain::switchEdition(int dbType)
 void TfrmMain::FormShow()
 {
     Panel1->hide();
-    Panel1->resize(PanelWidth, 0);
+    Panel1->resize(Panel1->width(), 0);
     Timer1->stop();
     if (gSysTip != 0)
         return;
@@ -603,6 +663,7 @@ void TfrmMain::FormShow()
         const TMenuItemDef* def = FindMenuItem(c.item);
         static_cast<TClickLabel*>(c.label)->SetLink(def && TargetAvailable(*def), kCountColour);
     }
+    arrangePanel();
     Panel1->show();
     Panel1->raise();
     placePanel();
@@ -615,7 +676,7 @@ void TfrmMain::Timer1Timer()
         Timer1->stop();
         return;
     }
-    Panel1->resize(PanelWidth, Panel1->height() + PanelStep);
+    Panel1->resize(Panel1->width(), Panel1->height() + PanelStep);
     placePanel();
 }
 
@@ -678,6 +739,10 @@ void TfrmMain::paintEvent(QPaintEvent* e)
 
 void TfrmMain::FormPaint()
 {
+    // The window, the home page in front, is on the screen whole before a
+    // dialog opens over it: pending layouts done, everything painted now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    repaint();
     if (gPendingStockWarning == 1) {
         gPendingStockWarning = 0;
         if (dm && dm->IfShowStockWarning()) {

@@ -140,6 +140,10 @@ private:
     void switchEdition(int dbType);
     void startUpdater();
     void MainPageChange(int index);
+    // The page in front reads again what it shows: once it has come to the
+    // front (after the tab change has settled), or `again` after a command.
+    void queueShowStored();
+    void showStoredInFront(bool again);
     void MainPageDoubleClick();
     void setStrip(bool visible);
     void afterTabRemoved();
@@ -147,11 +151,19 @@ private:
     QHash<QString, QPointer<QWidget>> pages_; // the form variables by page class
     QHash<QString, QAction*> items_;          // lower-case name -> item
     struct TCountLabel {
+        QLabel* caption;
         QLabel* label;
+        QLabel* unit; // "笔"
         int* count;
         QString item;
+        int row, side;
     };
     QList<TCountLabel> counts_;
+    // Places the reminder's rows so that every count shows whole; the panel
+    // widens when a count needs it.
+    void arrangePanel();
+    QPointer<QWidget> frontPage_; // the page that last came to the front
+    bool frontQueued_ = false;
     bool shown_ = false;
     bool paintQueued_ = false;
     bool leaving_ = false; // closing without the exit dialog (restart, updater, closed once)

@@ -180,7 +180,7 @@ void TfrmUserManager::showEvent(QShowEvent* e)
 void TfrmUserManager::FormShow()
 {
     FShown = true;
-    dm->ModuleIfTrue(QStringLiteral("mmOperMan"), this);
+    GuardedCall([this] { dm->ModuleIfTrue(QStringLiteral("mmOperMan"), this); });
     RefreshUserList();
     followRow();
 }

@@ -104,6 +104,12 @@ void TfrmEditBank::AddRecord()
     ShowModal();
 }
 
+void TfrmEditBank::btnAddClick()
+{
+    TfrmBaseBaseInfoInput::btnAddClick();
+    edtName->setFocus();
+}
+
 bool TfrmEditBank::loadCurrent()
 {
     TRecordSet& rs = dm->dsQryBank;

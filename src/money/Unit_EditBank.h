@@ -23,6 +23,9 @@ public:
     // shown; with no row the editor does not show.
     void EditRecord(const QString& ACode) override;
     void ViewRecord(const QString& ACode) override;
+    // Ready for the next account: as the base, the caret in the name, the
+    // first field.
+    void btnAddClick() override;
 
 protected:
     bool SaveAddRecord() override;

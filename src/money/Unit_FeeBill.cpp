@@ -9,6 +9,7 @@
 #include "core/UnitMsgDialog.h"
 #include "money/SettlementPosting.h"
 #include "printing/Unit_Report.h"
+#include "framework/AppGuard.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -256,7 +257,7 @@ void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const 
 void TfrmFeeBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    dm->ModuleIfTrue(kind_.rightsKey, this);
+    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
 }
 
 void TfrmFeeBill::btnSelectSPClick()

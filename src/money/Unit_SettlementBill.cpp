@@ -14,6 +14,7 @@
 #include "money/SettlementPosting.h"
 #include "money/Unit_SelectBill.h"
 #include "printing/Unit_Report.h"
+#include "framework/AppGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -308,7 +309,7 @@ void TfrmSettlementBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().
 void TfrmSettlementBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    dm->ModuleIfTrue(Kind().rightsKey, this);
+    GuardedCall([this] { dm->ModuleIfTrue(Kind().rightsKey, this); });
 }
 
 QString TfrmSettlementBill::PartnerCode() const { return StrBefore(edtCustomName->text(), u")"_s).trimmed(); }

@@ -8,6 +8,7 @@
 #include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "money/BankRecount.h"
+#include "framework/AppGuard.h"
 
 #include <QToolButton>
 
@@ -30,6 +31,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget* parent) : TfrmBaseBaseInfoNotLeftM
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
 
     DBGrid->SetRecordSet(&dm->dsQryViewBankMoney);
+    SetRowKey(QStringLiteral("BankCode"));
     const QList<std::tuple<const char*, QString, int, bool>> cols = {
         {"iID", u"iID"_s, 50, false},
         {"BankName", u"帐户名称"_s, 140, true},
@@ -49,7 +51,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget* parent) : TfrmBaseBaseInfoNotLeftM
         DBGrid->SetColumnVisible(DBGrid->ColumnCount() - 1, visible);
     }
 
-    dm->ModuleIfTrue(u"mmBankView"_s, this);
+    GuardedCall([this] { dm->ModuleIfTrue(u"mmBankView"_s, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }

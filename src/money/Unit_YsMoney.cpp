@@ -9,6 +9,7 @@
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "money/Unit_EditInitMoney.h"
+#include "framework/AppGuard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int billType, QWidget* parent)
     setWindowTitle(kind_.caption);
 
     DBGrid->SetRecordSet(&RecordSet());
+    SetRowKey(QStringLiteral("BillCode"));
     const QList<std::tuple<const char*, QString, int, bool>> cols = {
         {"BillCode", u"单据编号"_s, 150, true},
         {"BillType", u"BillType"_s, 50, false},
@@ -61,11 +63,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int billType, QWidget* parent)
     }
 
     // Creation: the operator's rights, the balances, the stored layout.
-    try {
-        dm->ModuleIfTrue(kind_.rightsKey, this);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
-    }
+    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }

@@ -12,6 +12,7 @@
 #include "money/AdvanceKinds.h"
 #include "money/AdvancePosting.h"
 #include "money/Unit_YsYfMoneyBill.h"
+#include "framework/AppGuard.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -44,6 +45,7 @@ TfrmAdvanceList::TfrmAdvanceList(int billType, const QString& name, QWidget* par
     });
 
     DBGrid->SetRecordSet(&Rs());
+    SetRowKey(QStringLiteral("BillCode"));
     const QString oper = u"OperMan"_s, sh = u"SHMan"_s;
     const QList<std::tuple<QString, QString, int, bool>> cols = {
         {u"BillCode"_s, u"单据编号"_s, 150, true},
@@ -67,7 +69,7 @@ TfrmAdvanceList::TfrmAdvanceList(int billType, const QString& name, QWidget* par
     }
 
     // Creation: rights, the list, the stored layout.
-    dm->ModuleIfTrue(k.rightsKey, this);
+    GuardedCall([this, &k] { dm->ModuleIfTrue(k.rightsKey, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }

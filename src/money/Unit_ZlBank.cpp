@@ -20,6 +20,7 @@ TfrmZlBank::TfrmZlBank(QWidget* parent) : TfrmBaseBaseInfoNotLeftManager(parent)
     frmZlBank = this;
 
     DBGrid->SetRecordSet(&dm->dsQryBank);
+    SetRowKey(QStringLiteral("iID"));
     const QList<std::tuple<const char*, QString, int, bool>> cols = {
         {"iID", QStringLiteral("iID"), 50, false},
         {"BankName", QStringLiteral("帐户名称"), 140, true},

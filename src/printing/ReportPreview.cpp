@@ -14,6 +14,9 @@
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -124,6 +127,61 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument doc, QWidget* parent)
 
     Preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     Preview->updatePreview();
+}
+
+namespace {
+
+// The frame a desktop usually draws, the least room a window not framed yet
+// is given on every side.
+const QMargins kUsualFrame(4, 30, 4, 8);
+
+bool framed(const QWidget& w) { return w.frameGeometry() != w.geometry(); }
+
+} // namespace
+
+void TfrmReportPreview::placeInside(const QMargins& frame)
+{
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    if (area.isEmpty() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = this->size().boundedTo(room).expandedTo(minimumSize());
+    if (size != this->size())
+        resize(size);
+    // The window's own rectangle, its frame around it.
+    const QRect g = geometry();
+    const int x = qBound(area.left() + frame.left(), g.x(), area.right() - frame.right() - g.width() + 1);
+    const int y = qBound(area.top() + frame.top(), g.y(), area.bottom() - frame.bottom() - g.height() + 1);
+    if (QPoint(x, y) != g.topLeft())
+        // move() places the frame's corner where the frame is known, the
+        // window's own corner where it is not yet.
+        move(framed(*this) ? QPoint(x - frame.left(), y - frame.top()) : QPoint(x, y));
+}
+
+void TfrmReportPreview::showEvent(QShowEvent* e)
+{
+    // Centres the preview on its owner first.
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    framedPlaced_ = framed(*this);
+    QMargins frame = WindowFrameMargins(*this);
+    if (!framedPlaced_)
+        frame = QMargins(qMax(frame.left(), kUsualFrame.left()), qMax(frame.top(), kUsualFrame.top()),
+                         qMax(frame.right(), kUsualFrame.right()), qMax(frame.bottom(), kUsualFrame.bottom()));
+    placeInside(frame);
+}
+
+bool TfrmReportPreview::event(QEvent* e)
+{
+    const bool done = QDialog::event(e);
+    // The desktop frames the window after it is shown: then the real frame
+    // is kept on the screen.
+    if (!framedPlaced_ && isVisible() && framed(*this)) {
+        framedPlaced_ = true;
+        QTimer::singleShot(0, this, [this] { placeInside(WindowFrameMargins(*this)); });
+    }
+    return done;
 }
 
 TfrmReportPreview::~TfrmReportPreview() = default;

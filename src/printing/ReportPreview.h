@@ -54,7 +54,15 @@ public Q_SLOTS:
     void ExportHtmlClick();
     void ExportCsvClick();
 
+protected:
+    // The preview is nearly as high as a small screen: its frame (title bar
+    // included) is kept on the screen, with room for a usual frame while the
+    // desktop has not framed it yet, and with the real one once it has.
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
 private:
+    void placeInside(const QMargins& frame);
     void goTo(int page);
     void updatePage();
     // A save dialog through ExecModal; empty when cancelled.
@@ -66,4 +74,5 @@ private:
 
     TReportDocument doc_;
     std::unique_ptr<QPrinter> printer_;
+    bool framedPlaced_ = false; // placed again once the desktop framed it
 };

@@ -253,6 +253,9 @@ private Q_SLOTS:
         } catch (const EDatabaseError& e) {
             QVERIFY(e.IsConnectionLost());
             QVERIFY2(e.Message().startsWith(lost_connection::Broken), qPrintable(e.Message()));
+            // The driver's words follow, without an empty error code.
+            const QString words = e.Message().mid(lost_connection::Broken.size()).trimmed();
+            QVERIFY2(!words.isEmpty() && !words.endsWith(u"()"_s), qPrintable(e.Message()));
         }
         TAdoConnection again;
         try {

@@ -264,7 +264,8 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(h.value(8)), M("11"));
         QVERIFY(!h.next());
 
-        // The list shows the new document reviewed, in black, with its lines.
+        // The list shows the new document reviewed, in black, with its lines
+        // (no click needed).
         TRecordSet* list = page->List();
         QCOMPARE(list->RecordCount(), 1);
         QCOMPARE(list->FieldByName(u"BillCode"_s).AsString(), code);
@@ -273,7 +274,6 @@ private Q_SLOTS:
         DataGrid* g = page->DBGridMain;
         const QModelIndex shown = g->model()->index(0, 0);
         QVERIFY(!g->model()->data(shown, Qt::ForegroundRole).isValid()); // red only while unreviewed
-        page->DBGridMainCellClick();
         QCOMPARE(page->DBGridDetail->RecordSet()->RecordCount(), 3);
         GrabIfAsked(*page, u"road-list.png"_s);
     }

@@ -16,10 +16,12 @@
 #include "support/TestRegistry.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 
@@ -195,22 +197,82 @@ private Q_SLOTS:
         }
     }
 
-    // The print preview, larger than the screen, opens whole on it.
+    // The print preview, as high as the screen or larger, opens whole on it,
+    // its title bar included, over the report dialog that owns it; on a
+    // desktop with a window manager the frame is the one it draws.
+    void previewOnTheScreen_data()
+    {
+        QTest::addColumn<int>("extra"); // pixels beyond the available area
+        QTest::newRow("as high as the screen") << -48;
+        QTest::newRow("larger than the screen") << 300;
+    }
     void previewOnTheScreen()
     {
+        QFETCH(int, extra);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        TfrmReportPreview preview{TReportDocument()};
-        preview.resize(area.width() + 300, area.height() + 300);
+        QDialog owner;
+        owner.resize(560, 420);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TfrmReportPreview preview{TReportDocument(), &owner};
+        preview.resize(qMin(1000, area.width() + extra), area.height() + extra);
         QRect shown;
         const TModalDriver previous = SetModalDriver([&](QDialog& d) -> int {
             d.show();
-            shown = frameRect(d);
+            if (QGuiApplication::platformName() != u"offscreen"_s) {
+                // The window manager frames the window once it is mapped.
+                QElapsedTimer t;
+                t.start();
+                while (d.frameGeometry() == d.geometry() && t.elapsed() < 5000)
+                    QTest::qWait(20);
+                QTest::qWait(300);
+                shown = d.frameGeometry();
+            } else {
+                shown = frameRect(d);
+            }
             d.hide();
             return QDialog::Rejected;
         });
         const auto restore = qScopeGuard([&] { SetModalDriver(previous); });
         ExecModal(preview);
         QVERIFY2(area.contains(shown), qPrintable(u"%1,%2 %3×%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    }
+
+    // The start tip opens over a home page that is already on the screen:
+    // what the screen shows behind the tip is the home page as it paints.
+    void homePageBehindStartTip()
+    {
+        Books b;
+        gFirstRun = 0;
+        const auto restore = qScopeGuard([] { gFirstRun = 1; });
+        auto* m = static_cast<TfrmMain*>(CreateMainWindow());
+        QWidget* home = m->OpenPage(u"TfrmUI"_s);
+        QVERIFY(home);
+        QImage onScreen, painted;
+        b.boxes.onDialog = [&](QDialog& d) {
+            if (d.objectName() == u"frmStartTip"_s) {
+                const QPoint at = home->mapToGlobal(QPoint(0, 0));
+                QScreen* screen = m->screen();
+                const qreal dpr = screen->devicePixelRatio();
+                onScreen = screen->grabWindow(0, at.x() - screen->geometry().x(), at.y() - screen->geometry().y(),
+                                              home->width(), home->height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+                painted = home->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                if (!qFuzzyCompare(dpr, 1.0))
+                    painted = painted.scaled(onScreen.size());
+            }
+            return int(QDialog::Rejected);
+        };
+        m->show();
+        QTRY_VERIFY(gFirstRun == 1);
+        QVERIFY(!onScreen.isNull() && onScreen.size() == painted.size());
+        qsizetype differ = 0;
+        for (int y = 0; y < painted.height(); y += 4)
+            for (int x = 0; x < painted.width(); x += 4)
+                differ += onScreen.pixel(x, y) != painted.pixel(x, y);
+        const qsizetype samples = qsizetype(painted.height() / 4 + 1) * (painted.width() / 4 + 1);
+        QVERIFY2(differ * 20 < samples, qPrintable(u"%1 of %2 sampled pixels differ"_s.arg(differ).arg(samples)));
     }
 
     // Every window the menu opens is titled as written, without the program's

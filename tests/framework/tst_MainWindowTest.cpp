@@ -595,6 +595,46 @@ private Q_SLOTS:
         QCOMPARE(m->Panel1->y(), m->height() - 250 - m->sbMain->height() - 40);
     }
 
+    // Every count shows whole, however many digits it has: no label of a
+    // row overlaps another, and the panel widens when it must.
+    void reminderCountsFit_data()
+    {
+        QTest::addColumn<int>("left");  // 待结算采购单
+        QTest::addColumn<int>("right"); // 待结算退货单
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("one digit") << 2 << 1 << false;
+        QTest::newRow("five digits") << 17000 << 3 << false;
+        QTest::newRow("seven digits on both sides") << 1234567 << 7654321 << true;
+    }
+    void reminderCountsFit()
+    {
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(bool, wider);
+        MainFixture f("[SysSet]\nSysTip=0\nStartWarning=0\nFirstRun=1\n");
+        gWaitPayCKJH = left;
+        gWaitPayCKTH = right;
+        TfrmMain* m = f.main();
+        m->show();
+        while (m->Timer1->isActive())
+            m->Timer1Timer();
+        QCOMPARE(m->Panel1->findChild<QLabel*>(QStringLiteral("lbWaitPayCKJH"))->text(), QString::number(left));
+        QCOMPARE(m->Panel1->width() > 257, wider);
+        QVERIFY(m->Panel1->x() >= 0);
+        const QList<QLabel*> labels = m->Panel1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        for (QLabel* l : labels) {
+            const QString what = l->text() + QStringLiteral(" at %1,%2").arg(l->x()).arg(l->y());
+            QVERIFY2(m->Panel1->rect().contains(l->geometry()), qPrintable(what));
+            if (l->objectName().startsWith(QStringLiteral("lbWait")))
+                QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(), qPrintable(what));
+            for (QLabel* other : labels)
+                QVERIFY2(other == l || !other->geometry().intersects(l->geometry()),
+                         qPrintable(what + QStringLiteral(" overlaps ") + other->text()));
+        }
+        // The title bar spans the panel, its "X" at the right end.
+        QCOMPARE(m->SpeedButton1->mapTo(m->Panel1, QPoint(m->SpeedButton1->width(), 0)).x(), m->Panel1->width() - 1);
+    }
+
     void reminderLinks()
     {
         MainFixture f("[SysSet]\nSysTip=0\nStartWarning=0\nFirstRun=1\n",

@@ -384,6 +384,41 @@ private Q_SLOTS:
         QVERIFY(page.findChild<QLabel*>(u"lbNote"_s));
     }
 
+    // A stored layout (a column's width) shows from the page's opening,
+    // unless the page never applies it; a refresh after a change keeps the
+    // change or puts the stored layout back, as the descriptor says.
+    void storedLayout_data()
+    {
+        QTest::addColumn<int>("restore");
+        QTest::addColumn<int>("atOpen");
+        QTest::addColumn<int>("afterRefresh");
+        QTest::newRow("at opening") << int(TLayoutRestore::AtOpen) << 217 << 99;
+        QTest::newRow("each refresh") << int(TLayoutRestore::EachRefresh) << 217 << 217;
+        QTest::newRow("never") << int(TLayoutRestore::Never) << 100 << 99;
+    }
+    void storedLayout()
+    {
+        QFETCH(int, restore);
+        QFETCH(int, atOpen);
+        QFETCH(int, afterRefresh);
+        ModalDriver driver;
+        TReportDef d = Detail();
+        d.restoreLayout = TLayoutRestore(restore);
+        {
+            TfrmReportPage page(d);
+            page.DBGrid->SetColumnWidth(page.DBGrid->ColumnPosition(u"SpName"_s), 217);
+            dm->SaveDBGridCol(d.formName, page.DBGrid);
+        }
+        TfrmReportPage page(d);
+        DataGrid& g = *page.DBGrid;
+        const int pos = g.ColumnPosition(u"SpName"_s);
+        QCOMPARE(g.ColumnWidth(pos), atOpen);
+        g.SetColumnWidth(pos, 99);
+        page.btnRefresh->click();
+        QCOMPARE(g.ColumnWidth(g.ColumnPosition(u"SpName"_s)), afterRefresh);
+        QVERIFY(boxes(driver).isEmpty());
+    }
+
     // A failure names the page's lead in the box the descriptor chooses
     // and leaves the grid closed; the page stays usable.
     void failure_data()

@@ -82,7 +82,7 @@ private Q_SLOTS:
         EngineAccount db(engine, pgDb_, kTables);
         TfrmZlBank page;
         EditorScript editor(db);
-        QString blankMoneyAfterSave;
+        QString blankMoneyAfterSave, caretAfterSave;
         editor.run = [&](TfrmEditBank& f) {
             fill(f, u"   "_s, u"6222"_s, QString());
             f.btnSave->click();
@@ -92,6 +92,8 @@ private Q_SLOTS:
             f.btnSave->click();
             fill(f, u" 工商银行 "_s, u" 6222 "_s, u"100.5"_s);
             f.btnSave->click();
+            // Ready for the next account, the caret in its first field.
+            caretAfterSave = f.focusWidget() ? f.focusWidget()->objectName() : QString();
             fill(f, u"现金"_s, u"6222"_s, QString());
             f.btnSave->click();
             fill(f, u"现金"_s, u"0001"_s, QString());
@@ -106,6 +108,7 @@ private Q_SLOTS:
         QCOMPARE(boxes[3], u"友情提示|保存成功，可继续录入下笔记录。"_s);
         QCOMPARE(boxes[4], u"系统警告|系统已存在了相同的银行帐户，请输入另外一个。"_s);
         QCOMPARE(boxes[5], u"友情提示|保存成功，可继续录入下笔记录。"_s);
+        QCOMPARE(caretAfterSave, u"edtName"_s);
 
         QSqlQuery q = db.data.ADOCon.Exec(
             u"SELECT BankName, BankCode, BankMan, BankInitMoney, BankMoney, OperMan, BankAddr, BankNote, "

@@ -269,6 +269,32 @@ QString quoteIdent(const QString& name) { return u'"' + QString(name).replace(u'
 
 } // namespace
 
+QStringList TemplateControlRights(const QString& parentName)
+{
+    const QString parent = parentName.trimmed();
+    QList<QPair<int, QString>> rows; // UpKey, ModuleEnName of the control rows
+    QList<int> parentKeys;
+    for (const TRowBlock& b : firstRows().blocks) {
+        if (b.table.compare(QStringLiteral("ZlFunModule"), Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype mainKey = b.columns.indexOf(QStringLiteral("MainKey"));
+        const qsizetype upKey = b.columns.indexOf(QStringLiteral("UpKey"));
+        const qsizetype name = b.columns.indexOf(QStringLiteral("ModuleEnName"));
+        if (mainKey < 0 || upKey < 0 || name < 0)
+            continue;
+        for (const QStringList& r : b.rows) {
+            if (r[name].compare(parent, Qt::CaseInsensitive) == 0)
+                parentKeys << r[mainKey].toInt();
+            rows.append({r[upKey].toInt(), r[name]});
+        }
+    }
+    QStringList out;
+    for (const auto& [up, name] : rows)
+        if (parentKeys.contains(up) && !out.contains(name))
+            out << name;
+    return out;
+}
+
 QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType)
 {
     QList<TTableDef> out;

@@ -19,6 +19,12 @@ void BuildServerDatabase(const TConnectionParams& params, const QString& kind);
 // Creates the tables and first rows on an open connection, in one transaction.
 void BuildDatabase(TAdoConnection& con, const QString& kind);
 
+// The names of the controls that the rights template (the first rows of
+// ZlFunModule) places under the row named `parentName` (letter case
+// ignored): what a form's rights govern, known also when the account set's
+// rights cannot be read.
+QStringList TemplateControlRights(const QString& parentName);
+
 // The tables a database of `kind` holds on an engine (326, 929): the list on
 // a server also holds the "serverlist" tables.
 QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);

@@ -56,6 +56,11 @@ QString EngineMessage(const QSqlError& e)
 {
     QString db = e.databaseText().trimmed();
     QString drv = e.driverText().trimmed();
+    // The server's driver appends the error code in brackets, empty ones
+    // when the server gave none (a session gone): the code is kept apart.
+    const QString code = u'(' + e.nativeErrorCode().trimmed() + u')';
+    if (db.endsWith(code))
+        db = db.chopped(code.size()).trimmed();
     if (db.isEmpty())
         return drv.isEmpty() ? QStringLiteral("unknown database error") : drv;
     return db;
