@@ -301,7 +301,11 @@ private Q_SLOTS:
         QCOMPARE(saveFailure, QString());
         QCOMPARE(classes(db), (QStringList{u"0:文具"_s, u"0:食品"_s, u"1:饮料"_s}));
         QCOMPARE(db.column(u"ZlSpInfo"_s, u"SpCode || ':' || SpClass"_s), (QStringList{u"S1:3"_s, u"S2:2"_s}));
-        QCOMPARE(db.driver.messages(), QStringList{u"该分类下有商品资料不能删除。"_s});
+        QStringList tips;
+        for (const TShownBox& b : db.driver.shown)
+            if (b.objectName == QLatin1String("frmMsgDialog") && !b.question)
+                tips << b.message;
+        QCOMPARE(tips, QStringList{u"该分类下有商品资料不能删除。"_s});
     }
 
     void cleanupTestCase()
