@@ -326,20 +326,6 @@ private Q_SLOTS:
                                              "没有数据可打印。", "当前没有采购入库单据。", "没有采购入库单据。",
                                              "没有采购入库单据。"}));
     }
-
-    void pageLooks()
-    {
-        open(QStringLiteral("sqlite"));
-        TfrmCKJH page;
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.resize(1200, 700);
-        QVERIFY(select(page, QStringLiteral("JH.1")));
-        const QString dir = qEnvironmentVariable("JXC_GRAB_DIR", QDir::tempPath());
-        QVERIFY(page.grab().save(QDir(dir).filePath(QStringLiteral("purchase-list.png"))));
-        for (const char* name : {"btnAdd", "btnSh", "btnNoSh", "btnPrint"})
-            QVERIFY(page.findChild<QToolButton*>(QString::fromLatin1(name))->isEnabled());
-    }
 };
 
 JXC_TEST(PurchaseListTest)

@@ -190,20 +190,24 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn_data()
     QTest::addColumn<QString>("price");     // the new line's price
     QTest::addColumn<QString>("stock");     // S00001 after the review of 2
     QTest::addColumn<QString>("cost");
+    QTest::addColumn<QStringList>("titles"); // the new form's caption, its title band, the viewing caption
 
     // The line: 2 at price × 0.9, amount 2 × 9 = 18 (purchase kinds) or
     // 2 × 13.5 = 27 (sale kinds); stock 10 at cost 5 before.
     QTest::newRow("purchase") << tkPurchase << u"TfrmCKJHBill"_s << u"Label2|供 应 商"_s << u"Tabel1"_s
                               << u"本单应付"_s << u"单价"_s << u"请选择供应商。"_s << u"10"_s << u"12"_s
-                              << u"5.6667"_s; // (50 + 18) / 12
+                              << u"5.6667"_s // (50 + 18) / 12
+                              << QStringList{u"新建采购入库单"_s, u"采购进货单"_s, u"查看采购入库单"_s};
     QTest::newRow("purchase return") << tkPurchaseReturn << u"TfrmCKTHBill"_s << u"Label3|供 应  商"_s << u"Label2"_s
                                      << u"本单应退"_s << u"单价"_s << u"请选择供应商。"_s << u"10"_s << u"8"_s
-                                     << u"4"_s; // (50 − 18) / 8
+                                     << u"4"_s // (50 − 18) / 8
+                                     << QStringList{u"新建采购退货单"_s, u"采购退货单"_s, u"浏览采购退货单"_s};
     QTest::newRow("sale") << tkSale << u"TfrmSXCHBill"_s << u"Label3|销售客户"_s << u"Label2"_s << u"本单应收"_s
-                          << u"单价"_s << u"请选择客户。"_s << u"15"_s << u"8"_s << u"5"_s;
+                          << u"单价"_s << u"请选择客户。"_s << u"15"_s << u"8"_s << u"5"_s
+                          << QStringList{u"新建销售出库单"_s, u"销售出货单"_s, u"浏览销售出库单"_s};
     QTest::newRow("sales return") << tkSalesReturn << u"TfrmSXTHBill"_s << u"Label3|销售客户"_s << u"Label2"_s
                                   << u"本单应退"_s << u"退价"_s << u"请选择客户。"_s << u"15"_s << u"12"_s
-                                  << u"5"_s;
+                                  << u"5"_s << QStringList{u"新建销售退货单"_s, u"销售退货单"_s, u"浏览销售退货单"_s};
 }
 
 void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
@@ -218,6 +222,7 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
     QFETCH(QString, price);
     QFETCH(QString, stock);
     QFETCH(QString, cost);
+    QFETCH(QStringList, titles);
     const TTradingKind& k = TradingKind(kind);
     gNoOutStock = 1; // no line here is above stock: no question
 
@@ -225,8 +230,8 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
     driver.answers = {true}; // review it
     runNew(kind, driver, [&](TfrmTradingBill& f) {
         QCOMPARE(QString::fromLatin1(f.metaObject()->className()), className);
-        QCOMPARE(f.windowTitle(), k.addCaption);
-        QCOMPARE(f.lbTitle->text(), k.kindName == u"采购入库单"_s ? u"采购进货单"_s : k.kindName);
+        QCOMPARE(f.windowTitle(), titles[0]);
+        QCOMPARE(f.lbTitle->text(), titles[1]);
         auto* lp = f.findChild<QLabel*>(partnerLabel.section(u'|', 0, 0));
         QVERIFY(lp);
         QCOMPARE(lp->text(), partnerLabel.section(u'|', 1));
@@ -287,7 +292,7 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
         return int(QDialog::Rejected);
     };
     CreateBillForm(kind)->ViewRecord(code);
-    QCOMPARE(seen, (QStringList{k.viewCaption, u"S00001"_s, u"张三"_s, u"due = total"_s, u"reviewed"_s}));
+    QCOMPARE(seen, (QStringList{titles[2], u"S00001"_s, u"张三"_s, u"due = total"_s, u"reviewed"_s}));
 }
 
 void TradingEntryTest::stockQuestionBeforeSaving_data()

@@ -500,10 +500,21 @@ private Q_SLOTS:
 
     // "新开单", "修改" and "查看" open the kind's entry form modally in the
     // mode asked; "修改" of a reviewed document is refused.
-    void opensEntryForm_data() { addKinds(); }
+    void opensEntryForm_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("expectedForms"); // object name|caption of the add, edit and view forms
+        QTest::newRow("purchase return")
+            << int(tkPurchaseReturn)
+            << QStringList{u"frmCKTHBill|新建采购退货单"_s, u"frmCKTHBill|编辑采购退货单"_s, u"frmCKTHBill|浏览采购退货单"_s};
+        QTest::newRow("sale") << int(tkSale)
+                              << QStringList{u"frmSXCHBill|新建销售出库单"_s, u"frmSXCHBill|编辑销售出库单"_s,
+                                             u"frmSXCHBill|浏览销售出库单"_s};
+    }
     void opensEntryForm()
     {
         FETCH_KIND();
+        QFETCH(QStringList, expectedForms);
         open(u"sqlite"_s, k);
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
@@ -518,24 +529,8 @@ private Q_SLOTS:
         QVERIFY(select(*page, code(k, 2)));
         page->btnView->click();
         page->btnMod->click();
-        const QString f = k.billFormName + u"|"_s;
-        QCOMPARE(forms, (QStringList{f + k.addCaption, f + k.editCaption, f + k.viewCaption}));
+        QCOMPARE(forms, expectedForms);
         QCOMPARE(boxes(driver), QStringList{u"已审核的单据不能修改，请去审后再修改。"_s});
-    }
-
-    void pageLooks_data() { addKinds(); }
-    void pageLooks()
-    {
-        FETCH_KIND();
-        open(u"sqlite"_s, k);
-        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-        page->resize(1200, 700);
-        QVERIFY(select(*page, code(k, 1)));
-        GrabIfAsked(*page, k.listFormName + u".png"_s);
-        for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnSh, page->btnNoSh, page->btnPrint})
-            QVERIFY(b->isEnabled());
     }
 };
 

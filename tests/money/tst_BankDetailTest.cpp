@@ -160,15 +160,6 @@ private Q_SLOTS:
         QVERIFY2(shownBoxes[0].contains(u"生成银行帐户收支明细时发生错误,请重试："_s), qPrintable(shownBoxes[0]));
         QCOMPARE(rows(page), QStringList());
     }
-
-    void pageLooks()
-    {
-        TfrmBankDetail page;
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.resize(1100, 500);
-        GrabIfAsked(page, u"frmBankDetail.png"_s);
-    }
 };
 
 JXC_TEST(BankDetailTest)

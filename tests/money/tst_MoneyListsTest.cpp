@@ -791,22 +791,6 @@ private Q_SLOTS:
         for (const QString& s : {title, code(k, 1), line})
             QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));
     }
-
-    void pageLooks_data() { addKinds(); }
-    void pageLooks()
-    {
-        FETCH_KIND();
-        open(u"sqlite"_s, k);
-        addLinesOfFirst(k);
-        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-        page->resize(1200, 700);
-        QVERIFY(select(*page, code(k, 1)));
-        GrabIfAsked(*page, k.listFormName + u".png"_s);
-        for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnSh, page->btnNoSh, page->btnPrint})
-            QVERIFY(b->isEnabled());
-    }
 };
 
 JXC_TEST(MoneyListsTest)

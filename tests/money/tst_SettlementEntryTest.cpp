@@ -657,24 +657,43 @@ private Q_SLOTS:
                                              u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s}));
     }
 
-    // The form as a picture, for looking at: labels, columns, the states.
-    void looks_data() { newSavedAndReviewed_data(); }
-    void looks()
+    // What the operator reads on a new form of each kind: its title, the
+    // labels, the option, the column titles; the fields the form fills
+    // itself take no typing; 开单 waits until the document is stored.
+    void showsItsKindsTexts_data()
+    {
+        QTest::addColumn<TMoneyKindId>("kind");
+        QTest::addColumn<QStringList>("labels"); // title, partner, advance, option, total
+        QTest::addColumn<QString>("advanceField");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("receipt") << mkReceipt
+                                 << QStringList{u"销售收款单"_s, u"客户名称"_s, u"预收余额"_s,
+                                                u"是否使用预收款余额结算"_s, u"本次收款"_s}
+                                 << u"edtYs"_s
+                                 << u"序号 业务单号 单据类型 单据金额 优惠金额 本单应收 已收金额 未收金额 本次收款 备注说明"_s;
+        QTest::newRow("payment") << mkPayment
+                                 << QStringList{u"采购付款单"_s, u"供 应  商"_s, u"预付余额"_s,
+                                                u"是否使用预付款余额结算"_s, u"付款金额"_s}
+                                 << u"edtYf"_s
+                                 << u"序号 业务单号 单据类型 单据金额 优惠金额 本单应付 已付金额 未付金额 本次付款 备注说明"_s;
+    }
+    void showsItsKindsTexts()
     {
         QFETCH(TMoneyKindId, kind);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, advanceField);
+        QFETCH(QString, columns);
         const TMoneyKind& k = MoneyKind(kind);
         ModalDriver driver;
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            QCOMPARE(f.lbTitle->text(), k.kindName);
-            QCOMPARE(f.lbCustomName->text(), k.partnerLabel);
-            QCOMPARE(f.lbYs->text(), k.advanceLabel);
-            QCOMPARE(f.btnYsMoney->text(), k.advanceOptionText);
-            QCOMPARE(f.lbMoney->text(), k.totalLabel);
-            QCOMPARE(f.edtYs->objectName(), k.advanceEditName);
+            QCOMPARE((QStringList{f.lbTitle->text(), f.lbCustomName->text(), f.lbYs->text(), f.btnYsMoney->text(),
+                                  f.lbMoney->text()}),
+                     labels);
+            QCOMPARE(f.edtYs->objectName(), advanceField);
             QStringList titles;
             for (int c = 0; c < f.strGrid->ColCount(); ++c)
                 titles << f.strGrid->Cells(c, 0);
-            QCOMPARE(titles, k.lineTitles);
+            QCOMPARE(titles.join(u' '), columns);
             QVERIFY(f.edtCustomName->isReadOnly() && f.edtYs->isReadOnly() && f.edtMoney->isReadOnly());
             QVERIFY(!f.btnAdd->isEnabled());
             f.edtEmpRightButtonClick();

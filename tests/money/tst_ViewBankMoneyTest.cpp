@@ -170,15 +170,6 @@ private Q_SLOTS:
         for (QToolButton* b : {page.btnExcel, page.ToolButton1, page.btnRefresh})
             QCOMPARE(b->isEnabled(), b->objectName() != button);
     }
-
-    void pageLooks()
-    {
-        TfrmViewBankMoney page;
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.resize(1100, 500);
-        GrabIfAsked(page, u"frmViewBankMoney.png"_s);
-    }
 };
 
 JXC_TEST(ViewBankMoneyTest)

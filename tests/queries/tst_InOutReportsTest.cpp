@@ -5,14 +5,21 @@
 // lowers what came in), reviewed lines only, a renamed goods in two rows
 // each with the whole stock, goods no longer on file left out.
 #include "core/db/TRecordSet.h"
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "framework/MainMenu.h"
 #include "framework/ReportPage.h"
 #include "queries/InOutReports.h"
 #include "support/Fixtures.h"
+#include "support/ModalDriver.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
 #include "InOutFixture.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -130,8 +137,7 @@ private Q_SLOTS:
                  "销售退货金额,其它入库数量,其它入库金额,其它出库数量,其它出库金额,盘点盈亏,入库总数量,入库总金额,"
                  "出库总数量,出库总金额,本期库存量,现有库存量"_s);
         QVERIFY(!detail.showView && detail.printType == btInOutReport && detail.failureAsError);
-        QVERIFY(!sum.showView && !sum.showPrint && !sum.failureAsError && sum.review == TReviewChoice::Fixed &&
-                sum.restoreLayout == TLayoutRestore::EachRefresh);
+        QVERIFY(!sum.showView && !sum.showPrint && !sum.failureAsError && sum.review == TReviewChoice::Fixed);
 
         const QMap<QString, QString> filters{{u"cbbSpCode"_s, u"G1"_s}, {u"cbbColor"_s, u"红"_s}};
         for (const TReportDef* d : {&detail, &sum}) {
@@ -142,6 +148,34 @@ private Q_SLOTS:
                 QCOMPARE(int(q.sql.count(cond)), 7);
             QCOMPARE(q.params.value(u"f3"_s).toString(), u"红"_s);
         }
+    }
+
+    // The summary shows in the layout the operator stored as soon as it
+    // opens, and keeps it after 生成报表.
+    void summaryOpensInItsStoredLayout()
+    {
+        testing_support::FileAccountSet fx;
+        testing_support::ModalDriver boxes;
+        const TPageFactory make = FindPage(u"TfrmInOutSum"_s);
+        QVERIFY(make);
+        const int col = 1;
+        int width = 0;
+        {
+            std::unique_ptr<QWidget> page(make());
+            auto* grid = page->findChild<DataGrid*>(u"DBGrid"_s);
+            QVERIFY(grid);
+            width = grid->ColumnWidth(col) + 57;
+            grid->SetColumnWidth(col, width);
+            dm->SaveDBGridCol(u"frmInOutSum"_s, grid);
+        }
+        std::unique_ptr<QWidget> page(make());
+        auto* grid = page->findChild<DataGrid*>(u"DBGrid"_s);
+        QCOMPARE(grid->ColumnWidth(col), width);
+        auto* count = page->findChild<QPushButton*>(u"btnCount"_s);
+        QVERIFY(count);
+        count->click();
+        QCOMPARE(grid->ColumnWidth(col), width);
+        QCOMPARE(boxes.messages(), QStringList());
     }
 
     void detail_data()
