@@ -221,11 +221,12 @@ private Q_SLOTS:
         p.fileName = app.CreateAccountSet();
         TAdoConnection con;
         con.Open(p);
+        con.Execute(QStringLiteral("CREATE TABLE Filler (t TEXT)"));
         const int pages = con.Scalar(QStringLiteral("PRAGMA page_count")).toInt();
         con.Scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
         try {
             for (int i = 0; i < 1000; ++i)
-                con.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES (:n)"),
+                con.Execute(QStringLiteral("INSERT INTO Filler (t) VALUES (:n)"),
                             {{QStringLiteral("n"), QString(2000, QChar(u'箱')) + QString::number(i)}});
             QFAIL("the file took every row");
         } catch (const EDatabaseError& e) {

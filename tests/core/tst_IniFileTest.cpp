@@ -153,7 +153,7 @@ private Q_SLOTS:
         TIniFile f(ini(app));
         QCOMPARE(f.ReadSections(), (QStringList{QString(), QString()}));
         f.WriteString(QString(), QStringLiteral("k"), QStringLiteral("1"));
-        QCOMPARE(app.ReadFile(QStringLiteral("test.ini")), QByteArray("[]\nk=1\n[]"));
+        QCOMPARE(app.ReadFile(QStringLiteral("test.ini")), QByteArray("[]\nk=1\n[]\n"));
         QCOMPARE(TIniFile(ini(app)).ReadString(QString(), QStringLiteral("k"), QString()), QStringLiteral("1"));
     }
 

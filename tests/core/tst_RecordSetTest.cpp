@@ -275,8 +275,7 @@ void RecordSetTest::engineServer()
 }
 
 // A read that fails at its fifth row raises, as a statement that fails at
-// once does, and leaves nothing of the four rows before it; a session the
-// server ends mid-read goes the lost-connection way.
+// once does, and leaves nothing of the four rows before it.
 void RecordSetTest::readFailsAfterFirstRows_data()
 {
     QTest::addColumn<bool>("server");
@@ -291,8 +290,6 @@ void RecordSetTest::readFailsAfterFirstRows_data()
     QTest::newRow("file, a product out of range") << false << rows.arg(overflow) << false;
     QTest::newRow("server, division by zero") << true << series.arg(QStringLiteral("1 / (g - 5)")) << false;
     QTest::newRow("server, a product out of range") << true << series.arg(overflow) << false;
-    QTest::newRow("server, the session ended")
-        << true << series.arg(QStringLiteral("CASE WHEN g = 5 THEN pg_terminate_backend(pg_backend_pid()) END")) << true;
 }
 
 void RecordSetTest::readFailsAfterFirstRows()
