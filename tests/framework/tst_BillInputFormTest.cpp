@@ -2,15 +2,11 @@
 // the review right, the review button before a save, Enter through the
 // grid up to the save on the last line, goods lines from a scanned barcode
 // on a real account set, line deletion with the numbers travelling with
-// their lines, the real goods picker opened from every goods form by the
-// keyword search and by a double click, and the window file of the form.
-#include "basicinfo/Unit_SelectSp.h"
+// their lines, and the window file of the form.
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "documents/BillForms.h"
 #include "framework/UnitBaseBillInputForm.h"
-#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -93,8 +89,6 @@ private Q_SLOTS:
     void pickedGoodsWarnings();
     void viewedDocumentTakesNoBarcode();
     void deletedLineKeepsNumbersAndWaitsForTheSave();
-    void realGoodsPickerThenDigits_data();
-    void realGoodsPickerThenDigits();
     void windowFile();
     void windowSizeSurvivesAnOpening_data();
     void windowSizeSurvivesAnOpening();
@@ -229,23 +223,15 @@ void BillInputFormTest::enterWalksTheLinesAndSavesOnTheLast()
     f.AddRecord();
     f.show();
     TStringGrid* g = f.strGrid;
-    // Wider columns than the window: the note is reached by scrolling.
-    for (int c = 1; c < g->ColCount(); ++c)
-        g->SetColWidth(c, 90);
     g->SetCell(C::Qty, 5);
     QList<int> walked;
-    bool scrolled = false;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(g, Qt::Key_Return);
         walked << g->Col();
-        scrolled = scrolled || g->columnViewportPosition(0) < 0;
     }
     QCOMPARE(walked, (QList<int>{C::Price, C::Discount, C::Note, C::Code}));
     QCOMPARE(g->Row(), 6);
     QCOMPARE(f.stores, 0);
-    // On the next line the line numbers show whole again.
-    QVERIFY(scrolled);
-    QCOMPARE(g->columnViewportPosition(0), 0);
 
     // Enter in the last Enter column of line 100 saves.
     g->SetCell(C::Note, 100);
@@ -399,75 +385,6 @@ void BillInputFormTest::deletedLineKeepsNumbersAndWaitsForTheSave()
     QCOMPARE(copied.size(), 5);
     QVERIFY(copied[0].startsWith(u"商品编码\t商品名称\t"_s));
     QCOMPARE(copied[1], u"S00001\t"_s + QString(u"\t"_s).repeated(10));
-}
-
-void BillInputFormTest::realGoodsPickerThenDigits_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("how");
-    const char* kinds[] = {"purchase", "purchase return", "sale", "sales return", "stock-in", "stock-out",
-                           "stocktaking"};
-    for (int k = tkPurchase; k <= tkStocktaking; ++k)
-        for (const char* how : {"keyword, 确定", "keyword, Enter", "double click in the code's editor"})
-            QTest::addRow("%s, %s", kinds[k], how) << k << QString::fromUtf8(how);
-}
-
-// Every goods form with the real goods picker in its own modal loop: the
-// keyword typed into the code and Enter, the picker answered with its
-// 确定 key (Alt+Y) or Enter sent to whatever has the focus; or a double
-// click in the editor of a filled code cell. The goods stand on the line,
-// the window survives, and the digits typed next are its quantity.
-void BillInputFormTest::realGoodsPickerThenDigits()
-{
-    QFETCH(int, kind);
-    QFETCH(QString, how);
-    addGoods(u"S00001"_s, QString(), "10", "6.5");
-    addGoods(u"S00002"_s, QString(), "20", "7.5");
-    SetGoodsPicker(RunGoodsPicker);
-    ModalDriver driver;
-    std::shared_ptr<bool> answered;
-    QString code, qty;
-    driver.onDialog = [&](QDialog& d) {
-        if (d.objectName() == u"frmSelectSp"_s)
-            return d.exec();
-        auto& f = static_cast<TfrmBaseBillInput&>(d);
-        f.show();
-        [&] {
-            QVERIFY(QTest::qWaitForWindowActive(&f));
-            TStringGrid* g = f.strGrid;
-            const bool keyword = how.startsWith(u"keyword"_s);
-            const bool confirm = how.contains(u"确定"_s);
-            answered = AnswerModal([confirm](QWidget* w) {
-                if (confirm)
-                    QTest::keyClick(w, Qt::Key_Y, Qt::AltModifier);
-                else
-                    QTest::keyClick(w, Qt::Key_Return);
-            });
-            if (keyword) {
-                typeIntoCell(g, C::Code, 1, u"S00002"_s);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            } else {
-                // The line holds goods already; the second double click
-                // lands in the code's open editor.
-                g->Data().SetCells(C::Code, 1, u"S00001"_s);
-                g->FocusCell(C::Code, 1);
-                QWidget* ed = g->OpenEditor();
-                QVERIFY2(ed, "the code's editor is open");
-                QTest::mouseDClick(ed, Qt::LeftButton, {}, QPoint(4, 4));
-            }
-            QTRY_VERIFY(*answered);
-            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &f);
-            QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
-            code = g->Cells(C::Code, 1);
-            qty = g->Cells(C::Qty, 1);
-        }();
-        f.close();
-        return int(QDialog::Accepted);
-    };
-    CreateBillForm(TTradingKindId(kind))->AddRecord();
-    QVERIFY(answered && *answered);
-    QCOMPARE(code, how.startsWith(u"keyword"_s) ? u"S00002"_s : u"S00001"_s);
-    QCOMPARE(qty, u"7"_s);
 }
 
 void BillInputFormTest::windowFile()

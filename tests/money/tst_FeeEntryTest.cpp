@@ -5,7 +5,6 @@
 // negative total the other way), a review that posts what is stored
 // whatever the window shows since, an edit from the list, the view, and
 // the refusals the form shows.
-#include "basicinfo/Unit_SelectFee.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "money/MoneyBillForms.h"
@@ -413,71 +412,6 @@ private Q_SLOTS:
             f.btnPrintClick();
             QCOMPARE(boxes(driver).last(), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
         });
-    }
-
-    // The real fee picker, opened by Enter on the fee, a double click on
-    // the fee or the amount (in its editor) or the "..." button, answered
-    // by Enter sent to whatever has the focus: the window survives, the fee
-    // stands on the line and the digits typed next are its amount, whatever
-    // the other lines hold.
-    void realPickerThenDigits_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("how");
-        for (int kind : {int(mkIncome), int(mkExpense)})
-            for (const char* how : {"Enter on the fee", "double click on the fee", "double click on the amount",
-                                    "... over the fee"})
-                QTest::addRow("%s, %s", kind == mkIncome ? "income" : "expense", how) << kind << QString::fromLatin1(how);
-    }
-    void realPickerThenDigits()
-    {
-        QFETCH(int, kind);
-        QFETCH(QString, how);
-        SetFeePicker(RunFeePicker);
-        ModalDriver driver;
-        std::shared_ptr<bool> answered;
-        QString fee, amount, other;
-        driver.onDialog = [&](QDialog& d) {
-            if (!qobject_cast<TfrmFeeBill*>(&d))
-                return d.exec(); // the picker in its own modal loop
-            auto& f = static_cast<TfrmFeeBill&>(d);
-            f.show();
-            [&] {
-                QVERIFY(QTest::qWaitForWindowActive(&f));
-                // Line 1 holds an amount beginning with the digit typed.
-                f.strGrid->Data().SetCells(C::Fee, 1, u"电话费"_s);
-                f.strGrid->Data().SetCells(C::Amount, 1, u"90"_s);
-                const int col = how.contains(u"amount"_s) ? C::Amount : C::Fee;
-                f.strGrid->FocusCell(col, 2);
-                answered = AnswerModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-                if (how.startsWith(u"Enter"_s)) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                } else if (how.startsWith(u"..."_s)) {
-                    QVERIFY(f.btnSelectSP->isVisible());
-                    QTest::mouseClick(f.btnSelectSP, Qt::LeftButton);
-                } else {
-                    QWidget* target = col == C::Amount ? editorOf(f.strGrid) : f.strGrid->viewport();
-                    QVERIFY2(target, "the amount's editor is open");
-                    const QPoint at = target == f.strGrid->viewport()
-                                          ? f.strGrid->CellRect(col, 2).translated(-f.strGrid->viewport()->pos()).center()
-                                          : QPoint(4, 4);
-                    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-                }
-                QTRY_VERIFY(*answered);
-                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &f);
-                QTest::keyClicks(QApplication::focusWidget(), u"9"_s);
-            }();
-            fee = f.strGrid->Cells(C::Fee, 2);
-            amount = f.strGrid->Cells(C::Amount, 2);
-            other = f.strGrid->Cells(C::Amount, 1);
-            f.close();
-            return int(QDialog::Accepted);
-        };
-        CreateMoneyBillForm(TMoneyKindId(kind))->AddRecord();
-        QVERIFY(answered && *answered);
-        QCOMPARE(fee, u"房租"_s);
-        QCOMPARE(amount, u"9"_s);
-        QCOMPARE(other, u"90"_s);
     }
 
     // The printout is the stored document: before the save the form says

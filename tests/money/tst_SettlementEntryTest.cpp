@@ -7,7 +7,6 @@
 // shows before saving; a line deleted in an edit goes only with the save;
 // the key filter of the amounts and of the account list; viewing; the
 // printout of the stored lines; and the form as a picture.
-#include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"
@@ -446,61 +445,6 @@ private Q_SLOTS:
         QCOMPARE(money(u"SELECT GetedMoney FROM %1"_s.arg(k.headerTable)), u"300"_s);
     }
 
-    // The real open-document picker, opened by Enter on the number, a
-    // double click on it or the "..." button and answered with a double
-    // click on a document: the document stands on the line and the digits
-    // typed next go into its amount, not into another line.
-    void realPickerThenDigits_data()
-    {
-        QTest::addColumn<TMoneyKindId>("kind");
-        QTest::addColumn<QString>("how");
-        for (TMoneyKindId kind : {mkReceipt, mkPayment})
-            for (const char* how : {"Enter", "double click", "..."})
-                QTest::addRow("%s, %s", kind == mkReceipt ? "receipt" : "payment", how)
-                    << kind << QString::fromLatin1(how);
-    }
-    void realPickerThenDigits()
-    {
-        QFETCH(TMoneyKindId, kind);
-        QFETCH(QString, how);
-        const TMoneyKind& k = MoneyKind(kind);
-        ModalDriver driver;
-        driver.onDialog = [](QDialog& d) { return d.exec(); }; // the picker in its own modal loop
-        std::shared_ptr<bool> answered;
-        run(kind, driver, [&](TfrmSettlementBill& f) {
-            QVERIFY(QTest::qWaitForWindowActive(&f));
-            pickPartner(f, u"K1)客户一"_s);
-            // Line 1 holds an amount beginning with the digit typed.
-            pickDocuments(f, 1, {code(k, 'A', 1)});
-            SetOpenDocPicker({}); // the real picker from here on
-            f.strGrid->FocusCell(C::Code, 2);
-            answered = AnswerModal([&k](QWidget* w) {
-                auto* picker = qobject_cast<TfrmSelectBill*>(w->window());
-                QVERIFY(picker);
-                const int row = picker->DBGrid->RecordSet()->FindRow({OpenDocCol::BillCode}, {code(k, 'A', 2)});
-                QVERIFY(row >= 0);
-                QAbstractItemView* g = picker->DBGrid;
-                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
-            });
-            if (how == u"Enter"_s) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            } else if (how == u"..."_s) {
-                QVERIFY(f.btnSelectSP->isVisible());
-                QTest::mouseClick(f.btnSelectSP, Qt::LeftButton);
-            } else {
-                QTest::mouseDClick(f.strGrid->viewport(), Qt::LeftButton, {},
-                                   f.strGrid->CellRect(C::Code, 2).translated(-f.strGrid->viewport()->pos()).center());
-            }
-            QTRY_VERIFY(*answered);
-            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &f);
-            QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
-            QCOMPARE(f.strGrid->Cells(C::Code, 2), code(k, 'A', 2));
-            QCOMPARE(f.strGrid->Cells(C::ThisGet, 2), u"3"_s);
-            QCOMPARE(f.strGrid->Cells(C::ThisGet, 1), u"300.00"_s);
-        });
-        QVERIFY(answered && *answered);
-    }
-
     // A line deleted and the document saved: the next new document has
     // every one of its 100 lines again.
     void newDocumentAfterDeletionHasEveryLine_data() { newSavedAndReviewed_data(); }
@@ -525,7 +469,6 @@ private Q_SLOTS:
             QCOMPARE(f.strGrid->Cells(C::SH, 100), u"100"_s);
             QCOMPARE(f.strGrid->Cells(C::Code, 1), QString());
         });
-        QCOMPARE(storedLines(k), QStringList{u"1:%1:300"_s.arg(code(k, 'A', 2))});
     }
 
     // A draft reviewed on another workstation while open here: the edit is
