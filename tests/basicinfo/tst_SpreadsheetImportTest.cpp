@@ -748,7 +748,7 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     QCoreApplication::processEvents();
     const qint64 took = clock.elapsed();
     qApp->removeEventFilter(&spy);
-    QCOMPARE(driver.messages(), QStringList());
+    QCOMPARE(driver.messages(), QStringList{QString()}); // the file dialog, no message
     QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
     QVERIFY2(spy.shown.contains(u"正在读取工作表..."_s), qPrintable(spy.shown.join(u',')));
     QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));

@@ -209,14 +209,19 @@ private Q_SLOTS:
             admin.Execute(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
         }
         ModalDriver boxes;
+        QString plain; // the platform's plain box says why
+        boxes.onDialog = [&](QDialog& d) {
+            if (auto* m = qobject_cast<QMessageBox*>(&d))
+                plain = m->text();
+            return int(QDialog::Accepted);
+        };
         backup::ExitBackup();
         if (loginAgain) {
             QCOMPARE(boxes.messages(), QStringList{QStringLiteral("数据已成功备份至服务器电脑：") + file});
             QVERIFY(QFileInfo(file).size() > 0);
         } else {
             QCOMPARE(boxes.shown.size(), 1);
-            QVERIFY2(boxes.messages().first().startsWith(QStringLiteral("本次退出没有备份账套。\n与服务器的连接已断开")),
-                     qPrintable(boxes.messages().first()));
+            QVERIFY2(plain.startsWith(QStringLiteral("本次退出没有备份账套。\n与服务器的连接已断开")), qPrintable(plain));
             QVERIFY(!QFileInfo::exists(file));
         }
     }
