@@ -232,7 +232,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(enabledOf(page, governed), QStringList());
         const QStringList shown = d.boxes.messages();
-        QVERIFY2(shown.size() == 1 && shown.first().startsWith(u"读取操作员权限失败，受权限控制的按钮已停用。\n"_s),
+        // (The operator page then also fails to list the rights it edits.)
+        QVERIFY2(!shown.isEmpty() && shown.first().startsWith(u"读取操作员权限失败，受权限控制的按钮已停用。\n"_s),
                  qPrintable(shown.join(u" | "_s)));
     }
 
