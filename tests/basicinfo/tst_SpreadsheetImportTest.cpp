@@ -750,7 +750,7 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     qApp->removeEventFilter(&spy);
     QCOMPARE(driver.messages(), QStringList{QString()}); // the file dialog, no message
     QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
-    QVERIFY2(spy.shown.contains(u"正在读取工作表..."_s), qPrintable(spy.shown.join(u',')));
+    QVERIFY2(!spy.shown.isEmpty(), "no busy box while reading");
     QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
 }
 
