@@ -25,10 +25,21 @@ QTreeWidgetItem* selectedNode(QTreeWidget* tree)
 
 bool isRoot(const QTreeWidgetItem* node) { return node && !NodeRecord(node); }
 
+// The width of a class table's name column; a table the schema does not
+// describe sets no limit, and the statement then reports what is wrong.
+int classNameWidth(const QString& table)
+{
+    try {
+        return TextColumnWidth(table, QStringLiteral("ClsName"));
+    } catch (const std::logic_error&) {
+        return 0;
+    }
+}
+
 void insertClass(const QString& table, int parent)
 {
     const QString name = InputBox(QStringLiteral("增加分类"), QStringLiteral("请输入分类名称："), QString(),
-                                  TextColumnWidth(table, QStringLiteral("ClsName")));
+                                  classNameWidth(table));
     if (name.trimmed().isEmpty())
         return;
     try {
@@ -137,7 +148,7 @@ void ModClass(const QString& ATableName, QTreeWidget* ATree)
         return;
     }
     const QString name = InputBox(QStringLiteral("分类修改"), QStringLiteral("请输入新的分类名称："), node->text(0),
-                                  TextColumnWidth(ATableName, QStringLiteral("ClsName")));
+                                  classNameWidth(ATableName));
     if (name.trimmed().isEmpty() || name.trimmed() == node->text(0).trimmed())
         return;
     try {

@@ -304,9 +304,13 @@ void TfrmDocumentList::runForm(TBillOpen mode, const QString& billCode)
 
 void TfrmDocumentList::AddRecord()
 {
+    const QString before = hasRow() ? currentCode() : QString();
     runForm(boAdd, QString());
-    // The form has put the stored document in the list as its current row.
-    DBGridMainCellClick();
+    // The form has put the stored document in the list as its current row;
+    // when none was stored (no form opened, nothing saved) the lines shown
+    // are still the current row's.
+    if (hasRow() && currentCode() != before)
+        DBGridMainCellClick();
 }
 
 void TfrmDocumentList::ShowStored()

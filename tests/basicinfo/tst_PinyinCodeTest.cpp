@@ -140,6 +140,10 @@ void PinyinCodeTest::storedCodeFitsItsColumn()
     QVERIFY(whole.startsWith(stored));
 
     QCOMPARE(StoredIMCode(table, name), stored);
+    // A goods record is stored only under a class that exists.
+    if (table == u"ZlSpInfo"_s)
+        db.exec(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) SELECT 1, 0, '文具' "
+                "WHERE NOT EXISTS (SELECT 1 FROM ZlSpClass WHERE MainID = 1)"_s);
     k.insert(con, name, whole);
     QCOMPARE(storedCode(), stored);
     db.exec(u"UPDATE %1 SET IMCode = NULL"_s.arg(table));

@@ -103,14 +103,7 @@ private Q_SLOTS:
             .AnswerBox() // "是": open it now
             .Do(u"the clock"_s, [&] { clock.start(); })
             // A warning comes at once; a launcher runs within a moment.
-            .Until(u"a warning, if one comes"_s, [&] {
-                if (ActiveMessageBox()) {
-                    GrabScreenIfAsked(u"open-export"_s);
-                    XInput::Key(Qt::Key_Return);
-                    return true;
-                }
-                return clock.elapsed() > 3000;
-            })
+            .AnswerBoxIfShown(Qt::Key_Return, 3000)
             .Until(u"the warning closed"_s, [] { return !ActiveMessageBox(); })
             .WaitNoModal();
         QVERIFY2(s.Run(), qPrintable(s.Failure()));

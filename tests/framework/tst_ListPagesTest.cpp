@@ -98,8 +98,11 @@ const QString kToday = QDate::currentDate().toString(u"yyyy-MM-dd 00:00:00"_s);
 // A stored record of each list, entered at 09:30:15 and changed at 18:05:01.
 QString documentRow(const QString& table, const QString& code)
 {
-    return u"INSERT INTO %1 (BillCode, dDate, IsSH, BillMoney, InputDate, LastDate) "
-           "VALUES ('%2', '%3', 0, 10000, '2026-03-05 09:30:15', '2026-03-06 18:05:01')"_s.arg(table, code, kToday);
+    // Receipts and payments keep their amount in a column of their own.
+    const QString money = table == u"SXSK"_s ? u"SKMoney"_s : table == u"JHFK"_s ? u"FKMoney"_s : u"BillMoney"_s;
+    return u"INSERT INTO %1 (BillCode, dDate, IsSH, %4, InputDate, LastDate) "
+           "VALUES ('%2', '%3', 0, 10000, '2026-03-05 09:30:15', '2026-03-06 18:05:01')"_s.arg(table, code, kToday,
+                                                                                               money);
 }
 
 struct TListPage {
@@ -316,14 +319,14 @@ private Q_SLOTS:
         DataGrid* goodsGrid = Desk::grid(goods);
         auto* detail = purchases->findChild<DataGrid*>(u"DBGridDetail"_s);
         QVERIFY(goodsGrid && detail);
-        QCOMPARE(Desk::shown(goodsGrid, u"库存数量"_s, u"SpCode"_s, u"G1"_s), u"5"_s);
+        QCOMPARE(Desk::shown(goodsGrid, u"库存数量"_s, u"SpCode"_s, u"G1"_s), u"5.00"_s);
         QCOMPARE(detail->RecordSet()->RecordCount(), 1);
 
         if (way == u"tab"_s) {
             // A review at another page moves the stock.
             dm->ADOCon.Execute(u"UPDATE ZlSpInfo SET SpCount = 70000 WHERE SpCode = 'G1'"_s);
             d.clickTab(goods);
-            QTRY_COMPARE(Desk::shown(goodsGrid, u"库存数量"_s, u"SpCode"_s, u"G1"_s), u"7"_s);
+            QTRY_COMPARE(Desk::shown(goodsGrid, u"库存数量"_s, u"SpCode"_s, u"G1"_s), u"7.00"_s);
         } else {
             const QString copy = QDir(d.app.path()).filePath(u"Backup/copy.MDB"_s);
             d.boxes.onDialog = [&](QDialog& dlg) {
@@ -335,13 +338,13 @@ private Q_SLOTS:
             };
             d.main->ItemClick(u"mmBackup"_s);
             QVERIFY(QFileInfo::exists(copy));
-            QCOMPARE(d.boxes.messages(), QStringList{u"已成功备份当前账套。"_s});
+            QCOMPARE(d.boxes.messages().filter(u"备份"_s), QStringList{u"已成功备份当前账套。"_s});
             QCOMPARE(d.main->ActivePage(), purchases);
             QCOMPARE(Desk::shown(Desk::grid(purchases), u"单据编号"_s, u"BillCode"_s, u"JH.1"_s), u"JH.1"_s);
             QCOMPARE(detail->RecordSet()->RecordCount(), 1);
             // The goods list shows its goods again once it is in front.
             d.main->ShowMPIForm(u"TfrmZlSp"_s);
-            QTRY_COMPARE(Desk::shown(goodsGrid, u"库存数量"_s, u"SpCode"_s, u"G1"_s), u"5"_s);
+            QTRY_COMPARE(Desk::shown(goodsGrid, u"库存数量"_s, u"SpCode"_s, u"G1"_s), u"5.00"_s);
         }
         QCOMPARE(d.boxes.messages().filter(u"失败"_s), QStringList());
     }

@@ -215,7 +215,8 @@ private Q_SLOTS:
         QTest::newRow("deleted sale") << u"SX1"_s << true << QStringList{};
         QTest::newRow("other prefix") << u"XX1"_s << false << QStringList{};
         QTest::newRow("opening balance") << u"YS1"_s << false << QStringList{u"frmEditInitMoney"_s};
-        QTest::newRow("deleted opening balance") << u"YS1"_s << true << QStringList{};
+        // Deleted since the refresh: the editor opens empty, to be viewed only.
+        QTest::newRow("deleted opening balance") << u"YS1"_s << true << QStringList{u"frmEditInitMoney"_s};
     }
 
     void view()

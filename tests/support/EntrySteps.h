@@ -60,12 +60,25 @@ inline std::shared_ptr<bool> AnswerModal(std::function<void(QWidget* focus)> ans
 // selected, the editor opens, its text is replaced key by key.
 inline void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
 {
-    g->setFocus();
-    g->SetCell(col, row);
-    QLineEdit* ed = nullptr;
-    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            ed = e;
+    // After a picker the editor of the cell it names is open already: the
+    // operator types straight into it.
+    if (g->Col() != col || g->Row() != row || !g->OpenEditor()) {
+        g->setFocus();
+        g->SetCell(col, row);
+    }
+    auto openEditor = [g] {
+        QLineEdit* found = nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                found = e;
+        return found;
+    };
+    QLineEdit* ed = openEditor();
+    if (!ed) {
+        // The first key the operator types opens the editor.
+        g->ShowEditor();
+        ed = openEditor();
+    }
     QVERIFY2(ed, "the cell editor is open");
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);

@@ -17,7 +17,7 @@ sqlite3* sqliteHandle(TAdoConnection& con)
 PGconn* serverHandle(TAdoConnection& con)
 {
     const QVariant h = con.Database().driver()->handle();
-    if (qstrcmp(h.typeName(), "PGconn*") != 0 || !*static_cast<PGconn* const*>(h.data()))
+    if ((qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) || !*static_cast<PGconn* const*>(h.data()))
         throw EDatabaseError(QStringLiteral("PostgreSQL handle not available"));
     return *static_cast<PGconn* const*>(h.data());
 }
