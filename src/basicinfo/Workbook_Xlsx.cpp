@@ -174,7 +174,7 @@ protected:
             std::unique_ptr<PartReader> in = openPart(sheets_[index].second);
             QXmlStreamReader x(in.get());
             int rowIndex = -1;
-            while (!x.atEnd()) {
+            while (!x.atEnd() && !x.hasError()) {
                 x.readNext();
                 if (!x.isStartElement())
                     continue;
@@ -275,7 +275,7 @@ private:
             QXmlStreamReader x(in.get());
             int item = -1;
             qsizetype next = 0; // in `wanted`
-            while (next < wanted.size() && !x.atEnd()) {
+            while (next < wanted.size() && !x.atEnd() && !x.hasError()) {
                 x.readNext();
                 if (!x.isStartElement() || x.name() != u"si")
                     continue;
@@ -317,7 +317,7 @@ private:
         if (!hasPart(relsPart))
             return out;
         QXmlStreamReader x(part(relsPart));
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement() && x.name() == u"Relationship") {
                 const auto a = x.attributes();
@@ -335,7 +335,7 @@ private:
     void readWorkbook(const QString& partName, const QHash<QString, Relation>& rels)
     {
         QXmlStreamReader x(part(partName));
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (!x.isStartElement())
                 continue;
@@ -362,7 +362,7 @@ private:
         const QString end = x.name().toString();
         QString text;
         int phonetic = 0;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement()) {
                 if (x.name() == u"rPh")
@@ -384,7 +384,7 @@ private:
         QXmlStreamReader x(part(partName));
         QHash<int, QString> codes;
         bool inCellXfs = false;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isStartElement()) {
                 if (x.name() == u"numFmt") {
@@ -407,7 +407,7 @@ private:
     void readRow(QXmlStreamReader& x, TWorkbookSheet& sheet, int rowIndex)
     {
         int col = -1;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             x.readNext();
             if (x.isEndElement() && x.name() == u"row")
                 break;
@@ -422,7 +422,7 @@ private:
             bool hasV = false;
             QString inline_;
             bool hasInline = false;
-            while (!x.atEnd()) {
+            while (!x.atEnd() && !x.hasError()) {
                 x.readNext();
                 if (x.isEndElement() && x.name() == u"c")
                     break;
