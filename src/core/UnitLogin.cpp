@@ -5,6 +5,7 @@
 #include "core/PasswordHash.h"
 #include "core/UserRights.h"
 #include "core/RunState.h"
+#include "core/ServerLogins.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "core/Unit_GetPassWord.h"
@@ -173,7 +174,23 @@ void TLoginService::SetPassword(const QString& code, const QString& newPassword,
         p.insert(QStringLiteral("sDaan"), HashSecret(*answer));
     }
     sql += QStringLiteral(" WHERE UserCode = :sCode");
-    con_.Execute(sql, p);
+    if (!server_logins::Installed(con_)) {
+        con_.Execute(sql, p);
+        return;
+    }
+    // The operator's server login takes the same password in the same step.
+    con_.BeginTrans();
+    try {
+        con_.Execute(sql, p);
+        server_logins::SaveLogin(con_, code, newPassword);
+        con_.CommitTrans();
+    } catch (...) {
+        try {
+            con_.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------
