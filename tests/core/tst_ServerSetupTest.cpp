@@ -5,6 +5,7 @@
 // refuses before touching anything, lines of pg_hba.conf the server cannot
 // read, a rerun with another password, no clear password in the server's
 // log, and the pruning of old backups.
+#include "core/ServerLogins.h"
 #include "core/db/TAdoConnection.h"
 #include "support/TestRegistry.h"
 
@@ -233,6 +234,9 @@ private Q_SLOTS:
         const QString first = runScript();
         QVERIFY(!first.isEmpty());
         QVERIFY2(first.contains(u"role          created: "_s + kRole), qPrintable(first));
+        QVERIFY(first.contains(u"role          created: jxc_list (the listing role)"_s));
+        QVERIFY(first.contains(u"logins        默认账套: operators log in as themselves"_s));
+        QVERIFY(first.contains(u"logins        分店: operators log in as themselves"_s));
         // What the workstations are told.
         QVERIFY(first.contains(u"DBType=929"_s));
         QVERIFY(first.contains(u"服务器端口号：        %1"_s.arg(port_)));
@@ -254,6 +258,21 @@ private Q_SLOTS:
         QVERIFY(!second.contains(u"created"_s));
         QVERIFY(!second.contains(u"pg_hba.conf   added"_s));
         QVERIFY(!second.contains(u"removed"_s));
+        QVERIFY(second.contains(u"role          exists: jxc_list (the listing role)"_s));
+        // The listing role, with the password kept for the workstations,
+        // reads the names in both databases of the set-up.
+        {
+            QFile pw(folder_ + u"/listing-role.password"_s);
+            QVERIFY(pw.open(QIODevice::ReadOnly));
+            QCOMPARE(int(pw.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)), 0);
+            const QString listPw = QString::fromUtf8(pw.readAll()).trimmed();
+            TAdoConnection names;
+            names.Open(as(u"分店"_s, u"jxc_list"_s, listPw));
+            QCOMPARE(server_logins::LoginNames(names).size(), 1); // admin
+            TAdoConnection sets;
+            sets.Open(as(u"MutilDB"_s, u"jxc_list"_s, listPw));
+            QCOMPARE(server_logins::AccountSetNames(sets), (QStringList{u"分店"_s, u"默认账套"_s}));
+        }
 
         TAdoConnection list;
         list.Open(as(u"MutilDB"_s)); // the password given the first time still logs in
@@ -377,6 +396,9 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(log.readAll());
         QVERIFY2(text.contains(u"CREATE ROLE jxc_two"_s), "the statement log is not on");
         QVERIFY(!text.contains(u"二号 secret"_s));
+        QFile listPw(dir_.path() + u"/srv2/listing-role.password"_s);
+        QVERIFY(listPw.open(QIODevice::ReadOnly));
+        QVERIFY(!text.contains(QString::fromUtf8(listPw.readAll()).trimmed()));
         QVERIFY(text.contains(u"SCRAM-SHA-256$"_s));
     }
 };
