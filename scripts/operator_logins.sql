@@ -120,6 +120,10 @@ BEGIN
     r := 'jxc_op_' || substr(md5(random()::text || clock_timestamp()::text || c), 1, 16);
     EXECUTE format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE IN ROLE %I PASSWORD %L',
                    r, public.jxc_login_role('operators'), verifier);
+    -- The built-in administrator manages the operators from the start.
+    IF lower(c) = 'admin' THEN
+      EXECUTE format('GRANT %I TO %I', public.jxc_login_role('managers'), r);
+    END IF;
     INSERT INTO public.jxc_operator_logins (usercode, role_name) VALUES (c, r);
   ELSIF verifier IS NOT NULL THEN
     EXECUTE format('ALTER ROLE %I PASSWORD %L', r, verifier);
@@ -155,7 +159,8 @@ BEGIN
 END
 $fn$;
 
--- What the login window reads before anyone has logged in.
+-- What the login window reads, before anyone has logged in (the listing
+-- role) and after (the operators, the owner).
 CREATE OR REPLACE VIEW public.jxc_login_names AS
   SELECT u.usercode::text AS usercode, u.username::text AS username, l.role_name::text AS rolename
   FROM public.zluserinfo u LEFT JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(u.usercode::text)
@@ -190,7 +195,7 @@ BEGIN
   EXECUTE format('REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_login_names FROM %I',
                  ops);
   EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', lst);
-  EXECUTE format('GRANT SELECT ON public.jxc_login_names TO %I', lst);
+  EXECUTE format('GRANT SELECT ON public.jxc_login_names TO %I, %I, %I', lst, ops, owner);
 END
 $$;
 REVOKE ALL ON public.jxc_login_names FROM PUBLIC;

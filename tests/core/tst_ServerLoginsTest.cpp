@@ -5,6 +5,7 @@
 // that follows its row; the listing role that reads only names.
 #include "core/PasswordHash.h"
 #include "core/ServerLogins.h"
+#include "core/UnitLogin.h"
 #include "core/UserRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoConnection.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -295,6 +297,61 @@ private Q_SLOTS:
         admin.Execute(u"DROP ROLE %1"_s.arg(stranger));
         QVERIFY(!inA);
         QVERIFY(!inList);
+    }
+
+    // The login is a connection as the operator's role: the server checks
+    // the password, and the session is the operator's from then on.
+    void loginIsTheServers_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("in");
+        QTest::newRow("right, other case and blanks") << u" BING "_s << true;
+        QTest::newRow("wrong") << u"bong"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void loginIsTheServers()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, in);
+        QTemporaryDir dir;
+        TAdoConnection con;
+        con.Open(as(dbA_, owner_, ownerPw_));
+        TLoginService svc(con);
+        QCOMPARE(svc.ActiveByCode(u"Y03"_s)->Name, u"营业员丙"_s);
+        const auto r = svc.Login(u"y03"_s, u"营业员丙"_s, password, dir.filePath(u"SysSet.ini"_s));
+        QCOMPARE(r == TLoginService::TLoginResult::LoggedIn, in);
+        QCOMPARE(con.Scalar(u"SELECT session_user"_s).toString(), in ? roleOf(u"y03"_s) : owner_);
+    }
+
+    // The built-in admin without a server login gets in with its stored
+    // (empty) password only to choose one; then it logs in as itself and
+    // manages the operators, which another operator cannot.
+    void adminChoosesPasswordFirst()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(u"SysSet.ini"_s);
+        TAdoConnection con;
+        con.Open(as(dbA_, owner_, ownerPw_));
+        TLoginService svc(con);
+        QCOMPARE(svc.Login(u"admin"_s, u"超级管理员"_s, u"x"_s, ini), TLoginService::TLoginResult::Refused);
+        QCOMPARE(svc.Login(u"admin"_s, u"超级管理员"_s, QString(), ini),
+                 TLoginService::TLoginResult::MustChoosePassword);
+        QCOMPARE(con.Scalar(u"SELECT session_user"_s).toString(), owner_);
+        svc.SetPassword(u"admin"_s, u"管理 1"_s);
+        QCOMPARE(svc.Login(u"admin"_s, u"超级管理员"_s, u"管理 1"_s, ini), TLoginService::TLoginResult::LoggedIn);
+        QCOMPARE(con.Scalar(u"SELECT session_user"_s).toString(), roleOf(u"admin"_s));
+        TOperatorStore(con).AddOperator(operatorInput(u"y04"_s, u"营业员丁"_s, u"ding"_s));
+        QVERIFY(opens(dbA_, roleOf(u"y04"_s), u"ding"_s));
+
+        TAdoConnection op;
+        op.Open(as(dbA_, roleOf(u"y03"_s), u"bing"_s));
+        try {
+            TOperatorStore(op).AddOperator(operatorInput(u"y05"_s, u"营业员戊"_s, u"wu"_s));
+            QFAIL("an operator without the right added an operator");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.NativeCode(), u"42501"_s);
+        }
+        QVERIFY(!TOperatorStore(con).CodeExists(u"y05"_s));
     }
 };
 
