@@ -3,23 +3,31 @@
 // scripts/list_names.sql): the account set owned by a role that is not a
 // superuser, as the set-up script makes it; each operator a role of its own
 // that follows its row; the listing role that reads only names.
+#include "core/InputPrompt.h"
 #include "core/PasswordHash.h"
+#include "core/RunState.h"
 #include "core/ServerLogins.h"
+#include "core/UnitDm.h"
 #include "core/UnitLogin.h"
 #include "core/UserRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
+#include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
+using testing_support::ModalDriver;
 using testing_support::PgServer;
 
 namespace {
@@ -352,6 +360,57 @@ private Q_SLOTS:
             QCOMPARE(e.NativeCode(), u"42501"_s);
         }
         QVERIFY(!TOperatorStore(con).CodeExists(u"y05"_s));
+    }
+
+    // The login window of a fresh server account set: admin, with the
+    // empty default password, is made to choose a server password (not
+    // empty, typed twice alike) and is then logged in as itself.
+    void loginWindowMakesAdminChoose()
+    {
+        QTemporaryDir app;
+        const QString savedApp = AppPath;
+        const int savedIfLogin = gIfLogin;
+        AppPath = app.path() + u'/';
+        gIfLogin = 0;
+        Tdm* savedDm = dm;
+        dm = new Tdm;
+        const auto restore = qScopeGuard([&] {
+            delete dm;
+            dm = savedDm;
+            AppPath = savedApp;
+            gIfLogin = savedIfLogin;
+        });
+        dm->ADOCon.Open(as(dbB_, owner_, ownerPw_));
+
+        QStringList boxes;
+        QStringList answers{QString(u" "_s), u"新 密码"_s, u"不同"_s, u"新 密码"_s, u"新 密码"_s};
+        ModalDriver driver;
+        driver.onDialog = [&](QDialog& d) -> int {
+            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                boxes << box->text();
+                return QMessageBox::Ok;
+            }
+            auto* prompt = qobject_cast<TfrmInputPrompt*>(&d);
+            if (!prompt || answers.isEmpty())
+                return QDialog::Rejected;
+            if (prompt->edtValue->echoMode() != QLineEdit::Password)
+                boxes << u"unmasked"_s;
+            prompt->edtValue->setText(answers.takeFirst());
+            return QDialog::Accepted;
+        };
+        TfrmLogin frm;
+        frm.FormShow();
+        QCOMPARE(frm.cbbName->currentText(), u"超级管理员"_s);
+        frm.edtPassWord->clear();
+        frm.btnLoginClick();
+        QVERIFY(frm.CanLogin());
+        QVERIFY(answers.isEmpty());
+        QCOMPARE(boxes, (QStringList{u"服务器账套的管理员还没有服务器登录密码，请先为管理员设置密码（不能为空）。"_s,
+                                     server_logins::kPasswordNeeded, u"两次输入的密码不一致，请重新输入。"_s}));
+        QCOMPARE(CurUserCode, u"admin"_s);
+        const QString role = dm->ADOCon.Scalar(u"SELECT session_user"_s).toString();
+        QVERIFY2(role.startsWith(u"jxc_op_"_s), qPrintable(role));
+        QVERIFY(opens(dbB_, role, u"新 密码"_s));
     }
 };
 
