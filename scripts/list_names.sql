@@ -10,6 +10,7 @@
 
 CREATE OR REPLACE VIEW public.jxc_account_set_names AS
   SELECT dbname::text AS dbname FROM public.multidbtable;
+ALTER VIEW public.jxc_account_set_names OWNER TO CURRENT_USER;
 REVOKE ALL ON public.jxc_account_set_names FROM PUBLIC;
 
 DO $$

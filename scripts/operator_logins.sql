@@ -166,6 +166,18 @@ CREATE OR REPLACE VIEW public.jxc_login_names AS
   FROM public.zluserinfo u LEFT JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(u.usercode::text)
   WHERE u.usestate = 1;
 
+-- Owned by the administrator who installs them, also after a restore that
+-- gave them to another role (CREATE OR REPLACE keeps an owner).
+ALTER TABLE public.jxc_login_roles OWNER TO CURRENT_USER;
+ALTER TABLE public.jxc_operator_logins OWNER TO CURRENT_USER;
+ALTER VIEW public.jxc_login_names OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_login_role(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_may_manage_logins() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_check_verifier(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_operator_role(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_save_operator_login(text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_drop_operator_login(text) OWNER TO CURRENT_USER;
+
 -- The rights: the database closed to PUBLIC; the operators' group may use
 -- the account set's tables as the program's role may (the tables of the
 -- logins aside); the listing role reads the view only; the functions that
