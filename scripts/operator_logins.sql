@@ -82,6 +82,52 @@ CREATE OR REPLACE FUNCTION public.jxc_operator_role(code text) RETURNS name
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$ SELECT role_name FROM public.jxc_operator_logins WHERE lower(usercode) = lower(btrim($1)) $$;
 
+-- The code of the operator logged in as itself; NULL for any other login.
+CREATE OR REPLACE FUNCTION public.jxc_operator_code() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$ SELECT usercode FROM public.jxc_operator_logins WHERE role_name = session_user $$;
+
+-- The right to manage the operators and their rights (the rights row
+-- mmOperMan, 系统操作员管理) is membership of the managing group: given and
+-- taken with the row, and with the login when it is made. The built-in
+-- admin always has it.
+CREATE OR REPLACE FUNCTION public.jxc_sync_manager(code text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  r name := public.jxc_operator_role(code);
+  mgr name := public.jxc_login_role('managers');
+BEGIN
+  IF r IS NULL THEN
+    RETURN;
+  END IF;
+  IF lower(btrim(code)) = 'admin' OR EXISTS (
+       SELECT 1 FROM public.zlusermodule
+       WHERE lower(usercode::text) = lower(btrim(code)) AND btrim(moduleenname::text) = 'mmOperMan' AND canpop = 1) THEN
+    EXECUTE format('GRANT %I TO %I', mgr, r);
+  ELSE
+    EXECUTE format('REVOKE %I FROM %I', mgr, r);
+  END IF;
+END
+$fn$;
+
+CREATE OR REPLACE FUNCTION public.jxc_rights_row_changed() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  IF TG_OP <> 'DELETE' AND btrim(NEW.moduleenname::text) = 'mmOperMan' THEN
+    PERFORM public.jxc_sync_manager(NEW.usercode::text);
+  END IF;
+  IF TG_OP <> 'INSERT' AND btrim(OLD.moduleenname::text) = 'mmOperMan' THEN
+    PERFORM public.jxc_sync_manager(OLD.usercode::text);
+  END IF;
+  RETURN NULL;
+END
+$fn$;
+DROP TRIGGER IF EXISTS jxc_rights_row_changed ON public.zlusermodule;
+CREATE TRIGGER jxc_rights_row_changed AFTER INSERT OR UPDATE OR DELETE ON public.zlusermodule
+  FOR EACH ROW EXECUTE FUNCTION public.jxc_rights_row_changed();
+
 -- Gives the operator with this code its login: the role is made when
 -- missing, with the password of `verifier` (NULL keeps the password of an
 -- existing role; without a role, NULL changes nothing and returns NULL),
@@ -120,11 +166,8 @@ BEGIN
     r := 'jxc_op_' || substr(md5(random()::text || clock_timestamp()::text || c), 1, 16);
     EXECUTE format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE IN ROLE %I PASSWORD %L',
                    r, public.jxc_login_role('operators'), verifier);
-    -- The built-in administrator manages the operators from the start.
-    IF lower(c) = 'admin' THEN
-      EXECUTE format('GRANT %I TO %I', public.jxc_login_role('managers'), r);
-    END IF;
     INSERT INTO public.jxc_operator_logins (usercode, role_name) VALUES (c, r);
+    PERFORM public.jxc_sync_manager(c);
   ELSIF verifier IS NOT NULL THEN
     EXECUTE format('ALTER ROLE %I PASSWORD %L', r, verifier);
   END IF;
@@ -177,6 +220,17 @@ ALTER FUNCTION public.jxc_check_verifier(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_operator_role(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_save_operator_login(text, text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_drop_operator_login(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_operator_code() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_sync_manager(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_rights_row_changed() OWNER TO CURRENT_USER;
+
+-- The operators and their rights: only the managing group writes them; an
+-- operator changes only the password, question and answer of its own row
+-- (row-level security; the owner of the table is not bound by it).
+ALTER TABLE public.zluserinfo ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS jxc_read ON public.zluserinfo;
+DROP POLICY IF EXISTS jxc_own ON public.zluserinfo;
+DROP POLICY IF EXISTS jxc_manage ON public.zluserinfo;
 
 -- The rights: the database closed to PUBLIC; the operators' group may use
 -- the account set's tables as the program's role may (the tables of the
@@ -208,11 +262,20 @@ BEGIN
                  ops);
   EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', lst);
   EXECUTE format('GRANT SELECT ON public.jxc_login_names TO %I, %I, %I', lst, ops, owner);
+  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON public.zluserinfo, public.zlusermodule FROM %I', ops);
+  EXECUTE format('GRANT INSERT, UPDATE, DELETE ON public.zluserinfo, public.zlusermodule TO %I', mgr);
+  EXECUTE format('GRANT UPDATE (userpassword, userwenti, userdaan) ON public.zluserinfo TO %I', ops);
+  EXECUTE format('CREATE POLICY jxc_read ON public.zluserinfo FOR SELECT TO %I USING (true)', ops);
+  EXECUTE format('CREATE POLICY jxc_own ON public.zluserinfo FOR UPDATE TO %I '
+                 'USING (lower(usercode::text) = lower(public.jxc_operator_code())) '
+                 'WITH CHECK (lower(usercode::text) = lower(public.jxc_operator_code()))', ops);
+  EXECUTE format('CREATE POLICY jxc_manage ON public.zluserinfo FOR ALL TO %I USING (true) WITH CHECK (true)', mgr);
 END
 $$;
 REVOKE ALL ON public.jxc_login_names FROM PUBLIC;
 REVOKE ALL ON FUNCTION public.jxc_save_operator_login(text, text), public.jxc_drop_operator_login(text),
-  public.jxc_login_role(text), public.jxc_may_manage_logins(),
+  public.jxc_login_role(text), public.jxc_may_manage_logins(), public.jxc_sync_manager(text),
+  public.jxc_operator_code(),
   public.jxc_operator_role(text), public.jxc_check_verifier(text) FROM PUBLIC;
 DO $$
 DECLARE
@@ -222,5 +285,6 @@ BEGIN
                  owner, public.jxc_login_role('operators'));
   EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_drop_operator_login(text) TO %I, %I',
                  owner, public.jxc_login_role('managers'));
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_operator_code() TO %I', public.jxc_login_role('operators'));
 END
 $$;

@@ -412,6 +412,45 @@ private Q_SLOTS:
         QVERIFY2(role.startsWith(u"jxc_op_"_s), qPrintable(role));
         QVERIFY(opens(dbB_, role, u"新 密码"_s));
     }
+
+    // The right to manage the operators is the server's: without it an
+    // operator can neither add one nor give itself rights or touch another
+    // operator's row, sent directly; the rights row gives and takes it.
+    void rightsRowGivesManaging()
+    {
+        TOperatorStore owner(*ownerA_);
+        owner.AddOperator(operatorInput(u"y06"_s, u"营业员己"_s, u"ji"_s));
+        int managingKey = 0;
+        for (const TRightRow& r : owner.LoadRights(u"y06"_s))
+            if (r.ModuleEnName == u"mmOperMan"_s)
+                managingKey = r.MainKey;
+        QVERIFY(managingKey > 0);
+
+        TAdoConnection op;
+        op.Open(as(dbA_, roleOf(u"y06"_s), u"ji"_s));
+        auto adds = [&](const QString& code) {
+            try {
+                TOperatorStore(op).AddOperator(operatorInput(code, u"新人"_s + code, u"pw"_s));
+                return QString();
+            } catch (const EDatabaseError& e) {
+                return e.NativeCode();
+            }
+        };
+        QCOMPARE(adds(u"y07"_s), u"42501"_s);
+        QCOMPARE(refusal(op, u"UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'y06'"_s), u"42501"_s);
+        QCOMPARE(refusal(op, u"UPDATE ZlUserInfo SET UserName = '改名' WHERE UserCode = 'y03'"_s), u"42501"_s);
+        QCOMPARE(refusal(op, u"DELETE FROM ZlUserInfo WHERE UserCode = 'y03'"_s), u"42501"_s);
+        // Its own row's password column, and not another's.
+        QCOMPARE(op.Execute(u"UPDATE ZlUserInfo SET UserPassWord = 'x' WHERE UserCode = 'y06'"_s), 1);
+        QCOMPARE(op.Execute(u"UPDATE ZlUserInfo SET UserPassWord = 'x' WHERE UserCode = 'y03'"_s), 0);
+
+        owner.SaveRights(u"y06"_s, {{managingKey, 1}});
+        QCOMPARE(adds(u"y07"_s), QString());
+        QVERIFY(opens(dbA_, roleOf(u"y07"_s), u"pw"_s));
+        owner.SaveRights(u"y06"_s, {{managingKey, 0}});
+        QCOMPARE(adds(u"y08"_s), u"42501"_s);
+        QVERIFY(!owner.CodeExists(u"y08"_s));
+    }
 };
 
 JXC_TEST(ServerLoginsTest)
