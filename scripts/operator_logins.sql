@@ -33,7 +33,26 @@ CREATE TABLE IF NOT EXISTS public.jxc_operator_logins (
   usercode text PRIMARY KEY,
   role_name name NOT NULL UNIQUE
 );
-REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins FROM PUBLIC;
+-- Rights the server holds beside managing the operators: one role per
+-- rights row (the page's row ModuleEnName, the control's), which alone may
+-- do `privilege` on `table_name`. The operators' group loses that privilege.
+CREATE TABLE IF NOT EXISTS public.jxc_server_rights (
+  page text NOT NULL,
+  control text NOT NULL,
+  privilege text NOT NULL CHECK (privilege IN ('DELETE')),
+  table_name text NOT NULL,
+  role_name name,
+  PRIMARY KEY (page, control, table_name)
+);
+-- Deleting a document: its header row (saving rewrites the lines, so
+-- those stay with every operator).
+INSERT INTO public.jxc_server_rights (page, control, privilege, table_name) VALUES
+  ('mmCKJH', 'btnDel', 'DELETE', 'ckjh'),
+  ('mmCKTH', 'btnDel', 'DELETE', 'ckth'),
+  ('mmSXCH', 'btnDel', 'DELETE', 'sxch'),
+  ('mmSXTH', 'btnDel', 'DELETE', 'sxth')
+ON CONFLICT DO NOTHING;
+REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_server_rights FROM PUBLIC;
 
 -- The account set's own group roles, made once.
 DO $$
@@ -48,6 +67,15 @@ BEGIN
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
       INSERT INTO public.jxc_login_roles (kind, role_name) VALUES (k, r);
     END IF;
+  END LOOP;
+  -- One role per server-held rights row (pages and controls alike).
+  FOR k IN SELECT DISTINCT page || '/' || control FROM public.jxc_server_rights WHERE role_name IS NULL LOOP
+    SELECT role_name INTO r FROM public.jxc_server_rights WHERE page || '/' || control = k AND role_name IS NOT NULL;
+    IF r IS NULL THEN
+      r := 'jxc_rt_' || substr(md5(random()::text || clock_timestamp()::text || current_database() || k), 1, 16);
+      EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+    END IF;
+    UPDATE public.jxc_server_rights SET role_name = r WHERE page || '/' || control = k;
   END LOOP;
 END
 $$;
@@ -97,6 +125,7 @@ AS $fn$
 DECLARE
   r name := public.jxc_operator_role(code);
   mgr name := public.jxc_login_role('managers');
+  rt record;
 BEGIN
   IF r IS NULL THEN
     RETURN;
@@ -108,6 +137,17 @@ BEGIN
   ELSE
     EXECUTE format('REVOKE %I FROM %I', mgr, r);
   END IF;
+  -- The server-held rights: the control's row of that page allowed.
+  FOR rt IN SELECT DISTINCT s.page, s.control, s.role_name FROM public.jxc_server_rights s LOOP
+    IF lower(btrim(code)) = 'admin' OR EXISTS (
+         SELECT 1 FROM public.zlusermodule u JOIN public.zlfunmodule p ON p.mainkey = u.upkey
+         WHERE lower(u.usercode::text) = lower(btrim(code)) AND btrim(u.moduleenname::text) = rt.control
+           AND btrim(p.moduleenname::text) = rt.page AND u.canpop = 1) THEN
+      EXECUTE format('GRANT %I TO %I', rt.role_name, r);
+    ELSE
+      EXECUTE format('REVOKE %I FROM %I', rt.role_name, r);
+    END IF;
+  END LOOP;
 END
 $fn$;
 
@@ -115,10 +155,12 @@ CREATE OR REPLACE FUNCTION public.jxc_rights_row_changed() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 BEGIN
-  IF TG_OP <> 'DELETE' AND btrim(NEW.moduleenname::text) = 'mmOperMan' THEN
+  IF TG_OP <> 'DELETE' AND (btrim(NEW.moduleenname::text) = 'mmOperMan' OR EXISTS (
+       SELECT 1 FROM public.jxc_server_rights WHERE control = btrim(NEW.moduleenname::text))) THEN
     PERFORM public.jxc_sync_manager(NEW.usercode::text);
   END IF;
-  IF TG_OP <> 'INSERT' AND btrim(OLD.moduleenname::text) = 'mmOperMan' THEN
+  IF TG_OP <> 'INSERT' AND (btrim(OLD.moduleenname::text) = 'mmOperMan' OR EXISTS (
+       SELECT 1 FROM public.jxc_server_rights WHERE control = btrim(OLD.moduleenname::text))) THEN
     PERFORM public.jxc_sync_manager(OLD.usercode::text);
   END IF;
   RETURN NULL;
@@ -213,6 +255,7 @@ CREATE OR REPLACE VIEW public.jxc_login_names AS
 -- gave them to another role (CREATE OR REPLACE keeps an owner).
 ALTER TABLE public.jxc_login_roles OWNER TO CURRENT_USER;
 ALTER TABLE public.jxc_operator_logins OWNER TO CURRENT_USER;
+ALTER TABLE public.jxc_server_rights OWNER TO CURRENT_USER;
 ALTER VIEW public.jxc_login_names OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_login_role(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_manage_logins() OWNER TO CURRENT_USER;
@@ -243,6 +286,7 @@ DECLARE
   mgr name := public.jxc_login_role('managers');
   lst text := nullif(current_setting('jxc.list_role', true), '');
   owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
+  rt record;
 BEGIN
   IF lst IS NULL OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lst) THEN
     RAISE EXCEPTION 'the listing role (jxc.list_role) must exist before the logins are installed';
@@ -270,6 +314,13 @@ BEGIN
                  'USING (lower(usercode::text) = lower(public.jxc_operator_code())) '
                  'WITH CHECK (lower(usercode::text) = lower(public.jxc_operator_code()))', ops);
   EXECUTE format('CREATE POLICY jxc_manage ON public.zluserinfo FOR ALL TO %I USING (true) WITH CHECK (true)', mgr);
+  EXECUTE format('REVOKE ALL ON public.jxc_server_rights FROM %I', ops);
+  FOR rt IN SELECT * FROM public.jxc_server_rights LOOP
+    EXECUTE format('REVOKE %s ON public.%I FROM %I', rt.privilege, rt.table_name, ops);
+    EXECUTE format('GRANT %s ON public.%I TO %I', rt.privilege, rt.table_name, rt.role_name);
+  END LOOP;
+  -- The logins there are hold the rights their rows give.
+  PERFORM public.jxc_sync_manager(usercode) FROM public.jxc_operator_logins;
 END
 $$;
 REVOKE ALL ON public.jxc_login_names FROM PUBLIC;

@@ -147,8 +147,9 @@ private Q_SLOTS:
             try {
                 TAdoConnection admin;
                 admin.Open(PgServer::Params(db));
-                QSqlQuery q = admin.Exec(u"SELECT role_name FROM jxc_operator_logins UNION ALL "
-                                         "SELECT role_name FROM jxc_login_roles"_s);
+                QSqlQuery q = admin.Exec(u"SELECT role_name FROM jxc_operator_logins UNION "
+                                         "SELECT role_name FROM jxc_login_roles UNION "
+                                         "SELECT role_name FROM jxc_server_rights"_s);
                 while (q.next())
                     roles << q.value(0).toString();
             } catch (const EDatabaseError&) {
@@ -450,6 +451,50 @@ private Q_SLOTS:
         owner.SaveRights(u"y06"_s, {{managingKey, 0}});
         QCOMPARE(adds(u"y08"_s), u"42501"_s);
         QVERIFY(!owner.CodeExists(u"y08"_s));
+    }
+
+    // Deleting a document of each kind is the server's right: refused
+    // without the rights row, sent directly; allowed once the rights page
+    // stores it, and refused again when it is taken away.
+    void deletingDocumentsIsTheServers_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("purchase") << u"mmCKJH"_s << u"CKJH"_s;
+        QTest::newRow("purchase return") << u"mmCKTH"_s << u"CKTH"_s;
+        QTest::newRow("sale") << u"mmSXCH"_s << u"SXCH"_s;
+        QTest::newRow("sale return") << u"mmSXTH"_s << u"SXTH"_s;
+    }
+    void deletingDocumentsIsTheServers()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, table);
+        const QString code = u"d_"_s + page.right(4).toLower();
+        TOperatorStore owner(*ownerA_);
+        owner.AddOperator(operatorInput(code, u"删单"_s + code, u"del"_s));
+        int pageKey = 0, deleteKey = 0;
+        const QList<TRightRow> rows = owner.LoadRights(code);
+        for (const TRightRow& r : rows)
+            if (r.ModuleEnName == page && r.IfForm == 1)
+                pageKey = r.MainKey;
+        for (const TRightRow& r : rows)
+            if (r.ModuleEnName == u"btnDel"_s && r.UpKey == pageKey)
+                deleteKey = r.MainKey;
+        QVERIFY(pageKey > 0 && deleteKey > 0);
+        {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(dbA_));
+            admin.Execute(u"INSERT INTO %1 (BillCode) VALUES ('T1'), ('T2')"_s.arg(table));
+        }
+        TAdoConnection op;
+        op.Open(as(dbA_, roleOf(code), u"del"_s));
+        const QString del = u"DELETE FROM %1 WHERE BillCode = '%2'"_s.arg(table);
+        QCOMPARE(refusal(op, del.arg(u"T1"_s)), u"42501"_s);
+        owner.SaveRights(code, {{pageKey, 1}, {deleteKey, 1}});
+        QCOMPARE(op.Execute(del.arg(u"T1"_s)), 1);
+        owner.SaveRights(code, {{deleteKey, 0}});
+        QCOMPARE(refusal(op, del.arg(u"T2"_s)), u"42501"_s);
+        QCOMPARE(ownerA_->Scalar(u"SELECT count(*) FROM %1 WHERE BillCode = 'T2'"_s.arg(table)).toInt(), 1);
     }
 };
 
