@@ -131,7 +131,7 @@ TLoginService::TLoginResult TLoginService::Login(const QString& code, const QStr
         return TLoginResult::NameBlank;
     if (server_logins::Installed(con_)) {
         const TLoginResult r = serverLogin(code, password);
-        if (r == TLoginResult::Refused)
+        if (r == TLoginResult::Refused || r == TLoginResult::NoServerLogin)
             return r;
         CurUserCode = code.trimmed();
         CurUserName = nameText.trimmed();
@@ -170,16 +170,19 @@ TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, cons
     const QString c = code.trimmed();
     if (c.isEmpty())
         return TLoginResult::Refused;
-    const QString role =
-        con_.Scalar(QStringLiteral("SELECT rolename FROM public.jxc_login_names WHERE lower(usercode) = lower(:sCode)"),
-                    {{QStringLiteral("sCode"), c}})
-            .toString();
+    QSqlQuery q =
+        con_.Exec(QStringLiteral("SELECT rolename FROM public.jxc_login_names WHERE lower(usercode) = lower(:sCode)"),
+                  {{QStringLiteral("sCode"), c}});
+    if (!q.next())
+        return TLoginResult::Refused;
+    const QString role = q.value(0).toString();
+    q.finish();
     if (role.isEmpty()) {
         // Without a server login only the built-in administrator gets in,
         // with its stored password, to choose its server password at once.
-        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0 && CheckLogin(c, password))
-            return TLoginResult::MustChoosePassword;
-        return TLoginResult::Refused;
+        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0)
+            return CheckLogin(c, password) ? TLoginResult::MustChoosePassword : TLoginResult::Refused;
+        return TLoginResult::NoServerLogin;
     }
     TConnectionParams p = con_.Params();
     p.user = role;
@@ -536,6 +539,10 @@ void TfrmLogin::btnLoginClick()
                          QStringLiteral("登陆失败，登陆用户或密码错误，请重新输入您的密码。"));
         edtPassWord->selectAll();
         edtPassWord->setFocus();
+        return;
+    case TLoginService::TLoginResult::NoServerLogin:
+        ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"),
+                         QStringLiteral("该操作员在服务器上还没有登录密码，请管理员在“系统操作员管理”中为其设置密码后再登陆。"));
         return;
     case TLoginService::TLoginResult::MustChoosePassword:
         if (!chooseServerPassword()) {

@@ -53,7 +53,10 @@ public:
     // the operators' own logins, logged in with its stored password before
     // it has a server login (its password is still the empty default): it
     // must choose a password (SetPassword) before anything else.
-    enum class TLoginResult { LoggedIn, NameBlank, Refused, MustChoosePassword };
+    // NoServerLogin: another operator of such an account set that has no
+    // server login yet (it was there before the logins were installed): the
+    // administrator must give it a password first.
+    enum class TLoginResult { LoggedIn, NameBlank, Refused, MustChoosePassword, NoServerLogin };
     // A whole login attempt with the texts of the form: a blank name is
     // refused first; then CheckLogin. On success sets CurUserCode (trimmed
     // code) and CurUserName (trimmed name text), replaces a plain stored

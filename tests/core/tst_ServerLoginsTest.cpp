@@ -342,6 +342,15 @@ private Q_SLOTS:
         TAdoConnection con;
         con.Open(as(dbA_, owner_, ownerPw_));
         TLoginService svc(con);
+        // An operator from before the logins: refused until it has one.
+        {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(dbA_));
+            admin.Execute(u"INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState) "
+                          "VALUES ('old1', '老员工', '', 1)"_s);
+        }
+        QCOMPARE(svc.Login(u"old1"_s, u"老员工"_s, QString(), ini), TLoginService::TLoginResult::NoServerLogin);
+        QCOMPARE(svc.Login(u"nobody"_s, u"无此人"_s, u"x"_s, ini), TLoginService::TLoginResult::Refused);
         QCOMPARE(svc.Login(u"admin"_s, u"超级管理员"_s, u"x"_s, ini), TLoginService::TLoginResult::Refused);
         QCOMPARE(svc.Login(u"admin"_s, u"超级管理员"_s, QString(), ini),
                  TLoginService::TLoginResult::MustChoosePassword);
