@@ -25,7 +25,7 @@ QString& programFolderOverride()
     return f;
 }
 
-QString withSlash(QString p)
+QString folderWithSlash(QString p)
 {
     p = p.trimmed();
     if (!p.endsWith(u'/'))
@@ -55,8 +55,8 @@ Tdm::~Tdm()
 QString Tdm::ProgramFolder()
 {
     if (!programFolderOverride().isEmpty())
-        return withSlash(programFolderOverride());
-    return withSlash(QCoreApplication::applicationDirPath());
+        return folderWithSlash(programFolderOverride());
+    return folderWithSlash(QCoreApplication::applicationDirPath());
 }
 
 void Tdm::SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }

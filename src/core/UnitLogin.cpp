@@ -37,11 +37,6 @@ std::optional<TOperatorInfo> firstOperator(QSqlQuery q)
 }
 
 // Restores the cursor however the lookup ends.
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 const QString kAppTitle = QStringLiteral("岚栎进销存精简版");
 
 } // namespace
