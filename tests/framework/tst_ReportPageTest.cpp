@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -577,7 +578,10 @@ private Q_SLOTS:
         QVERIFY(!text.contains(u"客户编码"_s));
         QVERIFY(!text.contains(u"K001"_s) && !text.contains(u"K002"_s));
         QVERIFY(text.indexOf(u"S002"_s) >= 0 && text.indexOf(u"S002"_s) < text.indexOf(u"S001"_s));
-        const QString sums = text.mid(text.lastIndexOf(u"合计"_s));
+        // The page foot after the sums carries the print date and time:
+        // those digits are not sums.
+        QString sums = text.mid(text.lastIndexOf(u"合计"_s));
+        sums.remove(QRegularExpression(u"\\d{4}[-/.年]\\d{1,2}[-/.月]\\d{1,2}日?|\\d{1,2}:\\d{2}(:\\d{2})?"_s));
         QVERIFY2(sums.contains(u"350.50"_s), qPrintable(sums));
         QVERIFY2(!sums.contains(u"33"_s), qPrintable(sums));
     }
