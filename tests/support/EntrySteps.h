@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QItemSelectionModel>
@@ -105,6 +106,19 @@ inline void selectRows(DataGrid* g, const QString& field, const QStringList& cod
         QVERIFY2(row >= 0, qPrintable(code));
         sel->setCurrentIndex(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// A click with the mouse on the title of the grid's column bound to
+// `field`, as the operator sorts a list (the grid must be shown).
+inline void clickTitle(DataGrid* g, const QString& field)
+{
+    QHeaderView* h = g->horizontalHeader();
+    const int pos = g->ColumnPosition(field);
+    QVERIFY2(pos >= 0, qPrintable(field));
+    const int l = h->logicalIndex(pos);
+    QVERIFY2(!h->isSectionHidden(l), qPrintable(field));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(l) + h->sectionSize(l) / 2, h->height() / 2));
 }
 
 // The text of a PDF as poppler reads it, white space removed.
