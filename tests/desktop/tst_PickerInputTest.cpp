@@ -205,9 +205,7 @@ class PickerInputTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString why;
-        if (!XInput::Available(&why))
-            QFAIL(qPrintable(why));
+        JXC_REQUIRE_DESKTOP();
     }
 
     void everyPickerOfTheLineGrid_data()

@@ -76,11 +76,16 @@ inline void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
     };
     QLineEdit* ed = openEditor();
     if (!ed) {
-        // The first key the operator types opens the editor.
-        g->ShowEditor();
+        // The first key the operator types on the grid opens the editor
+        // and is its first character, replacing what the cell held.
+        QVERIFY2(!text.isEmpty(), "a key to open the cell editor");
+        QTest::keyClicks(g, text.left(1));
         ed = openEditor();
+        QVERIFY2(ed, "the first key opened the cell editor");
+        QVERIFY2(ed->text() == text.left(1), qPrintable(QStringLiteral("the editor holds \"%1\"").arg(ed->text())));
+        QTest::keyClicks(ed, text.mid(1));
+        return;
     }
-    QVERIFY2(ed, "the cell editor is open");
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);
     QTest::keyClicks(ed, text);
