@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 #include <utility>
@@ -216,15 +217,18 @@ private Q_SLOTS:
         QTest::addColumn<Picker>("picker");
         QTest::addColumn<bool>("partner");
         QTest::addColumn<int>("typedCol");
+        // The line table where a saved document's quantities are read back
+        // (the trading kinds; empty: not saved).
+        QTest::addColumn<QString>("lineTable");
         const auto row = [](const char* tag, const QString& item, const QString& page, const char* form, Picker p,
-                            bool partner, int col) {
-            QTest::newRow(tag) << item << page << QByteArray(form) << p << partner << col;
+                            bool partner, int col, const QString& lineTable = QString()) {
+            QTest::newRow(tag) << item << page << QByteArray(form) << p << partner << col << lineTable;
         };
         // Goods forms: after a picker, 数量 (实际库存 when counting).
-        row("purchase", u"mmCKJH"_s, u"TfrmCKJH"_s, "TfrmCKJHBill", Picker::Goods, true, 6);
-        row("purchase return", u"mmCKTH"_s, u"TfrmCKTH"_s, "TfrmCKTHBill", Picker::Goods, true, 6);
-        row("sale", u"mmSXCH"_s, u"TfrmSXCH"_s, "TfrmSXCHBill", Picker::Goods, true, 6);
-        row("sales return", u"mmSXTH"_s, u"TfrmSXTH"_s, "TfrmSXTHBill", Picker::Goods, true, 6);
+        row("purchase", u"mmCKJH"_s, u"TfrmCKJH"_s, "TfrmCKJHBill", Picker::Goods, true, 6, u"CKJH_2"_s);
+        row("purchase return", u"mmCKTH"_s, u"TfrmCKTH"_s, "TfrmCKTHBill", Picker::Goods, true, 6, u"CKTH_2"_s);
+        row("sale", u"mmSXCH"_s, u"TfrmSXCH"_s, "TfrmSXCHBill", Picker::Goods, true, 6, u"SXCH_2"_s);
+        row("sales return", u"mmSXTH"_s, u"TfrmSXTH"_s, "TfrmSXTHBill", Picker::Goods, true, 6, u"SXTH_2"_s);
         row("other stock-in", u"mmRKDJ"_s, u"TfrmSPRK"_s, "TfrmSPRKBill", Picker::Goods, false, 6);
         row("other stock-out", u"mmCKDJ"_s, u"TfrmSPCK"_s, "TfrmSPCKBill", Picker::Goods, false, 6);
         row("stocktaking", u"mmKCPD"_s, u"TfrmKCPD"_s, "TfrmKCPDBill", Picker::Goods, false, 6);
@@ -243,6 +247,7 @@ private Q_SLOTS:
         QFETCH(Picker, picker);
         QFETCH(bool, partner);
         QFETCH(int, typedCol);
+        QFETCH(QString, lineTable);
         const Form f{menuItem, pageClass, formClass.constData(), picker, partner, typedCol};
         QByteArray settings = DesktopBooks::FirstRunSettings();
         settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
@@ -332,9 +337,14 @@ private Q_SLOTS:
              for (int r = 1; r <= 5; ++r)
                  lines << g->Cells(1, r).trimmed() + u'|' + g->Cells(typedCol, r).trimmed();
              GrabScreenIfAsked(QString::fromUtf8(QTest::currentDataTag()) + u"-pickers"_s);
-         })
-            .Click(u"关闭"_s, [] { return static_cast<QWidget*>(activeForm()->btnClose); })
-            .WaitNoModal();
+         });
+        if (!lineTable.isEmpty()) {
+            // Saved as a draft: the review's question answered "否".
+            s.Click(u"保存"_s, [] { return static_cast<QWidget*>(activeForm()->btnSave); })
+                .AnswerBox(Qt::Key_Escape, 20000)
+                .WaitModal(f.formClass);
+        }
+        s.Click(u"关闭"_s, [] { return static_cast<QWidget*>(activeForm()->btnClose); }).WaitNoModal();
         QVERIFY2(s.Run(180000), qPrintable(s.Failure()));
 
         // Each line kept what was typed on it; no line took another's digits.
@@ -352,6 +362,17 @@ private Q_SLOTS:
         }
         codes.removeDuplicates();
         QCOMPARE(codes.size(), 4);
+
+        if (!lineTable.isEmpty()) {
+            // What was typed is what was stored (line 3 was picked anew
+            // after its digits).
+            QStringList stored;
+            QSqlQuery q = dm->ADOCon.Exec(u"SELECT SH, SpCode, SpQty FROM %1 ORDER BY SH"_s.arg(lineTable));
+            while (q.next())
+                if (q.value(0).toInt() != 3)
+                    stored << q.value(1).toString().trimmed() + u'|' + Money::fromVariant(q.value(2)).ToString();
+            QCOMPARE(stored, (QStringList{u"S00005|41"_s, u"S00002|42"_s, u"S00004|44"_s, u"S00001|45"_s}));
+        }
     }
 };
 
