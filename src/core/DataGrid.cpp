@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QBrush>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -677,12 +679,51 @@ void DataGrid::TitleClick(int pos)
                           !noSort_.contains(field, Qt::CaseInsensitive);
     if (sortable) {
         const bool ascNow = SortColumn() == pos && SortOrder() == Qt::AscendingOrder;
+        // The rows marked before the sort (a picker's several rows) are
+        // marked again where the sort puts them: the reset and the record
+        // set's current row would leave only the current one marked.
+        QHash<QString, int> marked;
+        if (selectionMode() != QAbstractItemView::SingleSelection &&
+            selectionMode() != QAbstractItemView::NoSelection)
+            for (const QModelIndex& i : selectionModel()->selectedRows())
+                if (i.row() < rs->RecordCount())
+                    ++marked[rowKey(*rs, i.row())];
         try {
             rs->Sort(rs->Field(rs->FieldIndex(field)).name, ascNow ? Qt::DescendingOrder : Qt::AscendingOrder);
         } catch (const EDatabaseError&) {
         }
+        if (!marked.isEmpty()) {
+            QItemSelection sel;
+            const int last = model_->columnCount() - 1;
+            for (int r = 0; r < rs->RecordCount() && r < model_->rowCount() && last >= 0; ++r) {
+                const auto it = marked.find(rowKey(*rs, r));
+                if (it == marked.end() || *it == 0)
+                    continue;
+                --*it;
+                sel.select(model_->index(r, 0), model_->index(r, last));
+            }
+            const QModelIndex cur = currentIndex();
+            syncing_ = true;
+            selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (cur.isValid())
+                selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+            syncing_ = false;
+        }
     }
     syncSortIndicator();
+}
+
+QString DataGrid::rowKey(const TRecordSet& rs, int row)
+{
+    // Rows with the same values in every field cannot be told apart, and
+    // need not be.
+    QString key;
+    for (int f = 0; f < rs.FieldCount(); ++f) {
+        const QVariant v = rs.Value(row, f);
+        key += v.isNull() ? QString(QChar(1)) : v.toString();
+        key += QChar(0x1f);
+    }
+    return key;
 }
 
 void DataGrid::syncSortIndicator()

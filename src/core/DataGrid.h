@@ -202,6 +202,8 @@ private:
     void pushToHeader();
     void syncSortIndicator();
     void selectCurrent();
+    // The values of every field of a record set row, as one text.
+    static QString rowKey(const TRecordSet& rs, int row);
     void placeFooter();
     void footerChanged();
     std::optional<QString> computeFooter(int logical) const;

@@ -119,24 +119,6 @@ TfrmSelectBill::TfrmSelectBill(QWidget* parent)
         }
     });
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectBill::btnSelectClick);
-    // A title click sorts the rows anew; the documents marked before it stay
-    // marked (the grid's own reset runs first).
-    connect(DBGrid, &DataGrid::TitleClicked, this, [this] {
-        markedBeforeSort_.clear();
-        for (const TOpenDocument& d : SelectedDocuments())
-            markedBeforeSort_ << d.billCode;
-    });
-    connect(DBGrid->model(), &QAbstractItemModel::modelReset, this, [this] {
-        const QStringList marked = std::exchange(markedBeforeSort_, {});
-        const TRecordSet* rs = DBGrid->RecordSet();
-        if (marked.isEmpty() || !rs || !rs->Active())
-            return;
-        QItemSelection sel;
-        for (int r = 0; r < rs->RecordCount() && r < DBGrid->model()->rowCount(); ++r)
-            if (marked.contains(OpenDocumentAt(*rs, r).billCode))
-                sel.select(DBGrid->model()->index(r, 0), DBGrid->model()->index(r, 0));
-        DBGrid->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    });
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectBill::btnSelectClick);
 }
 
@@ -148,7 +130,6 @@ TfrmSelectBill::~TfrmSelectBill()
 
 void TfrmSelectBill::ShowBillInfo()
 {
-    markedBeforeSort_.clear();
     if (!dm)
         return;
     TOpenDocRequest request;

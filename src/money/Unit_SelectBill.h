@@ -55,7 +55,6 @@ protected:
 
 private:
     bool layoutSaved_ = false;
-    QStringList markedBeforeSort_;
 };
 
 // What the receipt and payment forms call: shows the picker for `type`

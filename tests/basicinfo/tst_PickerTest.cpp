@@ -17,6 +17,7 @@
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -329,13 +330,18 @@ void PickerTest::goodsPickReturnsSelectedRows_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("purchasePrice");
     QTest::addColumn<bool>("salePrice");
-    QTest::newRow("SX sale") << u"SX"_s << false << true;
-    QTest::newRow("jh purchase, lower case") << u"jh"_s << true << false;
-    QTest::newRow("CK other stock-out") << u"CK"_s << false << true;
-    QTest::newRow("RK other stock-in") << u"RK"_s << true << false;
-    QTest::newRow("TH purchase return") << u"TH"_s << false << false;
-    QTest::newRow("ST sales return") << u"ST"_s << false << false;
-    QTest::newRow("PD stocktaking") << u"PD"_s << false << false;
+    // Titles clicked after the rows are marked (a click each).
+    QTest::addColumn<QStringList>("sortClicks");
+    QTest::newRow("SX sale") << u"SX"_s << false << true << QStringList();
+    QTest::newRow("jh purchase, lower case") << u"jh"_s << true << false << QStringList();
+    QTest::newRow("CK other stock-out") << u"CK"_s << false << true << QStringList();
+    QTest::newRow("RK other stock-in") << u"RK"_s << true << false << QStringList();
+    QTest::newRow("TH purchase return") << u"TH"_s << false << false << QStringList();
+    QTest::newRow("ST sales return") << u"ST"_s << false << false << QStringList();
+    QTest::newRow("PD stocktaking") << u"PD"_s << false << false << QStringList();
+    QTest::newRow("SX, sorted by name after marking") << u"SX"_s << false << true << QStringList{u"SpName"_s};
+    QTest::newRow("JH, sorted by stock, then reversed")
+        << u"JH"_s << true << false << QStringList{u"SpCount"_s, u"SpCount"_s};
 }
 
 void PickerTest::goodsPickReturnsSelectedRows()
@@ -343,6 +349,7 @@ void PickerTest::goodsPickReturnsSelectedRows()
     QFETCH(QString, kind);
     QFETCH(bool, purchasePrice);
     QFETCH(bool, salePrice);
+    QFETCH(QStringList, sortClicks);
 
     // A stored layout that shows both price columns does not override the kind.
     {
@@ -364,6 +371,13 @@ void PickerTest::goodsPickReturnsSelectedRows()
         auto* sel = g->selectionModel();
         for (int row : {3, 0, 1})
             sel->setCurrentIndex(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!sortClicks.isEmpty()) {
+            frm.show();
+            if (!QTest::qWaitForWindowExposed(&frm))
+                return 0;
+            for (const QString& field : sortClicks)
+                clickTitle(g, field);
+        }
         frm.btnSelectClick();
         return d.result();
     };
@@ -373,12 +387,15 @@ void PickerTest::goodsPickReturnsSelectedRows()
     QCOMPARE(saleShown, salePrice);
     QCOMPARE(footer, Money::FromInt(28).Format(gCountSet)); // the stock of the goods in use
     QCOMPARE(pick.code, u"G002"_s);
-    QCOMPARE(pick.rows, (QList<int>{0, 1, 3}));
-    // The record set stays open for the caller, on the rows the grid listed.
+    if (sortClicks.isEmpty())
+        QCOMPARE(pick.rows, (QList<int>{0, 1, 3}));
+    // The record set stays open for the caller, on the rows the grid listed;
+    // a sort keeps the goods marked, wherever it moved them.
     QVERIFY(dm->dsQrySelectSp.Active());
     QStringList picked;
     for (int r : pick.rows)
         picked << dm->dsQrySelectSp.FieldAt(r, u"SpCode"_s).AsString();
+    picked.sort();
     QCOMPARE(picked, (QStringList{u"G001"_s, u"G002"_s, u"G004"_s}));
 }
 

@@ -228,6 +228,22 @@ void XInput::MoveTo(QPoint global)
 
 void XInput::Click(QPoint global, Qt::MouseButton button) { sendButton(global, xButton(button), {30, 40}); }
 
+void XInput::ClickWith(const QWidget* w, QPoint local, Qt::KeyboardModifiers mods)
+{
+    Display* d = display();
+    if (!d)
+        return;
+    // The server keeps the order and the delays: the modifiers go down
+    // before the click and up after it.
+    const QList<KeyCode> m = modifierCodes(mods);
+    for (KeyCode c : m)
+        XTestFakeKeyEvent(d, c, True, CurrentTime);
+    sendButton(globalPoint(w, local), 1, {30, 40});
+    for (auto it = m.crbegin(); it != m.crend(); ++it)
+        XTestFakeKeyEvent(d, *it, False, CurrentTime);
+    XFlush(d);
+}
+
 void XInput::DoubleClick(QPoint global, int gapMs)
 {
     sendButton(global, 1, {30, 40, static_cast<unsigned long>(std::max(1, gapMs)), 40});
@@ -488,21 +504,33 @@ DesktopScript& DesktopScript::ChooseMenuItem(const QString& itemName)
         auto* m = qobject_cast<TfrmMain*>(frmMain);
         return m && m->MainMenu ? m->MainMenu->findChild<QMenu*>(top) : nullptr;
     };
-    return Until(u"the menu of %1 in the menu bar"_s.arg(caption), [topMenu] {
-               QMenu* menu = topMenu();
-               auto* m = qobject_cast<TfrmMain*>(frmMain);
-               if (!menu || !m->isActiveWindow())
+    const auto clickTop = [topMenu] {
+        QMenu* menu = topMenu();
+        auto* m = qobject_cast<TfrmMain*>(frmMain);
+        if (!menu || !m->isActiveWindow())
+            return false;
+        const QRect r = m->MainMenu->actionGeometry(menu->menuAction());
+        if (r.isEmpty())
+            return false;
+        XInput::Click(m->MainMenu->mapToGlobal(r.center()));
+        return true;
+    };
+    auto clicked = std::make_shared<qint64>(0);
+    return Until(u"the menu of %1 in the menu bar"_s.arg(caption), [clickTop, clicked] {
+               if (!clickTop())
                    return false;
-               const QRect r = m->MainMenu->actionGeometry(menu->menuAction());
-               if (r.isEmpty())
-                   return false;
-               XInput::Click(m->MainMenu->mapToGlobal(r.center()));
+               *clicked = QDateTime::currentMSecsSinceEpoch();
                return true;
            })
-        .Until(u"the item %1 in its open menu"_s.arg(caption), [topMenu, itemName] {
+        .Until(u"the item %1 in its open menu"_s.arg(caption), [topMenu, itemName, clickTop, clicked] {
             QMenu* menu = topMenu();
             auto* m = qobject_cast<TfrmMain*>(frmMain);
             QAction* a = m ? m->MenuItem(itemName) : nullptr;
+            // A click that came while the window was still settling opened
+            // nothing: the operator clicks the menu again.
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (menu && !menu->isVisible() && now - *clicked > 1500 && clickTop())
+                *clicked = now;
             if (!menu || !a || !menu->isVisible() || !a->isEnabled())
                 return false;
             const QRect r = menu->actionGeometry(a);

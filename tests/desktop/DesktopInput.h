@@ -60,6 +60,9 @@ public:
     // A click, or two clicks `gapMs` apart (a double click when the gap is
     // below the desktop's double-click time), at a position on the screen.
     static void Click(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+    // A left click with modifiers (Control, Shift) held, at a point of a
+    // widget.
+    static void ClickWith(const QWidget* w, QPoint local, Qt::KeyboardModifiers mods);
     static void DoubleClick(QPoint global, int gapMs = 120);
     // The same at a point of a widget (its centre when none is given).
     static void Click(const QWidget* w, QPoint local = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);

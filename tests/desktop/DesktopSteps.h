@@ -15,18 +15,33 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDriver>
+#include <QTest>
 
 namespace desktop {
+
+// In initTestCase: the test fails at once without an X server to type on.
+#define JXC_REQUIRE_DESKTOP()                                                                  \
+    do {                                                                                       \
+        QString why_;                                                                          \
+        if (!desktop::XInput::Available(&why_))                                                \
+            QFAIL(qPrintable(why_));                                                           \
+    } while (0)
+
+// Until the list page of `pageClass` is open and in front; *page receives it.
+inline DesktopScript& WaitListPage(DesktopScript& s, const QString& pageClass, TfrmDocumentList** page)
+{
+    return s.Until(QStringLiteral("the page %1").arg(pageClass), [=] {
+        auto* m = qobject_cast<TfrmMain*>(frmMain);
+        *page = m ? qobject_cast<TfrmDocumentList*>(m->OpenPage(pageClass)) : nullptr;
+        return *page && (*page)->isVisible() && m->ActivePage() == *page;
+    });
+}
 
 // The page of `pageClass` opened by its menu item `item`; *page receives it.
 inline DesktopScript& OpenListFromMenu(DesktopScript& s, const QString& item, const QString& pageClass,
                                        TfrmDocumentList** page)
 {
-    return s.ChooseMenuItem(item).Until(QStringLiteral("the page %1").arg(pageClass), [=] {
-        auto* m = qobject_cast<TfrmMain*>(frmMain);
-        *page = m ? qobject_cast<TfrmDocumentList*>(m->OpenPage(pageClass)) : nullptr;
-        return *page && (*page)->isVisible() && m->ActivePage() == *page;
-    });
+    return WaitListPage(s.ChooseMenuItem(item), pageClass, page);
 }
 
 // The active modal window as an entry form of the trading kinds.

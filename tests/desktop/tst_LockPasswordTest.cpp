@@ -5,6 +5,7 @@
 // password unlocks, however long it was typed.
 #include "DesktopBooks.h"
 #include "DesktopInput.h"
+#include "DesktopSteps.h"
 
 #include "framework/Unit_LockSys.h"
 #include "framework/Unit_ModPWD.h"
@@ -28,9 +29,7 @@ class LockPasswordTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString why;
-        if (!XInput::Available(&why))
-            QFAIL(qPrintable(why));
+        JXC_REQUIRE_DESKTOP();
     }
 
     void unlocksWithTheOwnPassword_data()

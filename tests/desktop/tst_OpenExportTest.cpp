@@ -6,6 +6,7 @@
 // of the test, first on PATH.
 #include "DesktopBooks.h"
 #include "DesktopInput.h"
+#include "DesktopSteps.h"
 
 #include "framework/UnitMain.h"
 #include "support/TestRegistry.h"
@@ -47,9 +48,7 @@ class OpenExportTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString why;
-        if (!XInput::Available(&why))
-            QFAIL(qPrintable(why));
+        JXC_REQUIRE_DESKTOP();
         path_ = qgetenv("PATH");
         writeScript(bin_.filePath(u"xdg-open"_s), "printf '%s\\n' \"$*\" >> '" + QFile::encodeName(launched()) + "'\n");
         writeScript(bin_.filePath(u"xdg-mime"_s),

@@ -9,10 +9,9 @@
 
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "support/FailingReads.h"
 #include "support/TestRegistry.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -37,9 +36,8 @@ QStringList breakRightsOf(const QString& item)
         governed << q.value(0).toString().trimmed();
     q.finish();
 
-    QSqlDatabase db = con.Database();
-    sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().data());
-    sqlite3_create_function_v2(handle, "RIGHTS_REFUSED", 0, SQLITE_UTF8, nullptr, refuse, nullptr, nullptr, nullptr);
+    if (!testing_support::RegisterSqlFunction(con, "RIGHTS_REFUSED", 0, refuse))
+        return {};
     con.Execute(u"ALTER TABLE ZlUserModule RENAME TO ZlUserModuleRows"_s);
     con.Execute(u"CREATE VIEW ZlUserModule AS SELECT UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
                 "CASE WHEN UpKey IN (SELECT MainKey FROM ZlUserModuleRows WHERE ModuleEnName = '%1') "
@@ -55,9 +53,7 @@ class RightsFailureTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString why;
-        if (!XInput::Available(&why))
-            QFAIL(qPrintable(why));
+        JXC_REQUIRE_DESKTOP();
     }
 
     void governedButtonsShut_data()
@@ -82,12 +78,7 @@ private Q_SLOTS:
         TfrmDocumentList* page = nullptr;
         DesktopScript s;
         // The page says so while it opens, then shows.
-        s.ChooseMenuItem(item)
-            .AnswerBox()
-            .Until(u"the page"_s, [&] {
-                page = qobject_cast<TfrmDocumentList*>(books.Main()->OpenPage(pageClass));
-                return page && page->isVisible() && books.Main()->ActivePage() == page;
-            })
+        WaitListPage(s.ChooseMenuItem(item).AnswerBox(), pageClass, &page)
             .Do(u"a picture"_s, [&] { GrabScreenIfAsked(item + u"-rights-failed"_s); });
         QVERIFY2(s.Run(), qPrintable(s.Failure()));
 

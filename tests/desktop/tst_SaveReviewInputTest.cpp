@@ -10,12 +10,11 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "documents/TradingKinds.h"
+#include "support/FailingReads.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTest>
 #include <QThread>
 #include <sqlite3.h>
@@ -39,13 +38,7 @@ void sleepMs(sqlite3_context* ctx, int, sqlite3_value** argv)
 // function of the program's own connection that sleeps.
 void slowSales()
 {
-    QSqlDatabase db = dm->ADOCon.Database();
-    const QVariant h = db.driver()->handle();
-    QVERIFY(h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0);
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
-    QCOMPARE(sqlite3_create_function_v2(handle, "SLEEP_MS", 1, SQLITE_UTF8, nullptr, sleepMs, nullptr, nullptr,
-                                        nullptr),
-             SQLITE_OK);
+    QVERIFY(testing_support::RegisterSqlFunction(dm->ADOCon, "SLEEP_MS", 1, sleepMs));
     dm->ADOCon.Execute(u"CREATE TRIGGER slow_store BEFORE INSERT ON SXCH BEGIN SELECT SLEEP_MS(1000); END"_s);
     dm->ADOCon.Execute(u"CREATE TRIGGER slow_review BEFORE UPDATE OF IsSH ON SXCH BEGIN SELECT SLEEP_MS(1000); END"_s);
 }
@@ -60,9 +53,7 @@ class SaveReviewInputTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString why;
-        if (!XInput::Available(&why))
-            QFAIL(qPrintable(why));
+        JXC_REQUIRE_DESKTOP();
     }
 
     void secondInputWhileBusy_data()

@@ -80,9 +80,7 @@ class ServerRestartTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString why;
-        if (!XInput::Available(&why))
-            QFAIL(qPrintable(why));
+        JXC_REQUIRE_DESKTOP();
         // A server of this test's own, so that restarting it disturbs no
         // other test.
         envFile_ = envDir_.filePath(u"pg.env"_s);

@@ -603,12 +603,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("right"); // 待结算退货单
         QTest::addColumn<bool>("wider");
         QTest::newRow("one digit") << 2 << 1 << false;
-        QTest::newRow("five digits") << 17000 << 3 << false;
+        QTest::newRow("five digits") << 17000 << 3 << true;
         QTest::newRow("seven digits on both sides") << 1234567 << 7654321 << true;
     }
     void reminderCountsFit()
     {
-        QSKIP("the panel's placement for long counts is not settled yet: the panel leaves the window's left edge");
         QFETCH(int, left);
         QFETCH(int, right);
         QFETCH(bool, wider);
@@ -616,12 +615,19 @@ private Q_SLOTS:
         gWaitPayCKJH = left;
         gWaitPayCKTH = right;
         TfrmMain* m = f.main();
+        // The window as the operator sees it: maximised on the screen.
         m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
         while (m->Timer1->isActive())
             m->Timer1Timer();
         QCOMPARE(m->Panel1->findChild<QLabel*>(QStringLiteral("lbWaitPayCKJH"))->text(), QString::number(left));
         QCOMPARE(m->Panel1->width() > 257, wider);
-        QVERIFY(m->Panel1->x() >= 0);
+        // Inside the window, at its lower right.
+        const QRect panel = m->Panel1->geometry();
+        const QString where = QStringLiteral("panel %1,%2 %3x%4 in a window %5x%6")
+                                  .arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())
+                                  .arg(m->width()).arg(m->height());
+        QVERIFY2(m->rect().contains(panel), qPrintable(where));
         const QList<QLabel*> labels = m->Panel1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
         for (QLabel* l : labels) {
             const QString what = l->text() + QStringLiteral(" at %1,%2").arg(l->x()).arg(l->y());

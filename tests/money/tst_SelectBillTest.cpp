@@ -1,14 +1,16 @@
 // The open-document picker as the receipt and payment forms use it: the
 // partner's open documents listed when it opens, the period applied only
 // by "搜索(&F)", confirming an empty list refused with a box (the dialog
-// stays open), a title click sorting, the selected rows handed back as
-// values however the dialog closes, and none when nothing is selected.
+// stays open), a title click sorting without losing the selection, the
+// selected rows handed back as values however the dialog closes, and none
+// when nothing is selected.
 #include "core/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "money/Unit_SelectBill.h"
 #include "support/Fixtures.h"
+#include "support/EntrySteps.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -42,14 +44,6 @@ QStringList listedCodes(const TfrmSelectBill&)
     for (int r = 0; r < rs.RecordCount(); ++r)
         codes << OpenDocumentAt(rs, r).billCode;
     return codes;
-}
-
-void selectRows(DataGrid* grid, const QList<int>& rows)
-{
-    grid->selectionModel()->clearSelection();
-    for (int r : rows)
-        grid->selectionModel()->select(grid->model()->index(r, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // The message boxes shown, as "title: text".
@@ -125,12 +119,16 @@ void SelectBillTest::selectionHandedBack()
         auto& frm = static_cast<TfrmSelectBill&>(d);
         frm.show();
         if (calls++ == 0) {
-            // Sorted by the number; the first and the third selected, then
-            // the window's close box: the selection is still what counts.
-            frm.DBGrid->TitleClick(frm.DBGrid->ColumnPosition(OpenDocCol::BillCode));
-            if (listedCodes(frm).value(0) != u"SX.20260301-00001"_s)
+            if (!QTest::qWaitForWindowExposed(&frm))
                 return 0;
-            selectRows(frm.DBGrid, {0, 2});
+            // Two documents selected, then the number's title clicked twice
+            // (descending), then the window's close box: the selection is
+            // still what counts, wherever the sort put the rows.
+            selectRows(frm.DBGrid, OpenDocCol::BillCode, {u"SX.20260301-00003"_s, u"SX.20260301-00001"_s});
+            clickTitle(frm.DBGrid, OpenDocCol::BillCode);
+            clickTitle(frm.DBGrid, OpenDocCol::BillCode);
+            if (listedCodes(frm).value(0) != u"SX.20260301-00003"_s)
+                return 0;
             GrabIfAsked(frm, u"frmSelectBill.png"_s);
             frm.close();
         } else {
@@ -141,9 +139,9 @@ void SelectBillTest::selectionHandedBack()
     };
     const QList<TOpenDocument> picked = PickOpenDocuments(u"OUT"_s, u"C01"_s);
     QCOMPARE(picked.size(), 2);
-    QCOMPARE(picked.at(0).billCode, u"SX.20260301-00001"_s);
-    QCOMPARE(picked.at(0).outstanding, Money::Parse(u"80.125"_s).value());
-    QCOMPARE(picked.at(1).billCode, u"SX.20260301-00003"_s);
+    QCOMPARE(picked.at(0).billCode, u"SX.20260301-00003"_s);
+    QCOMPARE(picked.at(1).billCode, u"SX.20260301-00001"_s);
+    QCOMPARE(picked.at(1).outstanding, Money::Parse(u"80.125"_s).value());
     // The picker's record set is closed once the rows are read.
     QVERIFY(!dm->dsQrySelectBill.Active());
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QItemSelectionModel>
@@ -75,11 +76,16 @@ inline void typeIntoCell(TStringGrid* g, int col, int row, const QString& text)
     };
     QLineEdit* ed = openEditor();
     if (!ed) {
-        // The first key the operator types opens the editor.
-        g->ShowEditor();
+        // The first key the operator types on the grid opens the editor
+        // and is its first character, replacing what the cell held.
+        QVERIFY2(!text.isEmpty(), "a key to open the cell editor");
+        QTest::keyClicks(g, text.left(1));
         ed = openEditor();
+        QVERIFY2(ed, "the first key opened the cell editor");
+        QVERIFY2(ed->text() == text.left(1), qPrintable(QStringLiteral("the editor holds \"%1\"").arg(ed->text())));
+        QTest::keyClicks(ed, text.mid(1));
+        return;
     }
-    QVERIFY2(ed, "the cell editor is open");
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);
     QTest::keyClicks(ed, text);
@@ -105,6 +111,19 @@ inline void selectRows(DataGrid* g, const QString& field, const QStringList& cod
         QVERIFY2(row >= 0, qPrintable(code));
         sel->setCurrentIndex(g->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// A click with the mouse on the title of the grid's column bound to
+// `field`, as the operator sorts a list (the grid must be shown).
+inline void clickTitle(DataGrid* g, const QString& field)
+{
+    QHeaderView* h = g->horizontalHeader();
+    const int pos = g->ColumnPosition(field);
+    QVERIFY2(pos >= 0, qPrintable(field));
+    const int l = h->logicalIndex(pos);
+    QVERIFY2(!h->isSectionHidden(l), qPrintable(field));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(l) + h->sectionSize(l) / 2, h->height() / 2));
 }
 
 // The text of a PDF as poppler reads it, white space removed.

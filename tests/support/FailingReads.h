@@ -34,12 +34,20 @@ inline void mmulFailing(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 } // namespace failing_reads_detail
 
+// A SQL function of the test's own on a file account set's connection
+// (triggers and views of the test call it); false on another engine.
+inline bool RegisterSqlFunction(TAdoConnection& con, const char* name, int args,
+                                void (*fn)(sqlite3_context*, int, sqlite3_value**))
+{
+    sqlite3* h = failing_reads_detail::handleOf(con);
+    return h && sqlite3_create_function_v2(h, name, args, SQLITE_UTF8, nullptr, fn, nullptr, nullptr, nullptr) ==
+                    SQLITE_OK;
+}
+
 // FAILAT(x, n): x, except that it raises when x equals n.
 inline bool RegisterFailAt(TAdoConnection& con)
 {
-    sqlite3* h = failing_reads_detail::handleOf(con);
-    return h && sqlite3_create_function_v2(h, "FAILAT", 2, SQLITE_UTF8, nullptr, failing_reads_detail::failAt,
-                                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    return RegisterSqlFunction(con, "FAILAT", 2, failing_reads_detail::failAt);
 }
 
 // MMUL that raises at its n-th call from now on (and multiplies without the
