@@ -401,8 +401,9 @@ void TfrmReportPage::buildChart()
     PrintPicture = [this] {
         if (!chart_->isVisibleTo(this))
             return QImage();
-        // About 180 by 95 millimetres at 200 dots per inch.
-        return chart_->Picture(QSize(1417, 748));
+        // Printed about 180 by 95 millimetres wide: some 127 dots per inch,
+        // so that the chart's texts print at a readable size.
+        return chart_->Picture(QSize(900, 475));
     };
 }
 

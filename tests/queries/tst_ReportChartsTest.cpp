@@ -408,7 +408,7 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
         if (!dir.isEmpty()) {
             o.page->grab().save(QDir(dir).filePath(u"chart_page_%1.png"_s.arg(cls)));
-            chart.Picture(QSize(1417, 748)).save(QDir(dir).filePath(u"chart_print_%1.png"_s.arg(cls)));
+            chart.Picture(QSize(900, 475)).save(QDir(dir).filePath(u"chart_print_%1.png"_s.arg(cls)));
         }
         const QImage img = chart.grab().toImage();
         QVERIFY2(img.width() > 300 && img.height() > 150, qPrintable(u"%1x%2"_s.arg(img.width()).arg(img.height())));
