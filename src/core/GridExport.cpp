@@ -80,7 +80,8 @@ QString NormalizeExportFileName(const QString& fileName)
     return f;
 }
 
-bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& filePath)
+bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& filePath,
+                 const TWorkbookAddition& addition)
 {
     if (!grid || !records || !records->Active() || records->IsEmpty())
         return false;
@@ -101,7 +102,8 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
         std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new(path.constData()));
         if (!wb)
             throw std::runtime_error("workbook");
-        const QByteArray sheet = sheetNameFrom(sheetName).toUtf8();
+        const QString sheetText = sheetNameFrom(sheetName);
+        const QByteArray sheet = sheetText.toUtf8();
         lxw_worksheet* ws = workbook_add_worksheet(wb.get(), sheet.constData());
         if (!ws)
             ws = workbook_add_worksheet(wb.get(), nullptr);
@@ -199,6 +201,16 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
         for (int c = 0; c < cols.size(); ++c)
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qBound(6, cols[c].width + 2, 80), nullptr);
         worksheet_freeze_panes(ws, 1, 0);
+        if (addition) {
+            TExportedSheet written;
+            written.workbook = wb.get();
+            written.sheet = ws;
+            written.sheetName = sheetText;
+            for (const Col& c : cols)
+                written.fields << (c.field >= 0 ? records->Field(c.field).name : QString());
+            written.records = records;
+            addition(written);
+        }
 
         ok = workbook_close(wb.release()) == LXW_NO_ERROR &&
              std::rename(path.constData(), QFile::encodeName(file).constData()) == 0;
@@ -212,7 +224,8 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
     return ok;
 }
 
-bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile)
+bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile,
+                          const TWorkbookAddition& addition)
 {
     const QString file = NormalizeExportFileName(chosenFile);
     if (file.isEmpty())
@@ -221,7 +234,7 @@ bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sh
         ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"));
         return false;
     }
-    if (!GridToExcel(grid, records, sheetName, file)) {
+    if (!GridToExcel(grid, records, sheetName, file, addition)) {
         ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
         return false;
     }

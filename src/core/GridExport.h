@@ -8,9 +8,26 @@
 #include "core/Common.h" // OpenFileWithProgram
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class DataGrid;
 class TRecordSet;
+struct lxw_workbook;
+struct lxw_worksheet;
+
+// The sheet an export has written, handed to what adds to the workbook
+// (a page's chart) before it is closed: record r is on sheet row r + 1
+// (row 0 holds the titles); `fields` names the field of each sheet column.
+struct TExportedSheet {
+    lxw_workbook* workbook = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    QString sheetName;
+    QStringList fields;
+    const TRecordSet* records = nullptr;
+};
+// Adds to the workbook; throws std::runtime_error to fail the export.
+using TWorkbookAddition = std::function<void(const TExportedSheet&)>;
 
 // The file name an export uses: trimmed, with ".xlsx" appended unless it
 // ends in ".xlsx" already (letter case ignored). "" for a blank name.
@@ -23,7 +40,9 @@ QString NormalizeExportFileName(const QString& fileName);
 // file of that name. Shows the busy box while it works. False at once when
 // the record set is not open or holds no row, or the name is blank; false
 // when the file cannot be written. The record set's current row is kept.
-bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& filePath);
+// `addition`, when given, runs on the written sheet before the file closes.
+bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& filePath,
+                 const TWorkbookAddition& addition = {});
 
 // What the list and report pages do once the operator has chosen a file
 // name in the save dialog (a blank name ends the export silently):
@@ -31,4 +50,5 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
 // writes it with GridToExcel ("导出文件失败，请您重新试一下次。" when that
 // fails), then asks "文件已经成功导出，是否现在打开该文件？" and on yes opens
 // that same file. True when the workbook was written.
-bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile);
+bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile,
+                          const TWorkbookAddition& addition = {});

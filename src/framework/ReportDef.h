@@ -16,6 +16,7 @@
 #include "core/db/Schema.h"
 #include "core/db/TRecordSet.h"
 #include "core/db/SqlDialect.h"
+#include "framework/ChartData.h"
 #include "framework/ReportFilters.h"
 #include "printing/Unit_Report.h"
 
@@ -160,6 +161,8 @@ struct TReportDef {
     QString printCaption;    // empty: the base's
     TLayoutRestore restoreLayout = TLayoutRestore::AtOpen;
     bool autoColWidth = false;
+    // Not empty: the chart the toolbar button "图表" shows under the grid.
+    TChartDef chart;
 
     // The grid's columns under `grouping`: that grouping's own, else the
     // descriptor's.

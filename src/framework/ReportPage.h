@@ -14,6 +14,8 @@
 #include <functional>
 
 class QButtonGroup;
+class QSplitter;
+class TReportChart;
 
 class TfrmReportPage : public TfrmBaseQueryLeftManager {
     Q_OBJECT
@@ -27,6 +29,11 @@ public:
     // The panel's current choices.
     TReportChoices Choices() const;
 
+    // The chart under the grid and its toolbar button; none when the
+    // descriptor names no chart.
+    TReportChart* ChartPane() const { return chart_; }
+    QToolButton* btnChart = nullptr;  // "图表"
+
     void ViewRecord() override;
     void RefreshRecord() override;
     void PrintRecord() override;
@@ -37,7 +44,14 @@ private:
     // One refresh; false after a failure (shown, the record set closed).
     bool refresh();
 
+    // The chart in a splitter under the grid, shown as the page's layout
+    // file says; its state written back there whenever it changes.
+    void buildChart();
+    void saveChartState() const;
+
     TReportDef def_;
+    TReportChart* chart_ = nullptr;
+    QSplitter* splChart_ = nullptr;
     bool refreshing_ = false;
     TRecordSet* rows_ = nullptr;
     struct TPanel;

@@ -113,7 +113,7 @@ void TfrmBaseManager::ToExcel(DataGrid* dbgrid, TRecordSet* AAdoDataSet, const Q
     const QString file = SaveDlg.selectedFiles().value(0).trimmed();
     if (file.isEmpty() || QFileInfo(file).fileName().trimmed().isEmpty())
         return;
-    ExportGridToWorkbook(dbgrid, AAdoDataSet, ASheetName, file);
+    ExportGridToWorkbook(dbgrid, AAdoDataSet, ASheetName, file, WorkbookAddition);
 }
 
 bool TfrmBaseManager::ButtonActive(const QAbstractButton* button) const

@@ -15,6 +15,7 @@
 // caption under a 24-pixel image, flat, hand cursor, the grey hot-track of
 // the toolbars) and popup items that act only while their button is enabled
 // and shown, so that rights that disable a button silence its item too.
+#include "core/GridExport.h"
 #include "core/UnitBaseForm.h"
 
 #include <QKeySequence>
@@ -48,6 +49,8 @@ public:
     //    a failed export reported ("导出文件失败，请您重新试一下次。");
     // 4. "文件已经成功导出，是否现在打开该文件？": yes opens the file.
     virtual void ToExcel(DataGrid* dbgrid, TRecordSet* AAdoDataSet, const QString& ASheetName);
+    // Not empty: what ToExcel adds to the workbook it writes (a chart).
+    TWorkbookAddition WorkbookAddition;
 
     // Toolbar parts shared by the page bases.
     static QFrame* CreateToolBar(QWidget* parent);

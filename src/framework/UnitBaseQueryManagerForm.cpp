@@ -135,6 +135,8 @@ void TfrmBaseQueryManager::PrintResult(TBillType kind, const QDate& begin, const
             shown.append({field, DBGrid->ColumnTitle(pos), DBGrid->ColumnFooterKind(pos) == fvtSum});
     }
     frm.SetColumns(shown);
+    if (PrintPicture)
+        frm.SetPicture(PrintPicture());
     if (begin.isValid())
         frm.FBeginDate = begin.startOfDay();
     if (end.isValid())

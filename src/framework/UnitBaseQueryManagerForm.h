@@ -73,6 +73,9 @@ protected:
     // current order, its footer sums), with the period when given:
     // ShowReport(kind) with no number.
     void PrintResult(TBillType kind, const QDate& begin = {}, const QDate& end = {});
+    // Not empty: the picture printed under the report (PrintResult,
+    // PrintPeriod), asked for at each printout.
+    std::function<QImage()> PrintPicture;
 
     QVBoxLayout* layMain;
 };

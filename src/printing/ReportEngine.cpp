@@ -145,6 +145,8 @@ public:
                 newPage(false);
             place(summary);
         }
+        end_ = y;
+        limit_ = limit;
         if (pageFooter) {
             for (LaidPage& p : pages) {
                 TPlacedBand pb;
@@ -155,6 +157,10 @@ public:
         }
         return pages;
     }
+
+    // Where the last band ends on the last page, and how far down bands may go.
+    double End() const { return end_; }
+    double Limit() const { return limit_; }
 
     // Evaluates the objects of every placed band into the items to paint.
     QList<QList<TReportItem>> evaluate(const QList<LaidPage>& pages)
@@ -274,6 +280,7 @@ public:
     }
 
 private:
+    double end_ = 0, limit_ = 0;
     [[noreturn]] void fail(const TReportObject* o, const QString& what) const
     {
         const QString file = QFileInfo(o ? o->file : t_.fileName).fileName();
@@ -610,6 +617,26 @@ TReportDocument TReportDocument::Build(const TReportTemplate& t, const TReportDa
     doc.landscape_ = t.landscape;
     for (int i = 0; i < laid.size(); ++i)
         doc.pages_.append(Page{laid[i].bands, items[i]});
+    if (!data.picture.isNull() && data.picture.width() > 0) {
+        const double top = t.margins.top(), gap = 4;
+        const double width = t.pageSize.width() - t.margins.left() - t.margins.right();
+        const double room = b.Limit() - top;
+        double w = width, h = width * data.picture.height() / data.picture.width();
+        if (h > room) {
+            w *= room / h;
+            h = room;
+        }
+        double y = b.End() + gap;
+        if (y + h > b.Limit() + 1e-6) {
+            doc.pages_.append(Page{});
+            y = top;
+        }
+        TReportItem it;
+        it.kind = TReportItem::Picture;
+        it.rect = QRectF(t.margins.left() + (width - w) / 2, y, w, h);
+        it.image = data.picture;
+        doc.pages_.last().items.append(it);
+    }
     return doc;
 }
 
@@ -650,6 +677,9 @@ void TReportDocument::PaintPage(QPainter& p, int page) const
         }
         case TReportItem::Barcode:
             PaintBarcode(p, px(it.rect), it.barcodeType, it.text, it.barcodeText, fontOf(it.style));
+            break;
+        case TReportItem::Picture:
+            p.drawImage(px(it.rect), it.image);
             break;
         }
     }

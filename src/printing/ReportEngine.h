@@ -44,6 +44,10 @@ struct TReportData {
     // this order, under these titles, summing the columns marked so (a
     // field the record set lacks is left out); empty: every field.
     QList<TPrintColumn> detailColumns;
+    // Not null: a picture (the page's chart) printed under the last band,
+    // across the space between the margins, on a page of its own when too
+    // little of the last page is left.
+    QImage picture;
 
     // The company fields from the run-time copies of the own company's record.
     static TReportData FromRunState(TRecordSet* master, TRecordSet* detail);
@@ -51,7 +55,7 @@ struct TReportData {
 
 // One thing to paint, in millimetres from the paper's top left corner.
 struct TReportItem {
-    enum Kind { Text, Line, Box, Barcode };
+    enum Kind { Text, Line, Box, Barcode, Picture };
     Kind kind = Text;
     QRectF rect;
     QString text;                 // Text; Barcode: the data
@@ -61,6 +65,7 @@ struct TReportItem {
     QColor fill;
     QString barcodeType;
     bool barcodeText = false;
+    QImage image;                 // Picture
 };
 
 // Where a band landed, for the pages' record of what they hold.

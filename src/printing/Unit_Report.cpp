@@ -394,6 +394,7 @@ TReportDocument TfrmReport::buildDocument()
     data.beginDate = FBeginDate;
     data.endDate = FEndDate;
     data.detailColumns = columns_;
+    data.picture = picture_;
     return TReportDocument::Build(t, data);
 }
 

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 class QLabel;
@@ -92,6 +93,8 @@ public:
     // The columns of "从表" as the page shows them (a report page hands
     // its grid's visible columns before ShowReport); none: every field.
     void SetColumns(const QList<TPrintColumn>& columns) { columns_ = columns; }
+    // A picture printed under the report (the page's chart); null: none.
+    void SetPicture(const QImage& picture) { picture_ = picture; }
 
     // The period of a report, set by its page before printing.
     QDateTime FBeginDate;
@@ -125,4 +128,5 @@ private:
     TRecordSet* master_ = nullptr;
     TRecordSet* detail_ = nullptr;
     QList<TPrintColumn> columns_;
+    QImage picture_;
 };

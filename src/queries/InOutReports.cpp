@@ -124,6 +124,8 @@ TReportDef InOutSumReport()
         const bool money = t.first.endsWith(u"金额"_s);
         d.columns.push_back(money ? MoneySumColumn(t.first) : CountSumColumn(t.first));
     }
+    // The first level of the goods' class, for the chart only.
+    d.columns.push_back(ReportColumn(u"一级类别"_s, u"一级类别"_s, TFieldKind::Text, TReportFormat::None, false, false));
 
     // One member per kind, grouped by the goods as stored on its lines: its
     // own pair of sums, 0 in the others' columns.
@@ -146,10 +148,17 @@ TReportDef InOutSumReport()
         outer << u"SUM(T.%1) AS %1"_s.arg(c);
     for (const auto& t : totals)
         outer << t.second + u" AS "_s + t.first;
+    outer << u"MAX(K.ClsName) AS 一级类别"_s;
+    // Each class with the top-level class above it (the tree walked from
+    // its roots, so rows that form no tree are left out).
+    const QString topClass =
+        u"(WITH RECURSIVE R (MainID, TopID) AS (SELECT MainID, MainID FROM ZlSpClass WHERE ParentID = 0 "
+        "UNION ALL SELECT C.MainID, R.TopID FROM ZlSpClass C, R WHERE C.ParentID = R.MainID) "
+        "SELECT R.MainID, P.ClsName FROM R, ZlSpClass P WHERE P.MainID = R.TopID) K"_s;
     // "%1" receives the members; nothing else in the text may look like a
     // place marker.
-    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) +
-                    u" FROM (%1) T, ZlSpInfo S WHERE T.商品编码 = S.SpCode GROUP BY "_s + groupBy;
+    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (%1) T, ZlSpInfo S LEFT JOIN "_s + topClass +
+                    u" ON K.MainID = S.SpClass WHERE T.商品编码 = S.SpCode GROUP BY "_s + groupBy;
 
     d.filters = GoodsFilters(u"cbbkg"_s, u"规格型号"_s, u"颜色"_s);
     d.review = TReviewChoice::Fixed;
@@ -161,6 +170,10 @@ TReportDef InOutSumReport()
     d.showView = false;
     d.showPrint = false;
     d.restoreLayout = TLayoutRestore::EachRefresh;
+    d.chart.category = u"一级类别"_s;
+    d.chart.categoryTitle = u"商品类别"_s;
+    d.chart.valueTitle = u"金额"_s;
+    d.chart.series = {ChartBars(u"入库总金额"_s, u"入库总金额"_s), ChartBars(u"出库总金额"_s, u"出库总金额"_s)};
     return d;
 }
 

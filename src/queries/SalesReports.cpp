@@ -99,6 +99,14 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     d.failureLead = QString::fromUtf16(m.lead);
     d.failureAsError = true;
     d.printType = m.print;
+    // The amounts per period: the sales and the (negated) returns as their
+    // own bars, the net as a line.
+    d.chart.category = periodTitle;
+    d.chart.categoryTitle = periodTitle;
+    d.chart.valueTitle = u"金额"_s;
+    d.chart.series = {ChartBars(u"销售金额"_s, u"总销售金额"_s, TChartSign::Positive),
+                      ChartBars(u"退货金额"_s, u"总销售金额"_s, TChartSign::Negative),
+                      ChartLine(u"净额"_s, u"总销售金额"_s)};
     d.restoreLayout = TLayoutRestore::AtOpen;
     return d;
 }
@@ -126,6 +134,12 @@ TReportDef CustomSaleReport()
     d.failureAsError = true;
     d.printType = btCustomReport;
     d.showView = false;
+    d.chart.category = u"客户名称"_s;
+    d.chart.categoryTitle = u"客户"_s;
+    d.chart.valueTitle = u"销售额"_s;
+    d.chart.series = {ChartBars(u"销售额"_s, u"销售额"_s)};
+    d.chart.horizontal = true;
+    d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     return d;
 }
@@ -163,6 +177,11 @@ TReportDef SalesProfitReport()
     d.failureAsError = true;
     d.printType = btSpCos;
     d.showView = false;
+    d.chart.category = u"商品名称"_s;
+    d.chart.categoryTitle = u"商品"_s;
+    d.chart.valueTitle = u"商品利润"_s;
+    d.chart.series = {ChartBars(u"商品利润"_s, u"商品利润"_s), ChartLine(u"利润率"_s, u"商品利润"_s, u"销售总金额"_s)};
+    d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     return d;
 }
