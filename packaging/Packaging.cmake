@@ -5,7 +5,7 @@
 #                                data/ (qvSale.MDB, 默认账套.MDB, MultiDB.MDB),
 #                                Install.ini, Reports/, Excel/
 #   /usr/bin/jxc-server          the server set-up, running scripts/server as it
-#                                is from /usr/lib/jxc with its backup function
+#                                is from /usr/libexec/jxc with its backup function
 #                                and jxc_mkdb beside it
 #   the desktop entry, the icon in the hicolor theme, the AppStream data, the
 #   manual pages, copyright and changelog.
@@ -49,9 +49,9 @@ endforeach()
 add_custom_target(templates ALL DEPENDS ${CMAKE_BINARY_DIR}/templates.stamp ${JXC_GZIPPED})
 
 install(TARGETS jxc RUNTIME DESTINATION bin)
-install(TARGETS jxc_mkdb RUNTIME DESTINATION lib/jxc)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/server DESTINATION lib/jxc)
-install(FILES ${CMAKE_SOURCE_DIR}/scripts/backup_account_set.sql DESTINATION lib/jxc)
+install(TARGETS jxc_mkdb RUNTIME DESTINATION libexec/jxc)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/server DESTINATION libexec/jxc)
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/backup_account_set.sql DESTINATION libexec/jxc)
 install(PROGRAMS ${JXC_PKG_DIR}/jxc-server DESTINATION bin)
 install(DIRECTORY ${JXC_TEMPLATES_DIR}/ DESTINATION share/jxc)
 install(FILES ${JXC_PKG_DIR}/${JXC_ID}.desktop DESTINATION share/applications)
