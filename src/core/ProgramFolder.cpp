@@ -105,6 +105,13 @@ TProgramFolderChoice ChooseOwnProgramFolder()
 void PrepareProgramFolder(const QString& templates, const QString& folder)
 {
     const QString dst = withSlash(folder);
+    // The folder holds the key that seals the stored server passwords: a new
+    // one is the user's alone.
+    if (!QFileInfo::exists(dst)) {
+        if (!QDir().mkpath(dst))
+            throw EFileWriteError(QStringLiteral("不能建立文件夹：%1").arg(dst));
+        QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     for (const char* sub : {"data", "Reports", "Excel", "GridDB", "Backup"})
         if (!QDir().mkpath(dst + QString::fromLatin1(sub)))
             throw EFileWriteError(QStringLiteral("不能建立文件夹：%1").arg(dst + QString::fromLatin1(sub)));

@@ -30,7 +30,8 @@ TProgramFolderChoice ChooseOwnProgramFolder();
 inline const QString kTemplateRecordName = QStringLiteral(".templates.sha256");
 
 // Fills `folder` from `templates` and makes its folders (data, Reports,
-// Excel, GridDB, Backup). Says nothing; raises EFileWriteError with the
+// Excel, GridDB, Backup); a folder made new is open to its owner only. Says
+// nothing; raises EFileWriteError with the
 // file that could not be written.
 //   - The account sets, their list and Install.ini are copied only when the
 //     folder lacks them; they are never replaced.

@@ -105,6 +105,7 @@ void ProgramFolderTest::firstStartFillsTheFolderAndLaterStartsKeepTheUsersFiles(
     QVERIFY(!QFileInfo::exists(f));
 
     PrepareProgramFolder(c.templates, f);
+    QCOMPARE(QFileInfo(f).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     for (const char* sub : {"data", "Reports", "Excel", "GridDB", "Backup"})
         QVERIFY2(QFileInfo(f + QString::fromLatin1(sub)).isDir(), sub);
     QCOMPARE(get(f + u"data/默认账套.MDB"_s), "data/默认账套.MDB 1");
