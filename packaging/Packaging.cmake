@@ -5,8 +5,8 @@
 #                                data/ (qvSale.MDB, 默认账套.MDB, MultiDB.MDB),
 #                                Install.ini, Reports/, Excel/
 #   /usr/bin/jxc-server          the server set-up, running scripts/server as it
-#                                is from /usr/libexec/jxc with its backup function
-#                                and jxc_mkdb beside it
+#                                is from /usr/libexec/jxc with its SQL (the
+#                                backup function ...) and jxc_mkdb beside it
 #   the desktop entry, the icon in the hicolor theme, the AppStream data, the
 #   manual pages, copyright and changelog.
 set(JXC_ID cn.lanli.jxc)
@@ -51,7 +51,10 @@ add_custom_target(templates ALL DEPENDS ${CMAKE_BINARY_DIR}/templates.stamp ${JX
 install(TARGETS jxc RUNTIME DESTINATION bin)
 install(TARGETS jxc_mkdb RUNTIME DESTINATION libexec/jxc)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/server DESTINATION libexec/jxc)
-install(FILES ${CMAKE_SOURCE_DIR}/scripts/backup_account_set.sql DESTINATION libexec/jxc)
+# The SQL the set-up installs on the server (the backup function, the logins
+# of the operators, the listing of names), beside it as it expects.
+file(GLOB JXC_SERVER_SQL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/*.sql)
+install(FILES ${JXC_SERVER_SQL} DESTINATION libexec/jxc)
 install(PROGRAMS ${JXC_PKG_DIR}/jxc-server DESTINATION bin)
 install(DIRECTORY ${JXC_TEMPLATES_DIR}/ DESTINATION share/jxc)
 install(FILES ${JXC_PKG_DIR}/${JXC_ID}.desktop DESTINATION share/applications)

@@ -10,11 +10,19 @@
 //       database, skipping those that exist, and lists the account sets in
 //       MutilDB. The password comes from JXC_PG_PASSWORD. scripts/server
 //       sets up a whole server around it.
+//   jxc_mkdb verifier ROLE
+//       reads a password (one line) from standard input and prints its
+//       SCRAM-SHA-256 verifier for the server role ROLE, the form in which
+//       scripts/server gives a role its password: the password itself never
+//       reaches the server.
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/EngineChecks.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -22,7 +30,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: jxc_mkdb stage APPDIR\n"
-                 "       jxc_mkdb server HOST PORT USER MutilDB ACCOUNTSET...   (password in JXC_PG_PASSWORD)\n");
+                 "       jxc_mkdb server HOST PORT USER MutilDB ACCOUNTSET...   (password in JXC_PG_PASSWORD)\n"
+                 "       jxc_mkdb verifier ROLE   (password on standard input)\n");
     return 2;
 }
 
@@ -39,6 +48,16 @@ int main(int argc, char** argv)
             if (args.size() != 3)
                 return usage();
             StageProgramFolder(args[2]);
+            return 0;
+        }
+        if (args[1] == u"verifier") {
+            if (args.size() != 3)
+                return usage();
+            std::string line;
+            std::getline(std::cin, line);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::printf("%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, args[2], QString::fromStdString(line))));
             return 0;
         }
         if (args[1] == u"server") {

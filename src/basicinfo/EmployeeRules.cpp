@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kSCode = QStringLiteral("sCode");
+const QString kEmpCodeParam = QStringLiteral("sCode");
 
 TParams employeeParams(const TEmployeeInput& in)
 {
@@ -77,7 +77,7 @@ QString EmployeeRowSql() { return QStringLiteral("SELECT * FROM ZlEmployee WHERE
 bool EmployeeCodeExists(TAdoConnection& con, const QString& code)
 {
     return !con.Scalar(QStringLiteral("SELECT EmpCode FROM ZlEmployee WHERE EmpCode = :sCode LIMIT 1"),
-                       {{kSCode, code.trimmed()}})
+                       {{kEmpCodeParam, code.trimmed()}})
                 .isNull();
 }
 
@@ -111,7 +111,7 @@ QString EmployeeDeleteRefusal(TAdoConnection& con, const QString& name)
 
 void DeleteEmployee(TAdoConnection& con, const QString& code)
 {
-    if (con.Execute(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = :sCode"), {{kSCode, code.trimmed()}}) == 0)
+    if (con.Execute(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = :sCode"), {{kEmpCodeParam, code.trimmed()}}) == 0)
         throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
 }
 
@@ -127,5 +127,5 @@ void RebuildEmployeeIMCodes(TAdoConnection& con, const QList<TCodeName>& rows)
 {
     for (const TCodeName& r : rows)
         con.Execute(QStringLiteral("UPDATE ZlEmployee SET IMCode = :sIM WHERE EmpCode = :sCode"),
-                    {{QStringLiteral("sIM"), StoredIMCode(QStringLiteral("ZlEmployee"), r.name)}, {kSCode, r.code}});
+                    {{QStringLiteral("sIM"), StoredIMCode(QStringLiteral("ZlEmployee"), r.name)}, {kEmpCodeParam, r.code}});
 }

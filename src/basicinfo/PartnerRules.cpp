@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kSCode = QStringLiteral("sCode");
+const QString kCusCodeParam = QStringLiteral("sCode");
 
 TParams partnerParams(const TPartnerInput& in)
 {
@@ -95,7 +95,7 @@ QString PartnerRowSql() { return QStringLiteral("SELECT * FROM ZlCustom WHERE Cu
 bool PartnerCodeExists(TAdoConnection& con, const QString& code)
 {
     return !con.Scalar(QStringLiteral("SELECT CusCode FROM ZlCustom WHERE CusCode = :sCode LIMIT 1"),
-                       {{kSCode, code.trimmed()}})
+                       {{kCusCodeParam, code.trimmed()}})
                 .isNull();
 }
 
@@ -143,7 +143,7 @@ QString PartnerDeleteRefusal(TAdoConnection& con, const QString& code)
         if (c.table == QStringLiteral("ZlCustom"))
             continue;
         const QVariant hit = con.Scalar(QStringLiteral("SELECT %2 FROM %1 WHERE %2 = :sCode LIMIT 1").arg(c.table, c.column),
-                                        {{kSCode, code.trimmed()}});
+                                        {{kCusCodeParam, code.trimmed()}});
         if (!hit.isNull())
             return QStringLiteral("该客户,供应商已经开始使用，不能删除，如不使用请修改为停用状态。");
     }
@@ -152,7 +152,7 @@ QString PartnerDeleteRefusal(TAdoConnection& con, const QString& code)
 
 void DeletePartner(TAdoConnection& con, const QString& code)
 {
-    if (con.Execute(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = :sCode"), {{kSCode, code.trimmed()}}) == 0)
+    if (con.Execute(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = :sCode"), {{kCusCodeParam, code.trimmed()}}) == 0)
         throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
 }
 
@@ -180,5 +180,5 @@ void RebuildPartnerIMCodes(TAdoConnection& con, const QList<TCodeName>& rows)
 {
     for (const TCodeName& r : rows)
         con.Execute(QStringLiteral("UPDATE ZlCustom SET IMCode = :sIM WHERE CusCode = :sCode"),
-                    {{QStringLiteral("sIM"), StoredIMCode(QStringLiteral("ZlCustom"), r.name)}, {kSCode, r.code}});
+                    {{QStringLiteral("sIM"), StoredIMCode(QStringLiteral("ZlCustom"), r.name)}, {kCusCodeParam, r.code}});
 }

@@ -21,24 +21,6 @@
 
 namespace {
 
-QLineEdit* newEdit(QWidget* parent, const char* name, int minWidth = 160)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumWidth(minWidth);
-    return e;
-}
-
-QLabel* newLabel(QWidget* parent, const QString& text, QWidget* buddy, bool required = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (required)
-        l->setStyleSheet(QStringLiteral("color: red;"));
-    return l;
-}
-
 } // namespace
 
 TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
@@ -57,23 +39,23 @@ TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     cbbState->setCurrentIndex(0);
     cbbState->installEventFilter(this);
 
-    edtName = newEdit(p, "edtName");
-    edtIMCode = newEdit(p, "edtIMCode");
+    edtName = NewInfoEdit(p, "edtName");
+    edtIMCode = NewInfoEdit(p, "edtIMCode");
     edtIMCode->setReadOnly(true);
     edtIMCode->setStyleSheet(QStringLiteral("QLineEdit { background: #e4e4e4; }"));
     edtIMCode->setFocusPolicy(Qt::NoFocus);
-    edtJK = newEdit(p, "edtJK");
+    edtJK = NewInfoEdit(p, "edtJK");
     edtJK->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtJK));
-    edtMan = newEdit(p, "edtMan");
-    edtPhone = newEdit(p, "edtPhone");
-    edtFax = newEdit(p, "edtFax");
-    edtEmail = newEdit(p, "edtEmail");
-    edtAddr = newEdit(p, "edtAddr");
-    edtUrl = newEdit(p, "edtUrl");
-    edtBank = newEdit(p, "edtBank");
-    edtAcc = newEdit(p, "edtAcc");
-    edtTax = newEdit(p, "edtTax");
-    edtRemark = newEdit(p, "edtRemark");
+    edtMan = NewInfoEdit(p, "edtMan");
+    edtPhone = NewInfoEdit(p, "edtPhone");
+    edtFax = NewInfoEdit(p, "edtFax");
+    edtEmail = NewInfoEdit(p, "edtEmail");
+    edtAddr = NewInfoEdit(p, "edtAddr");
+    edtUrl = NewInfoEdit(p, "edtUrl");
+    edtBank = NewInfoEdit(p, "edtBank");
+    edtAcc = NewInfoEdit(p, "edtAcc");
+    edtTax = NewInfoEdit(p, "edtTax");
+    edtRemark = NewInfoEdit(p, "edtRemark");
     const QString t = QStringLiteral("ZlCustom");
     LimitToColumns({{edtCode, t, QStringLiteral("CusCode")}, {edtName, t, QStringLiteral("CusName")},
                     {edtMan, t, QStringLiteral("CusMan")}, {edtPhone, t, QStringLiteral("CusPhone")},
@@ -101,7 +83,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 
     QGridLayout* g = layFields;
     auto pair = [&](int row, int col, const QString& caption, QWidget* w, bool required = false, int span = 1) {
-        g->addWidget(newLabel(p, caption, w, required), row, col);
+        g->addWidget(NewInfoLabel(p, caption, w, required), row, col);
         g->addWidget(w, row, col + 1, 1, span);
     };
     pair(0, 2, QStringLiteral("使用状态 "), cbbState);

@@ -20,14 +20,6 @@
 
 namespace {
 
-QLineEdit* newEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumWidth(160);
-    return e;
-}
-
 QComboBox* newChoice(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* c = new QComboBox(parent);
@@ -48,7 +40,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(pare
     lbCode->setStyleSheet(QStringLiteral("color: red;"));
     btn1 = AddCodeChangeButton();
 
-    edtName = newEdit(p, "edtName");
+    edtName = NewInfoEdit(p, "edtName");
     cbbSex = newChoice(p, "cbbSex", {kEmpSexMale, kEmpSexFemale, kEmpSexUnknown});
     cbbState = newChoice(p, "cbbState", {kEmpStateIn, kEmpStateOut});
     cbbSex->installEventFilter(this);
@@ -57,9 +49,9 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(pare
     dDate->setObjectName(QStringLiteral("dDate"));
     dDate->setCalendarPopup(true);
     dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edtPhone = newEdit(p, "edtPhone");
-    edtAddr = newEdit(p, "edtAddr");
-    edtIMCode = newEdit(p, "edtIMCode");
+    edtPhone = NewInfoEdit(p, "edtPhone");
+    edtAddr = NewInfoEdit(p, "edtAddr");
+    edtIMCode = NewInfoEdit(p, "edtIMCode");
     edtIMCode->setReadOnly(true);
     edtIMCode->setStyleSheet(QStringLiteral("QLineEdit { background: #e4e4e4; }"));
     edtIMCode->setFocusPolicy(Qt::NoFocus);

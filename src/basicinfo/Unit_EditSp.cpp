@@ -24,24 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLineEdit* newEdit(QWidget* parent, const char* name, int minWidth = 160)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumWidth(minWidth);
-    return e;
-}
-
-QLabel* newLabel(QWidget* parent, const QString& text, QWidget* buddy, bool required)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (required)
-        l->setStyleSheet(u"color: red;"_s);
-    return l;
-}
-
 // An edit with its "..." button on the right: the button edits of the form.
 QWidget* withButton(QWidget* parent, QLineEdit* edit, QToolButton** button, const QString& buttonName)
 {
@@ -73,28 +55,28 @@ TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     lbCode->setStyleSheet(u"color: red;"_s);
     btn1 = AddCodeChangeButton();
 
-    edtSn = newEdit(p, "edtSn");
-    edtName = newEdit(p, "edtName");
-    edtIMCode = newEdit(p, "edtIMCode");
+    edtSn = NewInfoEdit(p, "edtSn");
+    edtName = NewInfoEdit(p, "edtName");
+    edtIMCode = NewInfoEdit(p, "edtIMCode");
     edtIMCode->setReadOnly(true);
     edtIMCode->setFocusPolicy(Qt::NoFocus);
     edtIMCode->setStyleSheet(u"QLineEdit { background: #e4e4e4; }"_s);
-    edtKG = newEdit(p, "edtKG");
-    cbbCls = newEdit(p, "cbbCls");
+    edtKG = NewInfoEdit(p, "edtKG");
+    cbbCls = NewInfoEdit(p, "cbbCls");
     cbbCls->setReadOnly(true);
-    cbbPinPai = newEdit(p, "cbbPinPai");
-    cbbColor = newEdit(p, "cbbColor");
-    edtDW = newEdit(p, "edtDW");
+    cbbPinPai = NewInfoEdit(p, "cbbPinPai");
+    cbbColor = NewInfoEdit(p, "cbbColor");
+    edtDW = NewInfoEdit(p, "edtDW");
     cbbState = new QComboBox(p);
     cbbState->setObjectName(u"cbbState"_s);
     cbbState->setEditable(true);
     cbbState->addItems({kSpStateOff, kSpStateOn});
     cbbState->setCurrentIndex(1);
-    edtPrices = newEdit(p, "edtPrices");
-    edtOutPrice = newEdit(p, "edtOutPrice");
-    edtLow = newEdit(p, "edtLow");
-    edtHi = newEdit(p, "edtHi");
-    edtRemark = newEdit(p, "edtRemark");
+    edtPrices = NewInfoEdit(p, "edtPrices");
+    edtOutPrice = NewInfoEdit(p, "edtOutPrice");
+    edtLow = NewInfoEdit(p, "edtLow");
+    edtHi = NewInfoEdit(p, "edtHi");
+    edtRemark = NewInfoEdit(p, "edtRemark");
     for (QLineEdit* e : {edtPrices, edtOutPrice, edtLow, edtHi})
         e->installEventFilter(this);
     const QString t = u"ZlSpInfo"_s;
@@ -112,7 +94,7 @@ TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
     QGridLayout* g = layFields;
     auto pair = [&](int row, int col, const QString& caption, QWidget* w, QWidget* buddy, bool required = false,
                     int span = 1) {
-        g->addWidget(newLabel(p, caption, buddy, required), row, col);
+        g->addWidget(NewInfoLabel(p, caption, buddy, required), row, col);
         g->addWidget(w, row, col + 1, 1, span);
     };
     pair(0, 2, u"商品条码"_s, edtSn, edtSn);

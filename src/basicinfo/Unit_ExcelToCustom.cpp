@@ -4,7 +4,7 @@
 
 namespace {
 // The list's "导入" button finds the dialog by this name.
-const bool registered = (RegisterDialogClass<TfrmExcelToCustom>(QStringLiteral("TfrmExcelToCustom")), true);
+const bool customImportRegistered = (RegisterDialogClass<TfrmExcelToCustom>(QStringLiteral("TfrmExcelToCustom")), true);
 } // namespace
 
 TfrmExcelToCustom::TfrmExcelToCustom(QWidget* parent) : TfrmSpreadsheetImport(TImportKind::ikPartners, parent)

@@ -4,7 +4,7 @@
 
 namespace {
 // The list's "导入" button finds the dialog by this name.
-const bool registered = (RegisterDialogClass<TfrmExceltoEmp>(QStringLiteral("TfrmExceltoEmp")), true);
+const bool employeeImportRegistered = (RegisterDialogClass<TfrmExceltoEmp>(QStringLiteral("TfrmExceltoEmp")), true);
 } // namespace
 
 TfrmExceltoEmp::TfrmExceltoEmp(QWidget* parent) : TfrmSpreadsheetImport(TImportKind::ikEmployees, parent)

@@ -4,7 +4,7 @@
 
 namespace {
 // The list's "导入" button finds the dialog by this name.
-const bool registered = (RegisterDialogClass<TfrmExcelToSp>(QStringLiteral("TfrmExcelToSp")), true);
+const bool goodsImportRegistered = (RegisterDialogClass<TfrmExcelToSp>(QStringLiteral("TfrmExcelToSp")), true);
 } // namespace
 
 TfrmExcelToSp::TfrmExcelToSp(QWidget* parent) : TfrmSpreadsheetImport(TImportKind::ikGoods, parent)

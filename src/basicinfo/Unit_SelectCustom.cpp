@@ -3,6 +3,7 @@
 #include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditCustom.h"
+#include "core/FormRoutines.h"
 #include "core/Common.h"
 #include "core/DataGrid.h"
 #include "core/Dialogs.h"
@@ -23,15 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-void setGrey(QLineEdit* edit, bool grey)
-{
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, grey ? QColor(Qt::gray) : QColor(Qt::black));
-    edit->setPalette(pal);
-}
 
 const bool kCustomPickerSet = (SetCustomPicker([] {
                                    TfrmSelectCustom frm(nullptr);
@@ -147,7 +139,7 @@ QString TfrmSelectCustom::listText() const
 void TfrmSelectCustom::showHint()
 {
     edtCustom->setText(KeyHint());
-    setGrey(edtCustom, true);
+    SetGreyText(edtCustom, true);
 }
 
 void TfrmSelectCustom::showEvent(QShowEvent* e)
@@ -188,7 +180,7 @@ void TfrmSelectCustom::tvClassChange()
 void TfrmSelectCustom::edtCustomEnter()
 {
     edtCustom->clear();
-    setGrey(edtCustom, false);
+    SetGreyText(edtCustom, false);
 }
 
 void TfrmSelectCustom::edtCustomExit()
@@ -199,7 +191,7 @@ void TfrmSelectCustom::edtCustomExit()
 
 void TfrmSelectCustom::edtCustomKeyDown(int key)
 {
-    if (isEnter(key)) {
+    if (IsEnterKey(key)) {
         if (!IsPickerKeyword(edtCustom->text(), KeyHint()))
             return;
         try {
@@ -249,7 +241,7 @@ void TfrmSelectCustom::btnAddUnitClick()
 
 void TfrmSelectCustom::gdGridKeyDown(int key)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         btnSelectClick();
 }
 
@@ -262,11 +254,11 @@ bool TfrmSelectCustom::FormKeyPress(QKeyEvent* e)
         return true;
     }
     QWidget* f = focusWidget();
-    if (f == edtCustom && (isEnter(key) || key == Qt::Key_Down)) {
+    if (f == edtCustom && (IsEnterKey(key) || key == Qt::Key_Down)) {
         edtCustomKeyDown(key);
         return true;
     }
-    if (f == gdGrid && isEnter(key)) {
+    if (f == gdGrid && IsEnterKey(key)) {
         gdGridKeyDown(key);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditEmployee.h"
+#include "core/FormRoutines.h"
 #include "core/Common.h"
 #include "core/DataGrid.h"
 #include "core/Dialogs.h"
@@ -23,8 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 const bool kEmpPickerSet = (SetEmpPicker([] {
                                 TfrmSelectEmp frm(nullptr);
@@ -191,7 +190,7 @@ void TfrmSelectEmp::btnAddUnitClick()
 
 void TfrmSelectEmp::gdGridKeyDown(int key)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         btnSelectClick();
 }
 
@@ -203,7 +202,7 @@ bool TfrmSelectEmp::FormKeyPress(QKeyEvent* e)
         return true;
     }
     QWidget* f = focusWidget();
-    if (f == gdGrid && isEnter(key)) {
+    if (f == gdGrid && IsEnterKey(key)) {
         gdGridKeyDown(key);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditFeeClass.h"
+#include "core/FormRoutines.h"
 #include "core/Common.h"
 #include "core/DataGrid.h"
 #include "core/Dialogs.h"
@@ -20,8 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 const bool kFeePickerSet = (SetFeePicker(RunFeePicker), true);
 
@@ -135,7 +134,7 @@ void TfrmSelectFee::BitBtn1Click()
 
 void TfrmSelectFee::DBGridKeyDown(int key)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         btnSelectClick();
 }
 
@@ -144,7 +143,7 @@ bool TfrmSelectFee::FormKeyPress(QKeyEvent* e)
     const int key = e->key();
     if (key == Qt::Key_Escape)
         return true; // Esc does nothing here
-    if (focusWidget() == DBGrid && isEnter(key)) {
+    if (focusWidget() == DBGrid && IsEnterKey(key)) {
         DBGridKeyDown(key);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditSp.h"
+#include "core/FormRoutines.h"
 #include "core/ClassTree.h"
 #include "core/Common.h"
 #include "core/DataGrid.h"
@@ -51,23 +52,14 @@ constexpr TSpColumn kColumns[] = {
 
 // The wait cursor over one load; pending window messages go through first
 // so that the picker repaints.
-struct TWaitCursor {
-    TWaitCursor()
+struct TLoadCursor {
+    TLoadCursor()
     {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    ~TLoadCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-void setGrey(QLineEdit* edit, bool grey)
-{
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, grey ? QColor(Qt::gray) : QColor(Qt::black));
-    edit->setPalette(pal);
-}
 
 // The goods picker as the forms below this library open it.
 const bool kGoodsPickerSet = (SetGoodsPicker(RunGoodsPicker), true);
@@ -185,7 +177,7 @@ void TfrmSelectSp::FormCreate()
 void TfrmSelectSp::showHint()
 {
     edtSpKey->setText(KeyHint());
-    setGrey(edtSpKey, true);
+    SetGreyText(edtSpKey, true);
 }
 
 void TfrmSelectSp::ShowSpInfo(const QString& AstrBillType)
@@ -206,7 +198,7 @@ void TfrmSelectSp::ShowSpInfo(const QString& AstrBillType)
 
 void TfrmSelectSp::RefreshRecord(const QString& sWhere, const TParams& params)
 {
-    TWaitCursor wait;
+    TLoadCursor wait;
     TRecordSet& rs = dm->dsQrySelectSp;
     const QString sql = GoodsQueryText(Tdm::SQLOf(rs), sWhere);
     rs.Close();
@@ -239,7 +231,7 @@ void TfrmSelectSp::tvClassClick()
 void TfrmSelectSp::edtSpKeyEnter()
 {
     edtSpKey->clear();
-    setGrey(edtSpKey, false);
+    SetGreyText(edtSpKey, false);
 }
 
 void TfrmSelectSp::edtSpKeyExit()
@@ -250,7 +242,7 @@ void TfrmSelectSp::edtSpKeyExit()
 
 void TfrmSelectSp::edtSpKeyKeyDown(int key)
 {
-    if (isEnter(key)) {
+    if (IsEnterKey(key)) {
         if (!IsPickerKeyword(edtSpKey->text(), KeyHint()))
             return;
         const TPickerClause c = GoodsKeywordClause(edtSpKey->text());
@@ -296,7 +288,7 @@ void TfrmSelectSp::gdGridDblClick() { btnSelectClick(); }
 
 void TfrmSelectSp::gdGridKeyDown(int key)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     const QModelIndex cur = gdGrid->currentIndex();
     if (cur.isValid())
@@ -312,11 +304,11 @@ bool TfrmSelectSp::FormKeyPress(QKeyEvent* e)
         return true;
     }
     QWidget* f = focusWidget();
-    if (f == edtSpKey && (isEnter(key) || key == Qt::Key_Down)) {
+    if (f == edtSpKey && (IsEnterKey(key) || key == Qt::Key_Down)) {
         GuardedCall([&] { edtSpKeyKeyDown(key); });
         return true;
     }
-    if (f == gdGrid && isEnter(key)) {
+    if (f == gdGrid && IsEnterKey(key)) {
         gdGridKeyDown(key);
         return true;
     }

@@ -148,21 +148,11 @@ QString TfrmZlCustom::currentCode() const
 }
 
 namespace {
-template <class F>
-void runEditor(F&& op)
-{
-    try {
-        TfrmEditCustom editor(nullptr);
-        op(editor);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("打开窗体失败。") + ExceptionMessage(e));
-    }
-}
 } // namespace
 
 void TfrmZlCustom::AddRecord()
 {
-    runEditor([](TfrmEditCustom& f) { f.AddRecord(); });
+    RunEditorForm<TfrmEditCustom>([](TfrmEditCustom& f) { f.AddRecord(); });
 }
 
 void TfrmZlCustom::EditRecord()
@@ -174,7 +164,7 @@ void TfrmZlCustom::EditRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    runEditor([&](TfrmEditCustom& f) { f.EditRecord(code); });
+    RunEditorForm<TfrmEditCustom>([&](TfrmEditCustom& f) { f.EditRecord(code); });
 }
 
 void TfrmZlCustom::ViewRecord()
@@ -186,7 +176,7 @@ void TfrmZlCustom::ViewRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    runEditor([&](TfrmEditCustom& f) { f.ViewRecord(code); });
+    RunEditorForm<TfrmEditCustom>([&](TfrmEditCustom& f) { f.ViewRecord(code); });
 }
 
 void TfrmZlCustom::DelRecord()

@@ -113,17 +113,6 @@ bool TfrmZlEmployee::needRows() const
 }
 
 namespace {
-template <class F>
-void runEditor(F&& op)
-{
-    try {
-        TfrmEditEmployee editor(nullptr);
-        op(editor);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("打开窗体失败。") + ExceptionMessage(e));
-    }
-}
-
 QString currentCode()
 {
     return dm->dsQryZlEmployee.FieldByName(QStringLiteral("EmpCode")).AsString().trimmed();
@@ -132,7 +121,7 @@ QString currentCode()
 
 void TfrmZlEmployee::AddRecord()
 {
-    runEditor([](TfrmEditEmployee& f) { f.AddRecord(); });
+    RunEditorForm<TfrmEditEmployee>([](TfrmEditEmployee& f) { f.AddRecord(); });
 }
 
 void TfrmZlEmployee::EditRecord()
@@ -142,7 +131,7 @@ void TfrmZlEmployee::EditRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    runEditor([&](TfrmEditEmployee& f) { f.EditRecord(code); });
+    RunEditorForm<TfrmEditEmployee>([&](TfrmEditEmployee& f) { f.EditRecord(code); });
 }
 
 void TfrmZlEmployee::ViewRecord()
@@ -152,7 +141,7 @@ void TfrmZlEmployee::ViewRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    runEditor([&](TfrmEditEmployee& f) { f.ViewRecord(code); });
+    RunEditorForm<TfrmEditEmployee>([&](TfrmEditEmployee& f) { f.ViewRecord(code); });
 }
 
 void TfrmZlEmployee::DelRecord()

@@ -71,21 +71,11 @@ void TfrmZlFeeClass::RefreshRecord(const QString& AWhere)
 }
 
 namespace {
-template <class F>
-void runEditor(F&& op)
-{
-    try {
-        TfrmEditFeeClass editor(nullptr);
-        op(editor);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("打开窗体失败。") + ExceptionMessage(e));
-    }
-}
 } // namespace
 
 void TfrmZlFeeClass::AddRecord()
 {
-    runEditor([](TfrmEditFeeClass& f) { f.AddRecord(); });
+    RunEditorForm<TfrmEditFeeClass>([](TfrmEditFeeClass& f) { f.AddRecord(); });
 }
 
 void TfrmZlFeeClass::EditRecord()
@@ -94,7 +84,7 @@ void TfrmZlFeeClass::EditRecord()
         ShowWarning(QStringLiteral("当前没有费用项目记录。"));
         return;
     }
-    runEditor([](TfrmEditFeeClass& f) { f.EditRecord(QString()); });
+    RunEditorForm<TfrmEditFeeClass>([](TfrmEditFeeClass& f) { f.EditRecord(QString()); });
 }
 
 void TfrmZlFeeClass::ViewRecord()
@@ -106,7 +96,7 @@ void TfrmZlFeeClass::ViewRecord()
     const QString name = dm->dsQryFeeClass.FieldByName(QStringLiteral("FeeName")).AsString().trimmed();
     if (name.isEmpty())
         return;
-    runEditor([&](TfrmEditFeeClass& f) { f.ViewRecord(name); });
+    RunEditorForm<TfrmEditFeeClass>([&](TfrmEditFeeClass& f) { f.ViewRecord(name); });
 }
 
 void TfrmZlFeeClass::DelRecord()

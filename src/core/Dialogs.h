@@ -3,8 +3,17 @@
 // ExecModal. Tests install a driver that answers boxes and fills dialogs
 // without a nested event loop.
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMargins>
 #include <functional>
+
+// The wait cursor for as long as it lives.
+struct TWaitCursor {
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 using TModalDriver = std::function<int(QDialog&)>;
 

@@ -164,3 +164,10 @@ void AutoColWidth(DataGrid* AGrid)
     for (int pos = 0; pos < n; ++pos)
         AGrid->SetColumnWidth(pos, (chars[pos] + 5) * perChar + 4);
 }
+
+void SetGreyText(QLineEdit* edit, bool grey)
+{
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text, grey ? QColor(Qt::gray) : QColor(Qt::black));
+    edit->setPalette(pal);
+}

@@ -4,9 +4,17 @@
 // columns to their contents.
 #include <QList>
 #include <QString>
+#include <qnamespace.h>
 
+class QLineEdit;
 class QWidget;
 class DataGrid;
+
+// Return or the keypad's Enter.
+inline bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Grey text in the edit (a hint shown in place of a value), or black again.
+void SetGreyText(QLineEdit* edit, bool grey);
 
 // A new record starts: empties every one-line edit and multi-line edit of
 // the form (not the edits inside spin boxes, date pickers or combo boxes)

@@ -8,7 +8,7 @@
 
 namespace {
 const QString kShipped = QStringLiteral(":/schema/Install.ini");
-const QString kSection = QStringLiteral("Install");
+const QString kInstallSection = QStringLiteral("Install");
 
 QString joined(const QString& appPath, const QString& name)
 {
@@ -38,7 +38,7 @@ QString readSecret(const QString& appPath, const QString& key)
     const QString own = InstallFilePath(appPath);
     // A key the folder's file lacks falls back to the shipped value.
     const QString missing = QStringLiteral("\x01missing");
-    QString stored = !appPath.isEmpty() && QFileInfo::exists(own) ? TIniFile(own).ReadString(kSection, key, missing) : missing;
+    QString stored = !appPath.isEmpty() && QFileInfo::exists(own) ? TIniFile(own).ReadString(kInstallSection, key, missing) : missing;
     if (stored == missing)
         stored = shippedValue(key);
     return UnprotectSecret(appPath, stored.trimmed());

@@ -7,7 +7,7 @@
 
 namespace {
 
-void initSodium()
+void initSodiumForHashes()
 {
     static const bool ok = sodium_init() >= 0;
     if (!ok)
@@ -51,7 +51,7 @@ bool IsHashedSecret(const QString& stored)
 {
     if (!stored.startsWith(QLatin1StringView(crypto_pwhash_argon2id_STRPREFIX)))
         return false;
-    initSodium();
+    initSodiumForHashes();
     char buf[crypto_pwhash_STRBYTES];
     if (!toHashBuffer(stored, buf))
         return false;
@@ -62,7 +62,7 @@ bool IsHashedSecret(const QString& stored)
 
 QString HashSecret(const QString& plain)
 {
-    initSodium();
+    initSodiumForHashes();
     const TSecretBytes secret(plain);
     const TSecretHashCost c = currentCost();
     char out[crypto_pwhash_STRBYTES];

@@ -14,37 +14,37 @@
 
 namespace {
 
-QString withSlash(QString p)
+QString endingInSlash(QString p)
 {
     if (!p.endsWith(u'/'))
         p += u'/';
     return p;
 }
 
-QString installedTemplates(const QString& exeDir)
+QString installedTemplatesBeside(const QString& exeDir)
 {
     const QString share = QDir::cleanPath(exeDir + QStringLiteral("/../share/jxc"));
-    return QFileInfo(share + QStringLiteral("/data")).isDir() ? withSlash(share) : QString();
+    return QFileInfo(share + QStringLiteral("/data")).isDir() ? endingInSlash(share) : QString();
 }
 
-QString userFolder(const QString& xdgDataHome, const QString& home)
+QString userProgramFolder(const QString& xdgDataHome, const QString& home)
 {
     // A relative XDG_DATA_HOME is invalid and ignored, as an empty one is.
     const QString base = !xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome)
                              ? xdgDataHome
                              : home + QStringLiteral("/.local/share");
-    return withSlash(QDir::cleanPath(base + QStringLiteral("/jxc")));
+    return endingInSlash(QDir::cleanPath(base + QStringLiteral("/jxc")));
 }
 
 // Templates a newer installation may refresh; every other installed file is
 // the user's from the moment it is copied.
-bool refreshable(const QString& rel)
+bool isRefreshableTemplate(const QString& rel)
 {
     return rel.startsWith(QStringLiteral("Reports/")) || rel.startsWith(QStringLiteral("Excel/")) ||
            rel == QStringLiteral("data/") + TemplateFileName;
 }
 
-QByteArray readWhole(const QString& file)
+QByteArray readTemplateFile(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -52,16 +52,16 @@ QByteArray readWhole(const QString& file)
     return f.readAll();
 }
 
-QByteArray checksum(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+QByteArray sha256Hex(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
-void writeWhole(const QString& file, const QByteArray& bytes)
+void writeFileAtomically(const QString& file, const QByteArray& bytes)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw EFileWriteError(QStringLiteral("写入文件失败：%1").arg(file));
 }
 
-QMap<QString, QByteArray> readRecord(const QString& file)
+QMap<QString, QByteArray> readTemplateRecord(const QString& file)
 {
     QMap<QString, QByteArray> r;
     QFile f(file);
@@ -75,7 +75,7 @@ QMap<QString, QByteArray> readRecord(const QString& file)
     return r;
 }
 
-QByteArray recordText(const QMap<QString, QByteArray>& r)
+QByteArray templateRecordText(const QMap<QString, QByteArray>& r)
 {
     QByteArray text;
     for (auto it = r.cbegin(); it != r.cend(); ++it)
@@ -87,13 +87,13 @@ QByteArray recordText(const QMap<QString, QByteArray>& r)
 
 TProgramFolderChoice ChooseProgramFolder(const QString& exeDir, const QString& xdgDataHome, const QString& home)
 {
-    const QString own = withSlash(QDir::cleanPath(exeDir));
+    const QString own = endingInSlash(QDir::cleanPath(exeDir));
     if (QFileInfo(own + QStringLiteral("data")).isDir())
         return {own, QString()};
-    const QString templates = installedTemplates(own);
+    const QString templates = installedTemplatesBeside(own);
     if (templates.isEmpty())
         return {own, QString()};
-    return {userFolder(xdgDataHome, home), templates};
+    return {userProgramFolder(xdgDataHome, home), templates};
 }
 
 TProgramFolderChoice ChooseOwnProgramFolder()
@@ -104,7 +104,7 @@ TProgramFolderChoice ChooseOwnProgramFolder()
 
 void PrepareProgramFolder(const QString& templates, const QString& folder)
 {
-    const QString dst = withSlash(folder);
+    const QString dst = endingInSlash(folder);
     // The folder holds the key that seals the stored server passwords: a new
     // one is the user's alone.
     if (!QFileInfo::exists(dst)) {
@@ -117,7 +117,7 @@ void PrepareProgramFolder(const QString& templates, const QString& folder)
             throw EFileWriteError(QStringLiteral("不能建立文件夹：%1").arg(dst + QString::fromLatin1(sub)));
 
     const QString recordFile = dst + kTemplateRecordName;
-    const QMap<QString, QByteArray> before = readRecord(recordFile);
+    const QMap<QString, QByteArray> before = readTemplateRecord(recordFile);
     QMap<QString, QByteArray> record = before;
     const QDir src(templates);
     QDirIterator it(templates, QDir::Files, QDirIterator::Subdirectories);
@@ -128,16 +128,16 @@ void PrepareProgramFolder(const QString& templates, const QString& folder)
         if (!QDir().mkpath(QFileInfo(to).path()))
             throw EFileWriteError(QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(to).path()));
         const bool present = QFileInfo::exists(to);
-        if (!refreshable(rel)) {
+        if (!isRefreshableTemplate(rel)) {
             if (!present)
-                writeWhole(to, readWhole(from));
+                writeFileAtomically(to, readTemplateFile(from));
             continue;
         }
-        const QByteArray bytes = readWhole(from);
-        const QByteArray installed = checksum(bytes);
+        const QByteArray bytes = readTemplateFile(from);
+        const QByteArray installed = sha256Hex(bytes);
         const auto last = record.constFind(rel);
         if (!present) {
-            writeWhole(to, bytes);
+            writeFileAtomically(to, bytes);
             record[rel] = installed;
             continue;
         }
@@ -146,15 +146,15 @@ void PrepareProgramFolder(const QString& templates, const QString& folder)
         QFile current(to);
         if (!current.open(QIODevice::ReadOnly))
             continue; // unreadable: not ours to replace
-        const QByteArray now = checksum(current.readAll());
+        const QByteArray now = sha256Hex(current.readAll());
         current.close();
         if (now == installed) {
             record[rel] = installed;
         } else if (last != record.cend() && now == *last) {
-            writeWhole(to, bytes);
+            writeFileAtomically(to, bytes);
             record[rel] = installed;
         }
     }
     if (record != before || !QFileInfo::exists(recordFile))
-        writeWhole(recordFile, recordText(record));
+        writeFileAtomically(recordFile, templateRecordText(record));
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void initSodium()
+void initSodiumForSecrets()
 {
     static const bool ok = sodium_init() >= 0;
     if (!ok)
@@ -129,7 +129,7 @@ QString ProtectSecret(const QString& appPath, const QString& plain)
     QByteArray msg = plain.trimmed().toUtf8();
     if (msg.isEmpty())
         return QString();
-    initSodium();
+    initSodiumForSecrets();
     const QString path = SecretKeyFile(appPath);
     std::optional<QByteArray> key = readKey(path);
     if (!key)
@@ -170,7 +170,7 @@ std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString&
         return std::nullopt;
     std::optional<QByteArray> key;
     try {
-        initSodium();
+        initSodiumForSecrets();
         key = readKey(SecretKeyFile(appPath));
     } catch (const EFileWriteError&) {
         return std::nullopt;

@@ -8,14 +8,14 @@ QString DefaultLookupHost;
 
 namespace {
 
-QString withSlash(const QString& dir)
+QString dirWithSlash(const QString& dir)
 {
     if (dir.isEmpty() || dir.endsWith(u'/'))
         return dir;
     return dir + u'/';
 }
 
-QString backupDir(const QString& appPath) { return withSlash(appPath) + QStringLiteral("Backup"); }
+QString backupDir(const QString& appPath) { return dirWithSlash(appPath) + QStringLiteral("Backup"); }
 
 // The server address as the connections use it: trimmed, or the server
 // dialog's default when missing or blank (no server settings saved yet), so
@@ -30,7 +30,7 @@ QString ServerAddressOrDefault(const QString& stored)
 
 } // namespace
 
-QString SettingsFilePath(const QString& appPath) { return withSlash(appPath) + kSettingsFileName; }
+QString SettingsFilePath(const QString& appPath) { return dirWithSlash(appPath) + kSettingsFileName; }
 
 void WriteFirstRunSettings(const QString& iniPath, const QString& appPath)
 {

@@ -26,7 +26,7 @@ QString& programFolderOverride()
     return f;
 }
 
-QString withSlash(QString p)
+QString folderWithSlash(QString p)
 {
     p = p.trimmed();
     if (!p.endsWith(u'/'))
@@ -56,7 +56,7 @@ Tdm::~Tdm()
 QString Tdm::ProgramFolder()
 {
     if (!programFolderOverride().isEmpty())
-        return withSlash(programFolderOverride());
+        return folderWithSlash(programFolderOverride());
     return ChooseOwnProgramFolder().folder;
 }
 

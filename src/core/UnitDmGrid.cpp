@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("DBGridParams");
+const QString kGridSection = QStringLiteral("DBGridParams");
 
 QString layoutFile(const QString& name) { return AppPath + QStringLiteral("GridDB/") + name + QStringLiteral(".db"); }
 
@@ -43,7 +43,7 @@ void Tdm::GetDBGridCol(const QString& AFileName, DataGrid* AGrid)
         const QString field = AGrid->ColumnFieldName(pos);
         if (field.isEmpty())
             continue;
-        const QString value = ini.ReadString(kSection, columnKey(AGrid, field), QString());
+        const QString value = ini.ReadString(kGridSection, columnKey(AGrid, field), QString());
         if (value.isEmpty())
             continue;
         items[pos] = ParseGridColumnLayout(value);
@@ -60,7 +60,7 @@ void Tdm::SaveDBGridCol(const QString& AFileName, DataGrid* AGrid)
         QDir().mkpath(QFileInfo(file).absolutePath());
         TIniFile ini(file);
         ini.BeginUpdate();
-        ini.EraseSection(kSection);
+        ini.EraseSection(kGridSection);
         const int sortPos = AGrid->SortColumn();
         for (int pos = 0; pos < AGrid->ColumnCount(); ++pos) {
             const QString field = AGrid->ColumnFieldName(pos);
@@ -79,9 +79,9 @@ void Tdm::SaveDBGridCol(const QString& AFileName, DataGrid* AGrid)
             QStringList text;
             for (int v : values)
                 text << QString::number(v);
-            ini.WriteString(kSection, columnKey(AGrid, field), text.join(u','));
+            ini.WriteString(kGridSection, columnKey(AGrid, field), text.join(u','));
         }
-        ini.WriteString(kSection, QStringLiteral("(Default)"),
+        ini.WriteString(kGridSection, QStringLiteral("(Default)"),
                         QStringLiteral("%1,%2").arg(AGrid->RowHeight()).arg(AGrid->RowLines()));
         ini.EndUpdate();
     } catch (...) {

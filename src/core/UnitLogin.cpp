@@ -1,10 +1,12 @@
 #include "core/UnitLogin.h"
 
 #include "core/Dialogs.h"
+#include "core/InputPrompt.h"
 #include "core/IniFile.h"
 #include "core/PasswordHash.h"
 #include "core/UserRights.h"
 #include "core/RunState.h"
+#include "core/ServerLogins.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "core/Unit_GetPassWord.h"
@@ -35,11 +37,6 @@ std::optional<TOperatorInfo> firstOperator(QSqlQuery q)
 }
 
 // Restores the cursor however the lookup ends.
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 const QString kAppTitle = QStringLiteral("岚栎进销存精简版");
 
 } // namespace
@@ -76,6 +73,10 @@ TLoginService::TLoginService(TAdoConnection& con) : con_(con) {}
 
 std::optional<TOperatorInfo> TLoginService::ActiveByCode(const QString& code) const
 {
+    if (server_logins::Installed(con_))
+        return firstOperator(con_.Exec(QStringLiteral("SELECT usercode, username FROM public.jxc_login_names "
+                                                      "WHERE lower(usercode) = lower(:sCode)"),
+                                       {{QStringLiteral("sCode"), code.trimmed()}}));
     return firstOperator(con_.Exec(
         QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UserCode = :sCode AND UseState = 1"),
         {{QStringLiteral("sCode"), code.trimmed()}}));
@@ -83,6 +84,10 @@ std::optional<TOperatorInfo> TLoginService::ActiveByCode(const QString& code) co
 
 std::optional<TOperatorInfo> TLoginService::ActiveByName(const QString& name) const
 {
+    if (server_logins::Installed(con_))
+        return firstOperator(con_.Exec(QStringLiteral("SELECT usercode, username FROM public.jxc_login_names "
+                                                      "WHERE lower(username) = lower(:sName)"),
+                                       {{QStringLiteral("sName"), name.trimmed()}}));
     return firstOperator(con_.Exec(
         QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UserName = :sName AND UseState = 1"),
         {{QStringLiteral("sName"), name.trimmed()}}));
@@ -91,7 +96,9 @@ std::optional<TOperatorInfo> TLoginService::ActiveByName(const QString& name) co
 QStringList TLoginService::ActiveNames() const
 {
     QStringList names;
-    QSqlQuery q = con_.Exec(QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UseState = 1"));
+    QSqlQuery q = con_.Exec(server_logins::Installed(con_)
+                                ? QStringLiteral("SELECT username FROM public.jxc_login_names")
+                                : QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UseState = 1"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -117,6 +124,19 @@ TLoginService::TLoginResult TLoginService::Login(const QString& code, const QStr
 {
     if (nameText.trimmed().isEmpty())
         return TLoginResult::NameBlank;
+    if (server_logins::Installed(con_)) {
+        const TLoginResult r = serverLogin(code, password);
+        if (r == TLoginResult::Refused || r == TLoginResult::NoServerLogin)
+            return r;
+        CurUserCode = code.trimmed();
+        CurUserName = nameText.trimmed();
+        try {
+            TIniFile(iniPath).WriteString(kSecSysSet, QStringLiteral("LastLoginUser"), CurUserCode);
+        } catch (const EFileWriteError& e) {
+            qWarning("login: %s", e.what());
+        }
+        return r;
+    }
     bool upgrade = false;
     if (!CheckLogin(code, password, &upgrade))
         return TLoginResult::Refused;
@@ -137,6 +157,45 @@ TLoginService::TLoginResult TLoginService::Login(const QString& code, const QStr
     } catch (const EFileWriteError& e) {
         qWarning("login: %s", e.what());
     }
+    return TLoginResult::LoggedIn;
+}
+
+TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, const QString& password)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return TLoginResult::Refused;
+    QSqlQuery q =
+        con_.Exec(QStringLiteral("SELECT rolename FROM public.jxc_login_names WHERE lower(usercode) = lower(:sCode)"),
+                  {{QStringLiteral("sCode"), c}});
+    if (!q.next())
+        return TLoginResult::Refused;
+    const QString role = q.value(0).toString();
+    q.finish();
+    if (role.isEmpty()) {
+        // Without a server login only the built-in administrator gets in,
+        // with its stored password, to choose its server password at once.
+        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0)
+            return CheckLogin(c, password) ? TLoginResult::MustChoosePassword : TLoginResult::Refused;
+        return TLoginResult::NoServerLogin;
+    }
+    TConnectionParams p = con_.Params();
+    p.user = role;
+    p.password = NormalizeSecret(password);
+    if (p.password.isEmpty())
+        return TLoginResult::Refused;
+    try {
+        TAdoConnection probe;
+        probe.Open(p);
+    } catch (const EDatabaseError&) {
+        // A server that answers no more is the connection's failure, not a
+        // wrong password.
+        con_.Scalar(QStringLiteral("SELECT 1"));
+        return TLoginResult::Refused;
+    }
+    // From now on the session is the operator's own.
+    con_.Close();
+    con_.Open(p);
     return TLoginResult::LoggedIn;
 }
 
@@ -173,7 +232,23 @@ void TLoginService::SetPassword(const QString& code, const QString& newPassword,
         p.insert(QStringLiteral("sDaan"), HashSecret(*answer));
     }
     sql += QStringLiteral(" WHERE UserCode = :sCode");
-    con_.Execute(sql, p);
+    if (!server_logins::Installed(con_)) {
+        con_.Execute(sql, p);
+        return;
+    }
+    // The operator's server login takes the same password in the same step.
+    con_.BeginTrans();
+    try {
+        con_.Execute(sql, p);
+        server_logins::SaveLogin(con_, code, newPassword);
+        con_.CommitTrans();
+    } catch (...) {
+        try {
+            con_.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -460,10 +535,67 @@ void TfrmLogin::btnLoginClick()
         edtPassWord->selectAll();
         edtPassWord->setFocus();
         return;
+    case TLoginService::TLoginResult::NoServerLogin:
+        ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"),
+                         QStringLiteral("该操作员在服务器上还没有登录密码，请管理员在“系统操作员管理”中为其设置密码后再登陆。"));
+        return;
+    case TLoginService::TLoginResult::MustChoosePassword:
+        if (!chooseServerPassword()) {
+            CurUserCode.clear();
+            CurUserName.clear();
+            return;
+        }
+        FCanLogin = true;
+        accept();
+        return;
     case TLoginService::TLoginResult::LoggedIn:
         FCanLogin = true;
         accept();
         return;
+    }
+}
+
+bool TfrmLogin::chooseServerPassword()
+{
+    ShowLoginMessage(this, QMessageBox::Information, QStringLiteral("提示"),
+                     QStringLiteral("服务器账套的管理员还没有服务器登录密码，请先为管理员设置密码（不能为空）。"));
+    const auto ask = [this](const QString& prompt, QString& value) {
+        TfrmInputPrompt frm(QStringLiteral("设置管理员密码"), prompt, QString(), this);
+        frm.edtValue->setEchoMode(QLineEdit::Password);
+        frm.edtValue->setMaxLength(kPasswordMaxLength);
+        if (ExecModal(frm) != QDialog::Accepted)
+            return false;
+        value = frm.Value();
+        return true;
+    };
+    for (;;) {
+        QString first, second;
+        if (!ask(QStringLiteral("请输入管理员的新密码："), first))
+            return false;
+        if (NormalizeSecret(first).isEmpty()) {
+            ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"), server_logins::kPasswordNeeded);
+            continue;
+        }
+        if (!ask(QStringLiteral("请再次输入管理员的新密码："), second))
+            return false;
+        if (second != first) {
+            ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"),
+                             QStringLiteral("两次输入的密码不一致，请重新输入。"));
+            continue;
+        }
+        try {
+            TLoginService svc(dm->ADOCon);
+            svc.SetPassword(CurUserCode, first);
+            if (svc.Login(CurUserCode, CurUserName, first, SettingsFilePath(AppPath)) ==
+                TLoginService::TLoginResult::LoggedIn)
+                return true;
+            ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"),
+                             QStringLiteral("登陆失败，登陆用户或密码错误，请重新输入您的密码。"));
+            return false;
+        } catch (const EDatabaseError& e) {
+            showDatabaseError(this, e.Message());
+            return false;
+        }
     }
 }
 

@@ -49,13 +49,26 @@ public:
     // (or of another hash cost) and should be replaced.
     bool CheckLogin(const QString& code, const QString& password, bool* needsUpgrade = nullptr) const;
 
-    enum class TLoginResult { LoggedIn, NameBlank, Refused };
+    // MustChoosePassword: the built-in admin of a server account set with
+    // the operators' own logins, logged in with its stored password before
+    // it has a server login (its password is still the empty default): it
+    // must choose a password (SetPassword) before anything else.
+    // NoServerLogin: another operator of such an account set that has no
+    // server login yet (it was there before the logins were installed): the
+    // administrator must give it a password first.
+    enum class TLoginResult { LoggedIn, NameBlank, Refused, MustChoosePassword, NoServerLogin };
     // A whole login attempt with the texts of the form: a blank name is
     // refused first; then CheckLogin. On success sets CurUserCode (trimmed
     // code) and CurUserName (trimmed name text), replaces a plain stored
     // password by its stored form and writes [SysSet] LastLoginUser into
     // `iniPath`. A failure to write either of these two does not undo the
     // login (the next login tries the upgrade again).
+    //
+    // On a server account set with the operators' own logins
+    // (server_logins::Installed) the server checks the password instead: the
+    // login is a connection as the operator's role with the password as the
+    // program compares it, and from then on the connection of the service
+    // is that one (the stored password of the row is not read).
     TLoginResult Login(const QString& code, const QString& nameText, const QString& password,
                        const QString& iniPath);
 
@@ -73,6 +86,7 @@ public:
                      const std::optional<QString>& answer = std::nullopt);
 
 private:
+    TLoginResult serverLogin(const QString& code, const QString& password);
     TAdoConnection& con_;
 };
 
@@ -136,6 +150,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The server password of the built-in admin, chosen (twice) before
+    // anything else; true when it is set and admin logged in with it.
+    bool chooseServerPassword();
     bool FCanLogin = false;
     bool opened_ = false;
 };

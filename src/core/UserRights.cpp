@@ -1,5 +1,7 @@
 #include "core/UserRights.h"
 
+#include "core/ServerLogins.h"
+
 #include "core/PasswordHash.h"
 #include "core/db/TAdoConnection.h"
 
@@ -213,6 +215,9 @@ void TOperatorStore::AddOperator(const TOperatorInput& in)
     // Hash first: a failure there writes nothing.
     const QString password = HashSecret(in.password.trimmed());
     const QString answer = HashSecret(in.answer.trimmed());
+    const bool logins = server_logins::Installed(con_);
+    if (logins && NormalizeSecret(in.password).isEmpty())
+        throw EDatabaseError(server_logins::kPasswordNeeded);
     inTransaction(con_, [&] {
         con_.Execute(QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState, UserWenTi, "
                                     "UserDaan, UserNote) VALUES (:sCode, :sName, :sPwd, :iState, :sWenTi, :sDaan, :sNote)"),
@@ -228,6 +233,9 @@ void TOperatorStore::AddOperator(const TOperatorInput& in)
                                     "IfForm, CanPop) SELECT :sCode, MainKey, UpKey, TRIM(ModuleEnName), "
                                     "TRIM(ModuleChName), IfForm, 0 FROM ZlFunModule"),
                      {{QStringLiteral("sCode"), code}});
+        // The operator's server login, in the same transaction.
+        if (logins)
+            server_logins::SaveLogin(con_, code, in.password);
     });
 }
 
@@ -250,7 +258,13 @@ void TOperatorStore::UpdateOperator(const QString& code, const TOperatorInput& i
         sql += QStringLiteral(", UserDaan = :sDaan");
         p.insert(QStringLiteral("sDaan"), HashSecret(in.answer.trimmed()));
     }
-    con_.Execute(sql + QStringLiteral(" WHERE UserCode = :sCode"), p);
+    const bool logins = server_logins::Installed(con_);
+    inTransaction(con_, [&] {
+        con_.Execute(sql + QStringLiteral(" WHERE UserCode = :sCode"), p);
+        if (logins)
+            server_logins::SaveLogin(con_, code,
+                                     in.password.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(in.password));
+    });
 }
 
 void TOperatorStore::DeleteOperator(const QString& code)
@@ -259,6 +273,8 @@ void TOperatorStore::DeleteOperator(const QString& code)
     inTransaction(con_, [&] {
         con_.Execute(QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode = :sCode"), p);
         con_.Execute(QStringLiteral("DELETE FROM ZlUserModule WHERE UserCode = :sCode"), p);
+        if (server_logins::Installed(con_))
+            server_logins::DropLogin(con_, code);
     });
 }
 
@@ -285,8 +301,14 @@ bool TOperatorStore::PasswordMatches(const QString& code, const QString& typed)
 
 void TOperatorStore::SetPassword(const QString& code, const QString& newPassword)
 {
-    con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
-                 {{QStringLiteral("sPwd"), HashSecret(newPassword.trimmed())}, {QStringLiteral("sCode"), code.trimmed()}});
+    const QString stored = HashSecret(newPassword.trimmed());
+    const bool logins = server_logins::Installed(con_);
+    inTransaction(con_, [&] {
+        con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
+                     {{QStringLiteral("sPwd"), stored}, {QStringLiteral("sCode"), code.trimmed()}});
+        if (logins)
+            server_logins::SaveLogin(con_, code, newPassword);
+    });
 }
 
 QString TOperatorStore::HintQuestion(const QString& code) const

@@ -28,7 +28,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-namespace C = TradingCol;
+namespace TC = TradingCol;
 
 namespace {
 
@@ -140,14 +140,14 @@ void TfrmTradingBill::LoadHeader(const TRecordSet& h)
 
 QList<TfrmGoodsBill::TLineNumber> TfrmTradingBill::LineNumbers() const
 {
-    return {{u"SpQty"_s, C::Qty, gCountSet},
-            {u"SpPrice"_s, C::Price, gPriceSet},
-            {u"JK"_s, C::Discount, QString()},
-            {u"JKPrice"_s, C::DiscPrice, gPriceSet},
-            {u"SpMoney"_s, C::Amount, gMoneySet}};
+    return {{u"SpQty"_s, TC::Qty, gCountSet},
+            {u"SpPrice"_s, TC::Price, gPriceSet},
+            {u"JK"_s, TC::Discount, QString()},
+            {u"JKPrice"_s, TC::DiscPrice, gPriceSet},
+            {u"SpMoney"_s, TC::Amount, gMoneySet}};
 }
 
-int TfrmTradingBill::NoteColumn() const { return C::Note; }
+int TfrmTradingBill::NoteColumn() const { return TC::Note; }
 
 // --- virtual operations --------------------------------------------------
 
@@ -260,7 +260,7 @@ void TfrmTradingBill::btnQueryPriceClick()
         return;
     }
     const int row = strGrid->Row();
-    const QString spCode = strGrid->Cells(C::Code, row).trimmed();
+    const QString spCode = strGrid->Cells(TC::Code, row).trimmed();
     if (spCode.isEmpty()) {
         ShowInfo(u"请选择该行的商品信息。"_s);
         return;
@@ -276,9 +276,9 @@ void TfrmTradingBill::btnQueryPriceClick()
                                       QDate::currentDate());
         ExecModal(dlg);
         if (!dlg.FstrPrice.isEmpty()) {
-            strGrid->SetCells(C::Price, row, dlg.FstrPrice);
-            strGrid->SetCells(C::Discount, row, dlg.FJK);
-            strGrid->SetCells(C::DiscPrice, row, dlg.FJKPrice);
+            strGrid->SetCells(TC::Price, row, dlg.FstrPrice);
+            strGrid->SetCells(TC::Discount, row, dlg.FJK);
+            strGrid->SetCells(TC::DiscPrice, row, dlg.FJKPrice);
             strGridClick();
         }
     } catch (const std::exception& e) {
@@ -306,7 +306,7 @@ void TfrmTradingBill::edtYhMoneyKeyUp()
 bool TfrmTradingBill::strGridKeyPress(const QString& text)
 {
     const int col = strGrid->Col();
-    if (col >= C::Qty && col <= C::DiscPrice)
+    if (col >= TC::Qty && col <= TC::DiscPrice)
         return IsNumberKey(text);
     return true;
 }

@@ -39,6 +39,10 @@ struct TMenuItemDef {
 };
 
 // The whole menu in display order: each top menu followed by its items.
+// The box shown for a menu item, or a home-page button, that the operator
+// may not use.
+inline const QString kNoRightText = QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");
+
 std::span<const TMenuItemDef> MainMenuItems();
 // The entry of an item by name (letter case ignored), or null.
 const TMenuItemDef* FindMenuItem(const QString& name);

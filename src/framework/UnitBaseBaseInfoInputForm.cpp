@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -123,3 +124,23 @@ bool DropsAmountKey(const QKeyEvent* e, bool minus)
             return true;
     return false;
 }
+
+QLineEdit* NewInfoEdit(QWidget* parent, const char* name, int minWidth)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(minWidth);
+    return e;
+}
+
+QLabel* NewInfoLabel(QWidget* parent, const QString& text, QWidget* buddy, bool required)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (required)
+        l->setStyleSheet(QStringLiteral("color: red;"));
+    return l;
+}
+
+void ShowOpenFailure(const std::exception& e) { ShowError(QStringLiteral("打开窗体失败。") + ExceptionMessage(e)); }

@@ -21,6 +21,8 @@
 #include "framework/UnitBaseEditorRules.h"
 #include "framework/UnitBaseInputForm.h"
 
+#include <exception>
+
 class QToolButton;
 
 class QKeyEvent;
@@ -28,6 +30,29 @@ class QKeyEvent;
 // type anything but ASCII digits and "." (and "-" with `minus`); Backspace,
 // Tab, Enter and keys that type nothing pass.
 bool DropsAmountKey(const QKeyEvent* e, bool minus);
+
+class QLabel;
+class QLineEdit;
+
+// The editors' building blocks: a one-line edit named `name`, and the label
+// of a field (right-aligned, red when the field must be filled).
+QLineEdit* NewInfoEdit(QWidget* parent, const char* name, int minWidth = 160);
+QLabel* NewInfoLabel(QWidget* parent, const QString& text, QWidget* buddy, bool required = false);
+
+// Opens a new editor of class E and runs `op` on it (its AddRecord,
+// EditRecord or ViewRecord); when the editor cannot open, says
+// "打开窗体失败。" and why.
+void ShowOpenFailure(const std::exception& e);
+template <class E, class F>
+void RunEditorForm(F&& op)
+{
+    try {
+        E editor(nullptr);
+        op(editor);
+    } catch (const std::exception& e) {
+        ShowOpenFailure(e);
+    }
+}
 
 class TfrmBaseBaseInfoInput : public TfrmBaseInput {
     Q_OBJECT

@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // The field choice: refilled each time its list opens; typed keys are
 // dropped, so a field is only chosen from the list.
@@ -56,7 +55,7 @@ QDateEdit* DatePicker(QWidget* parent, const char* name)
     auto* d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(kDateFormat);
+    d->setDisplayFormat(kSearchDateFormat);
     return d;
 }
 
@@ -206,8 +205,8 @@ void TfrmBaseDataLeftManager::StartList()
 {
     const QDate today = QDate::currentDate();
     FSearchObj = StartSearch(today);
-    dt1->setDate(QDate::fromString(FSearchObj.FBeginDate, kDateFormat));
-    dt2->setDate(QDate::fromString(FSearchObj.FEndDate, kDateFormat));
+    dt1->setDate(QDate::fromString(FSearchObj.FBeginDate, kSearchDateFormat));
+    dt2->setDate(QDate::fromString(FSearchObj.FEndDate, kSearchDateFormat));
     const auto select = [](QListWidget* list, const QString& text) {
         const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
         if (!found.isEmpty())
@@ -249,8 +248,8 @@ void TfrmBaseDataLeftManager::btnAllClick()
 
 void TfrmBaseDataLeftManager::btnSearchClick()
 {
-    FSearchObj.FBeginDate = dt1->date().toString(kDateFormat);
-    FSearchObj.FEndDate = dt2->date().toString(kDateFormat);
+    FSearchObj.FBeginDate = dt1->date().toString(kSearchDateFormat);
+    FSearchObj.FEndDate = dt2->date().toString(kSearchDateFormat);
     if (cbbField->currentIndex() >= 0)
         FSearchObj.FFieldName = cbbField->currentData().value<TFieldObj>().FEnName;
     FSearchObj.FFieldValue = edtKey->text().trimmed();
@@ -266,8 +265,8 @@ void TfrmBaseDataLeftManager::cbbFieldDropDown()
 
 void TfrmBaseDataLeftManager::ApplyRange(const TDateRange& r)
 {
-    FSearchObj.FBeginDate = r.first.toString(kDateFormat);
-    FSearchObj.FEndDate = r.last.toString(kDateFormat);
+    FSearchObj.FBeginDate = r.first.toString(kSearchDateFormat);
+    FSearchObj.FEndDate = r.last.toString(kSearchDateFormat);
     dt1->setDate(r.first);
     dt2->setDate(r.last);
     SearchAgain();
@@ -277,7 +276,7 @@ void TfrmBaseDataLeftManager::lsbYearClick(QListWidgetItem* item)
 {
     if (!item)
         return;
-    const QDate begin = QDate::fromString(FSearchObj.FBeginDate, kDateFormat);
+    const QDate begin = QDate::fromString(FSearchObj.FBeginDate, kSearchDateFormat);
     const int y = begin.isValid() ? begin.year() : QDate::currentDate().year();
     if (const auto r = QuickRange(item->text(), y, QDate::currentDate().year()))
         ApplyRange(*r);

@@ -6,15 +6,14 @@
 #include <QStringList>
 
 namespace {
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 }
 
 TSearchObj StartSearch(const QDate& today)
 {
     TSearchObj s;
     const QDate first(today.year(), today.month(), 1);
-    s.FBeginDate = first.toString(kDateFormat);
-    s.FEndDate = QDate(today.year(), today.month(), first.daysInMonth()).toString(kDateFormat);
+    s.FBeginDate = first.toString(kSearchDateFormat);
+    s.FEndDate = QDate(today.year(), today.month(), first.daysInMonth()).toString(kSearchDateFormat);
     return s;
 }
 
@@ -66,8 +65,8 @@ std::optional<TDateRange> QuickRange(const QString& item, int rangeYear, int cur
 TListQuery DocumentListQuery(const QString& designSql, const TSearchObj& s, const QString& ownConditions)
 {
     TListQuery q;
-    const QDate d1 = QDate::fromString(s.FBeginDate.trimmed(), kDateFormat);
-    const QDate d2 = QDate::fromString(s.FEndDate.trimmed(), kDateFormat);
+    const QDate d1 = QDate::fromString(s.FBeginDate.trimmed(), kSearchDateFormat);
+    const QDate d2 = QDate::fromString(s.FEndDate.trimmed(), kSearchDateFormat);
     QString where;
     if (d1.isValid() && d2.isValid()) {
         where = QStringLiteral(" WHERE ") + SqlDialect::Period(QStringLiteral("dDate"));

@@ -12,6 +12,9 @@
 
 #include <QDate>
 #include <QString>
+
+// How the search keeps its period: yyyy-MM-dd.
+inline const QString kSearchDateFormat = QStringLiteral("yyyy-MM-dd");
 #include <optional>
 
 enum TBillState { bsComfir, bsCancel, bsAll, bsOver, bsNotOver };

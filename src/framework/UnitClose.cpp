@@ -37,7 +37,7 @@ QPushButton* bigButton(QWidget* parent, const char* name, const QString& text, c
 }
 
 // The menu's backup commands, under the names the menu table gives them.
-const bool registered = [] {
+const bool backupCommandsRegistered = [] {
     RegisterMenuCommand(QStringLiteral("mmBackup"), [](int) { backup::MenuBackup(); });
     RegisterMenuCommand(QStringLiteral("mmRest"), [](int) { backup::MenuRestore(); });
     RegisterMenuCommand(QStringLiteral("mmReBuildData"), [](int) { backup::MenuCompact(); });

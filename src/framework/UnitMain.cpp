@@ -31,7 +31,6 @@ std::function<bool()> TfrmMain::ConfirmExit;
 
 namespace {
 
-const QString kNoRight = QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");
 const QString kProgramTitle = QStringLiteral("岚栎进销存精简版");
 
 // The tab widget of the pages; reports every removed tab, also that of a
@@ -692,7 +691,7 @@ void TfrmMain::ReminderClick(const QString& itemName)
     if (!def || !a || !TargetAvailable(*def))
         return;
     if (!a->isEnabled()) {
-        ShowInfo(kNoRight);
+        ShowInfo(kNoRightText);
         return;
     }
     a->trigger();

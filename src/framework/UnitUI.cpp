@@ -26,7 +26,6 @@ JXC_REGISTER_PAGE(TfrmUI)
 
 namespace {
 
-const QString kNoRight = QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");
 const QString kNoRightGoods = QStringLiteral("对不起，您没有查看该应用的权限，请您与管理员联系。");
 const char* const kItemProperty = "menuItem";
 
@@ -672,7 +671,7 @@ void TfrmUI::ButtonClick(QToolButton* button)
         main->ItemClick(item);
         return;
     }
-    ShowInfo(item.compare(QStringLiteral("mmSpInfo"), Qt::CaseInsensitive) == 0 ? kNoRightGoods : kNoRight);
+    ShowInfo(item.compare(QStringLiteral("mmSpInfo"), Qt::CaseInsensitive) == 0 ? kNoRightGoods : kNoRightText);
 }
 
 void TfrmUI::Panel2MouseEnter(QToolButton* button)

@@ -23,11 +23,6 @@
 
 namespace {
 
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 // Keeps an edit to the characters `accept` allows, however they arrive:
 // typed (the whole character is judged), pasted, or committed by an input
 // method. A refused character is dropped and the warning shown; the keys

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 namespace {
-const bool registered = (RegisterDialogClass<TfrmInitSys>(QStringLiteral("TfrmInitSys")), true);
+const bool initSysRegistered = (RegisterDialogClass<TfrmInitSys>(QStringLiteral("TfrmInitSys")), true);
 }
 
 TfrmInitSys::TfrmInitSys(QWidget* parent)

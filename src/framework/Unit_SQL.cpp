@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool registered = (RegisterDialogClass<TfrmSQL>(QStringLiteral("TfrmSQL")), true);
+const bool sqlConsoleRegistered = (RegisterDialogClass<TfrmSQL>(QStringLiteral("TfrmSQL")), true);
 }
 
 TfrmSQL::TfrmSQL(QWidget* parent) : TfrmBase(parent)

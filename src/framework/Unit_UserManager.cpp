@@ -1,6 +1,7 @@
 #include "framework/Unit_UserManager.h"
 
 #include "core/DataGrid.h"
+#include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
@@ -40,11 +41,6 @@ enum : int {
 
 const QString kUserListSql =
     QStringLiteral("SELECT UserCode, UserName, UseState, UserNote FROM ZlUserInfo ORDER BY UserCode");
-
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QString errorText(const std::exception& e)
 {

@@ -2,7 +2,7 @@
 
 namespace {
 
-TAdvanceKind MakeReceipt()
+TAdvanceKind makeAdvanceReceipt()
 {
     TAdvanceKind k;
     k.billType = 1;
@@ -26,7 +26,7 @@ TAdvanceKind MakeReceipt()
     return k;
 }
 
-TAdvanceKind MakePayment()
+TAdvanceKind makeAdvancePayment()
 {
     TAdvanceKind k;
     k.billType = 2;
@@ -54,10 +54,10 @@ TAdvanceKind MakePayment()
 
 const TAdvanceKind& AdvanceKind(int billType)
 {
-    static const TAdvanceKind receipt = MakeReceipt();
-    static const TAdvanceKind payment = MakePayment();
+    static const TAdvanceKind receipt = makeAdvanceReceipt();
+    static const TAdvanceKind payment = makeAdvancePayment();
     static const TAdvanceKind none = [] {
-        TAdvanceKind k = MakeReceipt();
+        TAdvanceKind k = makeAdvanceReceipt();
         k.billType = 0;
         return k;
     }();

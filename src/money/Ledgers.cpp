@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/db/TRecordSet.h"
+#include "money/OpenDocumentQuery.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +28,6 @@ const TSideSources& SourcesOf(TLedgerSide side)
     return side == TLedgerSide::Receivable ? receivable : payable;
 }
 
-const QString kBill = u"COALESCE(BillMoney, 0)"_s;
-const QString kDiscount = u"COALESCE(NotGetMoney, 0)"_s;
-const QString kSettled = u"COALESCE(GetedMoney, 0)"_s;
 
 QString Negated(const QString& v) { return u"0 - ("_s + v + u')'; }
 
@@ -72,13 +70,13 @@ TReportQuery LedgerQuery(TLedgerSide side, const TReportPeriod& period, TSettled
         };
         return u"SELECT '%1' AS Src, UnitCode, TheUnit, %2 AS BillMoney, %3 AS NotGetMoney, %4 AS GetPay, "
                "%5 AS GetedMoney, %6 AS NoGetMoney FROM %7 WHERE IsSH = 1 AND %8 GROUP BY UnitCode, TheUnit"_s
-            .arg(isReturn ? u"R"_s : u"D"_s, sum(kBill), sum(kDiscount), sum(kBill + u" - "_s + kDiscount),
-                 sum(kSettled), sum(kBill + u" - "_s + kDiscount + u" - "_s + kSettled), table, dates);
+            .arg(isReturn ? u"R"_s : u"D"_s, sum(DocAmount::Bill), sum(DocAmount::Discount), sum(DocAmount::Bill + u" - "_s + DocAmount::Discount),
+                 sum(DocAmount::Settled), sum(DocAmount::Bill + u" - "_s + DocAmount::Discount + u" - "_s + DocAmount::Settled), table, dates);
     };
     const QString opening =
         u"SELECT 'O' AS Src, UnitCode, TheUnit, SUM(%1) AS BillMoney, 0 AS NotGetMoney, SUM(%1) AS GetPay, "
         "SUM(%2) AS GetedMoney, SUM(%1 - %2) AS NoGetMoney FROM ZlInitMoney WHERE BillType = %3 AND IsSH = 1 AND "
-        "%4 GROUP BY UnitCode, TheUnit"_s.arg(kBill, kSettled)
+        "%4 GROUP BY UnitCode, TheUnit"_s.arg(DocAmount::Bill, DocAmount::Settled)
             .arg(s.openingType)
             .arg(dates);
     QString filter;
@@ -134,22 +132,22 @@ TReportQuery StatementQuery(TLedgerSide side, const TReportPeriod& period, const
             columns << values.at(i) + u" AS \""_s + names.at(i) + u'"';
         return u"SELECT "_s + columns.join(u", "_s);
     };
-    const QString due = kBill + u" - "_s + kDiscount;
-    const QString open = due + u" - "_s + kSettled;
+    const QString due = DocAmount::Bill + u" - "_s + DocAmount::Discount;
+    const QString open = due + u" - "_s + DocAmount::Settled;
     const auto state = [](const QString& dueValue) {
-        return u"CASE WHEN "_s + dueValue + u" = "_s + kSettled + u" THEN '已结算' ELSE '未结算' END"_s;
+        return u"CASE WHEN "_s + dueValue + u" = "_s + DocAmount::Settled + u" THEN '已结算' ELSE '未结算' END"_s;
     };
     const auto document = [&](const QString& table, const QString& man, const QString& note, const QString& text,
                               bool isReturn) {
         const auto shown = [&](const QString& v) { return isReturn ? Negated(v) : v; };
         return select({u"BillCode"_s, u"dDate"_s, man, u'\'' + text + u'\'', u"UnitCode"_s, u"TheUnit"_s,
-                       u"DBillCode"_s, u"FpCode"_s, shown(kBill), shown(kDiscount), shown(due), shown(kSettled),
+                       u"DBillCode"_s, u"FpCode"_s, shown(DocAmount::Bill), shown(DocAmount::Discount), shown(due), shown(DocAmount::Settled),
                        shown(open), state(due), u"OperMan"_s, u"SHMan"_s, note}) +
                u" FROM "_s + table + u" WHERE IsSH = 1"_s;
     };
     const QString opening = select({u"BillCode"_s, u"dDate"_s, u"InMan"_s, u'\'' + s.openingText + u'\'',
-                                    u"UnitCode"_s, u"TheUnit"_s, u"''"_s, u"''"_s, kBill, u"0"_s, kBill, kSettled,
-                                    kBill + u" - "_s + kSettled, state(kBill), u"OperMan"_s, u"SHMan"_s,
+                                    u"UnitCode"_s, u"TheUnit"_s, u"''"_s, u"''"_s, DocAmount::Bill, u"0"_s, DocAmount::Bill, DocAmount::Settled,
+                                    DocAmount::Bill + u" - "_s + DocAmount::Settled, state(DocAmount::Bill), u"OperMan"_s, u"SHMan"_s,
                                     u"InNote"_s}) +
                             u" FROM ZlInitMoney WHERE BillType = %1"_s.arg(s.openingType);
     TReportQuery q;

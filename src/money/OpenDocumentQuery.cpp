@@ -31,26 +31,23 @@ QString selectOf(const QString& code, const QString& date, const QString& unitCo
     return u"SELECT "_s + columns.join(u", "_s);
 }
 
-const QString kBill = u"COALESCE(BillMoney, 0)"_s;
-const QString kDiscount = u"COALESCE(NotGetMoney, 0)"_s;
-const QString kSettled = u"COALESCE(GetedMoney, 0)"_s;
 
 QString documentSelect(const TDocumentSource& s, const QString& period)
 {
-    const QString due = kBill + u" - "_s + kDiscount;
-    const QString open = due + u" - "_s + kSettled;
+    const QString due = DocAmount::Bill + u" - "_s + DocAmount::Discount;
+    const QString open = due + u" - "_s + DocAmount::Settled;
     const auto shown = [&s](const QString& v) { return s.isReturn ? u"0 - ("_s + v + u')' : v; };
-    return selectOf(u"BillCode"_s, u"dDate"_s, u"UnitCode"_s, u"TheUnit"_s, s.handler, shown(kBill),
-                    shown(kDiscount), shown(due), shown(kSettled), shown(open), s.note) +
-           u" FROM "_s + s.table + u" WHERE IsSH = 1 AND UnitCode = :sCode AND "_s + due + u" <> "_s + kSettled +
+    return selectOf(u"BillCode"_s, u"dDate"_s, u"UnitCode"_s, u"TheUnit"_s, s.handler, shown(DocAmount::Bill),
+                    shown(DocAmount::Discount), shown(due), shown(DocAmount::Settled), shown(open), s.note) +
+           u" FROM "_s + s.table + u" WHERE IsSH = 1 AND UnitCode = :sCode AND "_s + due + u" <> "_s + DocAmount::Settled +
            period;
 }
 
 QString openingSelect(int billType, const QString& period)
 {
-    return selectOf(u"BillCode"_s, u"dDate"_s, u"UnitCode"_s, u"TheUnit"_s, u"InMan"_s, kBill, u"0"_s, kBill,
-                    kSettled, kBill + u" - "_s + kSettled, u"InNote"_s) +
-           u" FROM ZlInitMoney WHERE IsSH = 1 AND UnitCode = :sCode AND "_s + kBill + u" <> "_s + kSettled +
+    return selectOf(u"BillCode"_s, u"dDate"_s, u"UnitCode"_s, u"TheUnit"_s, u"InMan"_s, DocAmount::Bill, u"0"_s, DocAmount::Bill,
+                    DocAmount::Settled, DocAmount::Bill + u" - "_s + DocAmount::Settled, u"InNote"_s) +
+           u" FROM ZlInitMoney WHERE IsSH = 1 AND UnitCode = :sCode AND "_s + DocAmount::Bill + u" <> "_s + DocAmount::Settled +
            period + u" AND BillType = %1"_s.arg(billType);
 }
 

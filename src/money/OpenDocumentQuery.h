@@ -22,6 +22,15 @@
 class TRecordSet;
 
 // The result columns, the same for every kind of row, in this order.
+// The SQL terms of a document's amounts that the open-document query and
+// the ledgers read: the document's amount, the discount given at its
+// settlement, and what was settled.
+namespace DocAmount {
+inline const QString Bill = QStringLiteral("COALESCE(BillMoney, 0)");
+inline const QString Discount = QStringLiteral("COALESCE(NotGetMoney, 0)");
+inline const QString Settled = QStringLiteral("COALESCE(GetedMoney, 0)");
+} // namespace DocAmount
+
 namespace OpenDocCol {
 inline const QString BillCode = QStringLiteral("单据编号");
 inline const QString Date = QStringLiteral("业务日期");

@@ -20,7 +20,7 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-namespace C = FeeCol;
+namespace FC = FeeCol;
 
 // --- the form ----------------------------------------------------------------
 
@@ -63,7 +63,7 @@ TfrmFeeBill::TfrmFeeBill(const TMoneyKind& kind, QWidget* parent)
     connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
-        strGrid->SetCell(C::Fee, 1);
+        strGrid->SetCell(FC::Fee, 1);
     });
     connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
     connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
@@ -76,10 +76,10 @@ TfrmFeeBill::~TfrmFeeBill() = default;
 void TfrmFeeBill::InitGrid()
 {
     TfrmBaseBillInput::InitGrid();
-    strGrid->SetCells(C::Amount, 0, kind_.amountTitle);
+    strGrid->SetCells(FC::Amount, 0, kind_.amountTitle);
     for (int c = 0; c < kind_.feeColWidths.size() && c < strGrid->ColCount(); ++c)
         strGrid->SetColWidth(c, kind_.feeColWidths[c]);
-    strGrid->SetColMaxLength(C::Note, TextColumnWidth(kind_.lineTable, u"FeeNote"_s));
+    strGrid->SetColMaxLength(FC::Note, TextColumnWidth(kind_.lineTable, u"FeeNote"_s));
 }
 
 // --- entry points --------------------------------------------------------
@@ -160,7 +160,7 @@ bool TfrmFeeBill::NewBill()
     cbbBank->SetAccountText(QString());
     edtEmp->setText(gDefaultEmp);
     ClearLines();
-    strGrid->SetCell(C::Fee, 1);
+    strGrid->SetCell(FC::Fee, 1);
     return true;
 }
 
@@ -248,7 +248,7 @@ void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const 
     }
     if (r != ffPlaced)
         return;
-    strGrid->FocusCell(C::Amount, row);
+    strGrid->FocusCell(FC::Amount, row);
     Recompute();
 }
 
@@ -277,13 +277,13 @@ void TfrmFeeBill::mmDelClick()
         return;
     const int row = strGrid->Row();
     if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(kind_.lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
+        DeleteDetailInfo(kind_.lineTable, edtCode->text(), strGrid->Cells(FC::SH, row).trimmed().toInt());
     Recompute();
 }
 
 bool TfrmFeeBill::strGridKeyPress(const QString& text)
 {
-    if (strGrid->Col() != C::Amount)
+    if (strGrid->Col() != FC::Amount)
         return true;
     for (QChar ch : text)
         if (!((ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u'-'))

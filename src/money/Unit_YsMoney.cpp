@@ -7,6 +7,7 @@
 #include "core/UnitMsgDialog.h"
 #include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
+#include "framework/UnitBaseBaseInfoInputForm.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "money/Unit_EditInitMoney.h"
 #include "framework/AppGuard.h"
@@ -20,15 +21,12 @@ namespace {
 const QString kNoBalance = u"当前没有期初账款管理记录。"_s;
 
 template <class F>
-void runEditor(int billType, F&& op)
+void runOpeningEditor(int billType, F&& op)
 {
-    try {
-        TfrmEditInitMoney editor(nullptr);
+    RunEditorForm<TfrmEditInitMoney>([&](TfrmEditInitMoney& editor) {
         editor.iBillType = billType;
         op(editor);
-    } catch (const std::exception& e) {
-        ShowError(u"打开窗体失败。"_s + ExceptionMessage(e));
-    }
+    });
 }
 
 } // namespace
@@ -103,7 +101,7 @@ void TfrmInitMoneyList::RefreshRecord(const QString& AWhere)
 
 void TfrmInitMoneyList::AddRecord()
 {
-    runEditor(kind_.billType, [](TfrmEditInitMoney& f) { f.AddRecord(); });
+    runOpeningEditor(kind_.billType, [](TfrmEditInitMoney& f) { f.AddRecord(); });
 }
 
 void TfrmInitMoneyList::EditRecord()
@@ -121,7 +119,7 @@ void TfrmInitMoneyList::EditRecord()
         ShowError(e.Message());
         return;
     }
-    runEditor(kind_.billType, [](TfrmEditInitMoney& f) { f.EditRecord(QString()); });
+    runOpeningEditor(kind_.billType, [](TfrmEditInitMoney& f) { f.EditRecord(QString()); });
 }
 
 void TfrmInitMoneyList::ViewRecord()
@@ -131,7 +129,7 @@ void TfrmInitMoneyList::ViewRecord()
         return;
     }
     const QString code = currentCode();
-    runEditor(kind_.billType, [&](TfrmEditInitMoney& f) { f.ViewRecord(code); });
+    runOpeningEditor(kind_.billType, [&](TfrmEditInitMoney& f) { f.ViewRecord(code); });
 }
 
 void TfrmInitMoneyList::DelRecord()

@@ -7,6 +7,7 @@
 #include "core/UnitMsgDialog.h"
 #include "core/UnitProcess.h"
 #include "framework/MainMenu.h"
+#include "framework/UnitBaseBaseInfoInputForm.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "money/AdvanceBill.h"
 #include "money/AdvanceKinds.h"
@@ -121,21 +122,18 @@ void TfrmAdvanceList::reload(const QString& code)
 
 namespace {
 template <class F>
-void runEditor(int billType, F&& op)
+void runAdvanceEditor(int billType, F&& op)
 {
-    try {
-        TfrmYsYfMoneyBill editor(nullptr);
+    RunEditorForm<TfrmYsYfMoneyBill>([&](TfrmYsYfMoneyBill& editor) {
         editor.iBillType = billType;
         op(editor);
-    } catch (const std::exception& e) {
-        ShowError(AdvanceTexts::OpenFailed + ExceptionMessage(e));
-    }
+    });
 }
 } // namespace
 
 void TfrmAdvanceList::AddRecord()
 {
-    runEditor(billType_, [](TfrmYsYfMoneyBill& f) { f.AddRecord(); });
+    runAdvanceEditor(billType_, [](TfrmYsYfMoneyBill& f) { f.AddRecord(); });
 }
 
 void TfrmAdvanceList::EditRecord()
@@ -149,7 +147,7 @@ void TfrmAdvanceList::EditRecord()
         return;
     }
     const QString code = currentCode();
-    runEditor(billType_, [&](TfrmYsYfMoneyBill& f) { f.EditRecord(code); });
+    runAdvanceEditor(billType_, [&](TfrmYsYfMoneyBill& f) { f.EditRecord(code); });
 }
 
 void TfrmAdvanceList::ViewRecord()
@@ -159,7 +157,7 @@ void TfrmAdvanceList::ViewRecord()
         return;
     }
     const QString code = currentCode();
-    runEditor(billType_, [&](TfrmYsYfMoneyBill& f) { f.ViewRecord(code); });
+    runAdvanceEditor(billType_, [&](TfrmYsYfMoneyBill& f) { f.ViewRecord(code); });
 }
 
 void TfrmAdvanceList::DelRecord()

@@ -77,22 +77,12 @@ void TfrmZlBank::RefreshRecord(const QString& AWhere)
 }
 
 namespace {
-template <class F>
-void runEditor(F&& op)
-{
-    try {
-        TfrmEditBank editor(nullptr);
-        op(editor);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("打开窗体失败。") + ExceptionMessage(e));
-    }
-}
 const QString kNoAccount = QStringLiteral("当前没有银行帐户信息。");
 } // namespace
 
 void TfrmZlBank::AddRecord()
 {
-    runEditor([](TfrmEditBank& f) { f.AddRecord(); });
+    RunEditorForm<TfrmEditBank>([](TfrmEditBank& f) { f.AddRecord(); });
 }
 
 void TfrmZlBank::EditRecord()
@@ -101,7 +91,7 @@ void TfrmZlBank::EditRecord()
         ShowWarning(kNoAccount);
         return;
     }
-    runEditor([](TfrmEditBank& f) { f.EditRecord(QString()); });
+    RunEditorForm<TfrmEditBank>([](TfrmEditBank& f) { f.EditRecord(QString()); });
 }
 
 void TfrmZlBank::ViewRecord()
@@ -111,7 +101,7 @@ void TfrmZlBank::ViewRecord()
         return;
     }
     const QString id = dm->dsQryBank.FieldByName(QStringLiteral("iID")).AsString();
-    runEditor([&](TfrmEditBank& f) { f.ViewRecord(id); });
+    RunEditorForm<TfrmEditBank>([&](TfrmEditBank& f) { f.ViewRecord(id); });
 }
 
 void TfrmZlBank::DelRecord()

@@ -1,7 +1,11 @@
 // scripts/server on a cluster of its own in a temporary folder, run twice:
 // the program's role (no superuser), MutilDB and the account sets, the LAN
 // login, the backup function, folder and OtherInfo row are there once; the
-// backup through the program's role restores.
+// backup through the program's role restores. Then its guards: networks it
+// refuses before touching anything, lines of pg_hba.conf the server cannot
+// read, a rerun with another password, no clear password in the server's
+// log, and the pruning of old backups.
+#include "core/ServerLogins.h"
 #include "core/db/TAdoConnection.h"
 #include "support/TestRegistry.h"
 
@@ -22,6 +26,12 @@ namespace {
 const QString kRole = u"jxc_shop"_s;
 const QString kPassword = u"柜台 pass'1"_s;
 const QString kLan = u"192.168.77.0/24"_s;
+const QString kLoopbackLan = u"127.0.0.0/8"_s;
+
+struct TRun {
+    int code = -1;
+    QString out, err;
+};
 
 QString serverProgram(const QString& name)
 {
@@ -49,34 +59,76 @@ class ServerSetupTest : public QObject {
     int port_ = 0;
     QString data_, folder_;
 
-    QString runScript()
+    static TRun run(const QStringList& args, const QString& input = QString())
     {
         QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(JXC_SOURCE_DIR "/scripts/server"),
-                {u"--datadir"_s, data_, u"--port"_s, QString::number(port_), u"--socket"_s, dir_.path() + u"/run"_s,
-                 u"--listen"_s, u"127.0.0.1"_s, u"--lan"_s, kLan, u"--role"_s, kRole, u"--password-file"_s, u"-"_s,
-                 u"--folder"_s, folder_, u"--mkdb"_s, mkdb(),
-                 u"默认账套"_s, u"分店"_s});
-        p.write((kPassword + u'\n').toUtf8());
+        p.start(QStringLiteral(JXC_SOURCE_DIR "/scripts/server"), args);
+        p.write((input + u'\n').toUtf8());
         p.closeWriteChannel();
         if (!p.waitForFinished(180000))
             p.kill();
-        const QString out = QString::fromUtf8(p.readAll());
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            qWarning().noquote() << out;
-        return p.exitCode() == 0 ? out : QString();
+        TRun r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
     }
-    TConnectionParams as(const QString& db) const
+    QStringList setUpArgs() const
+    {
+        return {u"--datadir"_s, data_, u"--port"_s, QString::number(port_), u"--socket"_s, dir_.path() + u"/run"_s,
+                u"--listen"_s, u"127.0.0.1"_s, u"--lan"_s, kLan, u"--lan"_s, kLoopbackLan, u"--role"_s, kRole,
+                u"--password-file"_s, u"-"_s, u"--folder"_s, folder_, u"--mkdb"_s, mkdb(), u"默认账套"_s, u"分店"_s};
+    }
+    // The set-up run; its output, or empty when it failed.
+    QString runScript()
+    {
+        const TRun r = run(setUpArgs(), kPassword);
+        if (r.code != 0)
+            qWarning().noquote() << r.out << r.err;
+        return r.code == 0 ? r.out + r.err : QString();
+    }
+    TConnectionParams as(const QString& db, const QString& role = kRole, const QString& password = kPassword,
+                         int port = 0) const
     {
         TConnectionParams p;
         p.dbType = 929;
         p.host = u"127.0.0.1"_s;
-        p.port = port_;
-        p.user = kRole;
-        p.password = kPassword;
+        p.port = port ? port : port_;
+        p.user = role;
+        p.password = password;
         p.database = db;
         return p;
+    }
+    // pg_ctl on a cluster (the script's by default), as the server's system user.
+    void pgCtl(const QStringList& args, const QString& data = QString()) const
+    {
+        const QStringList all = QStringList{u"-D"_s, data.isEmpty() ? data_ : data} + args;
+        if (::geteuid() == 0)
+            QProcess::execute(u"runuser"_s, QStringList{u"-u"_s, u"postgres"_s, u"--"_s, serverProgram(u"pg_ctl"_s)} + all);
+        else
+            QProcess::execute(serverProgram(u"pg_ctl"_s), all);
+    }
+    QString hbaText() const
+    {
+        QFile f(data_ + u"/pg_hba.conf"_s);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static bool writeText(const QString& path, const QString& text, bool append)
+    {
+        QFile f(path);
+        if (!f.open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)))
+            return false;
+        return f.write(text.toUtf8()) == text.toUtf8().size();
+    }
+    bool logsIn(const QString& role, const QString& password, int port = 0) const
+    {
+        try {
+            TAdoConnection c;
+            c.Open(as(u"postgres"_s, role, password, port));
+            return c.Scalar(u"SELECT 1"_s).toInt() == 1;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
     }
 
 private Q_SLOTS:
@@ -93,13 +145,88 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        if (!QFileInfo::exists(data_ + u"/PG_VERSION"_s))
-            return;
-        const QStringList stop{u"-D"_s, data_, u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s};
-        if (::geteuid() == 0)
-            QProcess::execute(u"runuser"_s, QStringList{u"-u"_s, u"postgres"_s, u"--"_s, serverProgram(u"pg_ctl"_s)} + stop);
-        else
-            QProcess::execute(serverProgram(u"pg_ctl"_s), stop);
+        if (QFileInfo::exists(data_ + u"/PG_VERSION"_s))
+            pgCtl({u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s});
+    }
+
+    // The usage text is an answer of its own on standard output; a wrong
+    // option gets it on standard error with a failure.
+    void usageText_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("onStdout");
+        QTest::newRow("--help") << u"--help"_s << 0 << true;
+        QTest::newRow("-h") << u"-h"_s << 0 << true;
+        QTest::newRow("unknown") << u"--lna"_s << 2 << false;
+    }
+    void usageText()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, code);
+        QFETCH(bool, onStdout);
+        const TRun r = run({option});
+        QCOMPARE(r.code, code);
+        const QString usage = onStdout ? r.out : r.err;
+        QVERIFY2(usage.contains(u"--lan CIDR"_s) && usage.contains(u"--keep-backups N"_s), qPrintable(usage));
+        QCOMPARE((onStdout ? r.err : r.out).contains(u"--lan CIDR"_s), false);
+    }
+
+    // A mistyped network stops the run before the cluster is touched (it
+    // used to land in pg_hba.conf, and the next restart of the cluster
+    // failed).
+    void refusesBadNetworks_data()
+    {
+        QTest::addColumn<QString>("lan");
+        QTest::newRow("prefix over 32") << u"127.0.0.0/33"_s;
+        QTest::newRow("octet over 255") << u"192.168.1.300/24"_s;
+        QTest::newRow("three octets") << u"10.1.2/24"_s;
+        QTest::newRow("no prefix") << u"10.0.0.0"_s;
+        QTest::newRow("leading zero") << u"010.0.0.0/8"_s;
+        QTest::newRow("IPv6 prefix over 128") << u"fe80::/129"_s;
+        QTest::newRow("IPv6 two gaps") << u"fe80::1::2/64"_s;
+        QTest::newRow("IPv6 nine groups") << u"1:2:3:4:5:6:7:8:9/64"_s;
+    }
+    void refusesBadNetworks()
+    {
+        QFETCH(QString, lan);
+        QStringList args = setUpArgs();
+        args[args.indexOf(kLan)] = lan;
+        const TRun r = run(args, kPassword);
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(u"--lan 不是有效的网段"_s) && r.err.contains(lan), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(data_));
+    }
+
+    // Only the newest N of each account set stay; other files stay as
+    // they are; nothing else is needed (no cluster, no password).
+    void keepsNewestBackups()
+    {
+        QTemporaryDir srv;
+        QVERIFY(srv.isValid());
+        const QString backup = srv.path() + u"/Backup/"_s;
+        QVERIFY(QDir().mkpath(backup));
+        const QStringList files{u"默认账套_Dbak20260101000000.Bak"_s, u"默认账套_Dbak20260301000000.Bak"_s,
+                                u"默认账套_Dbak20260201000000.Bak"_s, u"默认账套_Dbak20251231235959.Bak"_s,
+                                u"分店 二_Dbak20260101000000.Bak"_s, u"分店 二_Dbak20250101000000.Bak"_s,
+                                u"新_Dbak20240101000000.Bak"_s, u"说明.txt"_s, u"默认账套_Dbak2026.Bak"_s};
+        for (const QString& f : files)
+            QVERIFY(writeText(backup + f, u"x"_s, false));
+        const TRun r = run({u"--keep-backups"_s, u"2"_s, u"--folder"_s, srv.path()});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList left = QDir(backup).entryList(QDir::Files);
+        left.sort();
+        QStringList expected{u"默认账套_Dbak20260301000000.Bak"_s, u"默认账套_Dbak20260201000000.Bak"_s,
+                             u"分店 二_Dbak20260101000000.Bak"_s, u"分店 二_Dbak20250101000000.Bak"_s,
+                             u"新_Dbak20240101000000.Bak"_s, u"说明.txt"_s, u"默认账套_Dbak2026.Bak"_s};
+        expected.sort();
+        QCOMPARE(left, expected);
+
+        for (const QString& bad : {u"0"_s, u"-1"_s, u"两"_s}) {
+            const TRun refused = run({u"--keep-backups"_s, bad, u"--folder"_s, srv.path()});
+            QVERIFY2(refused.code != 0 && refused.err.contains(u"正整数"_s), qPrintable(bad));
+        }
+        QCOMPARE(QDir(backup).entryList(QDir::Files).size(), expected.size());
     }
 
     void setsUpOnceAndBacksUp()
@@ -107,11 +234,17 @@ private Q_SLOTS:
         const QString first = runScript();
         QVERIFY(!first.isEmpty());
         QVERIFY2(first.contains(u"role          created: "_s + kRole), qPrintable(first));
+        QVERIFY(first.contains(u"role          created: jxc_list (the listing role)"_s));
+        QVERIFY(first.contains(u"logins        默认账套: operators log in as themselves"_s));
+        QVERIFY(first.contains(u"logins        分店: operators log in as themselves"_s));
         // What the workstations are told.
         QVERIFY(first.contains(u"DBType=929"_s));
         QVERIFY(first.contains(u"服务器端口号：        %1"_s.arg(port_)));
         QVERIFY(first.contains(u"数据库用户名：        "_s + kRole));
         QVERIFY(!first.contains(kPassword));
+        // The address for each LAN is one of this machine's inside it.
+        QVERIFY2(first.contains(u"服务器端电脑的IP地址：127.0.0.1   （127.0.0.0/8 内的工作站）"_s), qPrintable(first));
+        QVERIFY(first.contains(u"本机在 192.168.77.0/24 内没有监听的地址"_s));
 
         {
             TAdoConnection shop;
@@ -124,6 +257,22 @@ private Q_SLOTS:
         QVERIFY2(second.contains(u"role          exists: "_s + kRole), qPrintable(second));
         QVERIFY(!second.contains(u"created"_s));
         QVERIFY(!second.contains(u"pg_hba.conf   added"_s));
+        QVERIFY(!second.contains(u"removed"_s));
+        QVERIFY(second.contains(u"role          exists: jxc_list (the listing role)"_s));
+        // The listing role, with the password kept for the workstations,
+        // reads the names in both databases of the set-up.
+        {
+            QFile pw(folder_ + u"/listing-role.password"_s);
+            QVERIFY(pw.open(QIODevice::ReadOnly));
+            QCOMPARE(int(pw.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)), 0);
+            const QString listPw = QString::fromUtf8(pw.readAll()).trimmed();
+            TAdoConnection names;
+            names.Open(as(u"分店"_s, u"jxc_list"_s, listPw));
+            QCOMPARE(server_logins::LoginNames(names).size(), 1); // admin
+            TAdoConnection sets;
+            sets.Open(as(u"MutilDB"_s, u"jxc_list"_s, listPw));
+            QCOMPARE(server_logins::AccountSetNames(sets), (QStringList{u"分店"_s, u"默认账套"_s}));
+        }
 
         TAdoConnection list;
         list.Open(as(u"MutilDB"_s)); // the password given the first time still logs in
@@ -147,11 +296,10 @@ private Q_SLOTS:
         QVERIFY(list.Scalar(u"SELECT has_function_privilege(current_user, 'backup_account_set(text, text)', "
                             "'EXECUTE')"_s)
                     .toBool());
-        // One LAN line, one socket login for the administrator.
-        QFile hba(data_ + u"/pg_hba.conf"_s);
-        QVERIFY(hba.open(QIODevice::ReadOnly));
-        const QString rules = QString::fromUtf8(hba.readAll());
+        // One line per LAN, one socket login for the administrator.
+        const QString rules = hbaText();
         QCOMPARE(rules.count(kLan), 1);
+        QCOMPARE(rules.count(kLoopbackLan), 1);
         QVERIFY(rules.contains(QRegularExpression(u"host\\s+all\\s+%1\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s.arg(kRole))));
         QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"127.0.0.1"_s);
 
@@ -172,6 +320,86 @@ private Q_SLOTS:
         TAdoConnection restored;
         restored.Open(as(u"restored"_s));
         QCOMPARE(restored.Scalar(u"SELECT SpName FROM ZlSpInfo WHERE SpCode = 'S00001'"_s).toString(), u"样品"_s);
+    }
+
+    // Reruns that used to fail late, or leave the cluster unable to
+    // restart: each says what is wrong and leaves the server as it was.
+    void rerunsSafely()
+    {
+        QVERIFY(QFileInfo::exists(data_ + u"/PG_VERSION"_s));
+
+        // Another password: the existing role's is needed, and how to
+        // change it is said; the role keeps its password.
+        const TRun other = run(setUpArgs(), u"另一个密码"_s);
+        QVERIFY(other.code != 0);
+        QVERIFY2(other.err.contains(u"服务器上已有角色 "_s + kRole) && other.err.contains(u"\\password "_s + kRole),
+                 qPrintable(other.err));
+        QVERIFY(logsIn(kRole, kPassword));
+        QVERIFY(!logsIn(kRole, u"另一个密码"_s));
+
+        // A line of the role's that an earlier run wrote with a network the
+        // server cannot read goes; the cluster restarts afterwards.
+        const QString before = hbaText();
+        QVERIFY(writeText(data_ + u"/pg_hba.conf"_s, u"host    all   %1   127.0.0.0/33   scram-sha-256\n"_s.arg(kRole), true));
+        const QString mended = runScript();
+        QVERIFY2(mended.contains(u"pg_hba.conf   removed"_s), qPrintable(mended));
+        QCOMPARE(hbaText(), before);
+        pgCtl({u"-l"_s, data_ + u"/server.log"_s, u"-w"_s, u"-t"_s, u"60"_s, u"restart"_s});
+        QVERIFY(logsIn(kRole, kPassword));
+
+        // Any other line the server cannot read stops the run, named by its
+        // number, and the file stays as it is.
+        const QString foreign = before + u"host all all 10.0.0.0/8 no-such-method\n"_s;
+        QVERIFY(writeText(data_ + u"/pg_hba.conf"_s, foreign, false));
+        const TRun stopped = run(setUpArgs(), kPassword);
+        QVERIFY(stopped.code != 0);
+        const int line = int(foreign.count(u'\n'));
+        QVERIFY2(stopped.err.contains(u"第 %1 行"_s.arg(line)), qPrintable(stopped.err));
+        QCOMPARE(hbaText(), foreign);
+        QVERIFY(writeText(data_ + u"/pg_hba.conf"_s, before, false));
+    }
+
+    // A new role gets its password as a verifier: on a cluster that logs
+    // every statement, the password is nowhere in the server's log, and the
+    // role logs in with it.
+    void noClearPasswordInTheLog()
+    {
+        const QString data = dir_.path() + u"/logged"_s;
+        QVERIFY(QDir().mkpath(data));
+        if (::geteuid() == 0)
+            QCOMPARE(QProcess::execute(u"chown"_s, {u"postgres:postgres"_s, data}), 0);
+        const bool root = ::geteuid() == 0;
+        QStringList init{u"-D"_s, data, u"-U"_s, root ? u"postgres"_s : qEnvironmentVariable("USER"),
+                         u"--auth-local=peer"_s, u"--auth-host=scram-sha-256"_s, u"-E"_s, u"UTF8"_s, u"--locale=C.UTF-8"_s};
+        if (root)
+            init = QStringList{u"-u"_s, u"postgres"_s, u"--"_s, serverProgram(u"initdb"_s)} + init;
+        QCOMPARE(QProcess::execute(root ? u"runuser"_s : serverProgram(u"initdb"_s), init), 0);
+        QTcpServer s;
+        QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+        const int port = s.serverPort();
+        s.close();
+        QVERIFY(writeText(data + u"/postgresql.conf"_s,
+                          u"port = %1\nunix_socket_directories = '%2'\nlisten_addresses = '127.0.0.1'\n"
+                          "log_statement = 'all'\nlog_min_duration_statement = 0\n"_s.arg(port).arg(data),
+                          true));
+        const QString password = u"二号 secret'9"_s;
+        const TRun r = run({u"--datadir"_s, data, u"--port"_s, QString::number(port), u"--listen"_s, u"127.0.0.1"_s,
+                            u"--role"_s, u"jxc_two"_s, u"--password-file"_s, u"-"_s, u"--folder"_s,
+                            dir_.path() + u"/srv2"_s, u"--mkdb"_s, mkdb(), u"默认账套"_s},
+                           password);
+        const bool in = logsIn(u"jxc_two"_s, password, port);
+        pgCtl({u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s}, data);
+        QVERIFY2(r.code == 0 && r.out.contains(u"role          created: jxc_two"_s), qPrintable(r.out + r.err));
+        QVERIFY(in);
+        QFile log(data + u"/server.log"_s);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains(u"CREATE ROLE jxc_two"_s), "the statement log is not on");
+        QVERIFY(!text.contains(u"二号 secret"_s));
+        QFile listPw(dir_.path() + u"/srv2/listing-role.password"_s);
+        QVERIFY(listPw.open(QIODevice::ReadOnly));
+        QVERIFY(!text.contains(QString::fromUtf8(listPw.readAll()).trimmed()));
+        QVERIFY(text.contains(u"SCRAM-SHA-256$"_s));
     }
 };
 

@@ -176,3 +176,22 @@ bool SqliteFileIsReadOnly(TAdoConnection& con)
         return false;
     return sqlite3_db_readonly(sqliteHandle(con), "main") == 1;
 }
+
+QString ServerPasswordVerifier(TAdoConnection* con, const QString& role, const QString& password)
+{
+    // Without a server the library still needs a connection object: one
+    // that never reaches a server (a socket folder that does not exist).
+    PGconn* own = con ? nullptr : PQconnectStart("host=/nonexistent/jxc-no-server connect_timeout=1");
+    PGconn* pg = con ? serverHandle(*con) : own;
+    if (!pg)
+        throw EDatabaseError(QStringLiteral("无法计算服务器密码的校验值（内存不足）。"));
+    char* v = PQencryptPasswordConn(pg, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");
+    const QString why = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    QString out = v ? QString::fromLatin1(v) : QString();
+    PQfreemem(v);
+    if (own)
+        PQfinish(own);
+    if (!out.startsWith(QStringLiteral("SCRAM-SHA-256$")))
+        throw EDatabaseError(QStringLiteral("无法计算服务器密码的校验值：") + why);
+    return out;
+}

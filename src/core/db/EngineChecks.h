@@ -67,3 +67,10 @@ bool IsSingleStatement(TAdoConnection& con, const QString& sql);
 // SQLite: the file is open for reading only (the engine found that it could
 // not be written).
 bool SqliteFileIsReadOnly(TAdoConnection& con);
+
+// The stored form of a server role's password: a SCRAM-SHA-256 verifier
+// computed here by the client library with a fresh salt, so that the
+// password itself is never part of a statement nor of the server's log.
+// `con` is an open server connection, or null to compute it without one.
+// Raises EDatabaseError when the library cannot compute it.
+QString ServerPasswordVerifier(TAdoConnection* con, const QString& role, const QString& password);

@@ -19,11 +19,6 @@ namespace {
     throw std::runtime_error(QStringLiteral("schema line %1: %2").arg(line).arg(what).toStdString());
 }
 
-bool isMoneyKind(TFieldKind k)
-{
-    return k == TFieldKind::Money || k == TFieldKind::Price || k == TFieldKind::Count;
-}
-
 bool isIdentifier(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -251,7 +246,7 @@ Schema Schema::Parse(const QString& text)
                 fail(ln, QStringLiteral("unknown option %1").arg(w[k]));
             }
         }
-        if (!hasDefault && (isMoneyKind(c.kind) || c.kind == TFieldKind::Boolean))
+        if (!hasDefault && (IsScaledKind(c.kind) || c.kind == TFieldKind::Boolean))
             c.defaultValue = QStringLiteral("0");
         cur->columns.append(c);
     }

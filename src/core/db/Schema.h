@@ -18,6 +18,12 @@ enum class TFieldKind {
     Boolean,  // 0/1
 };
 
+// Money, price and count columns: 64-bit counts of ten-thousandths.
+inline bool IsScaledKind(TFieldKind k)
+{
+    return k == TFieldKind::Money || k == TFieldKind::Price || k == TFieldKind::Count;
+}
+
 struct TColumnDef {
     QString name;
     TFieldKind kind = TFieldKind::Text;

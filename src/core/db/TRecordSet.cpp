@@ -41,7 +41,6 @@ QString spellingInText(const QString& text, const QString& word)
 
 QString fold(const QString& s) { return s.toCaseFolded(); }
 
-bool isMoneyKind(TFieldKind k) { return k == TFieldKind::Money || k == TFieldKind::Price || k == TFieldKind::Count; }
 bool isIntegerKind(TFieldKind k) { return k == TFieldKind::Integer || k == TFieldKind::AutoInc; }
 
 bool isMoneyValue(const QVariant& v) { return v.userType() == qMetaTypeId<Money>(); }
@@ -340,7 +339,7 @@ QVariant RecordValueFromUser(const QVariant& v, TFieldKind kind)
     if (!v.isValid() || v.isNull())
         return {};
     const int t = v.typeId();
-    if (isMoneyKind(kind)) {
+    if (IsScaledKind(kind)) {
         if (isMoneyValue(v))
             return v;
         try {
@@ -808,7 +807,7 @@ void TRecordSet::SetFieldKind(const QString& name, TFieldKind kind)
     const int s = store_[f];
     for (Row& r : rows_) {
         QVariant v = r[s];
-        if (isMoneyKind(old) && v.isValid())
+        if (IsScaledKind(old) && v.isValid())
             v = qlonglong(v.value<Money>().raw()); // back to the stored count
         r[s] = RecordValueFromDb(v, kind);
     }
