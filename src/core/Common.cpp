@@ -1,6 +1,7 @@
 #include "core/Common.h"
 
 #include "core/UnitMsgDialog.h"
+#include "core/Version.h" // generated
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -38,10 +39,6 @@ bool IsValidIP(const QString& text)
     }
     return true;
 }
-
-#ifndef JXC_VERSION
-#define JXC_VERSION "1.0.0.0"
-#endif
 
 EConvertError::EConvertError(QString message) : msg_(std::move(message)), utf8_(msg_.toUtf8()) {}
 

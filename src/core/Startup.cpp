@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include "core/IniFile.h"
+#include "core/ProgramFolder.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
@@ -36,6 +37,8 @@ TStartupEnd runSteps(bool runLoop)
     SetDisplayFormats();
 
     const QString folder = Tdm::ProgramFolder();
+    if (const TProgramFolderChoice own = ChooseOwnProgramFolder(); !own.templates.isEmpty() && own.folder == folder)
+        PrepareProgramFolder(own.templates, folder);
     int multiDB = DB_SQLITE, dbType = DB_SQLITE;
     ReadStartSwitches(folder + QStringLiteral("SysSet.ini"), multiDB, dbType);
     if (dbType != DB_SQLITE && dbType != DB_SERVER) {

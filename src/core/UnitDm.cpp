@@ -1,6 +1,7 @@
 #include "core/UnitDm.h"
 
 #include "core/LookupClient.h"
+#include "core/ProgramFolder.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
@@ -56,7 +57,7 @@ QString Tdm::ProgramFolder()
 {
     if (!programFolderOverride().isEmpty())
         return folderWithSlash(programFolderOverride());
-    return folderWithSlash(QCoreApplication::applicationDirPath());
+    return ChooseOwnProgramFolder().folder;
 }
 
 void Tdm::SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }

@@ -174,9 +174,10 @@ public:
     // How long the address lookup may take, in milliseconds.
     static int LookupTimeoutMs;
 
-    // The folder the program file lies in; tests point it elsewhere.
+    // The program folder (AppPath), by the rule of core/ProgramFolder.h;
+    // tests point it elsewhere.
     static QString ProgramFolder();
-    static void SetProgramFolder(const QString& folder); // empty = the program file's folder
+    static void SetProgramFolder(const QString& folder); // empty = the folder core/ProgramFolder.h chooses
 
 private:
     // Gives the shared record sets their names, design queries and
