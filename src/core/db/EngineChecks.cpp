@@ -1,6 +1,8 @@
 #include "core/db/EngineChecks.h"
 
+#include <QFile>
 #include <QSqlDriver>
+#include <QUuid>
 #include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
 
@@ -168,6 +170,16 @@ bool IsSingleStatement(TAdoConnection& con, const QString& sql)
         return false;
     raiseIfSessionGone(con, code);
     throw StatementError(QSqlError(QString(), message, QSqlError::StatementError, code), 929);
+}
+
+bool FolderTakesFiles(const QString& folder)
+{
+    QFile probe(folder + QStringLiteral("/.jxc-write-check-") + QUuid::createUuid().toString(QUuid::Id128));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
 }
 
 bool SqliteFileIsReadOnly(TAdoConnection& con)
