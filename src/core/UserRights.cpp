@@ -1,5 +1,6 @@
 #include "core/UserRights.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/PasswordHash.h"
 #include "core/db/TAdoConnection.h"
 
@@ -162,6 +163,7 @@ QList<TRightRow> TOperatorStore::LoadRights(const QString& userCode) const
         r.CanPop = q.value(5).toInt() == 1 ? 1 : 0;
         rows.append(r);
     }
+    CheckReadEnd(con_, q);
     return rows;
 }
 
