@@ -114,7 +114,14 @@ void CheckReadEnd(TAdoConnection& con, QSqlQuery& q)
     if (e.type() == QSqlError::NoError)
         return;
     q = QSqlQuery(); // before a lost connection is opened again
-    raiseIfSessionGone(con, e.nativeErrorCode().trimmed());
+    const QString code = e.nativeErrorCode().trimmed();
+    const bool inTrans = con.InTransaction();
+    raiseIfSessionGone(con, code);
+    // The server said that it ended the session: the statement that found
+    // out may have opened the connection again without a word.
+    if (con.DBType() == 929 && IsLostSessionCode(code))
+        throw EDatabaseError(inTrans ? lost_connection::NothingStored : lost_connection::Reconnected,
+                             TDbErrorKind::ConnectionLost, code);
     throw StatementError(e, con.DBType());
 }
 

@@ -212,7 +212,9 @@ bool TAdoConnection::connectionBroken(const QSqlError& e)
         return false; // the server answered with its own refusal
     // An error from the client library itself: see whether the session still answers.
     QSqlQuery probe(Database());
-    if (probe.exec(QStringLiteral("SELECT 1")))
+    probe.setForwardOnly(true);
+    // A forward-only statement may start and then fail at its first row.
+    if (probe.exec(QStringLiteral("SELECT 1")) && probe.next())
         return false;
     const QString probeCode = probe.lastError().nativeErrorCode().trimmed();
     return probeCode.isEmpty() || IsLostSessionCode(probeCode);
@@ -343,6 +345,13 @@ QVariant TAdoConnection::Scalar(const QString& sql, const TParams& params)
     QSqlQuery q = prepare(sql, params);
     if (q.next())
         return q.value(0);
+    // A forward-only statement may start and then fail at its first row (a
+    // server session ended meanwhile): that is a failed statement too.
+    const QSqlError e = q.lastError();
+    if (e.type() != QSqlError::NoError) {
+        q = QSqlQuery(); // before a lost connection is opened again
+        fail(e);
+    }
     return {};
 }
 
