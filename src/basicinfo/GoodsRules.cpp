@@ -1,6 +1,7 @@
 #include "basicinfo/GoodsRules.h"
 
 #include "core/Common.h"
+#include "core/db/MoneyInput.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -55,10 +56,13 @@ Money number(const QString& text, const QString& what)
         return Money();
     // Plain decimals only, as the editor's boxes take them.
     static const QRegularExpression re(u"^[0-9]*\\.?[0-9]*$"_s);
-    const auto m = re.match(t).hasMatch() && t != u"."_s ? Money::Parse(t) : std::nullopt;
-    if (!m)
-        throw EConvertError(u"'%1' 不是有效的数值（%2）"_s.arg(t, what));
-    return *m;
+    const QString bad = u"'%1' 不是有效的数值（%2）"_s.arg(t, what);
+    if (!re.match(t).hasMatch() || t == u"."_s)
+        throw EConvertError(bad);
+    const MoneyInput::TTyped m = MoneyInput::Take(t, bad);
+    if (!m.value)
+        throw EConvertError(m.refusal == bad ? bad : what + u"："_s + m.refusal);
+    return *m.value;
 }
 
 TParams paramsOf(const TGoodsValues& v, const QString& operMan, const QDateTime& now)

@@ -1,6 +1,7 @@
 #include "basicinfo/PartnerRules.h"
 
 #include "core/Common.h"
+#include "core/db/MoneyInput.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "framework/UnitBaseEditorRules.h"
@@ -59,10 +60,10 @@ Money PartnerDiscount(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Money::FromInt(1);
-    const auto m = Money::Parse(t);
-    if (!m)
-        throw EConvertError(QStringLiteral("'%1' 不是有效的数值").arg(t));
-    return *m;
+    const MoneyInput::TTyped m = MoneyInput::Take(t, QStringLiteral("'%1' 不是有效的数值").arg(t));
+    if (!m.value)
+        throw EConvertError(m.refusal);
+    return *m.value;
 }
 
 void InsertPartner(TAdoConnection& con, const TPartnerInput& in)

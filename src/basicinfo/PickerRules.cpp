@@ -1,5 +1,6 @@
 #include "basicinfo/PickerRules.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -221,6 +222,7 @@ bool MenuRightAllows(TAdoConnection& con, const QString& userCode, const QString
     while (q.next())
         if (q.value(0).isNull() || q.value(0).toLongLong() != 1)
             return false;
+    CheckReadEnd(con, q); // rights that cannot be read allow nothing
     return true;
 }
 

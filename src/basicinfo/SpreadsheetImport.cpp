@@ -1,7 +1,9 @@
 #include "basicinfo/SpreadsheetImport.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/Common.h"
 #include "core/db/Money.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/Schema.h"
 #include "framework/UnitBaseEditorRules.h"
 
@@ -214,6 +216,9 @@ public:
             if (!m)
                 throw ERowError{u"EXCEL文件第%1行“%2”列的值“%3”不是数字，不能导入。"_s.arg(rowNumber(row))
                                     .arg(sheet_.columns[col], c.AsText())};
+            if (!MoneyInput::WithinLimit(*m))
+                throw ERowError{u"EXCEL文件第%1行“%2”列的值“%3”不能导入：%4"_s.arg(rowNumber(row))
+                                    .arg(sheet_.columns[col], c.AsText(), MoneyTexts::InputTooLarge)};
             return QVariant::fromValue(*m);
         }
         case TCellRule::DateTime: {
@@ -324,6 +329,7 @@ QStringList GoodsClassItems(TAdoConnection& con)
     QSqlQuery q = con.Exec(u"SELECT MainID, ClsName FROM ZlSpClass ORDER BY MainID"_s);
     while (q.next())
         items << q.value(0).toString() + u')' + q.value(1).toString();
+    CheckReadEnd(con, q);
     return items;
 }
 

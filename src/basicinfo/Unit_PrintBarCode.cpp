@@ -1,6 +1,7 @@
 #include "basicinfo/Unit_PrintBarCode.h"
 
 #include "basicinfo/BarcodeLabelRules.h"
+#include "core/db/MoneyInput.h"
 #include "basicinfo/Unit_SelectSp.h"
 #include "core/Common.h"
 #include "core/RunState.h"
@@ -122,7 +123,7 @@ bool TBarCodeListModel::setData(const QModelIndex& index, const QVariant& value,
     QVariant v;
     if (IsNumberColumn(index.column())) {
         const QString text = value.toString().trimmed();
-        const std::optional<Money> m = text.isEmpty() ? std::optional<Money>(Money()) : Money::Parse(text);
+        const std::optional<Money> m = text.isEmpty() ? std::optional<Money>(Money()) : MoneyInput::Parse(text);
         if (!m)
             return false; // not a number: the cell keeps its value
         v = QVariant::fromValue(*m);

@@ -141,15 +141,31 @@ bool TSheetTable::RowIsEmpty(int row) const
     return true;
 }
 
+namespace {
+
+[[noreturn]] void tooManyCells(const QString& sheet)
+{
+    throw EWorkbookError(u"工作表“%1”的数据太多（超过%2个单元格），不能显示和导入。请把它分成几个较小的工作表后再导入。"_s
+                             .arg(sheet)
+                             .arg(kMaxSheetCells));
+}
+
+} // namespace
+
 void TWorkbookSheet::Add(int row, int column, const TWorkbookCell& value)
 {
     if (value.IsEmpty())
         return;
     if (cells.size() >= kMaxSheetCells)
-        throw EWorkbookError(u"工作表“%1”的数据太多（超过%2个单元格），不能显示和导入。请把它分成几个较小的工作表后再导入。"_s
-                                 .arg(name)
-                                 .arg(kMaxSheetCells));
+        tooManyCells(name);
     cells.append({row, column, value});
+}
+
+void TWorkbookSheet::Expect(qint64 rows, qint64 columns) const
+{
+    // The title row aside, as the table counts its size.
+    if (rows > 1 && columns > 0 && columns > kMaxSheetCells / (rows - 1))
+        tooManyCells(name);
 }
 
 void TWorkbookSheet::Finish()

@@ -45,7 +45,12 @@ enum : quint16 {
     rBof = 0x0809,
 };
 
-constexpr qint64 kMaxFile = qint64(1) << 30; // a workbook file of at most 1 GiB
+// The file is read whole before its cells are counted, so its size is the
+// bound of what a refused sheet costs: 64 MiB, far more than a workbook
+// whose sheets are within kMaxSheetCells takes (a cell record and its
+// shared text are some tens of bytes), and the format holds at most 65,536
+// rows a sheet.
+constexpr qint64 kMaxFile = qint64(64) << 20;
 
 struct Record {
     quint16 type = 0;
@@ -175,7 +180,9 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             throw EWorkbookError(u"无法打开文件“%1”。"_s.arg(name_));
         if (f.size() > kMaxFile)
-            throw EWorkbookError(u"工作簿“%1”太大，不能读取。"_s.arg(name_));
+            throw EWorkbookError(u"工作簿“%1”太大（超过%2MB），不能读取。请只把要导入的工作表另存为一个工作簿后再导入。"_s
+                                     .arg(name_)
+                                     .arg(kMaxFile >> 20));
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
             throw EWorkbookError(u"无法读取文件“%1”。"_s.arg(name_));

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdlib>
 
 #include <minizip/unzip.h>
 
@@ -178,7 +179,9 @@ protected:
                 x.readNext();
                 if (!x.isStartElement())
                     continue;
-                if (x.name() == u"row") {
+                if (x.name() == u"dimension") {
+                    expectStated(sheet, x.attributes().value("ref"_L1));
+                } else if (x.name() == u"row") {
                     bool ok = false;
                     const int n = x.attributes().value("r"_L1).toInt(&ok);
                     rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
@@ -193,35 +196,38 @@ protected:
     }
 
 private:
+    // The size a sheet states ("A1:C100"; a single cell, or a reference
+    // that does not read, states nothing to refuse).
+    static void expectStated(const TWorkbookSheet& sheet, QStringView ref)
+    {
+        const auto cellOf = [](QStringView r, qint64& row, qint64& col) {
+            qsizetype i = 0;
+            col = 0;
+            for (; i < r.size() && r[i].isLetter() && r[i].unicode() < 128; ++i)
+                col = col * 26 + (r[i].toUpper().unicode() - u'A' + 1);
+            bool ok = false;
+            row = r.mid(i).toLongLong(&ok);
+            return ok && i > 0 && i <= 3 && row > 0;
+        };
+        const qsizetype colon = ref.indexOf(u':');
+        if (colon < 0)
+            return;
+        qint64 r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (!cellOf(ref.left(colon).trimmed(), r1, c1) || !cellOf(ref.mid(colon + 1).trimmed(), r2, c2))
+            return;
+        sheet.Expect(std::abs(r2 - r1) + 1, std::abs(c2 - c1) + 1);
+    }
+
     // Part names compare without regard to letter case (2), as the
     // package format has it.
     bool hasPart(const QString& name) { return unzLocateFile(zip_.p, name.toUtf8().constData(), 2) == UNZ_OK; }
 
+    // A whole part, read through openPart.
     QByteArray part(const QString& name)
     {
-        if (!hasPart(name))
-            throw EWorkbookError(u"工作簿“%1”缺少“%2”，不能读取。"_s.arg(name_, name));
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_.p, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
-        if (info.flag & 1) // an encrypted entry
-            throw EWorkbookError(u"工作簿“%1”已加密，不能读取。"_s.arg(name_));
-        if (info.uncompressed_size > kMaxPart)
-            throw EWorkbookError(u"工作簿“%1”太大，不能读取。"_s.arg(name_));
-        if (unzOpenCurrentFile(zip_.p) != UNZ_OK)
-            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
-        QByteArray bytes;
-        bytes.reserve(qsizetype(info.uncompressed_size));
-        char buf[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip_.p, buf, sizeof buf)) > 0) {
-            bytes.append(buf, n);
-            if (quint64(bytes.size()) > kMaxPart)
-                break;
-        }
-        const int closed = unzCloseCurrentFile(zip_.p); // UNZ_CRCERROR for damaged data
-        if (n < 0 || closed != UNZ_OK || quint64(bytes.size()) > kMaxPart)
-            throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
+        std::unique_ptr<PartReader> in = openPart(name);
+        const QByteArray bytes = in->readAll();
+        finishPart(*in);
         return bytes;
     }
 
@@ -244,7 +250,7 @@ private:
 
     // After a part was parsed to its end: the inflation's faults first (a
     // damaged entry also breaks the XML), then the XML's.
-    void finishPart(PartReader& in, const QXmlStreamReader& x, const QString& what)
+    void finishPart(PartReader& in)
     {
         const bool tooLarge = in.TooLarge();
         if (!in.Finish()) {
@@ -252,6 +258,10 @@ private:
                 throw EWorkbookError(u"工作簿“%1”太大，不能读取。"_s.arg(name_));
             throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
         }
+    }
+    void finishPart(PartReader& in, const QXmlStreamReader& x, const QString& what)
+    {
+        finishPart(in);
         if (x.hasError())
             throw EWorkbookError(u"工作表“%1”已损坏，不能读取：%2"_s.arg(what, x.errorString()));
     }

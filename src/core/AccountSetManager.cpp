@@ -1,5 +1,6 @@
 #include "core/AccountSetManager.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/FormRoutines.h"
 #include "core/PasswordHash.h"
 #include "core/RunState.h"
@@ -186,6 +187,7 @@ QList<TAccountSetRow> TAccountSetManager::List(const QString& customerKey, bool 
     QSqlQuery q = con.Exec(ListSql(byCustomer), params);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    CheckReadEnd(con, q);
     return rows;
 }
 
@@ -312,6 +314,7 @@ std::optional<QString> TAccountSetManager::matchingRow(const QString& name, cons
         if (q.value(1).toString().trimmed() == n && SecretMatches(stored, password.trimmed()))
             return stored;
     }
+    CheckReadEnd(con, q);
     return std::nullopt;
 }
 
@@ -328,6 +331,7 @@ QVariant exactRow(TAdoConnection& con, const QString& name, const QString& store
     while (q.next())
         if (q.value(1).toString().trimmed() == name.trimmed())
             return q.value(0);
+    CheckReadEnd(con, q);
     return {};
 }
 } // namespace

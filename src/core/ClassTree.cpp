@@ -5,6 +5,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/db/EngineChecks.h"
 #include "core/db/TRecordSet.h"
 
 #include <QHash>
@@ -190,11 +191,20 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
             // save; the delete that follows is a statement of its own and so
             // sees the goods the save stored (a single statement would test
             // with what it saw before it waited).
+            // Nothing is committed unless the one class row went.
             con.BeginTrans();
             try {
-                con.Exec(QStringLiteral("SELECT MainID FROM %1 WHERE MainID=:MainKey FOR UPDATE").arg(ATableName), key);
-                deleted = con.Execute(conditional, keys);
-                con.CommitTrans();
+                QSqlQuery lock =
+                    con.Exec(QStringLiteral("SELECT MainID FROM %1 WHERE MainID=:MainKey FOR UPDATE").arg(ATableName), key);
+                const bool there = lock.next();
+                if (!there)
+                    CheckReadEnd(con, lock);
+                lock.finish();
+                deleted = there ? con.Execute(conditional, keys) : 0;
+                if (deleted == 1)
+                    con.CommitTrans();
+                else
+                    con.RollbackTrans();
             } catch (...) {
                 if (con.InTransaction())
                     con.RollbackTrans();
@@ -203,7 +213,7 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
         } else {
             deleted = con.Execute(conditional, keys);
         }
-        if (deleted > 0)
+        if (deleted == 1)
             return;
         // Nothing deleted: say why.
         if (dm->ADOCon.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE ParentID=:MainKey LIMIT 1").arg(ATableName), key)

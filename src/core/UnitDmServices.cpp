@@ -4,6 +4,7 @@
 // account set.
 #include "core/UnitDm.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/AccountSetManager.h"
 #include "core/Common.h"
 #include "core/RunState.h"
@@ -498,8 +499,7 @@ void Tdm::MenuPop(QMenuBar* AMenuBar)
             {{QStringLiteral("sUser"), CurUserCode}, {QStringLiteral("iForm"), 1}});
         while (q.next())
             rights.append({q.value(0).toString(), !q.value(1).isNull() && q.value(1).toLongLong() == 1});
-        if (q.lastError().isValid())
-            throw EDatabaseError(q.lastError().text());
+        CheckReadEnd(ADOCon, q);
     } catch (...) {
         // Rights that cannot be read allow nothing.
         for (QAction* item : governed)
@@ -549,8 +549,7 @@ void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
         while (q.next())
             if (q.value(1).isNull() || q.value(1).toLongLong() == 0)
                 refused.insert(q.value(0).toString().trimmed());
-        if (q.lastError().isValid())
-            throw EDatabaseError(q.lastError().text());
+        CheckReadEnd(ADOCon, q);
     } catch (const EDatabaseError& e) {
         failClosed();
         throw EDatabaseError(QStringLiteral("读取操作员权限失败，受权限控制的按钮已停用。") + u'\n' + e.Message(), e.Kind(),

@@ -1,5 +1,6 @@
 #include "core/UnitLogin.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/Dialogs.h"
 #include "core/InputPrompt.h"
 #include "core/IniFile.h"
@@ -101,6 +102,7 @@ QStringList TLoginService::ActiveNames() const
                                 : QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UseState = 1"));
     while (q.next())
         names << q.value(0).toString();
+    CheckReadEnd(con_, q);
     return names;
 }
 
@@ -220,6 +222,7 @@ std::optional<TOperatorInfo> TLoginService::FindByHint(const QString& name, cons
         if (SecretMatches(q.value(2).toString(), answer, answerNeedsUpgrade))
             return TOperatorInfo{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
     }
+    CheckReadEnd(con_, q);
     return std::nullopt;
 }
 

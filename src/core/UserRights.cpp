@@ -1,6 +1,7 @@
 #include "core/UserRights.h"
 
 #include "core/ServerLogins.h"
+#include "core/db/EngineChecks.h"
 
 #include "core/PasswordHash.h"
 #include "core/db/TAdoConnection.h"
@@ -164,6 +165,7 @@ QList<TRightRow> TOperatorStore::LoadRights(const QString& userCode) const
         r.CanPop = q.value(5).toInt() == 1 ? 1 : 0;
         rows.append(r);
     }
+    CheckReadEnd(con_, q);
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "documents/StockRecount.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/UnitDm.h"
 #include "documents/StockMoves.h"
 #include "documents/TradingSave.h"
@@ -87,8 +88,7 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                     lines << l;
                 }
                 // A read that fails part way must not pass for the end.
-                if (q.lastError().isValid())
-                    throw EDatabaseError(q.lastError().text());
+                CheckReadEnd(con, q);
             }
             QStringList codes;
             for (qsizetype from = 0; from < lines.size(); from += kOpeningLinesPerBill) {

@@ -1,5 +1,6 @@
 #include "documents/TradingPosting.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
 #include "documents/GoodsLock.h"
@@ -72,6 +73,7 @@ QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QS
     while (q.next())
         lines.append({q.value(0).toString().trimmed(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
                       Money::fromVariant(q.value(3)), q.value(4).toString().trimmed()});
+    CheckReadEnd(con, q);
     return lines;
 }
 
@@ -117,6 +119,7 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
             const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
             goods.insert(q.value(3).toString().trimmed(), {stored, sc, sc});
         }
+        CheckReadEnd(con, q);
     }
     return goods;
 }

@@ -51,6 +51,11 @@ void TfrmKCPDBill::Recompute() { ComputeStockDifferences(strGrid->Data(), TNumFo
 
 bool TfrmKCPDBill::CheckLines()
 {
+    const QString tooLarge = TypedValueRefusal(strGrid->Data(), {StockCol::Counted});
+    if (!tooLarge.isEmpty()) {
+        ShowWarning(tooLarge);
+        return false;
+    }
     if (!StocktakingLinesComplete(strGrid->Data())) {
         ShowWarning(Kind().linesIncompleteText);
         return false;

@@ -137,6 +137,11 @@ bool TfrmStockBill::NewBill()
 
 bool TfrmStockBill::CheckLines()
 {
+    const QString tooLarge = TypedValueRefusal(strGrid->Data(), {StockCol::Qty, StockCol::Price, StockCol::Amount});
+    if (!tooLarge.isEmpty()) {
+        ShowWarning(tooLarge);
+        return false;
+    }
     if (!StockLinesComplete(strGrid->Data())) {
         ShowWarning(Kind().linesIncompleteText);
         return false;

@@ -8,6 +8,8 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/db/EngineChecks.h"
+#include "core/db/MoneyInput.h"
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
@@ -185,16 +187,34 @@ bool TfrmTradingBill::CheckInput()
         ShowWarning(Kind().partnerMissingText);
         return false;
     }
+    const QString tooLarge = TypedValueRefusal(
+        strGrid->Data(), {C::Qty, C::Price, C::Discount, C::DiscPrice, C::Amount});
+    if (!tooLarge.isEmpty()) {
+        ShowWarning(tooLarge);
+        return false;
+    }
     if (!TradingLinesComplete(strGrid->Data())) {
         ShowWarning(Kind().linesIncompleteText);
         return false;
+    }
+    const QString yh = edtYhMoney->text().trimmed();
+    if (!yh.isEmpty()) {
+        const MoneyInput::TTyped t = MoneyInput::Take(yh, u"优惠金额【%1】不是有效的数字。"_s.arg(yh));
+        if (!t.value) {
+            ShowWarning(t.refusal);
+            edtYhMoney->setFocus();
+            return false;
+        }
     }
     if (Kind().stockCheckOnSave && gNoOutStock == 1 && !StockQuestions())
         return false;
     return true;
 }
 
-Money TfrmTradingBill::YhMoney() const { return Money::ParseOr(FormatNumStr(edtYhMoney->text())); }
+Money TfrmTradingBill::YhMoney() const
+{
+    return MoneyInput::Parse(edtYhMoney->text().trimmed()).value_or(Money());
+}
 
 namespace {
 
@@ -248,6 +268,7 @@ void TfrmTradingBill::cbbMoneyTypeDropDown()
         QSqlQuery q = dm->ADOCon.Exec(u"SELECT MoneyType FROM ZlMoneyType"_s);
         while (q.next())
             cbbMoneyType->addItem(q.value(0).toString());
+        CheckReadEnd(dm->ADOCon, q);
     } catch (const EDatabaseError&) {
     }
     cbbMoneyType->setCurrentText(current);

@@ -1,6 +1,7 @@
 #include "framework/BillInputRules.h"
 
 #include "core/RunState.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/TRecordSet.h"
 
 #include <QHash>
@@ -125,7 +126,39 @@ void TBillGridData::SetCells(int col, int row, const QString& text)
     Cell& c = rows_[row][col];
     c.text = text;
     c.value.reset();
+    c.typed = false;
     changed(col, row);
+}
+
+void TBillGridData::SetTypedText(int col, int row, const QString& text)
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return;
+    Cell& c = rows_[row][col];
+    c.text = text;
+    c.value.reset();
+    c.typed = true;
+    changed(col, row);
+}
+
+bool TBillGridData::TypedTooLarge(int col, int row) const
+{
+    if (row < 0 || row >= RowCount() || col < 0 || col >= cols_)
+        return false;
+    const Cell& c = rows_[row][col];
+    bool large = false;
+    if (c.typed && !c.value)
+        MoneyInput::Parse(c.text, &large);
+    return large;
+}
+
+QString TypedValueRefusal(const TBillGridData& grid, std::initializer_list<int> cols)
+{
+    for (int r = 1; r < grid.RowCount(); ++r)
+        for (int c : cols)
+            if (grid.TypedTooLarge(c, r))
+                return u"第%1行：%2"_s.arg(r).arg(MoneyTexts::InputTooLarge);
+    return QString();
 }
 
 void TBillGridData::SetValue(int col, int row, Money value, const QString& fmt)
@@ -135,6 +168,7 @@ void TBillGridData::SetValue(int col, int row, Money value, const QString& fmt)
     Cell& c = rows_[row][col];
     c.text = value.Format(fmt);
     c.value = value;
+    c.typed = false;
     changed(col, row);
 }
 
@@ -145,7 +179,7 @@ std::optional<Money> TBillGridData::Number(int col, int row) const
     const Cell& c = rows_[row][col];
     if (c.value)
         return c.value;
-    return Money::Parse(c.text);
+    return c.typed ? MoneyInput::Parse(c.text) : Money::Parse(c.text);
 }
 
 Money TBillGridData::Value(int col, int row) const { return Number(col, row).value_or(Money()); }

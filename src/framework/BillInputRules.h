@@ -58,11 +58,17 @@ public:
     QString Cells(int col, int row) const;
     // Writes text; a number behind the cell is dropped.
     void SetCells(int col, int row, const QString& text);
+    // Writes what the operator typed: as SetCells, and the cell's number is
+    // then bounded as every typed value is (MoneyInput).
+    void SetTypedText(int col, int row, const QString& text);
     // Writes the value in the display format and keeps it exactly.
     void SetValue(int col, int row, Money value, const QString& fmt);
     // The number of the cell: the value kept behind it, else its text read
-    // as a decimal; none when blank or not a number.
+    // as a decimal; none when blank or not a number, or when typed and
+    // beyond the bound of typed values.
     std::optional<Money> Number(int col, int row) const;
+    // True when the operator typed a number beyond the bound of typed values.
+    bool TypedTooLarge(int col, int row) const;
     // Number, with 0 for blank or unreadable cells.
     Money Value(int col, int row) const;
     // True when the trimmed text is empty.
@@ -85,6 +91,7 @@ private:
     struct Cell {
         QString text;
         std::optional<Money> value;
+        bool typed = false;
     };
     void changed(int col, int row) const;
     void reset() const;
@@ -141,6 +148,11 @@ TBillTotals TradingTotals(const TBillGridData& grid, Money yhMoney, const TNumFo
 // its name, quantity, price, discount, price after discount and amount
 // filled, the numbers readable.
 bool TradingLinesComplete(const TBillGridData& grid);
+
+// The refusal of the first typed value beyond the bound of typed values in
+// the columns `cols` of the lines ("第3行：" and MoneyTexts::InputTooLarge);
+// empty when there is none.
+QString TypedValueRefusal(const TBillGridData& grid, std::initializer_list<int> cols);
 
 // --- line arithmetic of the stock kinds ----------------------------------
 

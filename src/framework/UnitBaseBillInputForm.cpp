@@ -94,7 +94,7 @@ public:
         // An unchanged editor text keeps the value behind the cell.
         if (v.toString() == g_->data_.EditText(i.column(), i.row() + 1))
             return true;
-        g_->data_.SetCells(i.column(), i.row() + 1, v.toString());
+        g_->data_.SetTypedText(i.column(), i.row() + 1, v.toString());
         return true;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override

@@ -1,6 +1,7 @@
 #include "money/AdvanceBill.h"
 
 #include "core/Common.h"
+#include "core/db/MoneyInput.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "money/AdvanceKinds.h"
@@ -46,13 +47,13 @@ TAdvanceCheck CheckAdvance(const TAdvanceInput& in, bool isNew)
     const QString amount = in.amount.trimmed();
     if (amount.isEmpty())
         return Fault(TAdvanceCheck::acBlankAmount, AdvanceTexts::BlankAmount);
-    const std::optional<Money> m = Money::Parse(amount);
-    if (!m || m->isZero())
-        return Fault(TAdvanceCheck::acBadAmount, AdvanceTexts::BadAmount);
+    const MoneyInput::TTyped m = MoneyInput::Take(amount, AdvanceTexts::BadAmount);
+    if (!m.value || m.value->isZero())
+        return Fault(TAdvanceCheck::acBadAmount, m.value ? AdvanceTexts::BadAmount : m.refusal);
     if (in.partner.trimmed().isEmpty())
         return Fault(TAdvanceCheck::acPartner, AdvanceTexts::BlankPartner);
     TAdvanceCheck c;
-    c.amount = *m;
+    c.amount = *m.value;
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "money/BankRecount.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "documents/TradingPosting.h"
 
@@ -34,6 +35,7 @@ void BankRecount(TAdoConnection& con)
         int accounts = 0;
         while (locked.next())
             ++accounts;
+        CheckReadEnd(con, locked);
         // Every locked account is rewritten (one added meanwhile as well).
         if (con.Execute(BankRecountSql()) < accounts)
             throw EDatabaseError(u"有银行帐户在更新余额时被删除，请重试。"_s);

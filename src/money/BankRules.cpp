@@ -1,6 +1,8 @@
 #include "money/BankRules.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/Common.h"
+#include "core/db/MoneyInput.h"
 #include "core/db/TRecordSet.h"
 #include "documents/TradingSave.h"
 #include "money/MoneyKinds.h"
@@ -38,10 +40,10 @@ Money BankOpeningBalance(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Money();
-    const std::optional<Money> m = Money::Parse(t);
-    if (!m)
-        throw EConvertError(QStringLiteral("“%1”不是有效的金额。").arg(t));
-    return *m;
+    const MoneyInput::TTyped m = MoneyInput::Take(t, QStringLiteral("“%1”不是有效的金额。").arg(t));
+    if (!m.value)
+        throw EConvertError(m.refusal);
+    return *m.value;
 }
 
 int AddBankAccount(TAdoConnection& con, TRecordSet* rs, const TBankInput& in, const QString& operMan)
@@ -102,6 +104,7 @@ QStringList BankAccountItems(TAdoConnection& con)
     QSqlQuery q = con.Exec(QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank"));
     while (q.next())
         items << BankAccountText(q.value(0), q.value(1).toString(), q.value(2).toString());
+    CheckReadEnd(con, q);
     return items;
 }
 
@@ -121,8 +124,10 @@ QString TakeStoredAccount(TAdoConnection& con, TBillColumns& bill)
         return MoneyTexts::AccountMissing;
     QSqlQuery q = con.Exec(QStringLiteral("SELECT BankName, BankCode FROM ZlBank WHERE iID=:iID"),
                            {{QStringLiteral("iID"), iID}});
-    if (!q.next())
+    if (!q.next()) {
+        CheckReadEnd(con, q);
         return MoneyTexts::AccountMissing;
+    }
     *column(QStringLiteral("BankName")) = q.value(0).toString();
     *column(QStringLiteral("BankCode")) = q.value(1).toString();
     return {};

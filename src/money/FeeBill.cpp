@@ -1,5 +1,6 @@
 #include "money/FeeBill.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/Common.h"
 #include "core/db/TRecordSet.h"
 #include "framework/BillInputRules.h"
@@ -47,6 +48,9 @@ TFeeCheck CheckFeeBill(const TMoneyKind& kind, const TFeeHeader& h, const QStrin
         return fault(TFeeCheck::fcAccount, kind.accountMissingText);
     if (totalText.trimmed().isEmpty())
         return fault(TFeeCheck::fcBlankTotal, FeeTexts::BlankTotal);
+    const QString tooLarge = TypedValueRefusal(g, {FeeCol::Amount});
+    if (!tooLarge.isEmpty())
+        return fault(TFeeCheck::fcLines, tooLarge);
     Money total;
     try {
         total = FeeTotal(g);
@@ -151,6 +155,8 @@ void LoadFeeLines(TAdoConnection& con, const TMoneyKind& kind, const QString& bi
         g.SetCells(FeeCol::Note, row, q.value(3).toString().trimmed());
         ++row;
     }
+    if (row < g.RowCount())
+        CheckReadEnd(con, q);
     g.NumberRows(row, lastSH + 1);
 }
 

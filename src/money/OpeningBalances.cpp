@@ -1,6 +1,7 @@
 #include "money/OpeningBalances.h"
 
 #include "core/Common.h"
+#include "core/db/MoneyInput.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/SqlDialect.h"
@@ -33,10 +34,10 @@ QString noLine(const TOpeningKind& k)
 
 Money amountOf(const QString& text)
 {
-    const std::optional<Money> m = Money::Parse(text.trimmed());
-    if (!m || m->raw() <= 0)
-        throw EConvertError(u"请输入期初金额。"_s);
-    return *m;
+    const MoneyInput::TTyped m = MoneyInput::Take(text.trimmed(), u"请输入期初金额。"_s);
+    if (!m.value || m.value->raw() <= 0)
+        throw EConvertError(m.value ? u"请输入期初金额。"_s : m.refusal);
+    return *m.value;
 }
 
 // The columns every save writes, as parameters.
@@ -97,9 +98,9 @@ TOpeningCheck CheckOpeningBalance(const TOpeningInput& in)
         return {u"经办人不能为空。"_s, ofMan};
     if (in.amount.trimmed().isEmpty())
         return {u"期初金额不能为空。"_s, ofMoney};
-    const std::optional<Money> m = Money::Parse(in.amount.trimmed());
-    if (!m || m->raw() <= 0)
-        return {u"请输入期初金额。"_s, ofMoney};
+    const MoneyInput::TTyped m = MoneyInput::Take(in.amount.trimmed(), u"请输入期初金额。"_s);
+    if (!m.value || m.value->raw() <= 0)
+        return {m.value ? u"请输入期初金额。"_s : m.refusal, ofMoney};
     return {};
 }
 

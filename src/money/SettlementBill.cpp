@@ -1,5 +1,6 @@
 #include "money/SettlementBill.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/Common.h"
 #include "core/db/SqlDialect.h"
 #include "framework/BillInputRules.h"
@@ -126,6 +127,9 @@ TSettlementCheck CheckSettlementInput(const TMoneyKind& kind, const TSettlementI
         return fault(sfAccount, kind.accountMissingText);
     if (in.partner.trimmed().isEmpty())
         return fault(sfPartner, kind.saveNoPartnerText);
+    const QString tooLarge = TypedValueRefusal(g, {C::ThisGet});
+    if (!tooLarge.isEmpty())
+        return fault(sfLines, tooLarge);
     if (in.advance && SettlementTotal(g) > in.advanceBalance)
         return fault(sfAdvance, kind.advanceShortText);
     if (!linesComplete(g))
@@ -335,6 +339,8 @@ int LoadSettlementLines(TAdoConnection& con, const TMoneyKind& kind, const QStri
         for (int i = 0; i < 5; ++i)
             g.SetValue(C::BillMoney + i, row, Money::fromVariant(q.value(5 + i)), moneyFormat);
     }
+    if (row < g.RowCount())
+        CheckReadEnd(con, q);
     g.NumberRows(row, lastSH + 1);
     return n;
 }

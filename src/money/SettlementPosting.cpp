@@ -1,5 +1,6 @@
 #include "money/SettlementPosting.h"
 
+#include "core/db/EngineChecks.h"
 #include "core/db/TAdoStatement.h"
 
 #include <QMap>
@@ -190,6 +191,7 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
             }
             s.delta += delta;
         }
+        CheckReadEnd(con, q);
         q.finish();
         if (linesTotal != h.total)
             throw ERefused(MoneyTexts::TotalDiffers);

@@ -252,6 +252,8 @@ void WorkbookReaderTest::damagedXlsIsRefused_data()
     QTest::newRow("shared string count far above those present") << u"sstcount"_s << QString();
     QTest::newRow("stated dimensions of a whole sheet") << u"dimensions"_s << QString();
     QTest::newRow("encrypted") << u"filepass"_s << u"密码保护"_s;
+    // Read whole before its cells are counted: refused from its size.
+    QTest::newRow("a file past the size bound") << u"oversize"_s << u"太大（超过64MB），不能读取"_s;
 }
 
 void WorkbookReaderTest::damagedXlsIsRefused()
@@ -308,6 +310,8 @@ void WorkbookReaderTest::damagedXlsIsRefused()
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(b);
+    if (damage == u"oversize")
+        QVERIFY(f.resize((qint64(64) << 20) + 1)); // a sparse tail of zeros
     f.close();
 
     QStringList got;
@@ -333,7 +337,13 @@ void WorkbookReaderTest::tableFollowsTheCellsPresent_data()
     QTest::addColumn<QStringList>("table");
     const QStringList far = {u"编码|F16384"_s, u"1048576||T:远"_s};
     QTest::newRow(".xlsx: one value at XFD1048576") << u"far"_s << far;
-    QTest::newRow(".xlsx: the same, stated as the whole sheet") << u"fardim"_s << far;
+    // A stated size past the bound refuses the sheet before its cells are
+    // read, however few it then holds.
+    QTest::newRow(".xlsx: the same, stated as the whole sheet")
+        << u"fardim"_s
+        << QStringList{u"error: 工作表“Sheet1”的数据太多（超过500000个单元格），不能显示和导入。请把它分成几个较小的工作表后再导入。"_s};
+    QTest::newRow(".xlsx: stated just within the bound")
+        << u"withindim"_s << QStringList{u"编码"_s, u"500001|T:下"_s};
     QTest::newRow(".xlsx: values along a diagonal")
         << u"diagonal"_s
         << QStringList{u"编码|F3|F5"_s, u"3||T:c|"_s, u"5|||T:e"_s};
@@ -352,6 +362,8 @@ void WorkbookReaderTest::tableFollowsTheCellsPresent()
     } else if (kind == u"fardim") {
         writeSheetXlsx(path, title + "<row r=\"1048576\">" + inlineCell("XFD1048576", "远") + "</row>",
                        "A1:XFD1048576");
+    } else if (kind == u"withindim") {
+        writeSheetXlsx(path, title + "<row r=\"500001\">" + inlineCell("A500001", "下") + "</row>", "A1:A500001");
     } else if (kind == u"diagonal") {
         writeSheetXlsx(path,
                        title + "<row r=\"3\">" + inlineCell("C3", "c") + "</row><row r=\"5\">" +

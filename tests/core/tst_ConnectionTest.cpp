@@ -163,18 +163,18 @@ private Q_SLOTS:
         QVERIFY(!d.ADOCon.Connected());
     }
 
-    // An account set file that the operator cannot write opens for viewing
-    // with a warning at once, and a save then says what to do. In a folder
-    // that cannot be written the engine cannot even read it (it keeps its
-    // journal beside the file): the start says what to do.
+    // An account set file that the operator cannot write, or one in a
+    // folder that cannot be written (where the engine cannot keep its
+    // journal), opens for viewing with a warning at once, and a save then
+    // says what to do and stores nothing.
     void readOnlyAccountSet_data()
     {
         QTest::addColumn<bool>("folder");
         QTest::addColumn<QString>("message");
-        QTest::newRow("the file") << false << QStringLiteral("账套文件不能写入，本次只能查看数据，不能保存任何修改。");
-        QTest::newRow("its folder") << true
-                                    << QStringLiteral("打开账套文件发生错误，不能启动应用程序。\n"
-                                                      "账套文件或其所在文件夹是只读的，不能保存数据。");
+        const QString toDo =
+            QStringLiteral("，本次只能查看数据，不能保存任何修改。请把账套文件及其所在文件夹设为可写（或请管理员修改权限）后重新启动程序。");
+        QTest::newRow("the file") << false << QStringLiteral("账套文件不能写入") + toDo;
+        QTest::newRow("its folder") << true << QStringLiteral("账套文件所在的文件夹不能写入") + toDo;
     }
     void readOnlyAccountSet()
     {
@@ -194,13 +194,13 @@ private Q_SLOTS:
         AccountSetName = QStringLiteral("默认账套");
         ModalDriver boxes;
         Tdm d;
-        QCOMPARE(d.DataModuleCreate(), !folder);
+        QVERIFY(d.DataModuleCreate());
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY2(boxes.shown[0].message.startsWith(message), qPrintable(boxes.shown[0].message));
-        if (folder)
-            return;
         QVERIFY(boxes.shown[0].message.endsWith(QStringLiteral("data/默认账套.MDB")));
         QVERIFY(d.ADOCon.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo")).isValid()); // it reads
+        const QString units = QStringLiteral("SELECT COUNT(*) FROM ZlDW");
+        const int before = d.ADOCon.Scalar(units).toInt();
         try {
             d.ADOCon.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('箱子')"));
             QFAIL("a read-only account set took a row");
@@ -211,6 +211,7 @@ private Q_SLOTS:
                          "（或请管理员修改权限）后重新启动程序。\n")),
                      qPrintable(e.Message()));
         }
+        QCOMPARE(d.ADOCon.Scalar(units).toInt(), before);
     }
 
     // A full disk: the save says so and what to do, the engine's words after.

@@ -5,6 +5,9 @@
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "basicinfo/PickerRules.h"
+#include "core/db/AccountSetBuilder.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -542,6 +545,44 @@ private Q_SLOTS:
         QVERIFY(view->isEnabled());
         QVERIFY(!print->isEnabled());
         QVERIFY(menuItem->isEnabled());
+    }
+
+    // A read of the rights that fails after its first rows allows nothing:
+    // the form's governed buttons, and a menu item asked alone (a picker's
+    // 新增), are refused, although every row read before the failure allowed.
+    void rightsReadFailingPartWay()
+    {
+        open(QStringLiteral("sqlite"));
+        addRight("u1", 301, 3, "mmCKJH", 1, 1);
+        const QStringList governed = TemplateControlRights(QStringLiteral("mmCKJH"));
+        QVERIFY(governed.size() >= 2);
+        for (int i = 0; i < governed.size(); ++i)
+            addRight("u1", 30101 + i, 301, governed[i].toLatin1().constData(), 0, 1);
+        // The rows as a view whose second control row, and whose menu row,
+        // raise when read.
+        QVERIFY(RegisterFailAt(dm_->ADOCon));
+        exec(QStringLiteral("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleRows"));
+        exec(QStringLiteral("CREATE VIEW ZlUserModule AS SELECT UserCode, MainKey, UpKey, ModuleEnName, IfForm, "
+                            "CanPop + 0 * FAILAT(MainKey, 30102) + 0 * FAILAT(MainKey, 301) AS CanPop "
+                            "FROM ZlUserModuleRows"));
+
+        QWidget form;
+        QList<QPushButton*> buttons;
+        for (const QString& name : governed) {
+            buttons << new QPushButton(&form);
+            buttons.last()->setObjectName(name);
+        }
+        try {
+            dm_->ModuleIfTrue(QStringLiteral("mmCKJH"), &form);
+            QFAIL("rights read in part were taken as the whole");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("读取操作员权限失败，受权限控制的按钮已停用。\n")),
+                     qPrintable(e.Message()));
+        }
+        for (QPushButton* b : buttons)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 MenuRightAllows(dm_->ADOCon, QStringLiteral("u1"), QStringLiteral("mmCKJH")));
     }
 
     // Goods outside their limits; a limit of 0 is none.

@@ -290,6 +290,13 @@ void RecordSetTest::readFailsAfterFirstRows_data()
     QTest::newRow("file, a product out of range") << false << rows.arg(overflow) << false;
     QTest::newRow("server, division by zero") << true << series.arg(QStringLiteral("1 / (g - 5)")) << false;
     QTest::newRow("server, a product out of range") << true << series.arg(overflow) << false;
+    // The session ends while the rows travel (as when an administrator
+    // ends it): far more rows than one fetch, the end half-way through.
+    QTest::newRow("server, session ended mid-read")
+        << true
+        << QStringLiteral("SELECT g, CASE WHEN g = 100000 THEN pg_terminate_backend(pg_backend_pid())::int "
+                          "ELSE 0 END AS x FROM generate_series(1, 200000) AS g")
+        << true;
 }
 
 void RecordSetTest::readFailsAfterFirstRows()

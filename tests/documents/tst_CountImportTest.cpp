@@ -119,6 +119,10 @@ private Q_SLOTS:
 private:
     // Answers the open-file dialog with `path` and records its filter.
     void answerFiles(ModalDriver& d, const QString& path);
+    // Answers the whole import as the operator does: `path` in the
+    // open-file dialog, then in the count dialog the first separator, 读取
+    // and 确定.
+    static void answerImport(ModalDriver& d, const QString& path);
     QString writeFile(const QString& name, const QByteArray& bytes);
 
     std::unique_ptr<FileAccountSet> fx_;
@@ -156,6 +160,23 @@ void CountImportTest::answerFiles(ModalDriver& d, const QString& path)
         filters_ = fd->nameFilters();
         fd->selectFile(path);
         return int(QDialog::Accepted);
+    };
+}
+
+void CountImportTest::answerImport(ModalDriver& d, const QString& path)
+{
+    d.onDialog = [path](QDialog& dlg) {
+        if (auto* fd = qobject_cast<QFileDialog*>(&dlg)) {
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        }
+        auto* f = qobject_cast<TfrmExportInPD*>(&dlg);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->ComboBox1->setCurrentIndex(0);
+        f->BitBtn1->click();
+        f->BitBtn2->click();
+        return f->result();
     };
 }
 
@@ -288,19 +309,7 @@ void CountImportTest::sumTooLargeLeavesTheGrid()
     const QByteArray line = "6901," + huge.toLatin1() + "\n";
     const QString path = writeFile(u"huge.txt"_s, line + line);
     ModalDriver d;
-    d.onDialog = [&](QDialog& dlg) {
-        if (auto* fd = qobject_cast<QFileDialog*>(&dlg)) {
-            fd->selectFile(path);
-            return int(QDialog::Accepted);
-        }
-        auto* f = qobject_cast<TfrmExportInPD*>(&dlg);
-        if (!f)
-            return int(QDialog::Rejected);
-        f->ComboBox1->setCurrentIndex(0);
-        f->BitBtn1->click();
-        f->BitBtn2->click();
-        return f->result();
-    };
+    answerImport(d, path);
     QVERIFY(!RunCountImport(dm->ADOCon, g));
     QCOMPARE(lines(g), QStringList({u"1:KEEP/7//"_s}));
     QCOMPARE(boxes(d).last(), u"商品S00001的盘点数量（第1行起）加上第2行后超出了可以记录的范围，盘点单没有改变，"
@@ -513,19 +522,7 @@ void CountImportTest::importEndToEnd()
     gCountSet = u"0."_s;
     const QString path = writeFile(u"count.txt"_s, "6901,12.4\r\n0000,1\r\n6902,3\r\n6901,2\r\n");
     ModalDriver d;
-    d.onDialog = [&](QDialog& dlg) {
-        if (auto* fd = qobject_cast<QFileDialog*>(&dlg)) {
-            fd->selectFile(path);
-            return int(QDialog::Accepted);
-        }
-        auto* f = qobject_cast<TfrmExportInPD*>(&dlg);
-        if (!f)
-            return int(QDialog::Rejected);
-        f->ComboBox1->setCurrentIndex(0);
-        f->BitBtn1->click();
-        f->BitBtn2->click();
-        return f->result();
-    };
+    answerImport(d, path);
     TBillGridData g = stockGrid();
     g.SetCells(C::Code, 2, u"OLD"_s);
     QVERIFY(RunCountImport(dm->ADOCon, g));

@@ -7,6 +7,7 @@
 // workstations reviewing the same purchase at once.
 #include "core/RunState.h"
 #include "documents/TradingPosting.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -374,6 +375,27 @@ private Q_SLOTS:
         QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("10"));
         QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("5"));
         QCOMPARE(goods(QStringLiteral("GONE")).count, QStringLiteral("missing"));
+    }
+
+    // A read of the lines that fails after its first rows is no shorter
+    // document: the review fails whole and moves nothing.
+    void linesReadFailingPartWay()
+    {
+        open(QStringLiteral("sqlite"));
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addGoods(QStringLiteral("A"), "10", "5");
+        addBill(k, QStringLiteral("JH.1"), {"A 5 40 8", "A 1 1 1", "A 2 2 1"});
+        QVERIFY(RegisterFailAt(*con_));
+        con_->Execute(QStringLiteral("ALTER TABLE %1 RENAME TO LinesRead").arg(k.lineTable));
+        con_->Execute(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM LinesRead WHERE FAILAT(SH, 2) = SH").arg(k.lineTable));
+
+        const TPostingOutcome r = ReviewBill(*con_, k, QStringLiteral("JH.1"), QStringLiteral("u"));
+        QCOMPARE(r.result, prFailed);
+        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
+        QVERIFY(!con_->InTransaction());
+        QCOMPARE(state(k, QStringLiteral("JH.1")), QStringLiteral("draft "));
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("10"));
+        QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("5"));
     }
 
     // Deleting takes the lines with the header, and only a stored draft.

@@ -318,6 +318,15 @@ void TradingEntryTest::stockQuestionBeforeSaving_data()
     QTest::newRow("sale, a quantity that is no number")
         << tkSale << 1 << u"S00001:1.2.3"_s << u""_s << u""_s << false
         << u"系统警告|表格中的商品资料填写不完整。如：数量、单价等商品信息"_s;
+    // Typed values are bounded, so that a price times a quantity always fits.
+    const QString tooLarge =
+        u"系统警告|第1行：输入的数值太大：金额、单价和数量的绝对值不能超过 9999999.9999。"_s;
+    QTest::newRow("sale, a quantity beyond the bound of typed values")
+        << tkSale << 1 << u"S00001:10000000"_s << u""_s << u""_s << false << tooLarge;
+    QTest::newRow("purchase, a pasted barcode as the quantity")
+        << tkPurchase << 1 << u"S00002:6901234567892"_s << u""_s << u""_s << false << tooLarge;
+    QTest::newRow("purchase, a quantity at the bound")
+        << tkPurchase << 1 << u"S00002:9999999.9999"_s << u""_s << u""_s << true << QString();
     QTest::newRow("purchase return above stock, no")
         << tkPurchaseReturn << 1 << u"S00003:3"_s << u"n"_s << u"S00003"_s << false << QString();
     QTest::newRow("purchase return above stock, yes")

@@ -13,6 +13,7 @@
 #include "printing/ReportPreview.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramBooks.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
@@ -38,29 +39,11 @@ const QString kProgram = u"岚栎进销存精简版"_s;
 constexpr int kRoomHeight = 768 - 60;
 constexpr int kRoomWidth = 1024 - 8;
 
-struct Books {
-    ModalDriver boxes;
-    TempAppFolder app;
+struct Books : ProgramBooks {
     Books()
     {
-        app.CreateAccountSet();
-        app.WriteFile(u"SysSet.ini"_s, "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
-        Tdm::SetProgramFolder(app.path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        dm->DataModuleCreate();
         CurUserCode = u"admin"_s;
         CurUserName = u"超级管理员"_s;
-    }
-    ~Books()
-    {
-        delete frmMain;
-        frmMain = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
     }
 };
 

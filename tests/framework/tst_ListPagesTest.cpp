@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramBooks.h"
 #include "support/TestRegistry.h"
 
 #include <QAbstractButton>
@@ -32,32 +33,12 @@ namespace {
 
 // A program folder with a fresh account set and its settings, the data
 // module connected, admin logged in and the main window shown.
-struct Desk {
-    ModalDriver boxes;
-    TempAppFolder app;
+struct Desk : ProgramBooks {
     TfrmMain* main = nullptr;
 
-    explicit Desk(const QStringList& sql = {})
+    explicit Desk(const QStringList& sql = {}) : ProgramBooks(sql)
     {
-        app.CreateAccountSet();
-        app.WriteFile(u"SysSet.ini"_s, "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
-        Tdm::SetProgramFolder(app.path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        dm->DataModuleCreate();
-        for (const QString& s : sql)
-            dm->ADOCon.Execute(s);
         main = LogInAndShowMainWindow(app.file(u"SysSet.ini"_s));
-    }
-    ~Desk()
-    {
-        delete frmMain;
-        frmMain = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
     }
 
     QWidget* open(const QString& item, const QString& pageClass) { return OpenFromMenu(main, item, pageClass); }

@@ -490,11 +490,7 @@ QString AccountSetWriteWarning(const QString& fileName)
     QFile file(fileName);
     const bool fileWritable = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     file.close();
-    QFile probe(info.absolutePath() + QStringLiteral("/.jxc-write-check-") +
-                QUuid::createUuid().toString(QUuid::Id128));
-    const bool folderWritable = probe.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (folderWritable)
-        probe.remove();
+    const bool folderWritable = FolderTakesFiles(info.absolutePath());
     if (fileWritable && folderWritable)
         return {};
     const QString what = !fileWritable ? QStringLiteral("账套文件不能写入") : QStringLiteral("账套文件所在的文件夹不能写入");

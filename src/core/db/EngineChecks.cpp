@@ -1,6 +1,8 @@
 #include "core/db/EngineChecks.h"
 
+#include <QFile>
 #include <QSqlDriver>
+#include <QUuid>
 #include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
 
@@ -112,7 +114,14 @@ void CheckReadEnd(TAdoConnection& con, QSqlQuery& q)
     if (e.type() == QSqlError::NoError)
         return;
     q = QSqlQuery(); // before a lost connection is opened again
-    raiseIfSessionGone(con, e.nativeErrorCode().trimmed());
+    const QString code = e.nativeErrorCode().trimmed();
+    const bool inTrans = con.InTransaction();
+    raiseIfSessionGone(con, code);
+    // The server said that it ended the session: the statement that found
+    // out may have opened the connection again without a word.
+    if (con.DBType() == 929 && IsLostSessionCode(code))
+        throw EDatabaseError(inTrans ? lost_connection::NothingStored : lost_connection::Reconnected,
+                             TDbErrorKind::ConnectionLost, code);
     throw StatementError(e, con.DBType());
 }
 
@@ -168,6 +177,16 @@ bool IsSingleStatement(TAdoConnection& con, const QString& sql)
         return false;
     raiseIfSessionGone(con, code);
     throw StatementError(QSqlError(QString(), message, QSqlError::StatementError, code), 929);
+}
+
+bool FolderTakesFiles(const QString& folder)
+{
+    QFile probe(folder + QStringLiteral("/.jxc-write-check-") + QUuid::createUuid().toString(QUuid::Id128));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
 }
 
 bool SqliteFileIsReadOnly(TAdoConnection& con)

@@ -64,6 +64,10 @@ void CheckReadEnd(TAdoConnection& con, QSqlQuery& q);
 // inside a transaction: a refusal on the server ends it.
 bool IsSingleStatement(TAdoConnection& con, const QString& sql);
 
+// Whether a file can be made in `folder` (tried, as the engine would make
+// its journal there).
+bool FolderTakesFiles(const QString& folder);
+
 // SQLite: the file is open for reading only (the engine found that it could
 // not be written).
 bool SqliteFileIsReadOnly(TAdoConnection& con);

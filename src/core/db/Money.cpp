@@ -121,6 +121,16 @@ std::optional<Money> MoneyInput::Parse(const QString& text, bool* tooLarge)
     return large ? std::nullopt : m;
 }
 
+MoneyInput::TTyped MoneyInput::Take(const QString& text, const QString& notANumber)
+{
+    bool large = false;
+    TTyped t;
+    t.value = Parse(text, &large);
+    if (!t.value)
+        t.refusal = large ? MoneyTexts::InputTooLarge : notANumber;
+    return t;
+}
+
 Money Money::ParseOr(const QString& text, Money fallback)
 {
     auto m = Parse(text);

@@ -18,6 +18,14 @@ inline bool WithinLimit(Money m) { return m.raw() >= -Limit && m.raw() <= Limit;
 // was such a number, so that the refusal can say why.
 std::optional<Money> Parse(const QString& text, bool* tooLarge = nullptr);
 
+// A typed value, or why it is refused: MoneyTexts::InputTooLarge for a
+// number beyond ±Limit, `notANumber` for any other text that gives no value.
+struct TTyped {
+    std::optional<Money> value;
+    QString refusal; // empty when there is a value
+};
+TTyped Take(const QString& text, const QString& notANumber);
+
 } // namespace MoneyInput
 
 namespace MoneyTexts {

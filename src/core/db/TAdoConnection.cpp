@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QTcpSocket>
+#include <QUrl>
 #include <QUuid>
 
 EDatabaseError::EDatabaseError(QString message, TDbErrorKind kind, QString nativeCode)
@@ -95,8 +96,20 @@ void TAdoConnection::Open(const TConnectionParams& p)
         QSqlDatabase db = QSqlDatabase::addDatabase(p.dbType == 326 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
                                                     name_);
         if (p.dbType == 326) {
-            db.setDatabaseName(p.fileName);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000));
+            QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000);
+            const QFileInfo file(p.fileName);
+            if (file.isFile() && !FolderTakesFiles(file.absolutePath())) {
+                // The engine keeps its journal and shared index beside the
+                // file, so in a folder it cannot write it reads the file only
+                // as one that nothing changes: opened for reading, every
+                // write refused with the engine's read-only code.
+                db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                                   QStringLiteral("?immutable=1"));
+                options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+            } else {
+                db.setDatabaseName(p.fileName);
+            }
+            db.setConnectOptions(options);
         } else {
             db.setHostName(p.host);
             db.setPort(p.port);
@@ -199,7 +212,9 @@ bool TAdoConnection::connectionBroken(const QSqlError& e)
         return false; // the server answered with its own refusal
     // An error from the client library itself: see whether the session still answers.
     QSqlQuery probe(Database());
-    if (probe.exec(QStringLiteral("SELECT 1")))
+    probe.setForwardOnly(true);
+    // A forward-only statement may start and then fail at its first row.
+    if (probe.exec(QStringLiteral("SELECT 1")) && probe.next())
         return false;
     const QString probeCode = probe.lastError().nativeErrorCode().trimmed();
     return probeCode.isEmpty() || IsLostSessionCode(probeCode);
@@ -330,6 +345,13 @@ QVariant TAdoConnection::Scalar(const QString& sql, const TParams& params)
     QSqlQuery q = prepare(sql, params);
     if (q.next())
         return q.value(0);
+    // A forward-only statement may start and then fail at its first row (a
+    // server session ended meanwhile): that is a failed statement too.
+    const QSqlError e = q.lastError();
+    if (e.type() != QSqlError::NoError) {
+        q = QSqlQuery(); // before a lost connection is opened again
+        fail(e);
+    }
     return {};
 }
 
