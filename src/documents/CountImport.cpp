@@ -8,7 +8,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-namespace C = StockCol;
+namespace SC = StockCol;
 
 std::optional<Money> ParseCountQuantity(const QString& text)
 {
@@ -117,17 +117,17 @@ TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCou
     grid.NumberRows();
     for (const Line& line : lines) {
         const TCountGoods& g = *line.goods;
-        grid.SetCells(C::Code, line.row, g.code);
-        grid.SetCells(C::Name, line.row, g.name);
-        grid.SetCells(C::Color, line.row, g.color);
-        grid.SetCells(C::Kg, line.row, g.kg);
-        grid.SetCells(C::Dw, line.row, g.dw);
+        grid.SetCells(SC::Code, line.row, g.code);
+        grid.SetCells(SC::Name, line.row, g.name);
+        grid.SetCells(SC::Color, line.row, g.color);
+        grid.SetCells(SC::Kg, line.row, g.kg);
+        grid.SetCells(SC::Dw, line.row, g.dw);
         if (line.summed)
-            grid.SetValue(C::Counted, line.row, line.sum, countFormat);
+            grid.SetValue(SC::Counted, line.row, line.sum, countFormat);
         else
-            grid.SetCells(C::Counted, line.row, line.qty);
-        grid.SetCells(C::Book, line.row, g.count.ToString());
-        grid.SetCells(C::Note, line.row, g.note);
+            grid.SetCells(SC::Counted, line.row, line.qty);
+        grid.SetCells(SC::Book, line.row, g.count.ToString());
+        grid.SetCells(SC::Note, line.row, g.note);
     }
     return res;
 }

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 // The code, name, colour, model (规格) and unit of a line stand in the
 // same grid columns in every goods kind.
 namespace {
-namespace C = StockCol;
+namespace SC = StockCol;
 }
 
 TfrmGoodsBill::TfrmGoodsBill(const TTradingKind& kind, QWidget* parent)
@@ -40,7 +40,7 @@ void TfrmGoodsBill::InitGrid()
     const QList<int>& widths = Kind().billColWidths;
     for (int c = 0; c < widths.size() && c < strGrid->ColCount(); ++c)
         strGrid->SetColWidth(c, widths[c]);
-    strGrid->SetColMaxLength(C::Code, TextColumnWidth(Kind().lineTable, u"SpCode"_s));
+    strGrid->SetColMaxLength(SC::Code, TextColumnWidth(Kind().lineTable, u"SpCode"_s));
     strGrid->SetColMaxLength(NoteColumn(), TextColumnWidth(Kind().lineTable, u"SpNote"_s));
 }
 
@@ -112,12 +112,12 @@ void TfrmGoodsBill::LoadLines(const QString& billCode)
         auto s = [&](const char* f) { return q.FieldAt(i, QString::fromLatin1(f)).AsString().trimmed(); };
         const int sh = int(q.FieldAt(i, u"SH"_s).AsInteger());
         maxSH = std::max(maxSH, sh);
-        g.SetCells(C::SH, row, QString::number(sh));
-        g.SetCells(C::Code, row, s("SpCode"));
-        g.SetCells(C::Name, row, s("SpName"));
-        g.SetCells(C::Color, row, s("SpColor"));
-        g.SetCells(C::Kg, row, s("SpKg"));
-        g.SetCells(C::Dw, row, s("SpDw"));
+        g.SetCells(SC::SH, row, QString::number(sh));
+        g.SetCells(SC::Code, row, s("SpCode"));
+        g.SetCells(SC::Name, row, s("SpName"));
+        g.SetCells(SC::Color, row, s("SpColor"));
+        g.SetCells(SC::Kg, row, s("SpKg"));
+        g.SetCells(SC::Dw, row, s("SpDw"));
         for (const TLineNumber& n : numbers) {
             const Money v = q.FieldAt(i, n.column).AsMoney();
             if (n.format.isEmpty())
@@ -230,7 +230,7 @@ void TfrmGoodsBill::mmDelClick()
         return;
     const int row = strGrid->Row();
     if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
+        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(SC::SH, row).trimmed().toInt());
     strGridClick();
 }
 

@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-namespace C = StockCol;
+namespace SC = StockCol;
 
 namespace {
 
@@ -105,10 +105,10 @@ void TfrmStockBill::LoadHeader(const TRecordSet& h)
 
 QList<TfrmGoodsBill::TLineNumber> TfrmStockBill::LineNumbers() const
 {
-    return {{u"SpQty"_s, C::Qty, gCountSet}, {u"SpPrice"_s, C::Price, gPriceSet}, {u"SpMoney"_s, C::Amount, gMoneySet}};
+    return {{u"SpQty"_s, SC::Qty, gCountSet}, {u"SpPrice"_s, SC::Price, gPriceSet}, {u"SpMoney"_s, SC::Amount, gMoneySet}};
 }
 
-int TfrmStockBill::NoteColumn() const { return C::Note; }
+int TfrmStockBill::NoteColumn() const { return SC::Note; }
 
 // --- virtual operations --------------------------------------------------
 
@@ -220,7 +220,7 @@ bool TfrmStockBill::strGridKeyPress(const QString& text)
     // The number columns the operator types into: quantity and price, or
     // the counted quantity.
     const int col = strGrid->Col();
-    if (col >= C::Qty && col <= C::Price && KindInfo().editable.contains(col))
+    if (col >= SC::Qty && col <= SC::Price && KindInfo().editable.contains(col))
         return IsNumberKey(text);
     return true;
 }

@@ -188,7 +188,7 @@ bool TfrmTradingBill::CheckInput()
         return false;
     }
     const QString tooLarge = TypedValueRefusal(
-        strGrid->Data(), {C::Qty, C::Price, C::Discount, C::DiscPrice, C::Amount});
+        strGrid->Data(), {TC::Qty, TC::Price, TC::Discount, TC::DiscPrice, TC::Amount});
     if (!tooLarge.isEmpty()) {
         ShowWarning(tooLarge);
         return false;

@@ -13,7 +13,7 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-namespace C = SettleCol;
+namespace SetC = SettleCol;
 
 // --- picking -----------------------------------------------------------------
 
@@ -31,7 +31,7 @@ TPickFillResult FillOpenDocuments(TBillGridData& g, const TMoneyKind& kind, cons
         for (int row = 1; row < g.RowCount(); ++row) {
             if (single && row == currentRow)
                 continue;
-            if (g.Cells(C::Code, row).trimmed().compare(code, Qt::CaseInsensitive) == 0 && !code.isEmpty()) {
+            if (g.Cells(SetC::Code, row).trimmed().compare(code, Qt::CaseInsensitive) == 0 && !code.isEmpty()) {
                 r.outcome = TPickFillResult::pfRefused;
                 r.code = code;
                 return r;
@@ -45,7 +45,7 @@ TPickFillResult FillOpenDocuments(TBillGridData& g, const TMoneyKind& kind, cons
             row = currentRow;
         } else {
             for (int i = 1; i < g.RowCount(); ++i)
-                if (g.IsBlank(C::Code, i)) {
+                if (g.IsBlank(SetC::Code, i)) {
                     row = i;
                     break;
                 }
@@ -57,14 +57,14 @@ TPickFillResult FillOpenDocuments(TBillGridData& g, const TMoneyKind& kind, cons
         const TSettledKind* sk = SettledKindOfBillCode(kind, d.billCode);
         if (!sk)
             continue;
-        g.SetCells(C::Code, row, d.billCode.trimmed());
-        g.SetCells(C::Kind, row, sk->kindText);
-        g.SetCells(C::BillMoney, row, d.billMoney.ToString());
-        g.SetCells(C::Discount, row, d.discount.ToString());
-        g.SetCells(C::Due, row, d.due.ToString());
-        g.SetCells(C::Settled, row, d.settled.ToString());
-        g.SetCells(C::Outstanding, row, d.outstanding.ToString());
-        g.SetCells(C::ThisGet, row, d.outstanding.ToString());
+        g.SetCells(SetC::Code, row, d.billCode.trimmed());
+        g.SetCells(SetC::Kind, row, sk->kindText);
+        g.SetCells(SetC::BillMoney, row, d.billMoney.ToString());
+        g.SetCells(SetC::Discount, row, d.discount.ToString());
+        g.SetCells(SetC::Due, row, d.due.ToString());
+        g.SetCells(SetC::Settled, row, d.settled.ToString());
+        g.SetCells(SetC::Outstanding, row, d.outstanding.ToString());
+        g.SetCells(SetC::ThisGet, row, d.outstanding.ToString());
         ++r.placed;
         r.lastRow = row;
     }
@@ -87,10 +87,10 @@ Money SettlementTotal(const TBillGridData& g)
     Money sum;
     for (int row = 1; row < g.RowCount(); ++row) {
         bool filled = true;
-        for (int col : {C::Code, C::Kind, C::Due, C::Settled, C::Outstanding, C::ThisGet})
+        for (int col : {SetC::Code, SetC::Kind, SetC::Due, SetC::Settled, SetC::Outstanding, SetC::ThisGet})
             filled = filled && !g.IsBlank(col, row);
         if (filled)
-            sum += g.Value(C::ThisGet, row);
+            sum += g.Value(SetC::ThisGet, row);
     }
     return sum;
 }
@@ -103,12 +103,12 @@ bool linesComplete(const TBillGridData& g)
 {
     bool any = false;
     for (int row = 1; row < g.RowCount(); ++row) {
-        if (g.IsBlank(C::Code, row))
+        if (g.IsBlank(SetC::Code, row))
             continue;
-        for (int col = C::Kind; col <= C::ThisGet; ++col)
+        for (int col = SetC::Kind; col <= SetC::ThisGet; ++col)
             if (g.IsBlank(col, row))
                 return false;
-        if (!g.Number(C::ThisGet, row))
+        if (!g.Number(SetC::ThisGet, row))
             return false;
         any = true;
     }
@@ -127,7 +127,7 @@ TSettlementCheck CheckSettlementInput(const TMoneyKind& kind, const TSettlementI
         return fault(sfAccount, kind.accountMissingText);
     if (in.partner.trimmed().isEmpty())
         return fault(sfPartner, kind.saveNoPartnerText);
-    const QString tooLarge = TypedValueRefusal(g, {C::ThisGet});
+    const QString tooLarge = TypedValueRefusal(g, {SetC::ThisGet});
     if (!tooLarge.isEmpty())
         return fault(sfLines, tooLarge);
     if (in.advance && SettlementTotal(g) > in.advanceBalance)
@@ -141,16 +141,16 @@ QList<TSettlementLine> SettlementLinesFromGrid(const TBillGridData& g)
 {
     QList<TSettlementLine> lines;
     for (int row = 1; row < g.RowCount(); ++row) {
-        if (g.IsBlank(C::Code, row) || g.IsBlank(C::ThisGet, row))
+        if (g.IsBlank(SetC::Code, row) || g.IsBlank(SetC::ThisGet, row))
             continue;
         TSettlementLine l;
-        l.sh = g.Cells(C::SH, row).trimmed().toInt();
-        l.busBillCode = g.Cells(C::Code, row).trimmed();
-        l.billType = g.Cells(C::Kind, row).trimmed();
-        l.thisGet = g.Value(C::ThisGet, row);
-        l.note = g.Cells(C::Note, row).trimmed();
-        l.billMoney = g.Value(C::BillMoney, row);
-        l.geted = g.Value(C::Settled, row);
+        l.sh = g.Cells(SetC::SH, row).trimmed().toInt();
+        l.busBillCode = g.Cells(SetC::Code, row).trimmed();
+        l.billType = g.Cells(SetC::Kind, row).trimmed();
+        l.thisGet = g.Value(SetC::ThisGet, row);
+        l.note = g.Cells(SetC::Note, row).trimmed();
+        l.billMoney = g.Value(SetC::BillMoney, row);
+        l.geted = g.Value(SetC::Settled, row);
         lines << l;
     }
     return lines;
@@ -331,13 +331,13 @@ int LoadSettlementLines(TAdoConnection& con, const TMoneyKind& kind, const QStri
     for (; row < g.RowCount() && q.next(); ++row, ++n) {
         const int sh = q.value(0).toInt();
         lastSH = sh;
-        g.SetCells(C::SH, row, QString::number(sh));
-        g.SetCells(C::Code, row, q.value(1).toString().trimmed());
-        g.SetCells(C::Kind, row, q.value(2).toString().trimmed());
-        g.SetValue(C::ThisGet, row, Money::fromVariant(q.value(3)), moneyFormat);
-        g.SetCells(C::Note, row, q.value(4).toString().trimmed());
+        g.SetCells(SetC::SH, row, QString::number(sh));
+        g.SetCells(SetC::Code, row, q.value(1).toString().trimmed());
+        g.SetCells(SetC::Kind, row, q.value(2).toString().trimmed());
+        g.SetValue(SetC::ThisGet, row, Money::fromVariant(q.value(3)), moneyFormat);
+        g.SetCells(SetC::Note, row, q.value(4).toString().trimmed());
         for (int i = 0; i < 5; ++i)
-            g.SetValue(C::BillMoney + i, row, Money::fromVariant(q.value(5 + i)), moneyFormat);
+            g.SetValue(SetC::BillMoney + i, row, Money::fromVariant(q.value(5 + i)), moneyFormat);
     }
     if (row < g.RowCount())
         CheckReadEnd(con, q);

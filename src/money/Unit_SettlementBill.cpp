@@ -26,7 +26,7 @@
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
-namespace C = SettleCol;
+namespace SetC = SettleCol;
 
 namespace {
 
@@ -84,7 +84,7 @@ TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
 
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
-        strGrid->SetCell(C::Code, 1);
+        strGrid->SetCell(SetC::Code, 1);
     });
     connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
     connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
@@ -104,9 +104,9 @@ void TfrmSettlementBill::InitGrid()
         if (c < kColWidths.size())
             strGrid->SetColWidth(c, kColWidths[c]);
     }
-    strGrid->SetColMaxLength(C::Note, TextColumnWidth(Kind().lineTable, u"GetNote"_s));
+    strGrid->SetColMaxLength(SetC::Note, TextColumnWidth(Kind().lineTable, u"GetNote"_s));
     strGrid->Data().NumberRows();
-    strGrid->SetCell(C::Code, 1);
+    strGrid->SetCell(SetC::Code, 1);
 }
 
 // --- entry points --------------------------------------------------------
@@ -185,7 +185,7 @@ bool TfrmSettlementBill::LoadBill(const QString& billCode)
             ShowAdvanceBalance(balance, false);
         }
         LoadSettlementLines(dm->ADOCon, k, code, strGrid->Data(), gMoneySet);
-        strGrid->SetCell(C::Code, 1);
+        strGrid->SetCell(SetC::Code, 1);
         return true;
     } catch (const std::exception& e) {
         ShowError(k.loadFailedText + ExceptionMessage(e));
@@ -213,7 +213,7 @@ bool TfrmSettlementBill::NewBill()
     btnYsMoney->setChecked(false);
     edtEmp->setText(gDefaultEmp);
     ClearLines();
-    strGrid->SetCell(C::Code, 1);
+    strGrid->SetCell(SetC::Code, 1);
     return true;
 }
 
@@ -368,7 +368,7 @@ void TfrmSettlementBill::btnSelectSPClick()
     if (!msg.isEmpty())
         ShowWarning(msg);
     if (r.lastRow > 0)
-        strGrid->FocusCell(C::ThisGet, r.lastRow);
+        strGrid->FocusCell(SetC::ThisGet, r.lastRow);
     ShowTotal();
 }
 
@@ -378,13 +378,13 @@ void TfrmSettlementBill::mmDelClick()
         return;
     const int row = strGrid->Row();
     if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(C::SH, row).trimmed().toInt());
+        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(SetC::SH, row).trimmed().toInt());
     ShowTotal();
 }
 
 bool TfrmSettlementBill::strGridKeyPress(const QString& text)
 {
-    if (strGrid->Col() != C::ThisGet)
+    if (strGrid->Col() != SetC::ThisGet)
         return true;
     for (QChar ch : text)
         if (!(ch.isDigit() || ch == u'.' || ch == u'-' || ch == u'\b' || ch == u'\t' || ch == u'\r' || ch == u'\n'))
