@@ -137,6 +137,8 @@ void TfrmInitSys::ClearTables()
         // item is cleared whole or not at all.
         int done = 0;
         for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
+            // The list repaints; clicks and keys wait until the clearing is done.
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             QTreeWidgetItem* item = lstView->topLevelItem(i);
             item->setText(2, QString());
             if (cancelled || item->checkState(0) != Qt::Checked)
