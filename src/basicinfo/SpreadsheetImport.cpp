@@ -2,6 +2,7 @@
 
 #include "core/db/EngineChecks.h"
 #include "core/Common.h"
+#include "core/Progress.h"
 #include "core/db/Money.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/Schema.h"
@@ -382,10 +383,15 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
     TImportResult result;
     // A transaction already open is not the import's to end.
     bool began = false;
+    TProgress* work = TProgress::Current();
     try {
+        if (work)
+            work->SetStage(u"正在检查并保存记录..."_s, sheet.rows.size());
         con.BeginTrans();
         began = true;
         for (int row = 0; row < sheet.rows.size(); ++row) {
+            if (work)
+                work->SetDone(row);
             const QString code = cellText(sheet.Cell(row, codeCol)).trimmed();
             if (code.isEmpty()) {
                 if (!sheet.RowIsEmpty(row))
@@ -415,6 +421,12 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
     } catch (const ERowError& e) {
         rollBack(con, began);
         return failed(def, e.message);
+    } catch (const ECancelled& e) {
+        rollBack(con, began);
+        TImportResult r;
+        r.outcome = TImportOutcome::Cancelled;
+        r.message = e.Message();
+        return r;
     } catch (const EDatabaseError& e) {
         rollBack(con, began);
         if (e.IsUniqueViolation() && !def.duplicateText.isEmpty()) {

@@ -107,6 +107,7 @@ enum class TImportOutcome {
     Imported,   // committed; message: the success text and the counts
     EmptyName,  // rolled back at a row with a code and no name
     Failed,     // rolled back (or nothing begun): duplicate code, bad cell, missing column ...
+    Cancelled,  // stopped by 取消 (core/Progress.h), rolled back; message "已取消。"
 };
 
 struct TImportResult {

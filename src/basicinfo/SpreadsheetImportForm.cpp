@@ -305,8 +305,16 @@ void TfrmSpreadsheetImport::btnYesClick()
         ShowError(def_.failurePrefix + u"没有打开的EXCEL工作表，不能导入。"_s);
         return;
     }
-    const TImportResult r = RunSpreadsheetImport(dm->ADOCon, def_, *sheet_, ch, CurUserName);
+    TImportResult r;
+    {
+        TProgressRun work(windowTitle().trimmed());
+        r = RunSpreadsheetImport(dm->ADOCon, def_, *sheet_, ch, CurUserName);
+    }
     switch (r.outcome) {
+    case TImportOutcome::Cancelled:
+        // The dialog keeps the sheet and the choices.
+        ShowInfo(r.message);
+        break;
     case TImportOutcome::Imported:
         ShowTip(r.message, u"友情提示"_s);
         accept();

@@ -3,6 +3,7 @@
 #include "core/db/EngineChecks.h"
 #include "core/FormRoutines.h"
 #include "core/PasswordHash.h"
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/db/AccountSetBuilder.h"
 
@@ -63,6 +64,50 @@ void SyncFolderOf(const QString& file)
     }
 }
 
+bool CopyFileCounted(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from), out(to);
+    const auto failWith = [&](const QString& why) {
+        out.close();
+        QFile::remove(to);
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("无法复制文件：") + from);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failWith(QStringLiteral("无法复制文件：") + to);
+    TProgress* work = TProgress::Current();
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    try {
+        if (work)
+            work->SetTotal(in.size());
+        for (;;) {
+            const qint64 n = in.read(chunk.data(), chunk.size());
+            if (n < 0)
+                return failWith(QStringLiteral("无法读取文件：") + from);
+            if (n == 0)
+                break;
+            if (out.write(chunk.constData(), n) != n)
+                return failWith(QStringLiteral("无法写入文件：") + to + u'\n' + out.errorString());
+            copied += n;
+            if (work)
+                work->SetDone(copied);
+        }
+    } catch (...) {
+        // 取消: no partial copy stays behind.
+        out.close();
+        QFile::remove(to);
+        throw;
+    }
+    if (!out.flush())
+        return failWith(QStringLiteral("无法写入文件：") + to + u'\n' + out.errorString());
+    out.close();
+    return true;
+}
+
 bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, TNoReplaceMethod method)
 {
     auto failWith = [&](const QString& why) {
@@ -75,10 +120,8 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, T
     const QFileInfo fi(to);
     const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' +
                         QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
-    if (!QFile::copy(from, tmp)) {
-        QFile::remove(tmp);
-        return failWith(QStringLiteral("无法复制文件：") + from);
-    }
+    if (!CopyFileCounted(from, tmp, error))
+        return false;
     if (!SyncFile(tmp)) {
         const QString why = SystemErrorText();
         QFile::remove(tmp);
@@ -139,6 +182,9 @@ void OpenForSoleUse(TAdoConnection& con, const QString& file)
         con.Execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         con.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         con.Execute(QStringLiteral("COMMIT"));
+    } catch (const ECancelled&) {
+        con.Close();
+        throw;
     } catch (const EDatabaseError& e) {
         con.Close();
         throw EDatabaseError(e.Message() == inUse ? inUse : inUse + u'\n' + e.Message());

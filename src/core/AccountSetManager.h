@@ -29,11 +29,18 @@ enum class TNoReplaceMethod {
                        // then rename the copy over that file of our own
 };
 
+// Copies `from` to `to` (replacing it), a megabyte at a time: while a work
+// is current (core/Progress.h) it counts the bytes, and after 取消 the
+// partial `to` is removed and ECancelled raised. False with the reason in
+// `error`, `to` removed.
+bool CopyFileCounted(const QString& from, const QString& to, QString* error = nullptr);
+
 // Copies `from` to `to` unless `to` exists: the copy is made beside `to`
 // under a temporary name, written to disk and then takes the name in one
 // step that fails when the name was taken meanwhile, so `to` is never a
 // partial copy and an existing file is never touched. No temporary file
-// is left. False with the reason in `error`.
+// is left. False with the reason in `error`. Counted and stopped as
+// CopyFileCounted.
 bool CopyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr,
                        TNoReplaceMethod method = TNoReplaceMethod::Auto);
 

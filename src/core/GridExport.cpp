@@ -89,13 +89,13 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
     if (file.isEmpty())
         return false;
 
-    TBusyBox busy(QStringLiteral("正在导出数据，请稍等。请不要执行任何操作..."));
-    if (busy.Form())
-        busy.Form()->CentreOnDesktop();
+    TProgressRun work(QStringLiteral("导出数据"));
     const int keepRow = records->CurrentRow();
     const QString temp = file + QStringLiteral(".part");
     bool ok = false;
+    bool cancelled = false;
     try {
+        work.SetStage(QStringLiteral("正在导出数据..."), records->RecordCount());
         // Written beside the target and renamed over it once complete, so a
         // failure leaves an earlier file of that name as it was.
         const QByteArray path = QFile::encodeName(temp);
@@ -140,8 +140,15 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
 
         const int rows = records->RecordCount();
         for (int r = 0; r < rows; ++r) {
-            if (r % 200 == 199)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (r % 200 == 199) {
+                try {
+                    work.SetDone(r);
+                } catch (const ECancelled&) {
+                    // Dropped without writing what it holds.
+                    lxw_workbook_free(wb.release());
+                    throw;
+                }
+            }
             const lxw_row_t xr = lxw_row_t(r + 1);
             for (int c = 0; c < cols.size(); ++c) {
                 const int f = cols[c].field;
@@ -214,6 +221,8 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
 
         ok = workbook_close(wb.release()) == LXW_NO_ERROR &&
              std::rename(path.constData(), QFile::encodeName(file).constData()) == 0;
+    } catch (const ECancelled&) {
+        cancelled = true;
     } catch (const std::exception&) {
         ok = false;
     }
@@ -221,6 +230,8 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
         QFile::remove(temp);
     if (keepRow >= 0 && keepRow < records->RecordCount() && records->CurrentRow() != keepRow)
         records->SetCurrentRow(keepRow);
+    if (cancelled)
+        throw ECancelled();
     return ok;
 }
 
@@ -234,8 +245,13 @@ bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sh
         ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"));
         return false;
     }
-    if (!GridToExcel(grid, records, sheetName, file, addition)) {
-        ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
+    try {
+        if (!GridToExcel(grid, records, sheetName, file, addition)) {
+            ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
+            return false;
+        }
+    } catch (const ECancelled& e) {
+        ShowInfo(e.Message());
         return false;
     }
     if (ShowQuestion(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))

@@ -37,9 +37,11 @@ QString NormalizeExportFileName(const QString& fileName);
 // record set) into a new workbook with one sheet named `sheetName` (trimmed;
 // characters a sheet name cannot hold become "_", at most 31 characters,
 // "Sheet1" when blank) under NormalizeExportFileName(filePath), replacing a
-// file of that name. Shows the busy box while it works. False at once when
-// the record set is not open or holds no row, or the name is blank; false
-// when the file cannot be written. The record set's current row is kept.
+// file of that name. Shows the rows written in the progress window; after
+// 取消 nothing is written (an earlier file of that name stays) and it
+// raises ECancelled. False at once when the record set is not open or
+// holds no row, or the name is blank; false when the file cannot be
+// written. The record set's current row is kept.
 // `addition`, when given, runs on the written sheet before the file closes.
 bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& filePath,
                  const TWorkbookAddition& addition = {});
@@ -49,6 +51,7 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
 // refuses a normalised name that exists ("文件已经存在，请输入其它的文件名。"),
 // writes it with GridToExcel ("导出文件失败，请您重新试一下次。" when that
 // fails), then asks "文件已经成功导出，是否现在打开该文件？" and on yes opens
-// that same file. True when the workbook was written.
+// that same file; after 取消 it says "已取消。". True when the workbook was
+// written.
 bool ExportGridToWorkbook(DataGrid* grid, TRecordSet* records, const QString& sheetName, const QString& chosenFile,
                           const TWorkbookAddition& addition = {});

@@ -7,6 +7,7 @@
 #include "core/db/EngineChecks.h"
 #include "core/AccountSetManager.h"
 #include "core/Common.h"
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
 #include "core/db/AccountSetBuilder.h"
@@ -274,6 +275,11 @@ void compactSqliteFile(const QString& file)
     try {
         TAdoConnection src;
         OpenForSoleUse(src, file);
+        if (TProgress* work = TProgress::Current()) {
+            // The bytes of the compacted copy so far, of at most the file's.
+            work->SetStage(QStringLiteral("正在压缩账套文件..."), QFileInfo(file).size(), TProgressUnit::Bytes);
+            work->SetMeter([copy] { return QFileInfo(copy).size(); });
+        }
         src.Execute(QStringLiteral("VACUUM INTO :sFile"), {{QStringLiteral("sFile"), copy}});
         checkCopy(copy);
         syncPath(copy, false);
@@ -573,6 +579,8 @@ bool Tdm::IfShowStockWarning()
     return !dsQryShowWarning.IsEmpty();
 }
 
+// Under a work (TProgress) the compacted bytes are counted; 取消 leaves the
+// file as it was, opens ADOCon again and raises ECancelled.
 bool Tdm::CompressDB(const QString& sFileName)
 {
     const QFileInfo info(sFileName);
@@ -584,20 +592,26 @@ bool Tdm::CompressDB(const QString& sFileName)
     ADOCon.Close();
 
     QString error;
+    bool cancelled = false;
     try {
         compactSqliteFile(info.absoluteFilePath());
+    } catch (const ECancelled&) {
+        cancelled = true; // the file is as it was, the copy gone
     } catch (const EDatabaseError& e) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
     if (wasOpen) {
+        TProgress::TSuspend reopening;
         try {
             ADOCon.Open(params);
         } catch (const EDatabaseError& e) {
             error = error.isEmpty() ? e.Message() : error + u'\n' + e.Message();
         }
     }
+    if (cancelled && error.isEmpty())
+        throw ECancelled();
     if (!error.isEmpty()) {
         ShowError(error, QStringLiteral("错误提示"));
         return false;

@@ -3,13 +3,133 @@
 #include "core/RunState.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 QPointer<TfrmProcess> gCurrentBusy;
+QPointer<TfrmProgress> gCurrentProgress;
+
+class TProgressWindow : public TProgress::TView {
+public:
+    explicit TProgressWindow(TProgress& work)
+    {
+        QWidget* owner = QApplication::activeWindow();
+        if (!owner)
+            owner = frmMain;
+        form_ = new TfrmProgress(work, owner);
+        gCurrentProgress = form_;
+        form_->show();
+        form_->raise();
+        form_->activateWindow();
+    }
+    ~TProgressWindow() override { delete form_.data(); }
+    void Update(const TProgress& shown) override
+    {
+        if (form_)
+            form_->ShowWork(shown);
+    }
+
+private:
+    QPointer<TfrmProgress> form_;
+};
+
+[[maybe_unused]] const bool progressWindowSet = (TProgress::SetViewFactory([](TProgress& work) -> std::unique_ptr<TProgress::TView> {
+                                    return std::make_unique<TProgressWindow>(work);
+                                }),
+                                true);
+} // namespace
+
+TfrmProgress::TfrmProgress(TProgress& work, QWidget* parent)
+    : TfrmBase(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      work_(work)
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(work.Caption().isEmpty() ? QStringLiteral("请稍候") : work.Caption());
+    setWindowModality(Qt::ApplicationModal);
+    setMinimumWidth(440);
+
+    auto* v = new QVBoxLayout(this);
+    lblStage = new QLabel(this);
+    lblStage->setObjectName(QStringLiteral("lblStage"));
+    lblStage->setWordWrap(true);
+    v->addWidget(lblStage);
+    pbWork = new QProgressBar(this);
+    pbWork->setObjectName(QStringLiteral("pbWork"));
+    pbWork->setTextVisible(false);
+    v->addWidget(pbWork);
+    auto* counts = new QHBoxLayout;
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblLeft = new QLabel(this);
+    lblLeft->setObjectName(QStringLiteral("lblLeft"));
+    lblLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    counts->addWidget(lblCount, 1);
+    counts->addWidget(lblLeft);
+    v->addLayout(counts);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnCancel);
+    v->addLayout(buttons);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    ShowWork(work);
 }
+
+void TfrmProgress::ShowWork(const TProgress& shown)
+{
+    if (work_.Cancelled())
+        return; // keeps "正在取消..."
+    lblStage->setText(shown.Stage().isEmpty() ? shown.Caption() : shown.Stage());
+    if (shown.Total() <= 0) {
+        pbWork->setRange(0, 0); // the engine has not answered: a moving bar
+    } else {
+        pbWork->setRange(0, 1000);
+        pbWork->setValue(int(qBound(qint64(0), shown.Done() * 1000 / shown.Total(), qint64(1000))));
+    }
+    const QString count = shown.CountText();
+    lblCount->setText(count.isEmpty() ? QString() : QStringLiteral("已完成 ") + count);
+    const int left = shown.SecondsLeft();
+    if (left < 0)
+        lblLeft->clear();
+    else if (left < 60)
+        lblLeft->setText(QStringLiteral("剩余约 %1 秒").arg(left));
+    else
+        lblLeft->setText(QStringLiteral("剩余约 %1 分 %2 秒").arg(left / 60).arg(left % 60));
+}
+
+void TfrmProgress::cancel()
+{
+    if (work_.Cancelled())
+        return;
+    btnCancel->setEnabled(false);
+    lblStage->setText(QStringLiteral("正在取消..."));
+    lblLeft->clear();
+    work_.Cancel();
+}
+
+void TfrmProgress::reject() { cancel(); }
+
+void TfrmProgress::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    cancel();
+}
+
+TfrmProgress* TfrmProgress::Current() { return gCurrentProgress; }
+
+TProgressRun::TProgressRun(const QString& caption) : TProgress(caption)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TProgressRun::~TProgressRun() { QApplication::restoreOverrideCursor(); }
 
 TfrmProcess::TfrmProcess(QWidget* parent) : TfrmBase(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The busy box shown around long database and export steps, and the guard
 // that shows it with the wait cursor and always takes both away again.
+#include "core/Progress.h"
 #include "core/UnitBaseForm.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 
 class QFrame;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 // Borderless, caption "下载数据", 511 × 44, visible from its creation and
 // centred on the main window; the panel Panel1 (RGB 255, 255, 215) holds the
@@ -45,6 +48,46 @@ public:
 private:
     QPointer<TfrmProcess> form_;
     QPointer<TfrmProcess> previous_;
+};
+
+// The window of long work that can be counted (core/Progress.h): the step's
+// text, a bar with the count done and the count to do (a moving bar while
+// the count is not known), the time left once it can be guessed, and 取消.
+// It shows only once the work has run for half a second, stays above the
+// window it came from, and keeps input from every other window while it
+// shows. 取消, Esc and closing it stop the work.
+class TfrmProgress : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmProgress(TProgress& work, QWidget* parent = nullptr);
+    void ShowWork(const TProgress& shown);
+    // The window of the work running, if it shows (for tests).
+    static TfrmProgress* Current();
+
+    QLabel* lblStage;
+    QProgressBar* pbWork;
+    QLabel* lblCount;
+    QLabel* lblLeft;
+    QPushButton* btnCancel;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void cancel();
+    TProgress& work_;
+};
+
+// Long work started from a form: the current work (TProgress) and the wait
+// cursor, both taken away again when it goes, also when the work throws.
+//     TProgressRun work(u"正在核算库存..."_s);
+//     try { StockRecount(dm->ADOCon); }
+//     catch (const ECancelled&) { ShowInfo(kCancelledText); return; }
+class TProgressRun : public TProgress {
+public:
+    explicit TProgressRun(const QString& caption);
+    ~TProgressRun();
 };
 
 // One run of a form's action that must not start again while it runs (a

@@ -1,5 +1,6 @@
 #include "documents/CountImport.h"
 
+#include "core/Progress.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/BillInputRules.h"
 
@@ -49,7 +50,12 @@ TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCou
     // Every lookup before the grid changes: a failing one leaves it whole.
     QList<Resolved> resolved;
     QHash<QString, std::optional<TCountGoods>> known;
+    TProgress* work = TProgress::Current();
+    if (work)
+        work->SetStage(QStringLiteral("正在查找盘点的商品..."), rows.size());
     for (const TCountRow& r : rows) {
+        if (work)
+            work->Step();
         const QString barcode = r.barcode.trimmed();
         if (barcode.isEmpty())
             continue;

@@ -40,10 +40,50 @@ void rollbackQuietly(TAdoConnection& con)
     }
 }
 
+// The server writes only the goods whose count changes (a row written is a
+// new row version there, and most counts are right): one statement reads
+// the reviewed stock once, writes the changed counts and says, from the
+// goods as they were before it, how many goods there are, how many the
+// reviewed stock names and how many it changes; every goods must be named
+// and every change written.
+int serverStockRecount(TAdoConnection& con)
+{
+    const QString sql = QStringLiteral(
+        "WITH v AS MATERIALIZED (%1), "
+        "w AS (UPDATE ZlSpInfo SET SpCount = v.n FROM v "
+        "WHERE ZlSpInfo.SpCode = v.c AND ZlSpInfo.SpCount IS DISTINCT FROM v.n RETURNING 1) "
+        "SELECT (SELECT COUNT(*) FROM w), (SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode IS NOT NULL), "
+        "COUNT(*), COUNT(*) FILTER (WHERE g.SpCount IS DISTINCT FROM v.n) "
+        "FROM ZlSpInfo g JOIN v ON g.SpCode = v.c")
+                            .arg(reviewedStockSql());
+    try {
+        beginLocked(con);
+        qint64 written = 0, goods = 0, named = 0, changed = 0;
+        {
+            QSqlQuery q = con.Exec(sql);
+            if (!q.next())
+                throw EDatabaseError(QStringLiteral("核算库存没有得到结果。"));
+            written = q.value(0).toLongLong();
+            goods = q.value(1).toLongLong();
+            named = q.value(2).toLongLong();
+            changed = q.value(3).toLongLong();
+        }
+        if (named != goods || written != changed)
+            throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(named).arg(goods));
+        con.CommitTrans();
+        return int(named);
+    } catch (...) {
+        rollbackQuietly(con);
+        throw;
+    }
+}
+
 } // namespace
 
 int StockRecount(TAdoConnection& con)
 {
+    if (con.DBType() == 929)
+        return serverStockRecount(con);
     const QString sql =
         QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (%1) v WHERE ZlSpInfo.SpCode = v.c").arg(reviewedStockSql());
     try {

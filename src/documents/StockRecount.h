@@ -19,7 +19,8 @@
 #include <QDate>
 #include <QStringList>
 
-// Returns the number of goods rows set.
+// Returns the number of goods recounted (every goods); on the server only
+// those whose count changes are written.
 int StockRecount(TAdoConnection& con);
 
 // The stock on hand that no reviewed document holds (the goods' SpCount

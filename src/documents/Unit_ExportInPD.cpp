@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
 #include "framework/AppGuard.h"
 #include "framework/UnitBaseBillInputForm.h"
 
@@ -349,7 +350,12 @@ bool RunCountImport(TAdoConnection& con, TBillGridData& grid)
     }
     TCountFillResult r;
     try {
+        TProgressRun work(u"导入盘点机数据"_s);
         r = FillStocktakingFromCounts(grid, rows, CountGoodsLookup(con), gCountSet, con.DBType());
+    } catch (const ECancelled& e) {
+        // Every lookup comes before the grid changes: it is as it was.
+        ShowInfo(e.Message());
+        return false;
     } catch (const EDatabaseError& e) {
         ShowError(u"读取商品资料失败，错误信息："_s + e.Message());
         return false;

@@ -195,8 +195,16 @@ void ExitBackupFile()
         target = withSlash(dir);
     }
     target += Stamp(Now()) + QStringLiteral(".MDB");
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (complete && ::CopyFileNoReplace(AccountSetFile(), target))
+    bool ok = false;
+    try {
+        TProgressRun work(QStringLiteral("退出前备份数据"));
+        work.SetStage(QStringLiteral("正在备份数据..."), -1, TProgressUnit::Bytes);
+        ok = complete && ::CopyFileNoReplace(AccountSetFile(), target);
+    } catch (const ECancelled& e) {
+        ShowInfo(e.Message());
+        return;
+    }
+    if (ok)
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
     else
         ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
@@ -334,10 +342,18 @@ void MenuBackup()
     TReopen reopen(dm->ADOCon);
     dm->CloseAllRecordSets();
     const bool complete = CloseForFileCopy(dm->ADOCon);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool ok = complete && ::CopyFileNoReplace(source, name);
+    bool ok = false, cancelled = false;
+    try {
+        TProgressRun work(QStringLiteral("备份当前帐套"));
+        work.SetStage(QStringLiteral("正在备份数据..."), -1, TProgressUnit::Bytes);
+        ok = complete && ::CopyFileNoReplace(source, name);
+    } catch (const ECancelled&) {
+        cancelled = true;
+    }
     const QString reopenError = reopen.Reopen();
-    if (ok)
+    if (cancelled)
+        ShowInfo(kCancelledText);
+    else if (ok)
         ShowInfo(QStringLiteral("已成功备份当前账套。"));
     else
         ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
@@ -420,21 +436,30 @@ void MenuRestore()
     // The replaced file is kept beside the account set under `kept` until
     // the restored one has opened; it goes back when that fails.
     QString kept;
-    bool swapped = false;
+    bool swapped = false, cancelled = false;
     try {
-        // The copy is checked, not the chosen file: what is checked is what
-        // takes the account set's place.
-        if (!QFile::copy(chosen, tmp))
-            throw EDatabaseError(QStringLiteral("无法复制文件：") + chosen);
-        removeSideFiles(tmp);
-        QString reason;
-        if (!IsAccountSetFile(tmp, &reason)) {
-            refused = true;
-            throw EDatabaseError(reason);
+        {
+            // Copying and checking can be stopped; once the files are
+            // swapped the restore runs to its end.
+            TProgressRun work(QStringLiteral("恢复当前帐套"));
+            work.SetStage(QStringLiteral("正在复制备份文件..."), -1, TProgressUnit::Bytes);
+            // The copy is checked, not the chosen file: what is checked is what
+            // takes the account set's place.
+            QString why;
+            if (!CopyFileCounted(chosen, tmp, &why))
+                throw EDatabaseError(QStringLiteral("无法复制文件：") + chosen + u'\n' + why);
+            removeSideFiles(tmp);
+            work.SetStage(QStringLiteral("正在检查备份文件..."));
+            QString reason;
+            if (!IsAccountSetFile(tmp, &reason)) {
+                refused = true;
+                throw EDatabaseError(reason);
+            }
+            removeSideFiles(tmp);
+            if (!SyncFile(tmp))
+                throw EDatabaseError(SystemErrorText());
+            work.Check();
         }
-        removeSideFiles(tmp);
-        if (!SyncFile(tmp))
-            throw EDatabaseError(SystemErrorText());
         if (RestoreStepHook)
             RestoreStepHook("copied");
         closeRecordSetsAndConnection();
@@ -469,6 +494,9 @@ void MenuRestore()
         if (RestoreStepHook)
             RestoreStepHook("swapped");
         openRestored(reopen, target);
+    } catch (const ECancelled& e) {
+        cancelled = true;
+        error = e.Message();
     } catch (const EDatabaseError& e) {
         error = e.Message();
     } catch (const std::exception& e) {
@@ -496,7 +524,9 @@ void MenuRestore()
     QFile::remove(tmp);
     removeSideFiles(tmp);
     const QString reopenError = reopen.Reopen();
-    if (error.isEmpty())
+    if (cancelled)
+        ShowInfo(kCancelledText);
+    else if (error.isEmpty())
         ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。"));
     else if (refused)
         ShowError(QStringLiteral("数据恢复失败，") + error);
@@ -521,13 +551,15 @@ void MenuCompact()
     try {
         bool ok = false;
         {
-            TBusyBox busy;
+            TProgressRun work(QStringLiteral("账套数据维护"));
             ok = dm->CompressDB(AccountSetFile());
         }
         if (ok)
             ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
         else
             ShowError(QStringLiteral("系统维护失败。"));
+    } catch (const ECancelled& e) {
+        ShowInfo(e.Message());
     } catch (const EDatabaseError& e) {
         ShowWarning(QStringLiteral("系统维护失败：") + e.Message());
     } catch (const std::exception& e) {

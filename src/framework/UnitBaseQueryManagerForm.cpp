@@ -9,6 +9,7 @@
 #include "framework/Unit_SetColVisible.h"
 #include "printing/Unit_Report.h"
 
+#include <optional>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,17 +74,34 @@ bool TfrmBaseQueryManager::RunRefresh(const QString& errorText, const std::funct
 {
     QString failure;
     {
-        TBusyBox busy(QString(), this);
-        try {
-            open();
-            return true;
-        } catch (const EDatabaseError& e) {
-            failure = e.Message();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+        // The rows read so far, a moving bar while the engine has not
+        // answered; 取消 puts back what the grid showed before.
+        TRecordSet* rs = DBGrid->RecordSet();
+        const std::optional<TRecordSet::TContents> kept =
+            rs ? std::optional<TRecordSet::TContents>(rs->Contents()) : std::nullopt;
+        bool cancelled = false;
+        {
+            TProgressRun work(windowTitle().trimmed());
+            work.SetStage(QStringLiteral("正在读取数据..."));
+            try {
+                open();
+                return true;
+            } catch (const ECancelled&) {
+                cancelled = true;
+            } catch (const EDatabaseError& e) {
+                failure = e.Message();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
         }
-        if (TRecordSet* rs = DBGrid->RecordSet())
-            rs->Close();
+        if (cancelled) {
+            if (rs && DBGrid->RecordSet() == rs && kept)
+                rs->RestoreContents(*kept);
+            ShowInfo(kCancelledText);
+            return false;
+        }
+        if (TRecordSet* shown = DBGrid->RecordSet())
+            shown->Close();
     }
     // The box is gone before the message shows.
     if (asError)

@@ -58,10 +58,12 @@ public:
     void btnSetClick();
 
 protected:
-    // A refresh: the wait cursor and the busy box (owned by the page) around
-    // `open`; a database or other error closes the grid's record set and is
-    // shown in the error box as `errorText` + its message. True when `open`
-    // ran through.
+    // A refresh: the wait cursor and the progress window (rows read so far,
+    // a moving bar while the engine has not answered) around `open`; a
+    // database or other error closes the grid's record set and is shown in
+    // the error box as `errorText` + its message. After 取消 the grid's
+    // record set holds what it held before and "已取消。" shows. True when
+    // `open` ran through.
     bool RunRefresh(const QString& errorText, const std::function<void()>& open);
     // The same, the failure shown in the error box when `asError`, else in
     // the warning box.

@@ -122,34 +122,50 @@ void TfrmInitSys::btnYesClick()
 
 void TfrmInitSys::ClearTables()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     QList<TClearAction> cleared;
-    for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
-        // The list repaints; clicks and keys wait until the clearing is done.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QTreeWidgetItem* item = lstView->topLevelItem(i);
-        item->setText(2, QString());
-        if (item->checkState(0) != Qt::Checked)
-            continue;
-        const TClearAction action{item->text(0), item->text(1)};
-        try {
-            RunClearAction(dm->ADOCon, action);
-            item->setText(2, QStringLiteral("已清除"));
-            cleared << action;
-        } catch (...) {
-            item->setText(2, QStringLiteral("已失败"));
-        }
-    }
-    // Stock kept while its documents went is written down, so that a
-    // recount keeps it too.
     QStringList opening;
     QString failure;
-    try {
-        opening = RecordKeptStock(dm->ADOCon, cleared, CurUserName);
-    } catch (const EDatabaseError& e) {
-        failure = e.Message();
+    bool cancelled = false;
+    {
+        TProgressRun work(QStringLiteral("系统初始化"));
+        int checked = 0;
+        for (int i = 0; i < lstView->topLevelItemCount(); ++i)
+            checked += lstView->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+        work.SetStage(QStringLiteral("正在清除数据..."), checked);
+        // The list repaints as each item is done; the window's 取消 stops
+        // before the next item (or rolls back the one being cleared): each
+        // item is cleared whole or not at all.
+        int done = 0;
+        for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
+            // The list repaints; clicks and keys wait until the clearing is done.
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QTreeWidgetItem* item = lstView->topLevelItem(i);
+            item->setText(2, QString());
+            if (cancelled || item->checkState(0) != Qt::Checked)
+                continue;
+            const TClearAction action{item->text(0), item->text(1)};
+            try {
+                work.SetDone(done++);
+                RunClearAction(dm->ADOCon, action);
+                item->setText(2, QStringLiteral("已清除"));
+                cleared << action;
+            } catch (const ECancelled&) {
+                cancelled = true;
+            } catch (...) {
+                item->setText(2, QStringLiteral("已失败"));
+            }
+        }
+        // Stock kept while its documents went is written down, so that a
+        // recount keeps it too; also after 取消, for what was cleared.
+        TProgress::TSuspend whole;
+        try {
+            opening = RecordKeptStock(dm->ADOCon, cleared, CurUserName);
+        } catch (const EDatabaseError& e) {
+            failure = e.Message();
+        }
     }
-    QApplication::restoreOverrideCursor();
+    if (cancelled)
+        ShowInfo(kCancelledText);
     if (!failure.isEmpty())
         ShowWarning(QStringLiteral("保留的商品库存没有写入期初库存单，重算库存将会清除这些库存。错误信息：") + failure);
     else if (opening.size() > 3)

@@ -90,18 +90,22 @@ void TfrmViewBankMoney::ToolButton1Click()
         return;
     recounting_ = true;
     QString failure;
-    bool ok = false;
+    bool ok = false, cancelled = false;
     {
-        TBusyBox busy(u"正在更新余额，请稍后...因计算机环境因素影响，需少许时间。"_s, this);
+        TProgressRun work(u"正在更新余额，请稍后...因计算机环境因素影响，需少许时间。"_s);
         try {
             BankRecount(dm->ADOCon);
             ok = true;
+        } catch (const ECancelled&) {
+            cancelled = true;
         } catch (const EDatabaseError& e) {
             failure = e.Message();
         }
     }
     recounting_ = false;
-    if (ok)
+    if (cancelled)
+        ShowInfo(kCancelledText);
+    else if (ok)
         ShowInfo(u"更新余额成功，请点击本窗口的刷新按钮查看最新帐户状态。"_s);
     else
         ShowWarning(u"核算失败。"_s + failure);

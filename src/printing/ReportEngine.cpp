@@ -1,5 +1,6 @@
 #include "printing/ReportEngine.h"
 
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
 #include "printing/ReportBarcode.h"
@@ -754,10 +755,21 @@ void TReportDocument::Print(QPrinter& printer, bool setupPage) const
     QPainter p;
     if (!p.begin(&printer))
         throw EReportError(u"打印机“%1”不能开始打印"_s.arg(printer.printerName()));
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            printer.newPage();
-        PaintOnPaper(p, i);
+    // Many pages (labels, long lists) show how far the printing is; 取消
+    // drops the job, so that no part of it is printed.
+    TProgress work(u"打印"_s);
+    work.SetStage(u"正在打印..."_s, to - from + 1);
+    try {
+        for (int i = from; i <= to; ++i) {
+            if (i > from)
+                printer.newPage();
+            PaintOnPaper(p, i);
+            work.SetDone(i - from + 1);
+        }
+    } catch (const ECancelled&) {
+        printer.abort();
+        p.end();
+        throw;
     }
     // A printer that takes the pages and then refuses the job (spooler gone,
     // output file not written) says so only here.
@@ -778,10 +790,19 @@ void TReportDocument::ExportPdf(const QString& fileName) const
         QPainter p;
         if (!p.begin(&w))
             throw EReportError(u"不能生成 PDF 文件“%1”"_s.arg(fileName));
-        for (int i = 0; i < PageCount(); ++i) {
-            if (i > 0)
-                w.newPage();
-            PaintOnPaper(p, i);
+        // 取消 ends here: the file is written only once it is complete.
+        TProgress work(u"导出PDF"_s);
+        work.SetStage(u"正在导出..."_s, PageCount());
+        try {
+            for (int i = 0; i < PageCount(); ++i) {
+                if (i > 0)
+                    w.newPage();
+                PaintOnPaper(p, i);
+                work.SetDone(i + 1);
+            }
+        } catch (const ECancelled&) {
+            p.end();
+            throw;
         }
         if (!p.end())
             throw EReportError(u"不能生成 PDF 文件“%1”"_s.arg(fileName));

@@ -1,5 +1,6 @@
 #include "printing/ReportPreview.h"
 
+#include "core/Progress.h"
 #include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitMsgDialog.h"
@@ -98,6 +99,8 @@ TfrmReportPreview::TfrmReportPreview(TReportDocument doc, QWidget* parent)
     connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
         try {
             doc_.Print(*p, false);
+        } catch (const ECancelled& e) {
+            ShowInfo(e.Message());
         } catch (const EReportError& e) {
             ShowError(e.Message());
         }
@@ -210,6 +213,8 @@ void TfrmReportPreview::PrintClick()
 {
     try {
         PrinterPort().PrintWithDialog(doc_, this);
+    } catch (const ECancelled& e) {
+        ShowInfo(e.Message());
     } catch (const EReportError& e) {
         ShowError(u"打印失败，调用打印进程出错，错误信息：%1; 请与软件开发商联系。"_s.arg(e.Message()));
     } catch (const std::exception& e) {
@@ -240,6 +245,8 @@ void TfrmReportPreview::ExportPdfClick()
     try {
         doc_.ExportPdf(file);
         ShowInfo(u"已导出到 %1"_s.arg(QDir::toNativeSeparators(file)));
+    } catch (const ECancelled& e) {
+        ShowInfo(e.Message());
     } catch (const EReportError& e) {
         ShowError(u"导出失败：%1"_s.arg(e.Message()));
     }

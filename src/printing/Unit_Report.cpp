@@ -1,5 +1,6 @@
 #include "printing/Unit_Report.h"
 
+#include "core/Progress.h"
 #include "core/Dialogs.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
@@ -441,6 +442,8 @@ void TfrmReport::btnYesClick()
         else if (!PrinterPort().PrintWithDialog(doc, this))
             return; // the operator cancelled the print dialog: the choice stays open
         accept();
+    } catch (const ECancelled& e) {
+        ShowInfo(e.Message()); // the choice stays open
     } catch (const EReportError& e) {
         ShowError(printFailure(e.Message()));
     } catch (const std::exception& e) {

@@ -320,17 +320,20 @@ void TfrmViewStock::ToolButton1Click()
         if (!ShowQuestion(kRecountQuestion))
             return;
         QString failure;
+        bool cancelled = false;
         {
-            TBusyBox busy(kRecountBusy, this);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            TProgressRun work(kRecountBusy);
             try {
                 StockRecount(dm->ADOCon);
+            } catch (const ECancelled&) {
+                cancelled = true;
             } catch (const EDatabaseError& e) {
                 failure = e.Message();
             }
-            QApplication::restoreOverrideCursor();
         }
-        if (failure.isNull())
+        if (cancelled)
+            ShowInfo(kCancelledText);
+        else if (failure.isNull())
             ShowInfo(u"核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"_s);
         else
             ShowWarning(u"核算失败。"_s + failure);

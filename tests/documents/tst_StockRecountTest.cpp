@@ -190,6 +190,61 @@ private Q_SLOTS:
         QCOMPARE(goods(), before);
     }
 
+    // A goods whose write is skipped without an error (a trigger that
+    // drops it) is noticed: nothing is kept.
+    void skippedWriteRollsBack_data() { addEngines(); }
+    void skippedWriteRollsBack()
+    {
+        OPEN_ENGINE();
+        for (const QString& c : {u"A"_s, u"B"_s})
+            addGoods(c, u"0"_s, u"1"_s);
+        const QString in = store(TradingKind(tkStockIn), {u"A 3"_s, u"B 4"_s});
+        QVERIFY(ReviewBill(*con_, TradingKind(tkStockIn), in, u"甲"_s).ok());
+        damage();
+        const QStringList before = goods();
+        if (con_->DBType() == 929) {
+            serverTriggers_ = true;
+            con_->Execute(u"CREATE FUNCTION recount_test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                          "RETURN NULL; END $$"_s);
+            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
+                          "WHEN (NEW.SpCode = 'B') EXECUTE FUNCTION recount_test_refuse()"_s);
+        } else {
+            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo "
+                          "WHEN NEW.SpCode = 'B' BEGIN SELECT RAISE(IGNORE); END"_s);
+        }
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, StockRecount(*con_));
+        QVERIFY(!con_->InTransaction());
+        QCOMPARE(goods(), before);
+    }
+
+    // The server writes only the goods whose count changes: the others
+    // keep their row version.
+    void serverWritesOnlyChangedCounts()
+    {
+        JXC_REQUIRE_PG();
+        open(u"pg"_s);
+        for (const QString& c : {u"A"_s, u"B"_s, u"C"_s})
+            addGoods(c, u"0"_s, u"1"_s);
+        const QString in = store(TradingKind(tkStockIn), {u"A 3"_s, u"B 4"_s});
+        QVERIFY(ReviewBill(*con_, TradingKind(tkStockIn), in, u"甲"_s).ok());
+        const QStringList right = goods();
+        con_->Execute(u"UPDATE ZlSpInfo SET SpCount = 990000 WHERE SpCode = 'B'"_s);
+        const auto versions = [this] {
+            QStringList out;
+            QSqlQuery q = con_->Exec(u"SELECT SpCode, xmin::text FROM ZlSpInfo ORDER BY SpCode"_s);
+            while (q.next())
+                out << q.value(0).toString() + u':' + q.value(1).toString();
+            return out;
+        };
+        const QStringList before = versions();
+        QCOMPARE(StockRecount(*con_), 3);
+        const QStringList after = versions();
+        QCOMPARE(after[0], before[0]);
+        QVERIFY(after[1] != before[1]);
+        QCOMPARE(after[2], before[2]);
+        QCOMPARE(goods(), right);
+    }
+
     // Random reviews and un-reviews over documents of every kind: the
     // postings' stock is what the recount computes.
     void randomPostingsMatchRecount_data()

@@ -1,5 +1,6 @@
 #include "core/db/TAdoConnection.h"
 
+#include "core/Progress.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
 #include "core/db/SqliteFunctions.h"
@@ -13,6 +14,10 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUuid>
+#include <chrono>
+#include <future>
+#include <postgresql/libpq-fe.h>
+#include <sqlite3.h>
 
 EDatabaseError::EDatabaseError(QString message, TDbErrorKind kind, QString nativeCode)
     : msg_(std::move(message)), utf8_(msg_.toUtf8()), kind_(kind), code_(std::move(nativeCode))
@@ -33,6 +38,26 @@ bool serverAnswers(const TConnectionParams& p)
     s.abort();
     return ok;
 }
+
+template <class T>
+T* nativeHandle(const QSqlDatabase& db, const char* type, const char* alias = nullptr)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), type) != 0 && (!alias || qstrcmp(h.typeName(), alias) != 0)))
+        return nullptr;
+    return *static_cast<T* const*>(h.data());
+}
+
+// SQLite asks this every few thousand steps of a statement; a non-zero
+// answer stops the statement that runs, and only that one (an interrupt of
+// the whole connection would stay in force while any cursor of it is open,
+// and stop the ROLLBACK that follows as well).
+int sqliteStep(void* work)
+{
+    return static_cast<TProgress*>(work)->PollInStatement() ? 1 : 0;
+}
+
+constexpr int kSqliteStepsPerPoll = 4000;
 
 } // namespace
 
@@ -270,12 +295,15 @@ void TAdoConnection::CommitTrans()
     if (!inTrans_)
         throw EDatabaseError(QStringLiteral("没有进行中的事务"));
     committing_ = true;
+    unstoppable_ = true;
     try {
         Execute(QStringLiteral("COMMIT"));
     } catch (...) {
         committing_ = false;
+        unstoppable_ = false;
         throw;
     }
+    unstoppable_ = false;
     committing_ = false;
     inTrans_ = false;
 }
@@ -286,6 +314,25 @@ void TAdoConnection::RollbackTrans()
         return;
     inTrans_ = false;
     if (Connected()) {
+        QSqlQuery q(Database());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    if (params_.dbType == 929)
+        endServerTransaction();
+}
+
+void TAdoConnection::endServerTransaction()
+{
+    // A cancel request that reached the server only after its statement had
+    // ended can stop the ROLLBACK instead: the session must not stay inside
+    // the transaction.
+    for (int attempt = 0; attempt < 3 && Connected(); ++attempt) {
+        PGconn* pg = nativeHandle<PGconn>(Database(), "PGconn*", "pg_conn*");
+        if (!pg)
+            return;
+        const PGTransactionStatusType st = PQtransactionStatus(pg);
+        if (st != PQTRANS_INTRANS && st != PQTRANS_INERROR)
+            return;
         QSqlQuery q(Database());
         q.exec(QStringLiteral("ROLLBACK"));
     }
@@ -319,19 +366,82 @@ QSqlQuery TAdoConnection::prepare(const QString& sql, const TParams& params)
         QSqlQuery q(Database());
         q.setForwardOnly(true);
         if (params.isEmpty()) {
-            if (q.exec(sql))
+            if (run(q, false, sql))
                 return q;
         } else if (q.prepare(sql)) {
             for (auto it = params.cbegin(); it != params.cend(); ++it) {
                 QString key = it.key().startsWith(u':') ? it.key() : u':' + it.key();
                 q.bindValue(key, ToDb(it.value()));
             }
-            if (q.exec())
+            if (run(q, true, sql))
                 return q;
         }
         error = q.lastError();
     } // the query lets go of the connection before a lost one is opened again
     fail(error);
+}
+
+bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
+{
+    // A click or a timer whose messages got through while a statement runs
+    // must not run one of its own inside it.
+    if (TProgress::InsideStatement())
+        throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
+    TProgress* work = TProgress::Current();
+    if (!work)
+        return prepared ? q.exec() : q.exec(sql);
+    if (!unstoppable_)
+        work->Check(); // every statement is a point where the work can stop
+    const bool ok = unstoppable_ ? (prepared ? q.exec() : q.exec(sql)) : runWatched(q, prepared, sql);
+    // Whatever the engine reports for a stopped statement, it was the 取消.
+    if (!ok && work->Cancelled()) {
+        q.finish();
+        throw ECancelled();
+    }
+    return ok;
+}
+
+bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
+{
+    TProgress* work = TProgress::Current();
+    const QSqlDatabase db = Database();
+    if (params_.dbType == 326) {
+        sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
+        if (!h)
+            return prepared ? q.exec() : q.exec(sql);
+        sqlite3_progress_handler(h, kSqliteStepsPerPoll, sqliteStep, work);
+        const bool ok = prepared ? q.exec() : q.exec(sql);
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        return ok;
+    }
+    PGconn* pg = nativeHandle<PGconn>(db, "PGconn*", "pg_conn*");
+    PGcancel* cancel = pg ? PQgetCancel(pg) : nullptr;
+    if (!cancel)
+        return prepared ? q.exec() : q.exec(sql);
+    // The driver waits for the server's answer: it does so on a thread of its
+    // own, while this one keeps the window going and can send the cancel
+    // request through the session's cancel key.
+    bool ok = false;
+    {
+        TProgress::TInterrupt stop(work, [cancel] {
+            char why[256];
+            PQcancel(cancel, why, int(sizeof why));
+        });
+        std::future<bool> answer =
+            std::async(std::launch::async, [&q, prepared, &sql] { return prepared ? q.exec() : q.exec(sql); });
+        try {
+            while (answer.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
+                work->PollInStatement();
+        } catch (...) {
+            work->Cancel();
+            answer.wait();
+            PQfreeCancel(cancel);
+            throw;
+        }
+        ok = answer.get();
+    }
+    PQfreeCancel(cancel);
+    return ok;
 }
 
 int TAdoConnection::Execute(const QString& sql, const TParams& params)

@@ -17,6 +17,7 @@ enum class TDbErrorKind {
     ServerUnreachable, // opening: nothing answers at the server's address and port
     LoginRefused,      // opening: the server refused the login name or password
     DatabaseMissing,   // opening: the server has no database of that name
+    Cancelled,         // the operator stopped the work (ECancelled, core/Progress.h)
 };
 
 class EDatabaseError : public std::exception {
@@ -105,6 +106,12 @@ public:
     // Runs a query and hands back the positioned-before-first cursor.
     QSqlQuery Exec(const QString& sql, const TParams& params = {});
 
+    // While a work is current (TProgress), each statement can be stopped on
+    // the engine: 取消 interrupts it (SQLite) or has the server cancel it,
+    // and it raises ECancelled; a statement that would start after 取消
+    // raises ECancelled without running. Meanwhile the window messages get
+    // through a few times a second. COMMIT and ROLLBACK are never stopped.
+
     // Converts a value for binding: dates and times become the stored text
     // "yyyy-MM-dd hh:mm:ss", booleans 0/1, money its raw count.
     static QVariant ToDb(const QVariant& v);
@@ -121,6 +128,9 @@ private:
     QSqlQuery prepare(const QString& sql, const TParams& params);
     void closeDb();
     [[noreturn]] void fail(const QSqlError& e);
+    bool run(QSqlQuery& q, bool prepared, const QString& sql);
+    bool runWatched(QSqlQuery& q, bool prepared, const QString& sql);
+    void endServerTransaction();
     bool connectionBroken(const QSqlError& e);
     bool reopen();
 
@@ -131,6 +141,7 @@ private:
     bool wantOpen_ = false;   // opened by the caller and not closed since
     bool committing_ = false; // a COMMIT is on its way to the server
     bool reopening_ = false;  // opening again after a loss
+    bool unstoppable_ = false; // a statement that must finish (COMMIT, ROLLBACK)
 };
 
 // The error of a server connection that did not open, in Chinese by what

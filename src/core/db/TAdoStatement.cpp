@@ -18,7 +18,7 @@ QSqlQuery& TAdoStatement::Exec(const TParams& params)
     ++con_->statements_;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q_.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), TAdoConnection::ToDb(it.value()));
-    if (!q_.exec())
+    if (!con_->run(q_, true, QString()))
         failed();
     return q_;
 }
@@ -31,7 +31,7 @@ QSqlQuery& TAdoStatement::ExecValues(const QVariantList& values)
     ++con_->statements_;
     for (qsizetype i = 0; i < values.size(); ++i)
         q_.bindValue(int(i), TAdoConnection::ToDb(values.at(i)));
-    if (!q_.exec())
+    if (!con_->run(q_, true, QString()))
         failed();
     return q_;
 }

@@ -1,5 +1,6 @@
 #include "core/db/TRecordSet.h"
 
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/db/EngineChecks.h"
 
@@ -673,12 +674,17 @@ void TRecordSet::readRows(QSqlQuery& q, const QList<int>& columnOfField)
         if (columnOfField[f] >= 0)
             cells.push_back({s, columnOfField[f], fields_[f].kind});
     }
+    // Long work (a report's refresh) shows the rows read so far and can be
+    // stopped between them.
+    TProgress* work = TProgress::Current();
     while (q.next()) {
         Row r(stored);
         QVariant* slots = r.data();
         for (const Cell& c : cells)
             slots[c.slot] = cellFromDb(q.value(c.column), c.kind);
         rows_.append(std::move(r));
+        if (work && rows_.size() % 512 == 0)
+            work->SetDone(rows_.size());
     }
     CheckReadEnd(*con_, q);
 }
@@ -724,6 +730,31 @@ void TRecordSet::Requery()
         Sort(sort);
     if (keep >= 0 && !rows_.isEmpty())
         SetCurrentRow(qMin(keep, RecordCount() - 1));
+}
+
+TRecordSet::TContents TRecordSet::Contents() const
+{
+    return {active_, con_, sql_, params_, fields_, store_, calc_, index_, rows_, cur_, eof_, bof_, sort_};
+}
+
+void TRecordSet::RestoreContents(const TContents& kept)
+{
+    Q_EMIT AboutToReset();
+    active_ = kept.active;
+    con_ = kept.con;
+    sql_ = kept.sql;
+    params_ = kept.params;
+    fields_ = kept.fields;
+    store_ = kept.store;
+    calc_ = kept.calc;
+    index_ = kept.index;
+    rows_ = kept.rows;
+    cur_ = kept.cur;
+    eof_ = kept.eof;
+    bof_ = kept.bof;
+    sort_ = kept.sort;
+    Q_EMIT WasReset();
+    Q_EMIT CurrentChanged(cur_);
 }
 
 void TRecordSet::Close()

@@ -102,6 +102,25 @@ public:
     // row keeps its position where the new rows reach it.
     void Requery();
     void Close();
+    // Everything the set holds (fields, rows, current row, sort), kept aside
+    // before a read that may be stopped and put back when it is, so that a
+    // grid shows what it showed before.
+    struct TContents {
+        bool active = false;
+        TAdoConnection* con = nullptr;
+        QString sql;
+        TParams params;
+        QList<TFieldDef> fields;
+        QList<int> store;
+        QList<TCalcFn> calc;
+        QHash<QString, int> index;
+        QList<QList<QVariant>> rows;
+        int cur = -1;
+        bool eof = true, bof = true;
+        QString sort;
+    };
+    TContents Contents() const;
+    void RestoreContents(const TContents& kept);
     bool Active() const { return active_; }
     // An in-memory set with the given fields and no rows (labels to print,
     // picked goods). Calculated fields registered before are added after them.
