@@ -123,7 +123,13 @@ bool TBarCodeListModel::setData(const QModelIndex& index, const QVariant& value,
     QVariant v;
     if (IsNumberColumn(index.column())) {
         const QString text = value.toString().trimmed();
-        const std::optional<Money> m = text.isEmpty() ? std::optional<Money>(Money()) : MoneyInput::Parse(text);
+        // A price takes the bound of every typed value; a count of labels is
+        // taken as typed, and the print refuses one beyond a roll of labels
+        // with the goods and the count named.
+        const bool copies = field.compare(QStringLiteral("SpPrintQty"), Qt::CaseInsensitive) == 0;
+        const std::optional<Money> m = text.isEmpty() ? std::optional<Money>(Money())
+                                       : copies     ? Money::Parse(text)
+                                                    : MoneyInput::Parse(text);
         if (!m)
             return false; // not a number: the cell keeps its value
         v = QVariant::fromValue(*m);

@@ -6,7 +6,13 @@
 namespace {
 
 TProgress* gCurrent = nullptr;
-TProgress::TViewFactory gViewFactory;
+// Set by a static initializer of the window layer, perhaps before this
+// file's own globals are made: constructed on first use.
+TProgress::TViewFactory& viewFactory()
+{
+    static TProgress::TViewFactory factory;
+    return factory;
+}
 std::function<void(TProgress&)> gPollHook;
 int gInsideStatement = 0;
 
@@ -131,8 +137,8 @@ void TProgress::pump()
     r->pumping_ = true;
     if (meter_)
         done_ = meter_();
-    if (!r->view_ && gViewFactory && now >= kShowAfterMs && QCoreApplication::instance())
-        r->view_ = gViewFactory(*r);
+    if (!r->view_ && viewFactory() && now >= kShowAfterMs && QCoreApplication::instance())
+        r->view_ = viewFactory()(*r);
     if (r->view_)
         r->view_->Update(*this);
     // The window keeps every other window from input while it shows;
@@ -198,6 +204,6 @@ TProgress::TInterrupt::~TInterrupt()
         work_->interrupts_.pop_back();
 }
 
-void TProgress::SetViewFactory(TViewFactory factory) { gViewFactory = std::move(factory); }
+void TProgress::SetViewFactory(TViewFactory factory) { viewFactory() = std::move(factory); }
 
 void TProgress::SetPollHook(std::function<void(TProgress&)> hook) { gPollHook = std::move(hook); }

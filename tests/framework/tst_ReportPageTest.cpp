@@ -555,22 +555,7 @@ private Q_SLOTS:
 
         const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(u"report_page.pdf"_s);
         QFile::remove(pdf);
-        driver.onDialog = [&](QDialog& d) {
-            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
-                r->ltvReport->selectRow(0);
-                r->btnYes->click();
-                return int(QDialog::Rejected);
-            }
-            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-                preview->actExportPdf->trigger();
-                return int(QDialog::Rejected);
-            }
-            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                files->selectFile(pdf);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        };
+        driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         page.btnPrint->click();
         QVERIFY2(QFile::exists(pdf), qPrintable(boxes(driver).join(u'\n')));
         const QString text = PdfText(pdf);

@@ -477,22 +477,7 @@ private Q_SLOTS:
             if (o.page->ChartPane()->isVisibleTo(o.page) != shown)
                 o.page->btnChart->click();
             const QString pdf = fx_->app().file(shown ? u"with.pdf"_s : u"without.pdf"_s);
-            driver.onDialog = [&](QDialog& d) {
-                if (auto* r = qobject_cast<TfrmReport*>(&d)) {
-                    r->ltvReport->selectRow(0);
-                    r->btnYes->click();
-                    return int(QDialog::Rejected);
-                }
-                if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-                    preview->actExportPdf->trigger();
-                    return int(QDialog::Rejected);
-                }
-                if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                    files->selectFile(pdf);
-                    return int(QDialog::Accepted);
-                }
-                return int(QDialog::Rejected);
-            };
+            driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
             o.page->btnPrint->click();
             if (!QFile::exists(pdf))
                 return -1;
