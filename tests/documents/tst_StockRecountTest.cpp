@@ -68,6 +68,22 @@ class StockRecountTest : public QObject {
         return StoreStockBill(*con_, k, QDate(2026, 3, 15), lines);
     }
 
+    // A trigger on the update of goods B: `pgBody` (PL/pgSQL) on the server,
+    // `sqliteBody` on SQLite; the server's is dropped after the test.
+    void onWriteOfB(const QString& pgBody, const QString& sqliteBody)
+    {
+        if (con_->DBType() == 929) {
+            serverTriggers_ = true;
+            con_->Execute(u"CREATE FUNCTION recount_test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "_s +
+                          pgBody + u" END $$"_s);
+            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
+                          "WHEN (NEW.SpCode = 'B') EXECUTE FUNCTION recount_test_refuse()"_s);
+        } else {
+            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo "
+                          "WHEN NEW.SpCode = 'B' BEGIN "_s + sqliteBody + u" END"_s);
+        }
+    }
+
     bool serverTriggers_ = false;
     void dropTestTriggers()
     {
@@ -170,16 +186,7 @@ private Q_SLOTS:
         QVERIFY(ReviewBill(*con_, TradingKind(tkStockIn), in, u"甲"_s).ok());
         damage();
         const QStringList before = goods();
-        if (con_->DBType() == 929) {
-            serverTriggers_ = true;
-            con_->Execute(u"CREATE FUNCTION recount_test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                          "RAISE EXCEPTION 'refused %', NEW.SpCode; END $$"_s);
-            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
-                          "WHEN (NEW.SpCode = 'B') EXECUTE FUNCTION recount_test_refuse()"_s);
-        } else {
-            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo "
-                          "WHEN NEW.SpCode = 'B' BEGIN SELECT RAISE(ABORT, 'refused B'); END"_s);
-        }
+        onWriteOfB(u"RAISE EXCEPTION 'refused %', NEW.SpCode;"_s, u"SELECT RAISE(ABORT, 'refused B');"_s);
         try {
             StockRecount(*con_);
             QFAIL("the recount did not raise");
@@ -202,16 +209,7 @@ private Q_SLOTS:
         QVERIFY(ReviewBill(*con_, TradingKind(tkStockIn), in, u"甲"_s).ok());
         damage();
         const QStringList before = goods();
-        if (con_->DBType() == 929) {
-            serverTriggers_ = true;
-            con_->Execute(u"CREATE FUNCTION recount_test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                          "RETURN NULL; END $$"_s);
-            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
-                          "WHEN (NEW.SpCode = 'B') EXECUTE FUNCTION recount_test_refuse()"_s);
-        } else {
-            con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo "
-                          "WHEN NEW.SpCode = 'B' BEGIN SELECT RAISE(IGNORE); END"_s);
-        }
+        onWriteOfB(u"RETURN NULL;"_s, u"SELECT RAISE(IGNORE);"_s);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, StockRecount(*con_));
         QVERIFY(!con_->InTransaction());
         QCOMPARE(goods(), before);
