@@ -16,12 +16,15 @@
 
 #include <QList>
 #include <QString>
+#include <QMetaType>
 #include <QStringList>
 
 enum TTradingKindId {
     tkPurchase, tkPurchaseReturn, tkSale, tkSalesReturn, // trading
     tkStockIn, tkStockOut, tkStocktaking,                // stock
 };
+// Carried in QVariant (data tables, item data).
+Q_DECLARE_METATYPE(TTradingKindId)
 
 // Where a new goods line takes its starting price.
 enum TPriceSource {

@@ -21,6 +21,7 @@
 #include "printing/Unit_Report.h"
 
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -181,6 +182,8 @@ struct TReportChoices {
     int grouping = 0;  // index into the descriptor's groupings
     int kind = 0;      // index into the descriptor's kinds
 };
+// Carried in QVariant (data tables).
+Q_DECLARE_METATYPE(TReportChoices)
 
 struct TReportSql {
     QString sql;

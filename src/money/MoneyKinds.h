@@ -12,9 +12,12 @@
 #include "printing/Unit_Report.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 enum TMoneyKindId { mkReceipt, mkPayment, mkIncome, mkExpense };
+// Carried in QVariant (data tables, item data).
+Q_DECLARE_METATYPE(TMoneyKindId)
 
 // A kind of document that a receipt or payment line settles.
 struct TSettledKind {

@@ -33,6 +33,8 @@
 #include <memory>
 #include <zint.h>
 
+namespace tst_BarcodeLabelTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -485,4 +487,6 @@ void BarcodeLabelTest::labelsPrintToPdf()
 }
 
 JXC_TEST(BarcodeLabelTest)
+
+} // namespace tst_BarcodeLabelTest
 #include "tst_BarcodeLabelTest.moc"

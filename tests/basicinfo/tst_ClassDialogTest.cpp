@@ -17,6 +17,8 @@
 #include <memory>
 #include <sqlite3.h>
 
+namespace tst_ClassDialogTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -319,4 +321,6 @@ private:
 };
 
 JXC_TEST(ClassDialogTest)
+
+} // namespace tst_ClassDialogTest
 #include "tst_ClassDialogTest.moc"

@@ -12,6 +12,7 @@
 #include "core/UnitDm.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+
+namespace tst_EmployeeRecordsTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -99,13 +102,6 @@ void driveEditor(Account& a, std::function<void(TfrmEditEmployee&)> fill, const 
         }
         return QDialog::Rejected;
     };
-}
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
 }
 
 const QString kAdded = u"保存成功，可继续录入下笔记录。"_s;
@@ -462,7 +458,7 @@ void EmployeeRecordsTest::formsLookAsDesigned()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCOMPARE(a.data.dsQryZlEmployee.RecordCount(), 2);
     QCOMPARE(page.btnPrint->text(), u"导入"_s);
-    grabIfAsked(page, u"employee-list.png"_s);
+    GrabIfAsked(page, u"employee-list.png"_s);
 
     QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E00002"_s));
     driveEditor(a, [](TfrmEditEmployee& ed) {
@@ -471,7 +467,7 @@ void EmployeeRecordsTest::formsLookAsDesigned()
         QVERIFY(ed.btnDefault->isChecked());
         QVERIFY(ed.btn1->isVisible());
         QVERIFY(!ed.edtCode->isEnabled());
-        grabIfAsked(ed, u"employee-editor.png"_s);
+        GrabIfAsked(ed, u"employee-editor.png"_s);
         ed.hide();
     });
     TfrmEditEmployee ed;
@@ -480,4 +476,6 @@ void EmployeeRecordsTest::formsLookAsDesigned()
 }
 
 JXC_TEST(EmployeeRecordsTest)
+
+} // namespace tst_EmployeeRecordsTest
 #include "tst_EmployeeRecordsTest.moc"

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <functional>
 
+namespace tst_FeeClassTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -128,4 +130,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(FeeClassTest)
+
+} // namespace tst_FeeClassTest
 #include "tst_FeeClassTest.moc"

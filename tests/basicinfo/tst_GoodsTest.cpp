@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_GoodsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -769,4 +771,8 @@ private:
 };
 
 JXC_TEST(GoodsTest)
+
+#undef ENGINE
+
+} // namespace tst_GoodsTest
 #include "tst_GoodsTest.moc"

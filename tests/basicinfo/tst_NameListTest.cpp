@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <optional>
 
+namespace tst_NameListTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -205,4 +207,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(NameListTest)
+
+} // namespace tst_NameListTest
 #include "tst_NameListTest.moc"

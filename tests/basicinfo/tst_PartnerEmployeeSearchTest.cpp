@@ -16,6 +16,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_PartnerEmployeeSearchTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -192,4 +194,6 @@ void PartnerEmployeeSearchTest::search()
 }
 
 JXC_TEST(PartnerEmployeeSearchTest)
+
+} // namespace tst_PartnerEmployeeSearchTest
 #include "tst_PartnerEmployeeSearchTest.moc"

@@ -11,6 +11,7 @@
 #include "core/UnitDm.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -24,6 +25,8 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
+
+namespace tst_PartnerRecordsTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -123,13 +126,6 @@ void driveEditor(Account& a, std::function<void(TfrmEditCustom&)> fill, const QS
         }
         return QDialog::Rejected;
     };
-}
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
 }
 
 const QString kDisableQuestion = u"是否要停用该往来单位信息？停用后在业务单据中将不能使用本信息，继续吗？"_s;
@@ -657,7 +653,7 @@ void PartnerRecordsTest::formsLookAsDesigned()
     QVERIFY(page.tvClass->topLevelItem(0)->isExpanded());
     QVERIFY(!page.btnView->isVisibleTo(&page));
     QVERIFY(!page.DBGrid->ColumnVisible(page.DBGrid->ColumnPosition(u"YsMoney"_s)));
-    grabIfAsked(page, u"partner-list.png"_s);
+    GrabIfAsked(page, u"partner-list.png"_s);
 
     QVERIFY(a.data.dsQryZlCustom.Locate(u"CusCode"_s, u"K00002"_s));
     driveEditor(a, [](TfrmEditCustom& ed) {
@@ -666,7 +662,7 @@ void PartnerRecordsTest::formsLookAsDesigned()
         QCOMPARE(ed.windowTitle(), u"修改记录"_s);
         QVERIFY(ed.btnGy->isChecked());
         QVERIFY(ed.edtIMCode->isReadOnly());
-        grabIfAsked(ed, u"partner-editor.png"_s);
+        GrabIfAsked(ed, u"partner-editor.png"_s);
         ed.hide();
     });
     TfrmEditCustom ed;
@@ -675,4 +671,6 @@ void PartnerRecordsTest::formsLookAsDesigned()
 }
 
 JXC_TEST(PartnerRecordsTest)
+
+} // namespace tst_PartnerRecordsTest
 #include "tst_PartnerRecordsTest.moc"

@@ -19,6 +19,7 @@
 #include "framework/PickerHooks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+
+namespace tst_PickerTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -147,13 +150,6 @@ QStringList boxes(const ModalDriver& driver)
         if (b.objectName == u"frmMsgDialog"_s)
             out << b.message;
     return out;
-}
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
 }
 
 // The targets of the three list items, so that the items count as part of
@@ -799,7 +795,7 @@ void PickerTest::pickersLookAsDesigned()
         d.show();
         auto& f = static_cast<TfrmSelectSp&>(d);
         f.gdGrid->selectRow(1);
-        grabIfAsked(d, u"frmSelectSp.png"_s);
+        GrabIfAsked(d, u"frmSelectSp.png"_s);
         return int(QDialog::Rejected);
     };
     PickGoods(u"SX"_s);
@@ -808,17 +804,19 @@ void PickerTest::pickersLookAsDesigned()
     custom.show();
     QCOMPARE(custom.btnAddUnit->text(), u"新客户供应商录入(&A)"_s);
     QCOMPARE(custom.edtCustom->text(), TfrmSelectCustom::KeyHint());
-    grabIfAsked(custom, u"frmSelectCustom.png"_s);
+    GrabIfAsked(custom, u"frmSelectCustom.png"_s);
 
     TfrmSelectEmp emp;
     emp.show();
-    grabIfAsked(emp, u"frmSelectEmp.png"_s);
+    GrabIfAsked(emp, u"frmSelectEmp.png"_s);
 
     TfrmSelectFee fee;
     fee.show();
     QCOMPARE(fee.ADODataSet1.RecordCount(), 2);
-    grabIfAsked(fee, u"frmSelectFee.png"_s);
+    GrabIfAsked(fee, u"frmSelectFee.png"_s);
 }
 
 JXC_TEST(PickerTest)
+
+} // namespace tst_PickerTest
 #include "tst_PickerTest.moc"

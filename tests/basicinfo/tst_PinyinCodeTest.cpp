@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace tst_PinyinCodeTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -155,4 +157,6 @@ void PinyinCodeTest::storedCodeFitsItsColumn()
 }
 
 JXC_TEST(PinyinCodeTest)
+
+} // namespace tst_PinyinCodeTest
 #include "tst_PinyinCodeTest.moc"

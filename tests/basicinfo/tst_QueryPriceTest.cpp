@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+
+namespace tst_QueryPriceTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -82,13 +85,6 @@ QStringList boxes(const ModalDriver& driver)
         if (b.objectName == u"frmMsgDialog"_s)
             out << b.message;
     return out;
-}
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace
@@ -222,7 +218,7 @@ void QueryPriceTest::pickTakesPlainDecimals()
     frm.sWhere = OpenRecentPrices(rs, dm->ADOCon, *RecentPriceSourceOf(u"CKJH"_s), u"G001"_s, u"S001"_s,
                                   QDate(2026, 3, 15));
     frm.show();
-    grabIfAsked(frm, u"frmQueryPrice.png"_s);
+    GrabIfAsked(frm, u"frmQueryPrice.png"_s);
     QCOMPARE(rs.FieldByName(u"业务日期"_s).Kind(), TFieldKind::Date);
 
     QVERIFY(rs.Locate(u"单据编号"_s, u"JH-1"_s));
@@ -276,4 +272,6 @@ void QueryPriceTest::nothingPicked()
 }
 
 JXC_TEST(QueryPriceTest)
+
+} // namespace tst_QueryPriceTest
 #include "tst_QueryPriceTest.moc"

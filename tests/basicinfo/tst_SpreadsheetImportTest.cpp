@@ -31,6 +31,8 @@
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
+namespace tst_SpreadsheetImportTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -840,4 +842,6 @@ void SpreadsheetImportTest::partnerDiscountWithoutValueIsOne()
 }
 
 JXC_TEST(SpreadsheetImportTest)
+
+} // namespace tst_SpreadsheetImportTest
 #include "tst_SpreadsheetImportTest.moc"

@@ -18,6 +18,8 @@
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
+namespace tst_WorkbookReaderTest {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -466,4 +468,6 @@ void WorkbookReaderTest::sheetPastTheBoundCostsLittle()
 }
 
 JXC_TEST(WorkbookReaderTest)
+
+} // namespace tst_WorkbookReaderTest
 #include "tst_WorkbookReaderTest.moc"

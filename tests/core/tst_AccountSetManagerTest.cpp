@@ -21,6 +21,8 @@
 
 Q_DECLARE_METATYPE(TNoReplaceMethod)
 
+namespace tst_AccountSetManagerTest {
+
 using namespace testing_support;
 
 namespace {
@@ -382,4 +384,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(AccountSetManagerTest)
+
+} // namespace tst_AccountSetManagerTest
 #include "tst_AccountSetManagerTest.moc"

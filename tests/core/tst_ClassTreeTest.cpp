@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+namespace tst_ClassTreeTest {
+
 using testing_support::ModalDriver;
 using testing_support::TempAppFolder;
 
@@ -310,4 +312,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ClassTreeTest)
+
+} // namespace tst_ClassTreeTest
 #include "tst_ClassTreeTest.moc"

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+namespace tst_CommonTest {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -493,4 +495,6 @@ void CommonTest::nestedBusyBoxes()
 }
 
 JXC_TEST(CommonTest)
+
+} // namespace tst_CommonTest
 #include "tst_CommonTest.moc"

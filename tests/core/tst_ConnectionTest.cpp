@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+namespace tst_ConnectionTest {
+
 using namespace testing_support;
 
 namespace {
@@ -415,4 +417,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ConnectionTest)
+
+} // namespace tst_ConnectionTest
 #include "tst_ConnectionTest.moc"

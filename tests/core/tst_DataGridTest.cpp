@@ -34,6 +34,8 @@
 #include <QTextEdit>
 #include <memory>
 
+namespace tst_DataGridTest {
+
 using namespace Qt::StringLiterals;
 using testing_support::ModalDriver;
 using testing_support::TempAppFolder;
@@ -417,7 +419,7 @@ private Q_SLOTS:
         app.WriteFile(QStringLiteral("GridDB/frmEdited.db"), file);
         GridFixture f;
         Tdm().GetDBGridCol(QStringLiteral("frmEdited"), &f.grid);
-        QCOMPARE(::order(f.grid), order);
+        QCOMPARE(tst_DataGridTest::order(f.grid), order);
         QList<int> w;
         QList<bool> v;
         for (int pos = 0; pos < f.grid.ColumnCount(); ++pos) {
@@ -628,4 +630,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(DataGridTest)
+
+} // namespace tst_DataGridTest
 #include "tst_DataGridTest.moc"

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_DmServicesTest {
+
 using namespace testing_support;
 
 namespace {
@@ -701,4 +703,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(DmServicesTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_DmServicesTest
 #include "tst_DmServicesTest.moc"

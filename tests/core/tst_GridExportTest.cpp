@@ -17,6 +17,8 @@
 #include <QXmlStreamReader>
 #include <zlib.h>
 
+namespace tst_GridExportTest {
+
 using testing_support::ModalDriver;
 using testing_support::TempAppFolder;
 
@@ -325,4 +327,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(GridExportTest)
+
+} // namespace tst_GridExportTest
 #include "tst_GridExportTest.moc"

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace tst_GridLayoutTest {
+
 using namespace Qt::StringLiterals;
 
 // The entry forms' layout files (GridDB/<form>.ini) as GetFormInfo reads them:
@@ -79,4 +81,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(GridLayoutTest)
+
+} // namespace tst_GridLayoutTest
 #include "tst_GridLayoutTest.moc"

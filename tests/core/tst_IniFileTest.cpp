@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include "support/UnprivilegedFiles.h"
 
+namespace tst_IniFileTest {
+
 namespace {
 
 using testing_support::UnprivilegedFiles;
@@ -329,4 +331,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(IniFileTest)
+
+} // namespace tst_IniFileTest
 #include "tst_IniFileTest.moc"

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_LoginTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -756,4 +758,6 @@ void LoginTest::serverEngine()
 }
 
 JXC_TEST(LoginTest)
+
+} // namespace tst_LoginTest
 #include "tst_LoginTest.moc"

@@ -13,6 +13,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace tst_MoneyTest {
+
 using testing_support::PgServer;
 
 namespace {
@@ -359,4 +361,6 @@ void MoneyTest::storedServer()
 }
 
 JXC_TEST(MoneyTest)
+
+} // namespace tst_MoneyTest
 #include "tst_MoneyTest.moc"

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_MsgBoxTest {
+
 using namespace Qt::StringLiterals;
 using testing_support::ModalDriver;
 
@@ -275,4 +277,6 @@ void MsgBoxTest::noMainWindowNoLayer()
 }
 
 JXC_TEST(MsgBoxTest)
+
+} // namespace tst_MsgBoxTest
 #include "tst_MsgBoxTest.moc"

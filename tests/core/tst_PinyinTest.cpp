@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+namespace tst_PinyinTest {
+
 using namespace Qt::StringLiterals;
 
 class PinyinTest : public QObject {
@@ -171,4 +173,6 @@ void PinyinTest::tableShape()
 }
 
 JXC_TEST(PinyinTest)
+
+} // namespace tst_PinyinTest
 #include "tst_PinyinTest.moc"

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_ProgramFolderTest {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -184,4 +186,6 @@ void ProgramFolderTest::upgradeRefreshesOnlyUnchangedTemplates()
 }
 
 JXC_TEST(ProgramFolderTest)
+
+} // namespace tst_ProgramFolderTest
 #include "tst_ProgramFolderTest.moc"

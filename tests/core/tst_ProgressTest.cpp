@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace tst_ProgressTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -235,4 +237,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ProgressTest)
+
+} // namespace tst_ProgressTest
 #include "tst_ProgressTest.moc"

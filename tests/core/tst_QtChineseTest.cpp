@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace tst_QtChineseTest {
+
 class QtChineseTest : public QObject {
     Q_OBJECT
 
@@ -125,4 +127,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(QtChineseTest)
+
+} // namespace tst_QtChineseTest
 #include "tst_QtChineseTest.moc"

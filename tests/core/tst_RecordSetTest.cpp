@@ -18,6 +18,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_RecordSetTest {
+
 using testing_support::PgServer;
 
 namespace {
@@ -704,4 +706,6 @@ void RecordSetTest::modelFollowsChanges()
 }
 
 JXC_TEST(RecordSetTest)
+
+} // namespace tst_RecordSetTest
 #include "tst_RecordSetTest.moc"

@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 
+namespace tst_SchemaTest {
+
 using namespace Qt::StringLiterals;
 using testing_support::PgServer;
 using testing_support::TempAppFolder;
@@ -675,4 +677,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SchemaTest)
+
+} // namespace tst_SchemaTest
 #include "tst_SchemaTest.moc"

@@ -13,6 +13,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+namespace tst_ServerConnectionTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -269,4 +271,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ServerConnectionTest)
+
+} // namespace tst_ServerConnectionTest
 #include "tst_ServerConnectionTest.moc"

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QUuid>
 
+namespace tst_ServerLoginsTest {
+
 using namespace Qt::StringLiterals;
 using testing_support::ModalDriver;
 using testing_support::PgServer;
@@ -508,4 +510,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ServerLoginsTest)
+
+} // namespace tst_ServerLoginsTest
 #include "tst_ServerLoginsTest.moc"

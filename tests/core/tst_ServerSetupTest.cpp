@@ -19,6 +19,8 @@
 #include <QTest>
 #include <unistd.h>
 
+namespace tst_ServerSetupTest {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -404,4 +406,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ServerSetupTest)
+
+} // namespace tst_ServerSetupTest
 #include "tst_ServerSetupTest.moc"

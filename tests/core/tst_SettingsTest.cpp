@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include "support/UnprivilegedFiles.h"
 
+namespace tst_SettingsTest {
+
 namespace {
 
 using testing_support::UnprivilegedFiles;
@@ -444,4 +446,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SettingsTest)
+
+} // namespace tst_SettingsTest
 #include "tst_SettingsTest.moc"

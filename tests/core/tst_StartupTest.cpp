@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tst_StartupTest {
+
 using namespace testing_support;
 
 namespace {
@@ -338,4 +340,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StartupTest)
+
+} // namespace tst_StartupTest
 #include "tst_StartupTest.moc"

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_SystemSettingsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -392,4 +394,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SystemSettingsTest)
+
+} // namespace tst_SystemSettingsTest
 #include "tst_SystemSettingsTest.moc"

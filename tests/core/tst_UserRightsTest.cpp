@@ -13,12 +13,14 @@
 #include <QTest>
 #include <memory>
 
-using namespace Qt::StringLiterals;
-using namespace testing_support;
-
 Q_DECLARE_METATYPE(TOperatorAction)
 Q_DECLARE_METATYPE(TEditMode)
 Q_DECLARE_METATYPE(TInputField)
+
+namespace tst_UserRightsTest {
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
 
 namespace {
 
@@ -434,4 +436,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(UserRightsTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_UserRightsTest
 #include "tst_UserRightsTest.moc"

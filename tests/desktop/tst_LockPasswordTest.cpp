@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace tst_LockPasswordTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 
@@ -80,4 +82,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(LockPasswordTest)
+
+} // namespace tst_LockPasswordTest
 #include "tst_LockPasswordTest.moc"

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_OpenExportTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 
@@ -121,4 +123,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(OpenExportTest)
+
+} // namespace tst_OpenExportTest
 #include "tst_OpenExportTest.moc"

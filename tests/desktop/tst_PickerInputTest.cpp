@@ -27,6 +27,8 @@
 #include <memory>
 #include <utility>
 
+namespace tst_PickerInputTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 
@@ -197,8 +199,11 @@ void addPickerRows()
 }
 
 } // namespace
+} // namespace tst_PickerInputTest
 
-Q_DECLARE_METATYPE(Picker)
+Q_DECLARE_METATYPE(tst_PickerInputTest::Picker)
+
+namespace tst_PickerInputTest {
 
 class PickerInputTest : public QObject {
     Q_OBJECT
@@ -377,4 +382,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(PickerInputTest)
+
+} // namespace tst_PickerInputTest
 #include "tst_PickerInputTest.moc"

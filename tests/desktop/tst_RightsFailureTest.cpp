@@ -15,6 +15,8 @@
 #include <QTest>
 #include <sqlite3.h>
 
+namespace tst_RightsFailureTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 
@@ -102,4 +104,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(RightsFailureTest)
+
+} // namespace tst_RightsFailureTest
 #include "tst_RightsFailureTest.moc"

@@ -19,6 +19,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
+namespace tst_SaveReviewInputTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 
@@ -149,4 +151,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SaveReviewInputTest)
+
+} // namespace tst_SaveReviewInputTest
 #include "tst_SaveReviewInputTest.moc"

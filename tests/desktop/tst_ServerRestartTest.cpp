@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_ServerRestartTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 using testing_support::PgServer;
@@ -204,4 +206,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ServerRestartTest)
+
+} // namespace tst_ServerRestartTest
 #include "tst_ServerRestartTest.moc"

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <algorithm>
 
+namespace tst_CountFileReaderTest {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -287,4 +289,6 @@ void CountFileReaderTest::sizeBound()
 }
 
 JXC_TEST(CountFileReaderTest)
+
+} // namespace tst_CountFileReaderTest
 #include "tst_CountFileReaderTest.moc"

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_CountImportTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = StockCol;
@@ -552,4 +554,6 @@ void CountImportTest::importNotConfirmedLeavesTheGrid()
 }
 
 JXC_TEST(CountImportTest)
+
+} // namespace tst_CountImportTest
 #include "tst_CountImportTest.moc"

@@ -16,6 +16,8 @@
 #include <latch>
 #include <memory>
 
+namespace tst_PostingTest {
+
 using namespace testing_support;
 
 namespace {
@@ -460,4 +462,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(PostingTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_PostingTest
 #include "tst_PostingTest.moc"

@@ -12,6 +12,7 @@
 #include "documents/Unit_CKJHBill.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -23,6 +24,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <memory>
+
+namespace tst_PurchaseEntryTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -67,13 +70,6 @@ QStringList storedLines(const QString& code)
         out << u"%1:%2:%3"_s.arg(q.value(0).toString(), q.value(1).toString(),
                                  Money::fromVariant(q.value(2)).ToString());
     return out;
-}
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
 }
 
 // A stored draft with three lines, quantities 1.5, 2 and 3.
@@ -217,7 +213,7 @@ void PurchaseEntryTest::newPurchaseToStockAndCost()
         f.edtYhMoney->setText(u"4"_s);
         f.edtYhMoneyKeyUp();
         QCOMPARE(f.edtGetPay->text(), u"50.00"_s);
-        grabIfAsked(f, u"purchase-entry.png"_s);
+        GrabIfAsked(f, u"purchase-entry.png"_s);
         f.btnSave->click();
         QVERIFY(!f.btnSave->isEnabled());
         QVERIFY(!f.btnSh->isEnabled());
@@ -397,7 +393,7 @@ void PurchaseEntryTest::printsTheStoredDocument()
         if (dlg.objectName() == u"frmCKJHBill"_s) {
             auto& f = static_cast<TfrmCKJHBill&>(dlg);
             f.show();
-            grabIfAsked(f, u"purchase-view.png"_s);
+            GrabIfAsked(f, u"purchase-view.png"_s);
             f.btnPrintClick();
             f.edtCode->setText(u"JH.19990101-00001"_s); // a number nothing is stored under
             f.btnPrintClick();
@@ -466,4 +462,6 @@ void PurchaseEntryTest::recentPriceIntoTheLine()
 }
 
 JXC_TEST(PurchaseEntryTest)
+
+} // namespace tst_PurchaseEntryTest
 #include "tst_PurchaseEntryTest.moc"

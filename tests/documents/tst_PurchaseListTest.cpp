@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_PurchaseListTest {
+
 using namespace testing_support;
 
 namespace {
@@ -329,4 +331,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(PurchaseListTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_PurchaseListTest
 #include "tst_PurchaseListTest.moc"

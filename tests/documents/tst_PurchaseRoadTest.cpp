@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <memory>
 
+namespace tst_PurchaseRoadTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = TradingCol;
@@ -280,4 +282,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(PurchaseRoadTest)
+
+} // namespace tst_PurchaseRoadTest
 #include "tst_PurchaseRoadTest.moc"

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_SalePrintTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = TradingCol;
@@ -210,4 +212,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SalePrintTest)
+
+} // namespace tst_SalePrintTest
 #include "tst_SalePrintTest.moc"

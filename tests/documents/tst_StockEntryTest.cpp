@@ -32,11 +32,11 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_StockEntryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = StockCol;
-
-Q_DECLARE_METATYPE(TTradingKindId)
 
 namespace {
 
@@ -886,4 +886,6 @@ void StockEntryTest::stocktakingOneLinePerGoods()
 }
 
 JXC_TEST(StockEntryTest)
+
+} // namespace tst_StockEntryTest
 #include "tst_StockEntryTest.moc"

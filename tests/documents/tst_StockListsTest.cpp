@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_StockListsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -763,4 +765,9 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StockListsTest)
+
+#undef FETCH_KIND
+#undef OPEN_ENGINE
+
+} // namespace tst_StockListsTest
 #include "tst_StockListsTest.moc"

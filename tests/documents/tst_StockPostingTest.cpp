@@ -20,6 +20,8 @@
 #include <latch>
 #include <memory>
 
+namespace tst_StockPostingTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -565,4 +567,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StockPostingTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_StockPostingTest
 #include "tst_StockPostingTest.moc"

@@ -22,6 +22,8 @@
 #include <QThread>
 #include <memory>
 
+namespace tst_StockRecountTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -383,4 +385,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StockRecountTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_StockRecountTest
 #include "tst_StockRecountTest.moc"

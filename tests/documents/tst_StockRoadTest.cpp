@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_StockRoadTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = StockCol;
@@ -354,4 +356,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StockRoadTest)
+
+} // namespace tst_StockRoadTest
 #include "tst_StockRoadTest.moc"

@@ -29,11 +29,11 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_TradingEntryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = TradingCol;
-
-Q_DECLARE_METATYPE(TTradingKindId)
 
 namespace {
 
@@ -433,4 +433,6 @@ void TradingEntryTest::secondTriggerWhileRunning()
 }
 
 JXC_TEST(TradingEntryTest)
+
+} // namespace tst_TradingEntryTest
 #include "tst_TradingEntryTest.moc"

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_TradingListsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -535,4 +537,9 @@ private Q_SLOTS:
 };
 
 JXC_TEST(TradingListsTest)
+
+#undef FETCH_KIND
+#undef OPEN_ENGINE
+
+} // namespace tst_TradingListsTest
 #include "tst_TradingListsTest.moc"

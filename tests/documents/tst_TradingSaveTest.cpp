@@ -23,6 +23,8 @@
 #include <thread>
 #include <tuple>
 
+namespace tst_TradingSaveTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -702,4 +704,6 @@ void TradingSaveTest::storeUnderNewNumber()
 }
 
 JXC_TEST(TradingSaveTest)
+
+} // namespace tst_TradingSaveTest
 #include "tst_TradingSaveTest.moc"

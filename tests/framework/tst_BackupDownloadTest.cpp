@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_BackupDownloadTest {
+
 using namespace testing_support;
 
 namespace {
@@ -170,4 +172,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BackupDownloadTest)
+
+} // namespace tst_BackupDownloadTest
 #include "tst_BackupDownloadTest.moc"

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_BackupServerTest {
+
 using namespace testing_support;
 
 namespace {
@@ -312,4 +314,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BackupServerTest)
+
+} // namespace tst_BackupServerTest
 #include "tst_BackupServerTest.moc"

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QTest>
 
+namespace tst_BackupTest {
+
 using namespace testing_support;
 
 namespace {
@@ -401,4 +403,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BackupTest)
+
+} // namespace tst_BackupTest
 #include "tst_BackupTest.moc"

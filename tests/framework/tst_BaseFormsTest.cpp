@@ -8,6 +8,7 @@
 #include "core/UnitMsgDialog.h"
 #include "framework/UnitBaseBaseInfoInputForm.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -18,6 +19,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <memory>
+
+namespace tst_BaseFormsTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -79,13 +82,6 @@ void enterMode(TTestEditor& e, TOpType mode)
 }
 
 int layerCount() { return frmMain ? int(frmMain->findChildren<TfrmLayer*>().size()) : 0; }
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
 
 } // namespace
 
@@ -260,7 +256,7 @@ void BaseFormsTest::modes()
 
     e.show();
     QVERIFY(QTest::qWaitForWindowExposed(&e));
-    grabIfAsked(e, u"editor-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+    GrabIfAsked(e, u"editor-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
 }
 
 // ---------------------------------------------------------------------------
@@ -390,4 +386,6 @@ void BaseFormsTest::oneLayerAcrossNestedEditors()
 }
 
 JXC_TEST(BaseFormsTest)
+
+} // namespace tst_BaseFormsTest
 #include "tst_BaseFormsTest.moc"

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_BillInputFormTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = TradingCol;
@@ -460,4 +462,6 @@ void BillInputFormTest::windowSizeSurvivesAnOpening()
 }
 
 JXC_TEST(BillInputFormTest)
+
+} // namespace tst_BillInputFormTest
 #include "tst_BillInputFormTest.moc"

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace tst_BillInputRulesTest {
+
 using namespace Qt::StringLiterals;
 namespace C = TradingCol;
 
@@ -553,4 +555,6 @@ void BillInputRulesTest::scanAddsOneOrTakesFirstEmptyLine()
 }
 
 JXC_TEST(BillInputRulesTest)
+
+} // namespace tst_BillInputRulesTest
 #include "tst_BillInputRulesTest.moc"

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_DataManagerTest {
+
 using namespace testing_support;
 
 namespace {
@@ -296,4 +298,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(DataManagerTest)
+
+} // namespace tst_DataManagerTest
 #include "tst_DataManagerTest.moc"

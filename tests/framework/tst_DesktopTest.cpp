@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+namespace tst_DesktopTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -320,4 +322,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(DesktopTest)
+
+} // namespace tst_DesktopTest
 #include "tst_DesktopTest.moc"

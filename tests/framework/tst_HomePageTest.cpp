@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace tst_HomePageTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -242,4 +244,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(HomePageTest)
+
+} // namespace tst_HomePageTest
 #include "tst_HomePageTest.moc"

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace tst_InitSysTest {
+
 using namespace testing_support;
 
 namespace {
@@ -205,4 +207,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(InitSysTest)
+
+} // namespace tst_InitSysTest
 #include "tst_InitSysTest.moc"

@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QTest>
 
+namespace tst_ListPagesTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -371,4 +373,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ListPagesTest)
+
+#undef FETCH_PAGE
+
+} // namespace tst_ListPagesTest
 #include "tst_ListPagesTest.moc"

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <stdexcept>
 
+namespace tst_MainWindowTest {
+
 using namespace testing_support;
 
 namespace {
@@ -948,4 +950,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(MainWindowTest)
+
+} // namespace tst_MainWindowTest
 #include "tst_MainWindowTest.moc"

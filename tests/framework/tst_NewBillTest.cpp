@@ -32,6 +32,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_NewBillTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -299,4 +301,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(NewBillTest)
+
+} // namespace tst_NewBillTest
 #include "tst_NewBillTest.moc"

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace tst_OwnPasswordTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -358,4 +360,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(OwnPasswordTest)
+
+} // namespace tst_OwnPasswordTest
 #include "tst_OwnPasswordTest.moc"

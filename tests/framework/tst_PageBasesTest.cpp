@@ -12,6 +12,7 @@
 #include "framework/UnitMain.h"
 #include "framework/Unit_SetColVisible.h"
 #include "support/Fixtures.h"
+#include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QTableWidget>
 #include <memory>
+
+namespace tst_PageBasesTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -139,13 +142,6 @@ QStringList boxMessages(const ModalDriver& driver)
 }
 
 QToolButton* button(QWidget& page, const QString& name) { return page.findChild<QToolButton*>(name); }
-
-void grabIfAsked(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
 
 } // namespace
 
@@ -440,7 +436,7 @@ void PageBasesTest::columnChooser()
         if (QTest::currentDataTag() == QByteArray("shared title changes together")) {
             d.show();
             if (QTest::qWaitForWindowExposed(&d))
-                grabIfAsked(d, u"column-chooser.png"_s);
+                GrabIfAsked(d, u"column-chooser.png"_s);
         }
         for (int row : toggleRows) {
             QTableWidgetItem* it = dlg->lView->item(row, 0);
@@ -691,7 +687,7 @@ void PageBasesTest::pageLooksAsDesigned()
             items << a->text();
     QCOMPARE(items, (QStringList{u"新增记录"_s, u"修改记录"_s, u"删除记当"_s, u"刷新记录"_s, u"导出EXCEL文件"_s,
                                  u"关闭当前窗口"_s}));
-    grabIfAsked(page, u"page-list.png"_s);
+    GrabIfAsked(page, u"page-list.png"_s);
 
     // The page without the search bar is the same list.
     TfrmBaseBaseInfoNotLeftManager plain;
@@ -700,4 +696,6 @@ void PageBasesTest::pageLooksAsDesigned()
 }
 
 JXC_TEST(PageBasesTest)
+
+} // namespace tst_PageBasesTest
 #include "tst_PageBasesTest.moc"

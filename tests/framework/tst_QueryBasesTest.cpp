@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_QueryBasesTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -352,4 +354,6 @@ void QueryBasesTest::periodPanel()
 }
 
 JXC_TEST(QueryBasesTest)
+
+} // namespace tst_QueryBasesTest
 #include "tst_QueryBasesTest.moc"

@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_ReportPageTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -573,4 +575,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ReportPageTest)
+
+} // namespace tst_ReportPageTest
 #include "tst_ReportPageTest.moc"

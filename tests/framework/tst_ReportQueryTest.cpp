@@ -12,10 +12,10 @@
 
 #include <QTest>
 
+namespace tst_ReportQueryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
-
-Q_DECLARE_METATYPE(TReportChoices)
 
 namespace {
 
@@ -305,4 +305,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ReportQueryTest)
+
+} // namespace tst_ReportQueryTest
 #include "tst_ReportQueryTest.moc"

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_SqlConsoleTest {
+
 using namespace testing_support;
 
 namespace {
@@ -265,4 +267,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SqlConsoleTest)
+
+} // namespace tst_SqlConsoleTest
 #include "tst_SqlConsoleTest.moc"

@@ -42,6 +42,8 @@
 #include <QTreeWidget>
 #include <memory>
 
+namespace tst_TextWidthTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -374,4 +376,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(TextWidthTest)
+
+} // namespace tst_TextWidthTest
 #include "tst_TextWidthTest.moc"

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <functional>
 
+namespace tst_TypedValuesTest {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -154,4 +156,6 @@ void TypedValuesTest::oneBound()
 }
 
 JXC_TEST(TypedValuesTest)
+
+} // namespace tst_TypedValuesTest
 #include "tst_TypedValuesTest.moc"

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+namespace tst_UserManagerTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -389,4 +391,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(UserManagerTest)
+
+} // namespace tst_UserManagerTest
 #include "tst_UserManagerTest.moc"

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_AdvanceEntryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -403,4 +405,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(AdvanceEntryTest)
+
+} // namespace tst_AdvanceEntryTest
 #include "tst_AdvanceEntryTest.moc"

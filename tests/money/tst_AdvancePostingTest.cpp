@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+namespace tst_AdvancePostingTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -265,4 +267,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(AdvancePostingTest)
+
+} // namespace tst_AdvancePostingTest
 #include "tst_AdvancePostingTest.moc"

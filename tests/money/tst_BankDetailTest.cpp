@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_BankDetailTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -163,4 +165,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BankDetailTest)
+
+} // namespace tst_BankDetailTest
 #include "tst_BankDetailTest.moc"

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+namespace tst_BankJournalTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -261,4 +263,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BankJournalTest)
+
+} // namespace tst_BankJournalTest
 #include "tst_BankJournalTest.moc"

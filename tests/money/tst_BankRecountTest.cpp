@@ -18,6 +18,8 @@
 #include <memory>
 #include <semaphore>
 
+namespace tst_BankRecountTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -354,4 +356,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BankRecountTest)
+
+} // namespace tst_BankRecountTest
 #include "tst_BankRecountTest.moc"

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <functional>
 
+namespace tst_BankTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -241,4 +243,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BankTest)
+
+} // namespace tst_BankTest
 #include "tst_BankTest.moc"

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_FeeBillTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = FeeCol;
@@ -404,4 +406,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(FeeBillTest)
+
+#undef FEE_ENGINE
+
+} // namespace tst_FeeBillTest
 #include "tst_FeeBillTest.moc"

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_FeeEntryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = FeeCol;
@@ -535,4 +537,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(FeeEntryTest)
+
+} // namespace tst_FeeEntryTest
 #include "tst_FeeEntryTest.moc"

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace tst_FeePostingTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -175,4 +177,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(FeePostingTest)
+
+} // namespace tst_FeePostingTest
 #include "tst_FeePostingTest.moc"

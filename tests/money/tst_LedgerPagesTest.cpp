@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_LedgerPagesTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace ledger_fixture;
@@ -307,4 +309,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(LedgerPagesTest)
+
+} // namespace tst_LedgerPagesTest
 #include "tst_LedgerPagesTest.moc"

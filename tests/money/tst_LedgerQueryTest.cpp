@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace tst_LedgerQueryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace ledger_fixture;
@@ -157,4 +159,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(LedgerQueryTest)
+
+} // namespace tst_LedgerQueryTest
 #include "tst_LedgerQueryTest.moc"

@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_MoneyListsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -779,4 +781,9 @@ private Q_SLOTS:
 };
 
 JXC_TEST(MoneyListsTest)
+
+#undef FETCH_KIND
+#undef OPEN_ENGINE
+
+} // namespace tst_MoneyListsTest
 #include "tst_MoneyListsTest.moc"

@@ -48,6 +48,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_MoneyRoadTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = SettleCol;
@@ -405,4 +407,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(MoneyRoadTest)
+
+} // namespace tst_MoneyRoadTest
 #include "tst_MoneyRoadTest.moc"

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_OpenDocumentQueryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -216,4 +218,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(OpenDocumentQueryTest)
+
+} // namespace tst_OpenDocumentQueryTest
 #include "tst_OpenDocumentQueryTest.moc"

@@ -24,6 +24,8 @@
 #include <functional>
 #include <utility>
 
+namespace tst_OpeningBalanceEntryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -311,4 +313,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(OpeningBalanceEntryTest)
+
+} // namespace tst_OpeningBalanceEntryTest
 #include "tst_OpeningBalanceEntryTest.moc"

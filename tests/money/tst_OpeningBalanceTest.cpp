@@ -13,6 +13,8 @@
 #include <future>
 #include <thread>
 
+namespace tst_OpeningBalanceTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -311,4 +313,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(OpeningBalanceTest)
+
+} // namespace tst_OpeningBalanceTest
 #include "tst_OpeningBalanceTest.moc"

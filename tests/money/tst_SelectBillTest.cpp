@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace tst_SelectBillTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -167,4 +169,6 @@ void SelectBillTest::emptyListRefusesConfirm()
 }
 
 JXC_TEST(SelectBillTest)
+
+} // namespace tst_SelectBillTest
 #include "tst_SelectBillTest.moc"

@@ -17,13 +17,14 @@
 #include <QTest>
 #include <memory>
 
+Q_DECLARE_METATYPE(TPickFillResult::TOutcome)
+Q_DECLARE_METATYPE(TSettlementFault)
+
+namespace tst_SettlementBillTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = SettleCol;
-
-Q_DECLARE_METATYPE(TMoneyKindId)
-Q_DECLARE_METATYPE(TPickFillResult::TOutcome)
-Q_DECLARE_METATYPE(TSettlementFault)
 
 namespace {
 
@@ -789,4 +790,8 @@ void SettlementBillTest::accountFromItsRow()
 }
 
 JXC_TEST(SettlementBillTest)
+
+#undef OPEN
+
+} // namespace tst_SettlementBillTest
 #include "tst_SettlementBillTest.moc"

@@ -37,11 +37,11 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_SettlementEntryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 namespace C = SettleCol;
-
-Q_DECLARE_METATYPE(TMoneyKindId)
 
 namespace {
 
@@ -634,4 +634,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SettlementEntryTest)
+
+} // namespace tst_SettlementEntryTest
 #include "tst_SettlementEntryTest.moc"

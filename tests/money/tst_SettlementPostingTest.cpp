@@ -15,6 +15,8 @@
 #include <latch>
 #include <memory>
 
+namespace tst_SettlementPostingTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -508,4 +510,8 @@ private:
 };
 
 JXC_TEST(SettlementPostingTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_SettlementPostingTest
 #include "tst_SettlementPostingTest.moc"

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace tst_StatementQueryTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace ledger_fixture;
@@ -231,4 +233,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StatementQueryTest)
+
+} // namespace tst_StatementQueryTest
 #include "tst_StatementQueryTest.moc"

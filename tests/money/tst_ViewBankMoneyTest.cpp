@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <memory>
 
+namespace tst_ViewBankMoneyTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -173,4 +175,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ViewBankMoneyTest)
+
+} // namespace tst_ViewBankMoneyTest
 #include "tst_ViewBankMoneyTest.moc"

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <tuple>
 
+namespace tst_MoneyTemplatesTest {
+
 using namespace Qt::StringLiterals;
 using namespace printing_test;
 
@@ -193,4 +195,6 @@ void MoneyTemplatesTest::outstandingLessDiscount()
 }
 
 JXC_TEST(MoneyTemplatesTest)
+
+} // namespace tst_MoneyTemplatesTest
 #include "tst_MoneyTemplatesTest.moc"

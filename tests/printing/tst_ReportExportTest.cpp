@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+namespace tst_ReportExportTest {
+
 using namespace Qt::StringLiterals;
 using namespace printing_test;
 using testing_support::ModalDriver;
@@ -374,4 +376,6 @@ void ReportExportTest::pageSetupChoices()
 }
 
 JXC_TEST(ReportExportTest)
+
+} // namespace tst_ReportExportTest
 #include "tst_ReportExportTest.moc"

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+namespace tst_ReportLayoutTest {
+
 using namespace Qt::StringLiterals;
 using namespace printing_test;
 
@@ -361,4 +363,6 @@ void ReportLayoutTest::barcodeDrawsBars()
 }
 
 JXC_TEST(ReportLayoutTest)
+
+} // namespace tst_ReportLayoutTest
 #include "tst_ReportLayoutTest.moc"

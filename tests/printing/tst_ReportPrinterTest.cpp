@@ -20,6 +20,8 @@
 #include <QTest>
 #include <stdexcept>
 
+namespace tst_ReportPrinterTest {
+
 using namespace Qt::StringLiterals;
 using namespace printing_test;
 using testing_support::ModalDriver;
@@ -427,4 +429,6 @@ void ReportPrinterTest::refusedJobIsReported()
 }
 
 JXC_TEST(ReportPrinterTest)
+
+} // namespace tst_ReportPrinterTest
 #include "tst_ReportPrinterTest.moc"

@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+namespace tst_ReportTemplateTest {
+
 using namespace Qt::StringLiterals;
 using namespace printing_test;
 using testing_support::ModalDriver;
@@ -312,4 +314,6 @@ void ReportTemplateTest::reportPageRecordSet()
 }
 
 JXC_TEST(ReportTemplateTest)
+
+} // namespace tst_ReportTemplateTest
 #include "tst_ReportTemplateTest.moc"

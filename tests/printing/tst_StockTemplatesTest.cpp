@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace tst_StockTemplatesTest {
+
 using namespace Qt::StringLiterals;
 using namespace printing_test;
 
@@ -132,4 +134,6 @@ void StockTemplatesTest::printout()
 }
 
 JXC_TEST(StockTemplatesTest)
+
+} // namespace tst_StockTemplatesTest
 #include "tst_StockTemplatesTest.moc"

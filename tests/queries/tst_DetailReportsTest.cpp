@@ -12,11 +12,11 @@
 
 #include <QTest>
 
+namespace tst_DetailReportsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace reports_fixture;
-
-Q_DECLARE_METATYPE(TReportChoices)
 
 namespace {
 
@@ -258,4 +258,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(DetailReportsTest)
+
+} // namespace tst_DetailReportsTest
 #include "tst_DetailReportsTest.moc"

@@ -22,6 +22,8 @@
 #include <memory>
 #include <functional>
 
+namespace tst_InOutReportsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace inout_fixture;
@@ -89,8 +91,6 @@ QStringList SumFields()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(TReportChoices)
 
 class InOutReportsTest : public QObject {
     Q_OBJECT
@@ -295,4 +295,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(InOutReportsTest)
+
+} // namespace tst_InOutReportsTest
 #include "tst_InOutReportsTest.moc"

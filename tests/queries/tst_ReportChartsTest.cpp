@@ -40,6 +40,8 @@
 #include <memory>
 #include <minizip/unzip.h>
 
+namespace tst_ReportChartsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -565,4 +567,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ReportChartsTest)
+
+} // namespace tst_ReportChartsTest
 #include "tst_ReportChartsTest.moc"

@@ -37,6 +37,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_ReportRoadTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -285,4 +287,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ReportRoadTest)
+
+} // namespace tst_ReportRoadTest
 #include "tst_ReportRoadTest.moc"

@@ -14,10 +14,10 @@
 
 #include <QTest>
 
+namespace tst_SalesReportsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
-
-Q_DECLARE_METATYPE(TReportChoices)
 
 namespace {
 
@@ -384,4 +384,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SalesReportsTest)
+
+} // namespace tst_SalesReportsTest
 #include "tst_SalesReportsTest.moc"

@@ -19,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+namespace tst_StockCrossCheckTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace inout_fixture;
@@ -212,4 +214,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StockCrossCheckTest)
+
+} // namespace tst_StockCrossCheckTest
 #include "tst_StockCrossCheckTest.moc"

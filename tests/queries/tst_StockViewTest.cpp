@@ -43,11 +43,13 @@
 #include <QTreeWidget>
 #include <memory>
 
+Q_DECLARE_METATYPE(TStockColour)
+
+namespace tst_StockViewTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using stock_view_fixture::M;
-
-Q_DECLARE_METATYPE(TStockColour)
 
 namespace {
 
@@ -615,4 +617,8 @@ private Q_SLOTS:
 };
 
 JXC_TEST(StockViewTest)
+
+#undef OPEN_ENGINE
+
+} // namespace tst_StockViewTest
 #include "tst_StockViewTest.moc"

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+namespace tst_SummaryReportsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace reports_fixture;
@@ -177,4 +179,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SummaryReportsTest)
+
+} // namespace tst_SummaryReportsTest
 #include "tst_SummaryReportsTest.moc"

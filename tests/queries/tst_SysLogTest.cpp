@@ -14,10 +14,10 @@
 
 #include <QTest>
 
+namespace tst_SysLogTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
-
-Q_DECLARE_METATYPE(TReportChoices)
 
 namespace {
 
@@ -222,4 +222,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SysLogTest)
+
+} // namespace tst_SysLogTest
 #include "tst_SysLogTest.moc"

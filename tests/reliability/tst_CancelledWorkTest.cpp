@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+namespace tst_CancelledWorkTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -217,4 +219,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(CancelledWorkTest)
+
+} // namespace tst_CancelledWorkTest
 #include "tst_CancelledWorkTest.moc"

@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+namespace tst_ConcurrentPostingTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace reliability;
@@ -112,4 +114,6 @@ void ConcurrentPostingTest::workstationsAtOnce()
 }
 
 JXC_TEST(ConcurrentPostingTest)
+
+} // namespace tst_ConcurrentPostingTest
 #include "tst_ConcurrentPostingTest.moc"

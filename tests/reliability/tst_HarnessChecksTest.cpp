@@ -26,6 +26,8 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_HarnessChecksTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace reliability;
@@ -449,4 +451,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(HarnessChecksTest)
+
+} // namespace tst_HarnessChecksTest
 #include "tst_HarnessChecksTest.moc"

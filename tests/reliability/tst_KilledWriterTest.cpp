@@ -21,6 +21,8 @@
 #include <QThread>
 #include <random>
 
+namespace tst_KilledWriterTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace reliability;
@@ -108,4 +110,6 @@ void KilledWriterTest::killedAtRandomMoments()
 }
 
 JXC_TEST(KilledWriterTest)
+
+} // namespace tst_KilledWriterTest
 #include "tst_KilledWriterTest.moc"

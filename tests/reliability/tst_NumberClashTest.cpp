@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+namespace tst_NumberClashTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -64,4 +66,6 @@ private Q_SLOTS:
 };
 
 JXC_TEST(NumberClashTest)
+
+} // namespace tst_NumberClashTest
 #include "tst_NumberClashTest.moc"
