@@ -57,7 +57,7 @@ TOperatorInput operatorInput(const QString& code, const QString& name, const QSt
 class ServerLoginsTest : public QObject {
     Q_OBJECT
 
-    QString suffix_, owner_, list_, dbA_, dbB_, dbC_, listDb_;
+    QString suffix_, owner_, list_, dbA_, dbB_, dbC_, listDb_, ops_;
     const QString ownerPw_ = u"owner pw"_s, listPw_ = u"list pw"_s;
     std::unique_ptr<TAdoConnection> ownerA_;
 
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QFETCH(bool, hashed);
         QFETCH(QString, typed);
         QFETCH(bool, matches);
-        const QString name = u"密码账套"_s + QString::fromLatin1(QTest::currentDataTag()).left(12);
+        const QString name = u"密码账套 "_s + QString::fromLatin1(QTest::currentDataTag());
         const QString stored = hashed ? HashSecret(u"ZhangTao 密"_s) : u" ZhangTao 密"_s;
         TAdoConnection admin;
         admin.Open(PgServer::Params(listDb_));
@@ -431,15 +431,23 @@ private Q_SLOTS:
             sel.Manager.OpenServerList(p);
             return sel.OfferListingMove();
         };
+        const auto boxes = [&] {
+            QStringList out;
+            for (const auto& b : driver.shown)
+                if (b.objectName == u"frmMsgDialog"_s)
+                    out << b.message;
+            return out;
+        };
         QVERIFY(!offer());
         QCOMPARE(iniText(), before);
-        QCOMPARE(driver.messages().size(), 1);
-        QVERIFY(driver.messages().last().contains(u"需要服务器管理员输入该登录的密码"_s));
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(boxes().last().contains(u"需要服务器管理员输入该登录的密码"_s));
 
         QVERIFY(offer());
         QCOMPARE(shown, (QStringList{owner_, owner_, owner_}));
-        QVERIFY(driver.messages().at(1).startsWith(u"服务器拒绝了输入的登录名或密码，未做任何修改。"_s));
-        QVERIFY(driver.messages().last().startsWith(u"此工作站已改用"_s));
+        QCOMPARE(boxes().size(), 3);
+        QVERIFY(boxes().at(1).startsWith(u"服务器拒绝了输入的登录名或密码，未做任何修改。"_s));
+        QVERIFY(boxes().last().startsWith(u"此工作站已改用"_s));
 
         QFile::remove(SecretKeyFile(AppPath));
         const QString after = iniText();
@@ -473,16 +481,23 @@ private Q_SLOTS:
             QVERIFY2(q.exec(sqlFile(u"backup_account_set.sql"_s)), qPrintable(q.lastError().text()));
             admin.Execute(u"ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '%1'"_s.arg(folder));
             // As scripts/server does for each account set.
+            TAdoConnection adminA;
+            adminA.Open(PgServer::Params(dbA_));
             const QString ops =
-                ownerA_->Scalar(u"SELECT role_name FROM jxc_login_roles WHERE kind = 'operators'"_s).toString();
-            const QString bk =
-                ownerA_->Scalar(u"SELECT role_name FROM jxc_login_roles WHERE kind = 'backup'"_s).toString();
+                adminA.Scalar(u"SELECT role_name FROM jxc_login_roles WHERE kind = 'operators'"_s).toString();
+            const QString bk = adminA.Scalar(u"SELECT role_name FROM jxc_login_roles WHERE kind = 'backup'"_s).toString();
             QVERIFY(bk.startsWith(u"jxc_bk_"_s));
             admin.Execute(u"GRANT CONNECT ON DATABASE \"%1\" TO %2"_s.arg(listDb_, ops));
+            ops_ = ops;
             admin.Execute(u"INSERT INTO jxc_backup_roles (dbname, role_name) VALUES (:d, :r)"_s,
                           {{u"d"_s, dbA_}, {u"r"_s, bk}});
             admin.Execute(u"GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1"_s.arg(bk));
         }
+        const auto closeList = qScopeGuard([&] {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(listDb_));
+            admin.Execute(u"REVOKE CONNECT ON DATABASE \"%1\" FROM %2"_s.arg(listDb_, ops_));
+        });
         TOperatorStore owner(*ownerA_);
         owner.AddOperator(operatorInput(u"b01"_s, u"备份员"_s, u"bk"_s));
         int backupKey = 0;
@@ -498,10 +513,10 @@ private Q_SLOTS:
                 op.Exec(u"SELECT backup_account_set(:d, :f)"_s, {{u"d"_s, dbA_}, {u"f"_s, folder + u'/' + file}});
                 return QString();
             } catch (const EDatabaseError& e) {
-                return e.Message();
+                return e.NativeCode() + u' ' + e.Message();
             }
         };
-        QVERIFY(backup(u"a.Bak"_s).contains(u"只有服务器管理员可以备份账套。"_s));
+        QVERIFY(backup(u"a.Bak"_s).startsWith(u"42501"_s));
         QVERIFY(!QFileInfo::exists(folder + u"/a.Bak"_s));
         owner.SaveRights(u"b01"_s, {{backupKey, 1}});
         QCOMPARE(backup(u"b.Bak"_s), QString());
