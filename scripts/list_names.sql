@@ -60,26 +60,31 @@ $fn$;
 -- The login the listing role's workstations keep (its name and password),
 -- for the administrator who moves a workstation set up with the shared
 -- login to it: only the database's owner (the program's role) reads it.
--- The password opens nothing but the names above.
-CREATE TABLE IF NOT EXISTS public.jxc_listing_login (
-  one boolean PRIMARY KEY DEFAULT true CHECK (one),
-  role_name name NOT NULL,
-  password text NOT NULL
-);
-REVOKE ALL ON public.jxc_listing_login FROM PUBLIC;
+-- The password opens nothing but the names above. It is read from the
+-- server's file that the installer pins on the function, so that it is in
+-- no statement (and no server log):
+--   ALTER FUNCTION jxc_listing_login() SET jxc.listing_login = 'jxc_list';
+--   ALTER FUNCTION jxc_listing_login() SET jxc.listing_password_file = '/srv/jxc/listing-role.password';
+-- No row while they are not pinned.
+DROP TABLE IF EXISTS public.jxc_listing_login;
 CREATE OR REPLACE FUNCTION public.jxc_listing_login() RETURNS TABLE (role_name text, password text)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
+DECLARE
+  r text := nullif(current_setting('jxc.listing_login', true), '');
+  f text := nullif(current_setting('jxc.listing_password_file', true), '');
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_database d WHERE d.datname = current_database()
                  AND pg_has_role(session_user, d.datdba, 'MEMBER')) THEN
     RAISE EXCEPTION '只有服务器管理员可以读取登录前列出名称的登录。' USING ERRCODE = '42501';
   END IF;
-  RETURN QUERY SELECT l.role_name::text, l.password FROM public.jxc_listing_login l;
+  IF r IS NULL OR f IS NULL THEN
+    RETURN;
+  END IF;
+  RETURN QUERY SELECT r, btrim(pg_read_file(f), E' \t\r\n');
 END
 $fn$;
 
-ALTER TABLE public.jxc_listing_login OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_account_set_challenge(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_check_account_set_password(text, text, text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_listing_login() OWNER TO CURRENT_USER;

@@ -262,7 +262,6 @@ private Q_SLOTS:
         QTest::newRow("account-set list") << true << u"SELECT DBPwd FROM MultiDBTable"_s;
         QTest::newRow("server folder") << true << u"SELECT * FROM OtherInfo"_s;
         QTest::newRow("workstations' login") << true << u"SELECT * FROM jxc_listing_login()"_s;
-        QTest::newRow("its table") << true << u"SELECT * FROM jxc_listing_login"_s;
     }
     void listingRoleReadsOnlyNames()
     {
@@ -383,12 +382,22 @@ private Q_SLOTS:
     // asks no more.
     void sharedLoginMovesOnceWithConsent()
     {
+        // The listing login as scripts/server keeps it: the password in a
+        // file of the server's.
+        QTemporaryDir kept;
+        const QString pwFile = kept.filePath(u"listing-role.password"_s);
+        {
+            QFile f(pwFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(listPw_.toUtf8() + '\n');
+        }
+        QFile::setPermissions(kept.path(), QFileDevice::Permissions(0x7755));
+        QFile::setPermissions(pwFile, QFileDevice::Permissions(0x6444));
         {
             TAdoConnection admin;
             admin.Open(PgServer::Params(listDb_));
-            admin.Execute(u"INSERT INTO jxc_listing_login (role_name, password) VALUES (:r, :p) "
-                          "ON CONFLICT (one) DO UPDATE SET role_name = EXCLUDED.role_name, password = EXCLUDED.password"_s,
-                          {{u"r"_s, list_}, {u"p"_s, listPw_}});
+            admin.Execute(u"ALTER FUNCTION jxc_listing_login() SET jxc.listing_login = '%1'"_s.arg(list_));
+            admin.Execute(u"ALTER FUNCTION jxc_listing_login() SET jxc.listing_password_file = '%1'"_s.arg(pwFile));
             // The list database is the program's role's, as the set-up makes it.
             admin.Execute(u"ALTER DATABASE \"%1\" OWNER TO %2"_s.arg(listDb_, owner_));
         }
