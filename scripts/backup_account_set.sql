@@ -8,7 +8,13 @@
 -- The installer also pins the server's backup folder on the function:
 --   ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '/srv/jxc/Backup';
 -- Only a file directly in that folder, not yet there, is written. The caller
--- must own the account set's database (or be a superuser).
+-- must own the account set's database (or be a superuser), or hold the
+-- program's right to back it up: an operator logged in as its own role
+-- (operator_logins.sql) whose rights row mmBackup (备份当前账套数据) is
+-- allowed is a member of that account set's backup group, named for each
+-- account set in jxc_backup_roles (scripts/server fills it, and grants
+-- EXECUTE to the group). The right is the server's: no workstation can
+-- give it to itself.
 --
 -- pg_dump connects back through the server's local socket as the
 -- administrator (the function's owner), so the server must let its own
@@ -18,6 +24,12 @@
 -- Every value reaches the shell single-quoted, and the database name and
 -- connection settings are quoted again for the connection string, so no
 -- name or path can run anything else.
+CREATE TABLE IF NOT EXISTS public.jxc_backup_roles (
+  dbname text PRIMARY KEY,
+  role_name name NOT NULL
+);
+REVOKE ALL ON public.jxc_backup_roles FROM PUBLIC;
+
 CREATE OR REPLACE FUNCTION backup_account_set(account_set text, target_file text)
 RETURNS void
 LANGUAGE plpgsql
@@ -40,7 +52,9 @@ BEGIN
   IF account_set IS NULL OR owner_oid IS NULL THEN
     RAISE EXCEPTION '服务器上没有账套：%', coalesce(account_set, '');
   END IF;
-  IF NOT pg_has_role(session_user, owner_oid, 'MEMBER') THEN
+  IF NOT pg_has_role(session_user, owner_oid, 'MEMBER') AND NOT EXISTS (
+       SELECT 1 FROM public.jxc_backup_roles b JOIN pg_roles r ON r.rolname = b.role_name
+       WHERE b.dbname = account_set AND pg_has_role(session_user, r.oid, 'MEMBER')) THEN
     RAISE EXCEPTION '只有服务器管理员可以备份账套。';
   END IF;
 

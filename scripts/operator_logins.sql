@@ -19,7 +19,13 @@
 --   from the caller;
 -- - before a login, the listing role (jxc.list_role) reads the names of the
 --   operators in use from the view jxc_login_names, and nothing else: the
---   database is closed to PUBLIC.
+--   database is closed to PUBLIC; through the functions below it also
+--   recovers a forgotten password with the hint answer and gives the
+--   built-in admin its first login, the secrets checked by the server
+--   (scripts/secret_checks.sql, installed before this file);
+-- - the right to back the account set up (the rights row mmBackup) is
+--   membership of its backup group (jxc_bk_..., kept in jxc_login_roles),
+--   which the server backup function in MutilDB checks.
 --
 -- The functions run with the administrator's rights (SECURITY DEFINER) and
 -- a fixed search_path; names of the account set's tables are written with
@@ -60,9 +66,9 @@ DECLARE
   k text;
   r name;
 BEGIN
-  FOREACH k IN ARRAY ARRAY['operators', 'managers'] LOOP
+  FOREACH k IN ARRAY ARRAY['operators', 'managers', 'backup'] LOOP
     IF NOT EXISTS (SELECT 1 FROM public.jxc_login_roles WHERE kind = k) THEN
-      r := CASE k WHEN 'operators' THEN 'jxc_ops_' ELSE 'jxc_mgr_' END
+      r := CASE k WHEN 'operators' THEN 'jxc_ops_' WHEN 'managers' THEN 'jxc_mgr_' ELSE 'jxc_bk_' END
            || substr(md5(random()::text || clock_timestamp()::text || current_database()), 1, 16);
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
       INSERT INTO public.jxc_login_roles (kind, role_name) VALUES (k, r);
@@ -116,27 +122,31 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$ SELECT usercode FROM public.jxc_operator_logins WHERE role_name = session_user $$;
 
 -- The right to manage the operators and their rights (the rights row
--- mmOperMan, 系统操作员管理) is membership of the managing group: given and
+-- mmOperMan, 系统操作员管理) is membership of the managing group, the right
+-- to back up (mmBackup, 备份当前账套数据) of the backup group: given and
 -- taken with the row, and with the login when it is made. The built-in
--- admin always has it.
+-- admin always has both.
 CREATE OR REPLACE FUNCTION public.jxc_sync_manager(code text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 DECLARE
   r name := public.jxc_operator_role(code);
-  mgr name := public.jxc_login_role('managers');
+  g record;
   rt record;
 BEGIN
   IF r IS NULL THEN
     RETURN;
   END IF;
-  IF lower(btrim(code)) = 'admin' OR EXISTS (
-       SELECT 1 FROM public.zlusermodule
-       WHERE lower(usercode::text) = lower(btrim(code)) AND btrim(moduleenname::text) = 'mmOperMan' AND canpop = 1) THEN
-    EXECUTE format('GRANT %I TO %I', mgr, r);
-  ELSE
-    EXECUTE format('REVOKE %I FROM %I', mgr, r);
-  END IF;
+  FOR g IN SELECT * FROM (VALUES ('managers', 'mmOperMan'), ('backup', 'mmBackup')) AS v (kind, row_name) LOOP
+    IF lower(btrim(code)) = 'admin' OR EXISTS (
+         SELECT 1 FROM public.zlusermodule
+         WHERE lower(usercode::text) = lower(btrim(code)) AND btrim(moduleenname::text) = g.row_name
+           AND canpop = 1) THEN
+      EXECUTE format('GRANT %I TO %I', public.jxc_login_role(g.kind), r);
+    ELSE
+      EXECUTE format('REVOKE %I FROM %I', public.jxc_login_role(g.kind), r);
+    END IF;
+  END LOOP;
   -- The server-held rights: the control's row of that page allowed.
   FOR rt IN SELECT DISTINCT s.page, s.control, s.role_name FROM public.jxc_server_rights s LOOP
     IF lower(btrim(code)) = 'admin' OR EXISTS (
@@ -155,11 +165,11 @@ CREATE OR REPLACE FUNCTION public.jxc_rights_row_changed() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 BEGIN
-  IF TG_OP <> 'DELETE' AND (btrim(NEW.moduleenname::text) = 'mmOperMan' OR EXISTS (
+  IF TG_OP <> 'DELETE' AND (btrim(NEW.moduleenname::text) IN ('mmOperMan', 'mmBackup') OR EXISTS (
        SELECT 1 FROM public.jxc_server_rights WHERE control = btrim(NEW.moduleenname::text))) THEN
     PERFORM public.jxc_sync_manager(NEW.usercode::text);
   END IF;
-  IF TG_OP <> 'INSERT' AND (btrim(OLD.moduleenname::text) = 'mmOperMan' OR EXISTS (
+  IF TG_OP <> 'INSERT' AND (btrim(OLD.moduleenname::text) IN ('mmOperMan', 'mmBackup') OR EXISTS (
        SELECT 1 FROM public.jxc_server_rights WHERE control = btrim(OLD.moduleenname::text))) THEN
     PERFORM public.jxc_sync_manager(OLD.usercode::text);
   END IF;
@@ -174,9 +184,9 @@ CREATE TRIGGER jxc_rights_row_changed AFTER INSERT OR UPDATE OR DELETE ON public
 -- missing, with the password of `verifier` (NULL keeps the password of an
 -- existing role; without a role, NULL changes nothing and returns NULL),
 -- able to log in while the operator is in use (UseState 1, as stored in
--- this transaction). Returns the role's name. An operator without the right
--- to manage logins may only give its own role a new password.
-CREATE OR REPLACE FUNCTION public.jxc_save_operator_login(code text, verifier text)
+-- this transaction). Returns the role's name. No check of the caller: the
+-- functions below that call it check.
+CREATE OR REPLACE FUNCTION public.jxc_put_operator_login(code text, verifier text)
 RETURNS name
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
@@ -184,15 +194,6 @@ DECLARE
   c text := btrim(coalesce(code, ''));
   r name;
 BEGIN
-  IF NOT public.jxc_may_manage_logins() THEN
-    r := public.jxc_operator_role(c);
-    IF r IS DISTINCT FROM session_user OR verifier IS NULL THEN
-      RAISE EXCEPTION '只有管理员可以设置操作员的登录。' USING ERRCODE = '42501';
-    END IF;
-    PERFORM public.jxc_check_verifier(verifier);
-    EXECUTE format('ALTER ROLE %I PASSWORD %L', r, verifier);
-    RETURN r;
-  END IF;
   IF verifier IS NOT NULL THEN
     PERFORM public.jxc_check_verifier(verifier);
   END IF;
@@ -220,6 +221,28 @@ BEGIN
 END
 $fn$;
 
+-- jxc_put_operator_login for those who may manage the logins; an operator
+-- without that right may only give its own role a new password.
+CREATE OR REPLACE FUNCTION public.jxc_save_operator_login(code text, verifier text)
+RETURNS name
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  r name;
+BEGIN
+  IF NOT public.jxc_may_manage_logins() THEN
+    r := public.jxc_operator_role(btrim(coalesce(code, '')));
+    IF r IS DISTINCT FROM session_user OR verifier IS NULL THEN
+      RAISE EXCEPTION '只有管理员可以设置操作员的登录。' USING ERRCODE = '42501';
+    END IF;
+    PERFORM public.jxc_check_verifier(verifier);
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', r, verifier);
+    RETURN r;
+  END IF;
+  RETURN public.jxc_put_operator_login(code, verifier);
+END
+$fn$;
+
 -- Takes the login of the operator with this code away (its role is
 -- dropped); nothing when it has none.
 CREATE OR REPLACE FUNCTION public.jxc_drop_operator_login(code text) RETURNS void
@@ -244,6 +267,107 @@ BEGIN
 END
 $fn$;
 
+-- Before a login (the listing role): the hint question of the first
+-- operator with this name (any UseState), as the recovery shows it; NULL
+-- when there is none.
+CREATE OR REPLACE FUNCTION public.jxc_hint_question(name text) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT btrim(coalesce(userwenti::text, '')) FROM public.zluserinfo
+  WHERE lower(btrim(username::text)) = lower(btrim($1)) ORDER BY usercode LIMIT 1
+$$;
+
+-- The challenges of the hint answers of the operators with this name and
+-- question, in the order jxc_recover_password tries them.
+CREATE OR REPLACE FUNCTION public.jxc_hint_challenges(name text, question text) RETURNS SETOF text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT public.jxc_secret_challenge(userdaan::text, usercode::text) FROM public.zluserinfo
+  WHERE lower(btrim(username::text)) = lower(btrim($1)) AND lower(btrim(userwenti::text)) = lower(btrim($2))
+  ORDER BY usercode
+$$;
+
+-- The recovery: the first operator with this name and question whose hint
+-- answer one of `proofs` proves gets the new password in one step: its row
+-- the stored form `stored_password`, its login the password of `verifier`
+-- (made when it has none), a plain answer replaced by `stored_answer` when
+-- given. Returns that operator's code, NULL when no answer matches (then
+-- nothing changes). Without a verifier only the answer is checked.
+CREATE OR REPLACE FUNCTION public.jxc_recover_password(name text, question text, proofs text[], verifier text,
+                                                       stored_password text, stored_answer text DEFAULT NULL)
+RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  u record;
+BEGIN
+  IF verifier IS NOT NULL THEN
+    PERFORM public.jxc_check_verifier(verifier);
+    IF public.jxc_secret_is_plain(stored_password) THEN
+      RAISE EXCEPTION '服务器只接受密码的存储形式。' USING ERRCODE = '22023';
+    END IF;
+  END IF;
+  FOR u IN SELECT usercode::text AS code, userdaan::text AS daan FROM public.zluserinfo
+           WHERE lower(btrim(username::text)) = lower(btrim(name))
+             AND lower(btrim(userwenti::text)) = lower(btrim(question))
+           ORDER BY usercode LOOP
+    IF EXISTS (SELECT 1 FROM unnest(proofs) p WHERE public.jxc_secret_matches(u.daan, u.code, p)) THEN
+      IF verifier IS NULL THEN
+        RETURN btrim(u.code);
+      END IF;
+      UPDATE public.zluserinfo SET userpassword = stored_password,
+        userdaan = CASE WHEN stored_answer IS NOT NULL
+                         AND public.jxc_secret_is_plain(userdaan::text)
+                         AND NOT public.jxc_secret_is_plain(stored_answer)
+                        THEN stored_answer ELSE userdaan END
+      WHERE usercode::text = u.code;
+      PERFORM public.jxc_put_operator_login(u.code, verifier);
+      RETURN btrim(u.code);
+    END IF;
+  END LOOP;
+  RETURN NULL;
+END
+$fn$;
+
+-- Before a login: the challenge of the stored password of the built-in
+-- admin while it has no login (a fresh account set); NULL once it has one.
+CREATE OR REPLACE FUNCTION public.jxc_first_login_challenge() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT public.jxc_secret_challenge(userpassword::text, usercode::text) FROM public.zluserinfo
+  WHERE lower(btrim(usercode::text)) = 'admin' AND usestate = 1 AND public.jxc_operator_role('admin') IS NULL
+$$;
+
+-- Whether `proof` proves that stored password. With a verifier (and the
+-- stored form of the same password) the admin gets its login with that
+-- password in the same step.
+CREATE OR REPLACE FUNCTION public.jxc_claim_first_login(proof text, verifier text DEFAULT NULL,
+                                                        stored_password text DEFAULT NULL)
+RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  u record;
+BEGIN
+  SELECT usercode::text AS code, userpassword::text AS pwd INTO u FROM public.zluserinfo
+  WHERE lower(btrim(usercode::text)) = 'admin' AND usestate = 1 AND public.jxc_operator_role('admin') IS NULL
+  FOR UPDATE;
+  IF NOT FOUND OR NOT public.jxc_secret_matches(u.pwd, u.code, proof) THEN
+    RETURN false;
+  END IF;
+  IF verifier IS NULL THEN
+    RETURN true;
+  END IF;
+  PERFORM public.jxc_check_verifier(verifier);
+  IF public.jxc_secret_is_plain(stored_password) THEN
+    RAISE EXCEPTION '服务器只接受密码的存储形式。' USING ERRCODE = '22023';
+  END IF;
+  UPDATE public.zluserinfo SET userpassword = stored_password WHERE usercode::text = u.code;
+  PERFORM public.jxc_put_operator_login(u.code, verifier);
+  RETURN true;
+END
+$fn$;
+
 -- What the login window reads, before anyone has logged in (the listing
 -- role) and after (the operators, the owner).
 CREATE OR REPLACE VIEW public.jxc_login_names AS
@@ -261,7 +385,13 @@ ALTER FUNCTION public.jxc_login_role(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_manage_logins() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_check_verifier(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_operator_role(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_put_operator_login(text, text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_save_operator_login(text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_hint_question(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_hint_challenges(text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_recover_password(text, text, text[], text, text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_first_login_challenge() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_claim_first_login(text, text, text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_drop_operator_login(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_operator_code() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_sync_manager(text) OWNER TO CURRENT_USER;
@@ -325,6 +455,9 @@ END
 $$;
 REVOKE ALL ON public.jxc_login_names FROM PUBLIC;
 REVOKE ALL ON FUNCTION public.jxc_save_operator_login(text, text), public.jxc_drop_operator_login(text),
+  public.jxc_put_operator_login(text, text), public.jxc_hint_question(text), public.jxc_hint_challenges(text, text),
+  public.jxc_recover_password(text, text, text[], text, text, text), public.jxc_first_login_challenge(),
+  public.jxc_claim_first_login(text, text, text),
   public.jxc_login_role(text), public.jxc_may_manage_logins(), public.jxc_sync_manager(text),
   public.jxc_operator_code(),
   public.jxc_operator_role(text), public.jxc_check_verifier(text) FROM PUBLIC;
@@ -337,5 +470,10 @@ BEGIN
   EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_drop_operator_login(text) TO %I, %I',
                  owner, public.jxc_login_role('managers'));
   EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_operator_code() TO %I', public.jxc_login_role('operators'));
+  -- Before a login, for the listing role.
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_hint_question(text), public.jxc_hint_challenges(text, text), '
+                 'public.jxc_recover_password(text, text, text[], text, text, text), '
+                 'public.jxc_first_login_challenge(), public.jxc_claim_first_login(text, text, text) TO %I',
+                 current_setting('jxc.list_role'));
 END
 $$;

@@ -1,6 +1,8 @@
 #include "core/PasswordHash.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <cstring>
 #include <sodium.h>
 #include <stdexcept>
@@ -106,4 +108,42 @@ TSecretHashCost SetSecretHashCost(TSecretHashCost cost)
     const TSecretHashCost old = currentCost();
     currentCost() = cost;
     return old;
+}
+
+QString SecretProof(const QString& challenge, const QString& typed)
+{
+    if (challenge.startsWith(QStringLiteral("plain$"))) {
+        const QByteArray digest = QCryptographicHash::hash((challenge + u'\n' + NormalizeSecret(typed)).toUtf8(),
+                                                           QCryptographicHash::Sha256);
+        return challenge + u'$' + QString::fromLatin1(digest.toHex());
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id\\$v=19\\$m=([0-9]{1,9}),t=([0-9]{1,9}),p=1\\$([A-Za-z0-9+/]+)$"));
+    const QRegularExpressionMatch m = form.match(challenge);
+    if (!m.hasMatch())
+        return QString();
+    initSodiumForHashes();
+    const QByteArray saltText = m.captured(3).toLatin1();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    size_t saltLen = 0;
+    if (sodium_base642bin(salt, sizeof salt, saltText.constData(), size_t(saltText.size()), nullptr, &saltLen,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
+            != 0
+        || saltLen != sizeof salt)
+        return QString();
+    const unsigned long long ops = m.captured(2).toULongLong();
+    const size_t mem = size_t(m.captured(1).toULongLong()) * 1024u;
+    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > crypto_pwhash_OPSLIMIT_MAX || mem < crypto_pwhash_MEMLIMIT_MIN
+        || mem > crypto_pwhash_MEMLIMIT_MAX)
+        return QString();
+    const TSecretBytes secret(typed);
+    unsigned char hash[32];
+    if (crypto_pwhash(hash, sizeof hash, secret.bytes.constData(), static_cast<unsigned long long>(secret.bytes.size()),
+                      salt, ops, mem, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        throw std::runtime_error(QStringLiteral("内存不足，无法校验密码。").toStdString());
+    char text[sodium_base64_ENCODED_LEN(sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    sodium_bin2base64(text, sizeof text, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_memzero(hash, sizeof hash);
+    return challenge + u'$' + QString::fromLatin1(text);
 }

@@ -45,3 +45,12 @@ struct TSecretHashCost {
 };
 TSecretHashCost DefaultSecretHashCost();
 TSecretHashCost SetSecretHashCost(TSecretHashCost cost);
+
+// The proof of `typed` for a server's challenge of a stored secret (the
+// server checks the proof against the stored form; scripts/
+// secret_checks.sql): for an Argon2id challenge (the stored string without
+// its hash) the whole string libsodium would store for `typed` with that
+// cost and salt; for a challenge "plain$…" the challenge, "$" and the hex
+// SHA-256 of the challenge, a line feed and the secret as compared
+// (NormalizeSecret). The empty text for a challenge of neither form.
+QString SecretProof(const QString& challenge, const QString& typed);

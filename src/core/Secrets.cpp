@@ -191,3 +191,5 @@ std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString&
     sodium_memzero(plain.data(), size_t(plain.size()));
     return result;
 }
+
+QString UnsealedForm(const QString& plain) { return QString::fromLatin1(plain.trimmed().toUtf8().toBase64()); }

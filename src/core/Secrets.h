@@ -36,3 +36,9 @@ QString UnprotectSecret(const QString& appPath, const QString& stored);
 // file, another installation's key, a damaged value) gives nullopt instead
 // of the empty password.
 std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString& stored);
+
+// The form that needs no key file: the older installations' Base64, read
+// back by UnprotectSecret. Only for a value that is no secret: the listing
+// role's password of a server's workstations (it opens nothing but the
+// names of the account sets and operators; core/ServerLogins.h).
+QString UnsealedForm(const QString& plain);

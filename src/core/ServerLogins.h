@@ -9,12 +9,12 @@
 //
 // On an SQLite account set, or on a server database without them, there are
 // no such logins: Installed is false and the operators' rows alone count.
+#include "core/db/TAdoConnection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class TAdoConnection;
 
 namespace server_logins {
 
@@ -49,5 +49,68 @@ QList<TLoginName> LoginNames(TAdoConnection& listing);
 // The account sets named in the list database, as the listing role reads
 // them.
 QStringList AccountSetNames(TAdoConnection& listingList);
+
+// --- before a login, as the listing role -----------------------------------
+// The workstations of a server keep only the listing role's login: it
+// reads the names of the account sets and operators and, through the
+// server's functions, has secrets checked by the server (a proof of the
+// typed secret goes there, never the secret, and the stored forms never
+// come back; PasswordHash.h SecretProof).
+
+// Whether `con` is a server connection that cannot read the list or the
+// operators' rows itself: the listing role's (or any other role without
+// those rights).
+bool ListingOnly(TAdoConnection& con);
+
+// The list's rows (DBName, DBData, DBNote) as the listing role reads them;
+// with a customer key those of that customer (hosted server).
+QString ListingListSql(bool byCustomer);
+
+// Whether `password` is the password of the account set `name`, as the
+// server answers; a plain stored password it matches is replaced by its
+// stored form.
+bool CheckAccountSetPassword(TAdoConnection& listingList, const QString& name, const QString& password);
+
+// The hint question of the first operator with this name; none when there
+// is no such operator.
+std::optional<QString> HintQuestion(TAdoConnection& listing, const QString& name);
+
+// The recovery in one step on the server: the operator with this name and
+// question whose hint answer `answer` is gets `newPassword` for its row and
+// its login. Its code, or none when no answer matches (nothing changes).
+// Without `newPassword` only the answer is checked.
+std::optional<QString> RecoverPassword(TAdoConnection& listing, const QString& name, const QString& question,
+                                       const QString& answer,
+                                       const std::optional<QString>& newPassword = std::nullopt);
+
+// The built-in admin of an account set where it has no login yet: whether
+// `password` is its stored password; with `newPassword` it also gets its
+// login with that password (and its row the stored form) in the same step.
+bool ClaimFirstLogin(TAdoConnection& listing, const QString& password,
+                     const std::optional<QString>& newPassword = std::nullopt);
+
+// The listing role's login kept on the server for the workstations, read
+// with the administrator's server login (the list database's owner) on
+// `adminList`; none when the server does not keep one yet (scripts/server
+// has not run since).
+struct TListingLogin {
+    QString role, password;
+};
+std::optional<TListingLogin> ListingLogin(TAdoConnection& adminList);
+
+// Whether the server of `list` keeps the listing login for the workstations
+// (any login may ask).
+bool KeepsListingLogin(TAdoConnection& list);
+
+// Moves a workstation set up with the shared login (its password kept in
+// `iniPath`) to the listing role's login, with the administrator's consent:
+// connects to the list database of `list` as `adminUser` with
+// `adminPassword`, reads the listing login, makes sure it opens the list
+// and writes it to LoginNetName and PWD (WriteListingLogin): the shared
+// password is gone from the file. False when the server keeps no listing
+// login (nothing changes); raises EDatabaseError when the server refuses
+// the administrator's login or the listing login (nothing changes).
+bool MoveToListingLogin(const QString& iniPath, TConnectionParams list, const QString& adminUser,
+                        const QString& adminPassword);
 
 } // namespace server_logins

@@ -199,3 +199,12 @@ void WriteServerPassword(const QString& iniPath, const QString& appPath, const Q
 {
     TIniFile(iniPath).WriteString(kSecServercfg, key, ProtectSecret(appPath, plain));
 }
+
+void WriteListingLogin(const QString& iniPath, const QString& role, const QString& password)
+{
+    TIniFile ini(iniPath);
+    ini.BeginUpdate();
+    ini.WriteString(kSecServercfg, QStringLiteral("LoginNetName"), role.trimmed());
+    ini.WriteString(kSecServercfg, QStringLiteral("PWD"), UnsealedForm(password));
+    ini.EndUpdate();
+}

@@ -81,3 +81,9 @@ TServerLinkSettings ReadServerLink(const QString& iniPath, const QString& appPat
 std::optional<QString> ReadServerPassword(const QString& iniPath, const QString& appPath, const QString& key);
 // Stores `plain`, trimmed, in the protected form under [Servercfg] `key`.
 void WriteServerPassword(const QString& iniPath, const QString& appPath, const QString& key, const QString& plain);
+
+// A server workstation's login before the operator's own: the listing
+// role's name and password in LoginNetName and PWD (in the form that needs
+// no key file: the password opens only names), replacing what was there,
+// the shared login's password included. One write.
+void WriteListingLogin(const QString& iniPath, const QString& role, const QString& password);

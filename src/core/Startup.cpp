@@ -70,6 +70,8 @@ TStartupEnd runSteps(bool runLoop)
         return notAvailable(QStringLiteral("登录"));
     if (!StartupSteps().Login())
         return TStartupEnd::LoginCancelled;
+    if (!dm->CompleteAfterLogin())
+        return TStartupEnd::ConnectionFailed;
 
     if (!StartupSteps().CreateMainWindow)
         return notAvailable(QStringLiteral("主窗口"));

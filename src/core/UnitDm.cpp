@@ -3,6 +3,7 @@
 #include "core/LookupClient.h"
 #include "core/ProgramFolder.h"
 #include "core/RunState.h"
+#include "core/ServerLogins.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "core/UnitMsgDialog.h"
@@ -92,6 +93,51 @@ bool Tdm::DataModuleCreate()
             ShowNetConfig();
         return false;
     }
+    // Before a login the listing role reads names only: the account set
+    // itself is read once the operator's own session holds the connection.
+    if (gDBType == DB_SERVER && server_logins::ListingOnly(ADOCon)) {
+        // The login window's switches (IfLogin, LastLoginUser) are the
+        // workstation's.
+        try {
+            const QString ini = SettingsFilePath(AppPath);
+            if (!QFileInfo::exists(ini))
+                WriteFirstRunSettings(ini, AppPath);
+            LoadRunTimeSettings(ini, AppPath);
+        } catch (...) {
+            ReportStartupFailure(QStringLiteral("载入系统设置失败，不能启动应用程序！") + u'\n' +
+                                 ExceptionText(std::current_exception()));
+            return false;
+        }
+        openedAfterLogin_ = true;
+        return true;
+    }
+    return openAccountSet();
+}
+
+bool Tdm::CompleteAfterLogin()
+{
+    if (!openedAfterLogin_)
+        return true;
+    openedAfterLogin_ = false;
+    // The list database in the operator's own session as well (the server
+    // folder, the server backup).
+    try {
+        TConnectionParams p = ADOMutilCon.Params();
+        p.user = ADOCon.Params().user;
+        p.password = ADOCon.Params().password;
+        ADOMutilCon.Close();
+        ADOMutilCon.Open(p);
+        SetDBTimeOut();
+    } catch (...) {
+        ReportStartupFailure(QStringLiteral("连接到远程配置数据库失败，请正确配置服务器信息。") +
+                             ExceptionText(std::current_exception()));
+        return false;
+    }
+    return openAccountSet();
+}
+
+bool Tdm::openAccountSet()
+{
     if (gDBType == DB_SERVER) {
         // Reached, so the server settings are right: no settings dialog.
         try {

@@ -33,6 +33,12 @@ public:
     // reminder counts. On a failed connection shows the error (and on the
     // server the server settings dialog) and returns false: the program ends.
     bool DataModuleCreate();
+    // After the login: on a server whose workstation lists as the listing
+    // role the account set is checked and its settings loaded only now, in
+    // the operator's own session (the list database's connection moves to
+    // it too). True when nothing was left or it succeeded; on a failure the
+    // error was shown.
+    bool CompleteAfterLogin();
 
     void ConnToAccess();     // throws EDatabaseError with the text to show
     void ConnToMSSQL2000();  // throws EDatabaseError with the text to show
@@ -187,6 +193,11 @@ private:
         explicit TRecordSetSetUp(Tdm* dm);
     };
     TRecordSetSetUp recordSetSetUp_{this};
+
+    // The schema check, the settings and the reminders of the open account
+    // set (the rest of DataModuleCreate, or CompleteAfterLogin's).
+    bool openAccountSet();
+    bool openedAfterLogin_ = false;
 
     void connectServer(TAdoConnection& con, const QString& database, const QString& defaultPort,
                        const QString& busyLabel, const QString& failure);

@@ -177,8 +177,12 @@ TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, cons
     if (role.isEmpty()) {
         // Without a server login only the built-in administrator gets in,
         // with its stored password, to choose its server password at once.
-        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0)
-            return CheckLogin(c, password) ? TLoginResult::MustChoosePassword : TLoginResult::Refused;
+        // Before a login as the listing role the server checks it.
+        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0) {
+            const bool matches = server_logins::ListingOnly(con_) ? server_logins::ClaimFirstLogin(con_, password)
+                                                                  : CheckLogin(c, password);
+            return matches ? TLoginResult::MustChoosePassword : TLoginResult::Refused;
+        }
         return TLoginResult::NoServerLogin;
     }
     TConnectionParams p = con_.Params();
@@ -203,6 +207,8 @@ TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, cons
 
 std::optional<QString> TLoginService::HintQuestion(const QString& name) const
 {
+    if (server_logins::ListingOnly(con_))
+        return server_logins::HintQuestion(con_, name);
     QSqlQuery q = con_.Exec(QStringLiteral("SELECT UserWenTi FROM ZlUserInfo WHERE UserName = :sName"),
                             {{QStringLiteral("sName"), name.trimmed()}});
     if (!q.next())
@@ -215,6 +221,12 @@ std::optional<TOperatorInfo> TLoginService::FindByHint(const QString& name, cons
 {
     if (answerNeedsUpgrade)
         *answerNeedsUpgrade = false;
+    if (server_logins::ListingOnly(con_)) {
+        // The server checks the answer; Recover replaces a plain one.
+        if (const auto code = server_logins::RecoverPassword(con_, name, question, answer))
+            return TOperatorInfo{*code, name.trimmed()};
+        return std::nullopt;
+    }
     QSqlQuery q = con_.Exec(QStringLiteral("SELECT UserCode, UserName, UserDaan FROM ZlUserInfo "
                                            "WHERE UserName = :sName AND UserWenTi = :sWenTi"),
                             {{QStringLiteral("sName"), name.trimmed()}, {QStringLiteral("sWenTi"), question.trimmed()}});
@@ -224,6 +236,27 @@ std::optional<TOperatorInfo> TLoginService::FindByHint(const QString& name, cons
     }
     CheckReadEnd(con_, q);
     return std::nullopt;
+}
+
+bool TLoginService::Recover(const QString& name, const QString& question, const QString& answer,
+                            const QString& newPassword)
+{
+    if (server_logins::ListingOnly(con_))
+        return server_logins::RecoverPassword(con_, name, question, answer, newPassword).has_value();
+    bool answerPlain = false;
+    const auto op = FindByHint(name, question, answer, &answerPlain);
+    if (!op)
+        return false;
+    SetPassword(op->Code, newPassword, answerPlain ? std::optional<QString>(answer) : std::nullopt);
+    return true;
+}
+
+bool TLoginService::SetFirstPassword(const QString& oldPassword, const QString& newPassword)
+{
+    if (server_logins::ListingOnly(con_))
+        return server_logins::ClaimFirstLogin(con_, oldPassword, newPassword);
+    SetPassword(QStringLiteral("admin"), newPassword);
+    return true;
 }
 
 void TLoginService::SetPassword(const QString& code, const QString& newPassword, const std::optional<QString>& answer)
@@ -588,7 +621,11 @@ bool TfrmLogin::chooseServerPassword()
         }
         try {
             TLoginService svc(dm->ADOCon);
-            svc.SetPassword(CurUserCode, first);
+            if (!svc.SetFirstPassword(edtPassWord->text(), first)) {
+                ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"),
+                                 QStringLiteral("登陆失败，登陆用户或密码错误，请重新输入您的密码。"));
+                return false;
+            }
             if (svc.Login(CurUserCode, CurUserName, first, SettingsFilePath(AppPath)) ==
                 TLoginService::TLoginResult::LoggedIn)
                 return true;

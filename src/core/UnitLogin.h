@@ -84,6 +84,17 @@ public:
     // and of `answer` in its UserDaan when `answer` is given.
     void SetPassword(const QString& code, const QString& newPassword,
                      const std::optional<QString>& answer = std::nullopt);
+    // The recovery's last step: the operator that FindByHint finds gets the
+    // new password (a plain answer its stored form). Before a login on a
+    // server account set (the listing role's connection) the server checks
+    // the answer and sets the password of the row and of the operator's
+    // login in one step. False when the answer does not match.
+    bool Recover(const QString& name, const QString& question, const QString& answer, const QString& newPassword);
+    // After MustChoosePassword: the built-in admin's first server password.
+    // Before a login (the listing role) the server checks `oldPassword`
+    // (the stored one it logged in with) once more in the same step; false
+    // when it no longer matches.
+    bool SetFirstPassword(const QString& oldPassword, const QString& newPassword);
 
 private:
     TLoginResult serverLogin(const QString& code, const QString& password);

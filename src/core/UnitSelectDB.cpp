@@ -6,6 +6,8 @@
 #include "core/InstallSettings.h"
 #include "core/LookupClient.h"
 #include "core/RunState.h"
+#include "core/ServerLogins.h"
+#include "core/IniFile.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "core/UnitDm.h"
@@ -132,6 +134,8 @@ bool TfrmSelectDB::OpenManager()
         btnMod->hide();
         try {
             ConnToMSSQL2000();
+            if (OfferListingMove())
+                ConnToMSSQL2000();
             return LoadMultiDB();
         } catch (const EDatabaseError& e) {
             ShowWarning(e.Message());
@@ -198,6 +202,7 @@ void TfrmSelectDB::ConnToMSSQL2000()
         p.password = link.PWD.trimmed();
         p.commandTimeout = 15;
         Manager.OpenServerList(p);
+        listingOnly_ = server_logins::ListingOnly(Manager.con);
     } catch (const EDatabaseError& e) {
         CanLogin = false;
         Manager.Close();
@@ -206,6 +211,39 @@ void TfrmSelectDB::ConnToMSSQL2000()
         CanLogin = false;
         Manager.Close();
         throw EDatabaseError(failure + QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmSelectDB::OfferListingMove()
+{
+    if (gDBType != DB_SERVER || !Manager.con.Connected() || server_logins::ListingOnly(Manager.con) ||
+        !server_logins::KeepsListingLogin(Manager.con))
+        return false;
+    const QString login = Manager.con.Params().user;
+    for (;;) {
+        TfrmMoveLogin frm(login, this);
+        if (ExecModal(frm) != QDialog::Accepted) {
+            ShowWarning(QStringLiteral("此工作站仍保存着服务器的共用登录（%1）及其密码。要改用操作员各自的登录，"
+                                       "需要服务器管理员输入该登录的密码并同意改用；下次启动时会再次询问。")
+                            .arg(login));
+            return false;
+        }
+        try {
+            if (!server_logins::MoveToListingLogin(SettingsFilePath(AppPath), Manager.con.Params(), frm.edtName->text(),
+                                                   frm.edtPwd->text())) {
+                ShowWarning(QStringLiteral("服务器上还没有登录前列出名称的登录，请在服务器上再运行一次安装脚本（scripts/server）。"));
+                return false;
+            }
+        } catch (const EDatabaseError& e) {
+            ShowWarning(QStringLiteral("服务器拒绝了输入的登录名或密码，未做任何修改。\n") + e.Message());
+            continue;
+        } catch (const EFileWriteError& e) {
+            ShowError(QStringLiteral("不能写入系统设置文件，未做任何修改。\n") + QString::fromUtf8(e.what()));
+            return false;
+        }
+        ShowInfo(QStringLiteral("此工作站已改用登录前只能读取名称的登录，不再保存服务器密码；操作员以自己的身份登录。"));
+        Manager.Close();
+        return true;
     }
 }
 
@@ -220,7 +258,9 @@ bool TfrmSelectDB::LoadMultiDB()
         ADODataSet.SetFieldCaption(QStringLiteral("DBName"), QStringLiteral("账套名称"));
         ADODataSet.SetFieldCaption(QStringLiteral("DBData"), QStringLiteral("建立时间"));
         ADODataSet.SetFieldCaption(QStringLiteral("DBNote"), QStringLiteral("账套说明"));
-        ADODataSet.Open(Manager.con, TAccountSetManager::ListSql(byCustomer), params);
+        ADODataSet.Open(Manager.con,
+                        listingOnly_ ? server_logins::ListingListSql(byCustomer) : TAccountSetManager::ListSql(byCustomer),
+                        params);
         DBGrid1->SetColumnWidth(0, 80);
         DBGrid1->SetColumnWidth(1, 110);
         DBGrid1->SetColumnWidth(2, 235);
@@ -381,6 +421,53 @@ void TfrmAddDB::btnYesClick()
         return;
     }
     accept();
+}
+
+// ---------------------------------------------------------------------------
+// TfrmMoveLogin
+
+TfrmMoveLogin::TfrmMoveLogin(const QString& login, QWidget* parent)
+    : TfrmBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmMoveLogin"));
+    setWindowTitle(QStringLiteral("改用操作员登录"));
+    auto* v = new QVBoxLayout(this);
+    Label1 = new QLabel(
+        QStringLiteral("此工作站保存着服务器的共用登录（%1）及其密码。服务器已为每个操作员设置了自己的登录，"
+                       "工作站只需保存登录前读取账套和操作员名称的登录，保存的内容不能打开账套。\n\n"
+                       "请服务器管理员输入服务器登录的密码，同意改用新方式；改用后此工作站不再保存该密码。")
+            .arg(login),
+        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    v->addWidget(Label1);
+    auto* nameLabel = new QLabel(QStringLiteral("服务器登录名："), this);
+    edtName = new QLineEdit(login, this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    nameLabel->setBuddy(edtName);
+    v->addWidget(nameLabel);
+    v->addWidget(edtName);
+    auto* pwdLabel = new QLabel(QStringLiteral("密码："), this);
+    edtPwd = new QLineEdit(this);
+    edtPwd->setObjectName(QStringLiteral("edtPwd"));
+    edtPwd->setEchoMode(QLineEdit::Password);
+    pwdLabel->setBuddy(edtPwd);
+    v->addWidget(pwdLabel);
+    v->addWidget(edtPwd);
+    auto* bh = new QHBoxLayout;
+    bh->addStretch();
+    btnYes = new QPushButton(QStringLiteral("同意并改用(&Y)"), this);
+    btnYes->setObjectName(QStringLiteral("btnYes"));
+    btnYes->setDefault(true);
+    btnNo = new QPushButton(QStringLiteral("暂不改用(&N)"), this);
+    btnNo->setObjectName(QStringLiteral("btnNo"));
+    bh->addWidget(btnYes);
+    bh->addWidget(btnNo);
+    v->addLayout(bh);
+    resize(420, sizeHint().height());
+    edtPwd->setFocus();
+    connect(btnYes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnNo, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool RunSelectDB()

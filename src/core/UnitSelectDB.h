@@ -30,6 +30,11 @@ public:
     // (Re)loads the grid; false when the hosted server lists nothing for
     // the customer key (the program ends).
     bool LoadMultiDB();
+    // A workstation still keeping the shared server login (the list
+    // connection reads the list itself) on a server that keeps the listing
+    // login: asks the administrator once (TfrmMoveLogin) to move to it.
+    // True when it moved (the list is then opened again with it).
+    bool OfferListingMove();
 
     void btnInClick();
     void btnNewClick();
@@ -55,6 +60,7 @@ private:
     QString currentName() const;
     int iLinkFlag = 1;
     QString strUKEY;
+    bool listingOnly_ = false; // the list connection is the listing role's
 };
 
 // "新建账套": edtName "账套名称：", edtPWD "账套密码：" (masked) with Label2
@@ -76,6 +82,22 @@ public:
 
 private:
     TAccountSetManager& manager_;
+};
+
+// "改用操作员登录": the administrator's consent to move a workstation from
+// the shared server login to the listing login: Label1 says what changes,
+// edtName "服务器登录名：" (the stored login), edtPwd "密码：" (masked),
+// btnYes "同意并改用(&Y)", btnNo "暂不改用(&N)".
+class TfrmMoveLogin : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmMoveLogin(const QString& login, QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* edtName;
+    QLineEdit* edtPwd;
+    QPushButton* btnYes;
+    QPushButton* btnNo;
 };
 
 // Shows a manager reply in its box.

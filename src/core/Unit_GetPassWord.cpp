@@ -145,9 +145,7 @@ void TfrmGetPassWord::btnYesClick()
         return;
     try {
         TLoginService svc(dm->ADOCon);
-        bool answerPlain = false;
-        const auto op = svc.FindByHint(name, question, answer, &answerPlain);
-        if (!op) {
+        if (!svc.FindByHint(name, question, answer)) {
             ShowWarning(QStringLiteral("密码找回失败，请正确填入您的信息。"));
             return;
         }
@@ -161,7 +159,10 @@ void TfrmGetPassWord::btnYesClick()
             ShowWarning(QStringLiteral("两次输入的新密码不一致，请重新输入。"));
             return;
         }
-        svc.SetPassword(op->Code, *first, answerPlain ? std::optional<QString>(answer) : std::nullopt);
+        if (!svc.Recover(name, question, answer, *first)) {
+            ShowWarning(QStringLiteral("密码找回失败，请正确填入您的信息。"));
+            return;
+        }
         ShowInfo(QStringLiteral("新密码已生效，请使用新密码登陆。"));
     } catch (const EDatabaseError& e) {
         ShowError(QStringLiteral("找回失败：") + e.Message());

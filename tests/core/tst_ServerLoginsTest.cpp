@@ -1,9 +1,15 @@
 // The operators' own server logins on the real server, as the server's
-// administrator installs them (scripts/operator_logins.sql and
-// scripts/list_names.sql): the account set owned by a role that is not a
-// superuser, as the set-up script makes it; each operator a role of its own
-// that follows its row; the listing role that reads only names.
+// administrator installs them (scripts/secret_checks.sql,
+// scripts/operator_logins.sql and scripts/list_names.sql): the account set
+// owned by a role that is not a superuser, as the set-up script makes it;
+// each operator a role of its own that follows its row; the listing role
+// that reads only names and has the server check secrets; a workstation of
+// the shared login moved to the listing login; the backup right.
 #include "core/InputPrompt.h"
+#include "core/IniFile.h"
+#include "core/Secrets.h"
+#include "core/Settings.h"
+#include "core/UnitSelectDB.h"
 #include "core/PasswordHash.h"
 #include "core/RunState.h"
 #include "core/ServerLogins.h"
@@ -14,9 +20,12 @@
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
+#include "support/ServerLoginsSetUp.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSqlError>
@@ -50,7 +59,7 @@ TOperatorInput operatorInput(const QString& code, const QString& name, const QSt
 class ServerLoginsTest : public QObject {
     Q_OBJECT
 
-    QString suffix_, owner_, list_, dbA_, dbB_, listDb_;
+    QString suffix_, owner_, list_, dbA_, dbB_, dbC_, listDb_, ops_;
     const QString ownerPw_ = u"owner pw"_s, listPw_ = u"list pw"_s;
     std::unique_ptr<TAdoConnection> ownerA_;
 
@@ -81,28 +90,17 @@ class ServerLoginsTest : public QObject {
                 return n.role;
         return QString();
     }
-    static QString sqlFile(const QString& name)
-    {
-        QFile f(QStringLiteral(JXC_SOURCE_DIR "/scripts/") + name);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    static QString sqlFile(const QString& name) { return testing_support::ServerScript(name); }
     // As scripts/server does it as the administrator: the account set owned
     // by the program's role, then the logins installed.
     void install(const QString& db, const QString& file)
     {
-        TAdoConnection admin;
-        admin.Open(PgServer::Params(db));
-        admin.Execute(u"ALTER DATABASE \"%1\" OWNER TO %2"_s.arg(db, owner_));
-        admin.Execute(u"DO $$ DECLARE t text; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
-                      "LOOP EXECUTE format('ALTER TABLE public.%I OWNER TO %I', t, '%1'); END LOOP; END $$"_s.arg(owner_));
-        admin.Scalar(u"SELECT set_config('jxc.list_role', :r, false)"_s, {{u"r"_s, list_}});
-        QSqlQuery q(admin.Database());
-        QVERIFY2(q.exec(sqlFile(file)), qPrintable(q.lastError().text()));
+        const QString error = testing_support::InstallServerLogins(db, owner_, list_, file);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    void makeRole(TAdoConnection& admin, const QString& role, const QString& password)
+    static void makeRole(TAdoConnection& admin, const QString& role, const QString& password)
     {
-        admin.Execute(u"CREATE ROLE %1 LOGIN NOSUPERUSER PASSWORD '%2'"_s.arg(
-            role, ServerPasswordVerifier(&admin, role, password)));
+        testing_support::MakeLoginRole(admin, role, password);
     }
     // The code the server answers a statement with; empty when it runs.
     static QString refusal(TAdoConnection& con, const QString& sql)
@@ -130,9 +128,11 @@ private Q_SLOTS:
         }
         dbA_ = PgServer::CreateDatabase(u"logins_a"_s);
         dbB_ = PgServer::CreateDatabase(u"logins_b"_s);
+        dbC_ = PgServer::CreateDatabase(u"logins_c"_s);
         listDb_ = PgServer::CreateDatabase(u"logins_list"_s, u"list"_s);
         install(dbA_, u"operator_logins.sql"_s);
         install(dbB_, u"operator_logins.sql"_s);
+        install(dbC_, u"operator_logins.sql"_s);
         install(listDb_, u"list_names.sql"_s);
         ownerA_ = std::make_unique<TAdoConnection>();
         ownerA_->Open(as(dbA_, owner_, ownerPw_));
@@ -145,7 +145,7 @@ private Q_SLOTS:
             return;
         ownerA_.reset();
         QStringList roles;
-        for (const QString& db : {dbA_, dbB_}) {
+        for (const QString& db : {dbA_, dbB_, dbC_}) {
             try {
                 TAdoConnection admin;
                 admin.Open(PgServer::Params(db));
@@ -157,7 +157,7 @@ private Q_SLOTS:
             } catch (const EDatabaseError&) {
             }
         }
-        for (const QString& db : {dbA_, dbB_, listDb_})
+        for (const QString& db : {dbA_, dbB_, dbC_, listDb_})
             PgServer::DropDatabase(db);
         TAdoConnection admin;
         admin.Open(PgServer::Params(u"postgres"_s));
@@ -258,8 +258,12 @@ private Q_SLOTS:
         QTest::newRow("write") << false << u"INSERT INTO ZlSpInfo (SpCode) VALUES ('x')"_s;
         QTest::newRow("make a login") << false << u"SELECT jxc_save_operator_login('y03', NULL)"_s;
         QTest::newRow("role lookup") << false << u"SELECT jxc_operator_role('y03')"_s;
+        QTest::newRow("hint answers") << false << u"SELECT UserDaan FROM ZlUserInfo"_s;
+        QTest::newRow("secret check inside") << false << u"SELECT jxc_secret_challenge('x', 'y')"_s;
+        QTest::newRow("admin's login given away") << false << u"SELECT jxc_put_operator_login('admin', NULL)"_s;
         QTest::newRow("account-set list") << true << u"SELECT DBPwd FROM MultiDBTable"_s;
         QTest::newRow("server folder") << true << u"SELECT * FROM OtherInfo"_s;
+        QTest::newRow("workstations' login") << true << u"SELECT * FROM jxc_listing_login()"_s;
     }
     void listingRoleReadsOnlyNames()
     {
@@ -286,6 +290,252 @@ private Q_SLOTS:
         TAdoConnection list;
         list.Open(as(listDb_, list_, listPw_));
         QVERIFY(server_logins::AccountSetNames(list).contains(u"分店"_s));
+        QVERIFY(server_logins::ListingOnly(list));
+        QVERIFY(server_logins::ListingOnly(l));
+        QVERIFY(!server_logins::ListingOnly(*ownerA_));
+    }
+
+    // The account-set password is checked by the server: the listing role
+    // hands in a proof of the typed password and gets yes or no, for the
+    // stored form and for a plain legacy value (which the first match
+    // replaces by the stored form); a wrong password changes nothing.
+    void accountSetPasswordIsTheServers_data()
+    {
+        QTest::addColumn<bool>("hashed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("stored form, right") << true << u" ZhangTao 密 "_s << true;
+        QTest::newRow("stored form, wrong") << true << u"zhangtao"_s << false;
+        QTest::newRow("plain, right") << false << u"zhangtao 密"_s << true;
+        QTest::newRow("plain, wrong") << false << u"zhangtao 蜜"_s << false;
+        QTest::newRow("plain, empty typed") << false << QString() << false;
+    }
+    void accountSetPasswordIsTheServers()
+    {
+        QFETCH(bool, hashed);
+        QFETCH(QString, typed);
+        QFETCH(bool, matches);
+        const QString name = u"密码账套 "_s + QString::fromLatin1(QTest::currentDataTag());
+        const QString stored = hashed ? HashSecret(u"ZhangTao 密"_s) : u" ZhangTao 密"_s;
+        TAdoConnection admin;
+        admin.Open(PgServer::Params(listDb_));
+        admin.Execute(u"INSERT INTO MultiDBTable (DBName, DBPwd) VALUES (:n, :p)"_s, {{u"n"_s, name}, {u"p"_s, stored}});
+        TAdoConnection list;
+        list.Open(as(listDb_, list_, listPw_));
+        QCOMPARE(server_logins::CheckAccountSetPassword(list, name, typed), matches);
+        QCOMPARE(server_logins::CheckAccountSetPassword(list, u"没有的账套"_s, typed), false);
+        const QString after =
+            admin.Scalar(u"SELECT DBPwd FROM MultiDBTable WHERE DBName = :n"_s, {{u"n"_s, name}}).toString();
+        if (matches && !hashed)
+            QVERIFY(IsHashedSecret(after) && SecretMatches(after, typed));
+        else
+            QCOMPARE(after, stored);
+        // The next check takes the same password again.
+        QCOMPARE(server_logins::CheckAccountSetPassword(list, name, u"ZHANGTAO 密"_s), true);
+    }
+
+    // The forgotten password, before a login as the listing role: the
+    // server checks the hint answer (stored form or plain) and sets the
+    // row's and the login's password in one step; the next login takes it.
+    // A wrong answer changes nothing.
+    void recoveryIsTheServers_data()
+    {
+        QTest::addColumn<bool>("hashed");
+        QTest::newRow("stored answer") << true;
+        QTest::newRow("plain answer") << false;
+    }
+    void recoveryIsTheServers()
+    {
+        QFETCH(bool, hashed);
+        const QString code = hashed ? u"r01"_s : u"r02"_s, name = u"找回"_s + code;
+        TOperatorStore(*ownerA_).AddOperator(operatorInput(code, name, u"old pw"_s));
+        ownerA_->Execute(u"UPDATE ZlUserInfo SET UserWenTi = '母亲的名字', UserDaan = :a WHERE UserCode = :c"_s,
+                         {{u"a"_s, hashed ? HashSecret(u"Li Hua"_s) : u"Li Hua"_s}, {u"c"_s, code}});
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(u"SysSet.ini"_s);
+        TAdoConnection con;
+        con.Open(as(dbA_, list_, listPw_));
+        TLoginService svc(con);
+        QCOMPARE(svc.HintQuestion(name), std::optional<QString>(u"母亲的名字"_s));
+        QVERIFY(!svc.HintQuestion(u"无此人"_s));
+
+        QVERIFY(!svc.FindByHint(name, u"母亲的名字"_s, u"li ming"_s));
+        QVERIFY(!svc.Recover(name, u"母亲的名字"_s, u"li ming"_s, u"taken"_s));
+        QVERIFY(!svc.Recover(name, u"父亲的名字"_s, u"li hua"_s, u"taken"_s));
+        QVERIFY(opens(dbA_, roleOf(code), u"old pw"_s));
+        QVERIFY(TOperatorStore(*ownerA_).PasswordMatches(code, u"old pw"_s));
+
+        QCOMPARE(svc.FindByHint(name, u" 母亲的名字 "_s, u" LI HUA "_s)->Code, code);
+        QVERIFY(svc.Recover(name, u"母亲的名字"_s, u"li hua"_s, u"New Pw"_s));
+        QVERIFY(!opens(dbA_, roleOf(code), u"old pw"_s));
+        QVERIFY(TOperatorStore(*ownerA_).PasswordMatches(code, u"new pw"_s));
+        const QString answer =
+            ownerA_->Scalar(u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = :c"_s, {{u"c"_s, code}}).toString();
+        QVERIFY(IsHashedSecret(answer) && SecretMatches(answer, u"li hua"_s));
+        QCOMPARE(svc.Login(code, name, u"new pw"_s, ini), TLoginService::TLoginResult::LoggedIn);
+        QCOMPARE(con.Scalar(u"SELECT session_user"_s).toString(), roleOf(code));
+    }
+
+    // A workstation set up with the shared login (its password sealed in
+    // SysSet.ini) is asked once to move to the listing login: refusing
+    // keeps everything and says what is needed; a wrong administrator's
+    // password changes nothing; with the right one the file holds only the
+    // listing login, readable without the key file, and the next start
+    // asks no more.
+    void sharedLoginMovesOnceWithConsent()
+    {
+        // The listing login as scripts/server keeps it: the password in a
+        // file of the server's.
+        QTemporaryDir kept;
+        const QString pwFile = kept.filePath(u"listing-role.password"_s);
+        {
+            QFile f(pwFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(listPw_.toUtf8() + '\n');
+        }
+        QFile::setPermissions(kept.path(), QFileDevice::Permissions(0x7755));
+        QFile::setPermissions(pwFile, QFileDevice::Permissions(0x6444));
+        {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(listDb_));
+            admin.Execute(u"ALTER FUNCTION jxc_listing_login() SET jxc.listing_login = '%1'"_s.arg(list_));
+            admin.Execute(u"ALTER FUNCTION jxc_listing_login() SET jxc.listing_password_file = '%1'"_s.arg(pwFile));
+            // The list database is the program's role's, as the set-up makes it.
+            admin.Execute(u"ALTER DATABASE \"%1\" OWNER TO %2"_s.arg(listDb_, owner_));
+        }
+        QTemporaryDir app;
+        const QString savedApp = AppPath;
+        const int savedType = gDBType;
+        AppPath = app.path() + u'/';
+        gDBType = DB_SERVER;
+        const auto restore = qScopeGuard([&] {
+            AppPath = savedApp;
+            gDBType = savedType;
+        });
+        const QString ini = SettingsFilePath(AppPath);
+        TIniFile(ini).WriteString(kSecServercfg, u"LoginNetName"_s, owner_);
+        WriteServerPassword(ini, AppPath, u"PWD"_s, ownerPw_);
+        const auto iniText = [&] {
+            QFile f(ini);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const QString before = iniText();
+
+        QStringList passwords{QString(), u"wrong"_s, ownerPw_};
+        QList<QString> shown;
+        ModalDriver driver;
+        driver.onDialog = [&](QDialog& d) -> int {
+            auto* frm = qobject_cast<TfrmMoveLogin*>(&d);
+            if (!frm)
+                return QDialog::Rejected;
+            shown << frm->edtName->text();
+            const QString pw = passwords.takeFirst();
+            if (pw.isNull())
+                return QDialog::Rejected;
+            frm->edtPwd->setText(pw);
+            return QDialog::Accepted;
+        };
+        const auto offer = [&] {
+            TfrmSelectDB sel;
+            TConnectionParams p = as(listDb_, ReadServerLink(ini, AppPath).LoginNetName,
+                                     ReadServerLink(ini, AppPath).PWD);
+            sel.Manager.OpenServerList(p);
+            return sel.OfferListingMove();
+        };
+        const auto boxes = [&] {
+            QStringList out;
+            for (const auto& b : driver.shown)
+                if (b.objectName == u"frmMsgDialog"_s)
+                    out << b.message;
+            return out;
+        };
+        QVERIFY(!offer());
+        QCOMPARE(iniText(), before);
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(boxes().last().contains(u"需要服务器管理员输入该登录的密码"_s));
+
+        QVERIFY(offer());
+        QCOMPARE(shown, (QStringList{owner_, owner_, owner_}));
+        QCOMPARE(boxes().size(), 3);
+        QVERIFY(boxes().at(1).startsWith(u"服务器拒绝了输入的登录名或密码，未做任何修改。"_s));
+        QVERIFY(boxes().last().startsWith(u"此工作站已改用"_s));
+
+        QFile::remove(SecretKeyFile(AppPath));
+        const QString after = iniText();
+        QVERIFY(!after.contains(kProtectedSecretMarker));
+        QVERIFY(!after.contains(owner_));
+        const TServerLinkSettings link = ReadServerLink(ini, AppPath);
+        QCOMPARE(link.LoginNetName, list_);
+        QCOMPARE(link.PWD, listPw_);
+        QVERIFY(!offer());
+        QCOMPARE(shown.size(), 3);
+    }
+
+    // The server backup is the operator's own right (the rights row
+    // mmBackup): refused without it, the dump written with it, as the
+    // operator's own role; the built-in admin always has it.
+    void backupIsTheOperatorsRight()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u"/Backup"_s;
+        QDir().mkpath(folder);
+        for (const QString& p : {dir.path(), folder})
+            QFile::setPermissions(p, QFileDevice::Permissions(0x7777));
+        {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(listDb_));
+            if (admin.Scalar(u"SELECT count(*) FROM pg_hba_file_rules WHERE type = 'local' AND auth_method = 'peer'"_s)
+                        .toInt() == 0
+                && !PgServer::Required())
+                QSKIP("the test server predates the socket login of scripts/pg");
+            QSqlQuery q(admin.Database());
+            QVERIFY2(q.exec(sqlFile(u"backup_account_set.sql"_s)), qPrintable(q.lastError().text()));
+            admin.Execute(u"ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '%1'"_s.arg(folder));
+            // As scripts/server does for each account set.
+            TAdoConnection adminA;
+            adminA.Open(PgServer::Params(dbA_));
+            const QString ops =
+                adminA.Scalar(u"SELECT role_name FROM jxc_login_roles WHERE kind = 'operators'"_s).toString();
+            const QString bk = adminA.Scalar(u"SELECT role_name FROM jxc_login_roles WHERE kind = 'backup'"_s).toString();
+            QVERIFY(bk.startsWith(u"jxc_bk_"_s));
+            admin.Execute(u"GRANT CONNECT ON DATABASE \"%1\" TO %2"_s.arg(listDb_, ops));
+            ops_ = ops;
+            admin.Execute(u"INSERT INTO jxc_backup_roles (dbname, role_name) VALUES (:d, :r)"_s,
+                          {{u"d"_s, dbA_}, {u"r"_s, bk}});
+            admin.Execute(u"GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1"_s.arg(bk));
+        }
+        const auto closeList = qScopeGuard([&] {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(listDb_));
+            admin.Execute(u"REVOKE CONNECT ON DATABASE \"%1\" FROM %2"_s.arg(listDb_, ops_));
+        });
+        TOperatorStore owner(*ownerA_);
+        owner.AddOperator(operatorInput(u"b01"_s, u"备份员"_s, u"bk"_s));
+        int backupKey = 0;
+        for (const TRightRow& r : owner.LoadRights(u"b01"_s))
+            if (r.ModuleEnName == u"mmBackup"_s)
+                backupKey = r.MainKey;
+        QVERIFY(backupKey > 0);
+        owner.SaveRights(u"b01"_s, {{backupKey, 0}});
+        const auto backup = [&](const QString& file) {
+            TAdoConnection op;
+            op.Open(as(listDb_, roleOf(u"b01"_s), u"bk"_s));
+            try {
+                op.Exec(u"SELECT backup_account_set(:d, :f)"_s, {{u"d"_s, dbA_}, {u"f"_s, folder + u'/' + file}});
+                return QString();
+            } catch (const EDatabaseError& e) {
+                return e.NativeCode() + u' ' + e.Message();
+            }
+        };
+        QVERIFY(backup(u"a.Bak"_s).startsWith(u"42501"_s));
+        QVERIFY(!QFileInfo::exists(folder + u"/a.Bak"_s));
+        owner.SaveRights(u"b01"_s, {{backupKey, 1}});
+        QCOMPARE(backup(u"b.Bak"_s), QString());
+        QVERIFY(QFileInfo(folder + u"/b.Bak"_s).size() > 0);
+        // Another account set's backup stays refused.
+        TAdoConnection op;
+        op.Open(as(listDb_, roleOf(u"b01"_s), u"bk"_s));
+        QCOMPARE(refusal(op, u"SELECT backup_account_set('%1', '%2/c.Bak')"_s.arg(dbB_, folder)), u"P0001"_s);
     }
 
     // An operator of one account set cannot even connect to another; a
@@ -377,8 +627,16 @@ private Q_SLOTS:
     // The login window of a fresh server account set: admin, with the
     // empty default password, is made to choose a server password (not
     // empty, typed twice alike) and is then logged in as itself.
+    void loginWindowMakesAdminChoose_data()
+    {
+        QTest::addColumn<bool>("listing");
+        QTest::newRow("shared login") << false;
+        QTest::newRow("listing login") << true;
+    }
     void loginWindowMakesAdminChoose()
     {
+        QFETCH(bool, listing);
+        const QString db = listing ? dbC_ : dbB_;
         QTemporaryDir app;
         const QString savedApp = AppPath;
         const int savedIfLogin = gIfLogin;
@@ -392,7 +650,7 @@ private Q_SLOTS:
             AppPath = savedApp;
             gIfLogin = savedIfLogin;
         });
-        dm->ADOCon.Open(as(dbB_, owner_, ownerPw_));
+        dm->ADOCon.Open(listing ? as(db, list_, listPw_) : as(db, owner_, ownerPw_));
 
         QStringList boxes;
         QStringList answers{QString(u" "_s), u"新 密码"_s, u"不同"_s, u"新 密码"_s, u"新 密码"_s};
@@ -413,6 +671,12 @@ private Q_SLOTS:
         TfrmLogin frm;
         frm.FormShow();
         QCOMPARE(frm.cbbName->currentText(), u"超级管理员"_s);
+        // A wrong stored password is refused by the server too.
+        frm.edtPassWord->setText(u"x"_s);
+        frm.btnLoginClick();
+        QVERIFY(!frm.CanLogin());
+        QCOMPARE(boxes.size(), 1);
+        boxes.clear();
         frm.edtPassWord->clear();
         frm.btnLoginClick();
         QVERIFY(frm.CanLogin());
@@ -422,7 +686,12 @@ private Q_SLOTS:
         QCOMPARE(CurUserCode, u"admin"_s);
         const QString role = dm->ADOCon.Scalar(u"SELECT session_user"_s).toString();
         QVERIFY2(role.startsWith(u"jxc_op_"_s), qPrintable(role));
-        QVERIFY(opens(dbB_, role, u"新 密码"_s));
+        QVERIFY(opens(db, role, u"新 密码"_s));
+        // The row has the stored form of the same password.
+        TAdoConnection admin;
+        admin.Open(PgServer::Params(db));
+        QVERIFY(SecretMatches(admin.Scalar(u"SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = 'admin'"_s).toString(),
+                              u"新 密码"_s));
     }
 
     // The right to manage the operators is the server's: without it an

@@ -242,7 +242,9 @@ private Q_SLOTS:
         // What the workstations are told.
         QVERIFY(first.contains(u"DBType=929"_s));
         QVERIFY(first.contains(u"服务器端口号：        %1"_s.arg(port_)));
-        QVERIFY(first.contains(u"数据库用户名：        "_s + kRole));
+        // They keep the listing login only, never the program's role.
+        QVERIFY(first.contains(u"数据库用户名：        jxc_list"_s));
+        QVERIFY(!first.contains(u"数据库用户名：        "_s + kRole));
         QVERIFY(!first.contains(kPassword));
         // The address for each LAN is one of this machine's inside it.
         QVERIFY2(first.contains(u"服务器端电脑的IP地址：127.0.0.1   （127.0.0.0/8 内的工作站）"_s), qPrintable(first));
@@ -274,6 +276,15 @@ private Q_SLOTS:
             TAdoConnection sets;
             sets.Open(as(u"MutilDB"_s, u"jxc_list"_s, listPw));
             QCOMPARE(server_logins::AccountSetNames(sets), (QStringList{u"分店"_s, u"默认账套"_s}));
+            // The same login, for moving a workstation of the shared login:
+            // the program's role reads it, the listing role does not.
+            TAdoConnection owner;
+            owner.Open(as(u"MutilDB"_s));
+            const auto kept = server_logins::ListingLogin(owner);
+            QVERIFY(kept);
+            QCOMPARE(kept->role, u"jxc_list"_s);
+            QCOMPARE(kept->password, listPw);
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, server_logins::ListingLogin(sets));
         }
 
         TAdoConnection list;
@@ -302,7 +313,9 @@ private Q_SLOTS:
         const QString rules = hbaText();
         QCOMPARE(rules.count(kLan), 1);
         QCOMPARE(rules.count(kLoopbackLan), 1);
-        QVERIFY(rules.contains(QRegularExpression(u"host\\s+all\\s+%1\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s.arg(kRole))));
+        // Every role of the LAN with a password: the operators' own and the
+        // listing role too.
+        QVERIFY(rules.contains(QRegularExpression(u"host\\s+all\\s+all\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s)));
         QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"127.0.0.1"_s);
 
         // The backup through the program's role, and its restore.
