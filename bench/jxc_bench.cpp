@@ -44,6 +44,7 @@
 // per-round ratios layer / bare, and the statements each one ran. The
 // documents it stores are deleted at the end and the goods it moved get
 // their stock and cost back.
+#include "core/DataGrid.h"
 #include "core/Dialogs.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -1598,7 +1599,8 @@ void runScreens(const Options& o)
         QString name;
         double first = 0;
         std::vector<double> again;
-        int rows = -1;
+        std::vector<double> bare; // the page's statement to its first row, run bare
+        qint64 rows = -1;
     };
     std::vector<Screen> screens;
     int failed = 0;
@@ -1622,16 +1624,25 @@ void runScreens(const Options& o)
                 action->trigger();
                 page = main->OpenPage(cls);
             }
+            // The clock stops once the first rows and the footer are painted.
+            DataGrid* grid = page ? page->findChild<DataGrid*>() : nullptr;
+            if (grid)
+                (void)grid->grab();
             const double t = clock.nsecsElapsed() / 1e6;
             if (!page || !messages.isEmpty()) {
                 out(u"FAILED %1: %2"_s.arg(sc.name, page ? messages.join(u"; "_s) : u"the page did not open"_s));
                 ++failed;
                 break;
             }
-            if (auto* rp = qobject_cast<TfrmReportPage*>(page))
-                sc.rows = rp->Rows().Active() ? rp->Rows().RecordCount() : -1;
-            else
-                sc.rows = dm->dsQryViewStock.Active() ? dm->dsQryViewStock.RecordCount() : -1;
+            TRecordSet* shown = grid ? grid->RecordSet() : nullptr;
+            sc.rows = shown && shown->Active() ? shown->TotalCount() : -1;
+            if (shown && shown->Active() && !shown->CommandText().isEmpty()) {
+                QElapsedTimer bare;
+                bare.start();
+                QSqlQuery q = dm->ADOCon.Exec(shown->CommandText(), shown->Params());
+                q.next();
+                sc.bare.push_back(bare.nsecsElapsed() / 1e6);
+            }
             if (i == 0)
                 sc.first = t;
             else
@@ -1648,18 +1659,20 @@ void runScreens(const Options& o)
             screens.push_back(sc);
     }
     out(QString());
-    out(u"%1  %2  %3  %4  %5  %6"_s.arg(u"first screen (page, menu item)"_s, -44)
+    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"first screen (page, menu item)"_s, -44)
             .arg(u"first ms"_s, -10)
             .arg(u"again ms min/med/max"_s, -24)
+            .arg(u"bare 1st row ms"_s, -16)
             .arg(u"target"_s, -7)
             .arg(QString(), -5)
             .arg(u"rows"_s));
     for (const Screen& sc : screens)
-        out(u"%1  %2  %3  %4  %5  %6"_s.arg(sc.name, -44)
+        out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(sc.name, -44)
                 .arg(sc.first, -10, 'f', 2)
                 .arg(mmm(sc.again), -24)
-                .arg(u"< 1000"_s, -7)
-                .arg(std::max(sc.first, median(sc.again)) < 1000 ? u"ok"_s : u"OVER"_s, -5)
+                .arg(sc.bare.empty() ? u"-"_s : QString::number(median(sc.bare), 'f', 2), -16)
+                .arg(u"< 300"_s, -7)
+                .arg(std::max(sc.first, median(sc.again)) < 300 ? u"ok"_s : u"OVER"_s, -5)
                 .arg(sc.rows));
     out(u"load average after the first screens: %1"_s.arg(loadAverage()));
     SetModalDriver(previous);

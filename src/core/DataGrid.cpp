@@ -2,6 +2,8 @@
 
 #include "core/GridFind.h"
 #include "core/GridFindDialog.h"
+#include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
 #include "core/RunState.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QItemSelection>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 
@@ -202,6 +205,25 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
     if (sc < 0)
         return {};
     return source_.data(source_.index(index.row(), sc), role);
+}
+
+bool DataGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && source_.canFetchMore({});
+}
+
+void DataGridModel::fetchMore(const QModelIndex& parent)
+{
+    TRecordSet* rs = RecordSet();
+    if (parent.isValid() || !rs)
+        return;
+    try {
+        rs->FetchMore();
+    } catch (const EDatabaseError& e) {
+        // The rows read so far stay; the box shows once the view is done.
+        const QString message = e.Message();
+        QTimer::singleShot(0, this, [message] { ShowError(message); });
+    }
 }
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -598,7 +620,18 @@ std::optional<QString> DataGrid::computeFooter(int l) const
         return footerCache_[l];
 
     const DataGridColumn& c = cols[l];
-    const TRecordSet* rs = RecordSet();
+    TRecordSet* rs = RecordSet();
+    if (rs && rs->CanFetchMore()) {
+        if (const auto text = engineFooter(l)) {
+            footerCache_[l] = *text;
+            return text;
+        }
+        try {
+            rs->FetchAll();
+        } catch (const EDatabaseError&) {
+            return std::nullopt;
+        }
+    }
     const int rows = rs ? rs->RecordCount() : 0;
     QString text;
     switch (c.footerKind) {
@@ -652,6 +685,73 @@ std::optional<QString> DataGrid::computeFooter(int l) const
     }
     footerCache_[l] = text;
     return text;
+}
+
+std::optional<QString> DataGrid::engineFooter(int l) const
+{
+    // While not all rows are read, the count and the sums come from the
+    // engine: one statement for every summed column of the grid. A column
+    // the engine cannot sum (a text, a calculation) has the rest read first.
+    TRecordSet* rs = RecordSet();
+    const auto& cols = model_->Columns();
+    auto summable = [rs](int f) {
+        if (f < 0 || rs->Field(f).calculated)
+            return false;
+        const TFieldKind k = rs->Field(f).kind;
+        return IsScaledKind(k) || k == TFieldKind::Integer || k == TFieldKind::AutoInc;
+    };
+    const DataGridColumn& c = cols[l];
+    const int field = model_->FieldOf(l);
+    switch (c.footerKind) {
+    case fvtNon:
+        return QString();
+    case fvtStaticText:
+        return c.footerText;
+    case fvtCount:
+        break;
+    case fvtSum:
+    case fvtAvg:
+        if (field < 0)
+            return QString();
+        if (!summable(field))
+            return std::nullopt;
+        break;
+    }
+    QStringList fields;
+    for (int i = 0; i < cols.size(); ++i) {
+        const int f = model_->FieldOf(i);
+        if ((cols[i].footerKind == fvtSum || cols[i].footerKind == fvtAvg) && summable(f) &&
+            !fields.contains(rs->Field(f).name))
+            fields << rs->Field(f).name;
+    }
+    TRecordSet::TTotals totals;
+    try {
+        totals = rs->Totals(fields);
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+    if (c.footerKind == fvtCount)
+        return QString::number(totals.count);
+    const TFieldDef& def = rs->Field(field);
+    const QVariant sum = totals.sums.value(int(fields.indexOf(def.name)));
+    try {
+        if (def.kind == TFieldKind::Integer || def.kind == TFieldKind::AutoInc) {
+            const qint64 n = sum.isValid() ? sum.toLongLong() : 0;
+            if (c.footerKind == fvtSum)
+                return QString::number(n);
+            return totals.count > 0 ? Money::FromInt(n).Div(Money::FromInt(totals.count)).Format(gMoneySet)
+                                    : QString();
+        }
+        Money m = sum.isValid() ? sum.value<Money>() : Money();
+        if (c.footerKind == fvtAvg) {
+            if (totals.count == 0)
+                return QString();
+            m = m.Div(Money::FromInt(totals.count));
+        }
+        return RecordDisplayText(QVariant::fromValue(m), def);
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
 
 // --- sorting -------------------------------------------------------------
@@ -740,6 +840,19 @@ void DataGrid::syncSortIndicator()
 
 bool DataGrid::FindText(const QString& text, int pos, bool forward)
 {
+    // The search sees every row of the result: the rest is read first.
+    if (TRecordSet* rs = RecordSet(); rs && rs->CanFetchMore()) {
+        try {
+            TProgressRun work(QStringLiteral("查找"));
+            work.SetStage(QStringLiteral("正在读取数据..."), rs->TotalCount());
+            rs->FetchAll();
+        } catch (const ECancelled&) {
+            return false;
+        } catch (const EDatabaseError& e) {
+            ShowError(e.Message());
+            return false;
+        }
+    }
     TGridFindRequest req;
     req.text = text;
     req.forward = forward;

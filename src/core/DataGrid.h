@@ -34,6 +34,10 @@
 #include <utility>
 
 class DataGridFooter;
+
+// The rows a page reads at a time from a result it shows (the first
+// screen and more as the grid scrolls).
+inline constexpr int kPageFetchBatch = 256;
 class QAction;
 class TfrmGridFind;
 
@@ -79,6 +83,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // The grid's display order (logical columns from left to right), read
     // when the columns follow new fields.
@@ -207,6 +213,7 @@ private:
     void placeFooter();
     void footerChanged();
     std::optional<QString> computeFooter(int logical) const;
+    std::optional<QString> engineFooter(int logical) const;
 
     DataGridModel* model_;
     DataGridFooter* footer_ = nullptr;

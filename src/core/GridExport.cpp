@@ -95,6 +95,11 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
     bool ok = false;
     bool cancelled = false;
     try {
+        // Every row of the result, also those the grid has not read yet.
+        if (records->CanFetchMore()) {
+            work.SetStage(QStringLiteral("正在读取数据..."), records->TotalCount());
+            records->FetchAll();
+        }
         work.SetStage(QStringLiteral("正在导出数据..."), records->RecordCount());
         // Written beside the target and renamed over it once complete, so a
         // failure leaves an earlier file of that name as it was.

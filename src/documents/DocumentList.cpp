@@ -116,6 +116,8 @@ TfrmDocumentList::TfrmDocumentList(const TDocumentListKind& kind, QWidget* paren
 {
     setObjectName(kind.listFormName);
     setWindowTitle(kind.listCaption);
+    // A long list shows its first rows at once and reads on as it scrolls.
+    rs_->SetFetchBatch(kPageFetchBatch);
     DBGridMain->SetRecordSet(rs_);
     SetRowKey(QStringLiteral("BillCode"));
     // A kind without sums (the stocktaking) shows no footer.

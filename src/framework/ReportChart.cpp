@@ -2,6 +2,7 @@
 
 #include "core/GridExport.h"
 #include "core/RunState.h"
+#include "core/UnitProcess.h"
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 
@@ -141,6 +142,16 @@ void TReportChart::schedule()
 void TReportChart::rebuild()
 {
     dirty_ = false;
+    // The chart sums every row of the result: the rest is read first.
+    if (rows_ && rows_->CanFetchMore()) {
+        try {
+            TProgressRun work(u"图表"_s);
+            work.SetStage(u"正在读取数据..."_s, rows_->TotalCount());
+            rows_->FetchAll();
+        } catch (const EDatabaseError&) {
+        }
+        dirty_ = false;
+    }
     data_ = rows_ ? BuildChartData(def_, *rows_) : TChartData{};
     QChart* chart = view_->chart();
     chart->removeAllSeries();

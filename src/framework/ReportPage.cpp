@@ -127,6 +127,9 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
 {
     setObjectName(def_.formName);
     setWindowTitle(def_.caption);
+    // The first screen of a result shows as soon as the engine gives it;
+    // the rest is read as the grid scrolls, or when all is needed.
+    rows_->SetFetchBatch(kPageFetchBatch);
     DBGrid->SetRecordSet(rows_);
 
     QGridLayout* lay = QueryLayout();

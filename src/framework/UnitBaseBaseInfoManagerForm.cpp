@@ -94,7 +94,10 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseMana
     connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
     connect(btnExcel, &QToolButton::clicked, this, [this] { btnExcelClick(); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        if (ReadAllRows(DBGrid))
+            PrintRecord();
+    });
     connect(btnFirst, &QToolButton::clicked, this, [this] { btnFirstClick(); });
     connect(btnUp, &QToolButton::clicked, this, [this] { btnUpClick(); });
     connect(btnNext, &QToolButton::clicked, this, [this] { btnNextClick(); });

@@ -138,7 +138,10 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(pare
     connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
     connect(btnExcel, &QToolButton::clicked, this, [this] { btnExcelClick(); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        if (ReadAllRows(DBGridMain))
+            PrintRecord();
+    });
     connect(btnSh, &QToolButton::clicked, this, [this] { ConfirRecord(); });
     connect(btnNoSh, &QToolButton::clicked, this, [this] { CancelRecord(); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });

@@ -6,6 +6,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
+#include "core/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitMain.h"
 
@@ -176,4 +177,25 @@ QAction* TfrmBaseManager::AddPopupItem(QMenu* menu, const QString& name, const Q
     });
     menu->addAction(a);
     return a;
+}
+
+bool TfrmBaseManager::ReadAllRows(DataGrid* grid)
+{
+    TRecordSet* rs = grid ? grid->RecordSet() : nullptr;
+    if (!rs || !rs->CanFetchMore())
+        return true;
+    QString failure;
+    try {
+        TProgressRun work(windowTitle().trimmed());
+        work.SetStage(QStringLiteral("正在读取数据..."), rs->TotalCount());
+        rs->FetchAll();
+        return true;
+    } catch (const ECancelled&) {
+        ShowInfo(kCancelledText);
+        return false;
+    } catch (const EDatabaseError& e) {
+        failure = e.Message();
+    }
+    ShowError(failure);
+    return false;
 }

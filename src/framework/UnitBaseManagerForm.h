@@ -49,6 +49,10 @@ public:
     //    a failed export reported ("导出文件失败，请您重新试一下次。");
     // 4. "文件已经成功导出，是否现在打开该文件？": yes opens the file.
     virtual void ToExcel(DataGrid* dbgrid, TRecordSet* AAdoDataSet, const QString& ASheetName);
+    // Reads the rows of the grid's record set not read yet, with progress
+    // (a printout sees every row); false, the reason shown, after 取消 or
+    // a failure.
+    bool ReadAllRows(DataGrid* grid);
     // Not empty: what ToExcel adds to the workbook it writes (a chart).
     TWorkbookAddition WorkbookAddition;
 

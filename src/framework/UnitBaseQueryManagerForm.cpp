@@ -131,8 +131,10 @@ void TfrmBaseQueryManager::btnExcelClick()
 
 void TfrmBaseQueryManager::btnPrintClick()
 {
-    if (ResultRows())
-        PrintRecord();
+    if (ResultRows()) {
+        if (ReadAllRows(DBGrid))
+            PrintRecord();
+    }
     else
         ShowWarning(QStringLiteral("没有数据可打印。"));
 }

@@ -492,13 +492,215 @@ QString TField::DisplayText() const
 }
 
 // ---------------------------------------------------------------------------
+// the rows, column by column
+
+// Values are kept by column in the smallest form that holds them exactly:
+// money, prices, quantities, integers, booleans and dates as one 64-bit
+// integer each (a date as its day number and milliseconds), texts as an
+// index into the column's own list of the different texts it holds (kinds,
+// states, names and codes repeat from row to row).
+struct TColumnStore {
+    TFieldKind kind = TFieldKind::Text;
+    std::vector<qint64> nums;
+    std::vector<bool> nulls;      // numbers: true where the value is null
+    std::vector<quint32> texts;   // 0: null, else 1 + index into dict
+    QList<QString> dict;
+    QHash<QString, quint32> ids;
+
+    bool isText() const { return kind == TFieldKind::Text; }
+    size_t size() const { return isText() ? texts.size() : nums.size(); }
+
+    quint32 intern(const QString& s)
+    {
+        const auto it = ids.constFind(s);
+        if (it != ids.cend())
+            return *it;
+        dict.append(s);
+        const auto id = quint32(dict.size());
+        ids.insert(s, id);
+        return id;
+    }
+
+    static qint64 encodeDate(const QDateTime& dt)
+    {
+        return dt.date().toJulianDay() * qint64(86400000) + dt.time().msecsSinceStartOfDay();
+    }
+    static QDateTime decodeDate(qint64 n)
+    {
+        // Building a local date-time asks for the zone's offset; a list's
+        // dates repeat, so the last ones made are kept.
+        thread_local QHash<qint64, QDateTime> made;
+        if (auto it = made.constFind(n); it != made.cend())
+            return *it;
+        if (made.size() >= 4096)
+            made.clear();
+        const qint64 day = n >= 0 ? n / 86400000 : -((-n + 86399999) / 86400000);
+        const QDateTime dt(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(n - day * 86400000)));
+        made.insert(n, dt);
+        return dt;
+    }
+
+    // The stored form of a value already in the column's kind.
+    std::pair<qint64, bool> number(const QVariant& v) const
+    {
+        if (!v.isValid() || v.isNull())
+            return {0, true};
+        switch (kind) {
+        case TFieldKind::Money:
+        case TFieldKind::Price:
+        case TFieldKind::Count:
+            return {v.value<Money>().raw(), false};
+        case TFieldKind::Date: {
+            const QDateTime dt = v.toDateTime();
+            return dt.isValid() ? std::pair{encodeDate(dt), false} : std::pair{qint64(0), true};
+        }
+        case TFieldKind::Boolean:
+            return {v.toBool() ? 1 : 0, false};
+        default:
+            return {v.toLongLong(), false};
+        }
+    }
+    void push(const QVariant& v)
+    {
+        if (isText()) {
+            texts.push_back(!v.isValid() || v.isNull() ? 0 : intern(v.toString()));
+            return;
+        }
+        const auto [n, null] = number(v);
+        nums.push_back(n);
+        nulls.push_back(null);
+    }
+    void set(size_t row, const QVariant& v)
+    {
+        if (isText()) {
+            texts[row] = !v.isValid() || v.isNull() ? 0 : intern(v.toString());
+            return;
+        }
+        const auto [n, null] = number(v);
+        nums[row] = n;
+        nulls[row] = null;
+    }
+    bool isNull(size_t row) const { return isText() ? texts[row] == 0 : bool(nulls[row]); }
+    QVariant get(size_t row) const
+    {
+        if (isText()) {
+            const quint32 id = texts[row];
+            return id == 0 ? QVariant() : QVariant(dict[id - 1]);
+        }
+        if (nulls[row])
+            return {};
+        const qint64 n = nums[row];
+        switch (kind) {
+        case TFieldKind::Money:
+        case TFieldKind::Price:
+        case TFieldKind::Count:
+            return QVariant::fromValue(Money::FromRaw(n));
+        case TFieldKind::Date:
+            return decodeDate(n);
+        case TFieldKind::Boolean:
+            return n != 0;
+        default:
+            return n;
+        }
+    }
+    void erase(size_t row)
+    {
+        if (isText()) {
+            texts.erase(texts.begin() + qsizetype(row));
+        } else {
+            nums.erase(nums.begin() + qsizetype(row));
+            nulls.erase(nulls.begin() + qsizetype(row));
+        }
+    }
+    void permute(const std::vector<int>& order)
+    {
+        if (isText()) {
+            std::vector<quint32> t(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                t[i] = texts[order[i]];
+            texts = std::move(t);
+        } else {
+            std::vector<qint64> n(order.size());
+            std::vector<bool> z(order.size());
+            for (size_t i = 0; i < order.size(); ++i) {
+                n[i] = nums[order[i]];
+                z[i] = nulls[order[i]];
+            }
+            nums = std::move(n);
+            nulls = std::move(z);
+        }
+    }
+    void reserve(size_t n)
+    {
+        if (isText()) {
+            texts.reserve(n);
+        } else {
+            nums.reserve(n);
+            nulls.reserve(n);
+        }
+    }
+};
+
+struct TRowStore {
+    std::vector<TColumnStore> columns; // per stored slot
+    int count = 0;
+
+    QVariant get(int row, int slot) const { return columns[size_t(slot)].get(size_t(row)); }
+    void append(const QList<QVariant>& row)
+    {
+        for (size_t s = 0; s < columns.size(); ++s)
+            columns[s].push(qsizetype(s) < row.size() ? row[qsizetype(s)] : QVariant());
+        ++count;
+    }
+    void setRow(int row, const QList<QVariant>& values)
+    {
+        for (size_t s = 0; s < columns.size(); ++s)
+            columns[s].set(size_t(row), qsizetype(s) < values.size() ? values[qsizetype(s)] : QVariant());
+    }
+    void erase(int row)
+    {
+        for (TColumnStore& c : columns)
+            c.erase(size_t(row));
+        --count;
+    }
+};
+
+// The engine's cursor of a result read on demand: the query left open, and
+// for a server its own connection, so that other statements of the program
+// neither wait for it nor end it.
+struct TRecordCursor {
+    std::unique_ptr<TAdoConnection> own;
+    TAdoConnection* con = nullptr;
+    QSqlQuery q;
+    struct Cell {
+        int slot, column;
+        TFieldKind kind;
+    };
+    std::vector<Cell> cells;
+    bool done = false;
+
+    ~TRecordCursor()
+    {
+        // A server connection in the middle of a result is closed before the
+        // query goes, so that the rest is not read only to be dropped.
+        if (own && !done) {
+            QSqlDatabase db = own->Database();
+            db.close();
+        }
+        q = QSqlQuery();
+        if (own)
+            own->Close();
+    }
+};
+
+// ---------------------------------------------------------------------------
 // TRecordSet: opening
 
 TRecordSet::TRecordSet(QObject* parent) : QObject(parent) {}
 
 TRecordSet::~TRecordSet()
 {
-    if (!fields_.isEmpty() || !rows_.isEmpty()) {
+    if (!fields_.isEmpty() || RecordCount() > 0) {
         Q_EMIT AboutToReset();
         clearData();
         Q_EMIT WasReset();
@@ -512,10 +714,37 @@ void TRecordSet::clearData()
     store_.clear();
     calc_.clear();
     index_.clear();
-    rows_.clear();
+    columns_.clear();
+    rows_.reset();
+    cursor_.reset();
+    engineSorted_ = false;
+    totals_.reset();
     cur_ = -1;
     eof_ = bof_ = true;
     sort_.clear();
+}
+
+int TRecordSet::RecordCount() const { return rows_ ? rows_->count : 0; }
+
+void TRecordSet::detachRows()
+{
+    if (!rows_)
+        makeStore();
+    else if (rows_.use_count() > 1)
+        rows_ = std::make_shared<TRowStore>(*rows_);
+}
+
+void TRecordSet::makeStore()
+{
+    auto store = std::make_shared<TRowStore>();
+    int slots = 0;
+    for (int s : store_)
+        slots = qMax(slots, s + 1);
+    store->columns.resize(size_t(slots));
+    for (int f = 0; f < fields_.size(); ++f)
+        if (store_[f] >= 0)
+            store->columns[size_t(store_[f])].kind = fields_[f].kind;
+    rows_ = std::move(store);
 }
 
 void TRecordSet::applySettings(TFieldDef& def) const
@@ -564,6 +793,7 @@ void TRecordSet::buildFields(const QSqlRecord& rec, const QString& sql)
         fields_.append(def);
         store_.append(i);
         calc_.append(TCalcFn());
+        columns_.append(raw);
     }
 }
 
@@ -657,52 +887,157 @@ TRecordSet::Row TRecordSet::readRow(const QSqlQuery& q, const QList<int>& column
     return r;
 }
 
-void TRecordSet::readRows(QSqlQuery& q, const QList<int>& columnOfField)
+bool TRecordSet::CanFetchMore() const { return cursor_ && !cursor_->done; }
+
+int TRecordSet::readBatch(int want)
 {
-    // Which column goes where in what kind, worked out once for all rows.
-    struct Cell {
-        int slot, column;
-        TFieldKind kind;
-    };
-    std::vector<Cell> cells;
-    int stored = 0;
-    for (int f = 0; f < fields_.size(); ++f) {
-        const int s = store_[f];
-        if (s < 0)
-            continue;
-        stored = qMax(stored, s + 1);
-        if (columnOfField[f] >= 0)
-            cells.push_back({s, columnOfField[f], fields_[f].kind});
-    }
-    // Long work (a report's refresh) shows the rows read so far and can be
-    // stopped between them.
+    if (!cursor_ || cursor_->done)
+        return 0;
+    TRecordCursor& c = *cursor_;
+    if (!c.q.isActive())
+        throw EDatabaseError(QStringLiteral("读取数据时查询已中断，请刷新后重试。"));
+    detachRows();
+    TRowStore& store = *rows_;
+    // Long work (a report's refresh, reading the rest) shows the rows read
+    // so far and can be stopped between them.
     TProgress* work = TProgress::Current();
-    while (q.next()) {
-        Row r(stored);
-        QVariant* slots = r.data();
-        for (const Cell& c : cells)
-            slots[c.slot] = cellFromDb(q.value(c.column), c.kind);
-        rows_.append(std::move(r));
-        if (work && rows_.size() % 512 == 0)
-            work->SetDone(rows_.size());
+    int got = 0;
+    while (want < 0 || got < want) {
+        if (!c.q.next()) {
+            c.done = true;
+            break;
+        }
+        for (const TRecordCursor::Cell& cell : c.cells)
+            store.columns[size_t(cell.slot)].push(cellFromDb(c.q.value(cell.column), cell.kind));
+        ++store.count;
+        ++got;
+        if (work && store.count % 512 == 0)
+            work->SetDone(store.count);
     }
-    CheckReadEnd(*con_, q);
+    if (c.done) {
+        std::shared_ptr<TRecordCursor> ended = std::move(cursor_);
+        CheckReadEnd(*ended->con, ended->q);
+    }
+    return got;
 }
 
-void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& params)
+int TRecordSet::FetchMore(int rows)
+{
+    if (!CanFetchMore())
+        return 0;
+    const int first = RecordCount();
+    // The views hear of the rows once they are stored (also of those read
+    // before a failure or 取消).
+    struct Announce {
+        TRecordSet* rs;
+        int first;
+        ~Announce()
+        {
+            if (rs->RecordCount() > first)
+                Q_EMIT rs->RowsAppended(first, rs->RecordCount() - 1);
+        }
+    } announce{this, first};
+    return readBatch(rows > 0 ? rows : qMax(batch_, 1));
+}
+
+void TRecordSet::FetchAll()
+{
+    if (!CanFetchMore())
+        return;
+    std::optional<TProgress> own;
+    if (!TProgress::Current()) {
+        own.emplace(QStringLiteral("读取数据"));
+        own->SetStage(QStringLiteral("正在读取数据..."));
+    }
+    while (CanFetchMore())
+        FetchMore(4096);
+}
+
+TRecordSet::TTotals TRecordSet::Totals(const QStringList& fields) const
+{
+    QList<int> idx;
+    for (const QString& name : fields) {
+        const int f = requireField(name);
+        const TFieldKind k = fields_[f].kind;
+        if (store_[f] < 0 || !(IsScaledKind(k) || isIntegerKind(k)))
+            throw EDatabaseError(QStringLiteral("字段“%1”不能合计").arg(name));
+        idx << f;
+    }
+    TTotals t;
+    if (!CanFetchMore()) {
+        t.count = RecordCount();
+        for (int f : idx) {
+            static const TColumnStore none;
+            const TColumnStore& c = rows_ ? rows_->columns[size_t(store_[f])] : none;
+            qint64 sum = 0;
+            bool any = false;
+            for (size_t r = 0; r < c.nums.size(); ++r)
+                if (!c.nulls[r]) {
+                    if (__builtin_add_overflow(sum, c.nums[r], &sum))
+                        throw EDatabaseError(QStringLiteral("字段“%1”的合计超出范围").arg(fields_[f].name));
+                    any = true;
+                }
+            t.sums << (any ? RecordValueFromDb(qlonglong(sum), fields_[f].kind) : QVariant());
+        }
+        return t;
+    }
+    if (totals_ && totals_->first == fields)
+        return totals_->second;
+    QStringList select{QStringLiteral("COUNT(*)")};
+    for (int f : idx)
+        select << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(quotedColumn(f));
+    QSqlQuery q = con_->Exec(QStringLiteral("SELECT %1 FROM (%2) q").arg(select.join(QStringLiteral(", ")), sql_),
+                             params_);
+    if (!q.next()) {
+        CheckReadEnd(*con_, q);
+        throw EDatabaseError(QStringLiteral("合计没有返回结果"));
+    }
+    t.count = q.value(0).toLongLong();
+    for (int i = 0; i < idx.size(); ++i)
+        t.sums << RecordValueFromDb(q.value(i + 1), fields_[idx[i]].kind);
+    totals_ = std::pair{fields, t};
+    return t;
+}
+
+qint64 TRecordSet::TotalCount() const
+{
+    if (!CanFetchMore())
+        return RecordCount();
+    return Totals({}).count;
+}
+
+void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TParams& params)
 {
     Q_EMIT AboutToReset();
     clearData();
     con_ = &con;
-    sql_ = sql;
+    sql_ = execSql;
     params_ = params;
     try {
-        QSqlQuery q = con.Exec(sql, params);
-        buildFields(q.record(), sql);
+        auto cursor = std::make_shared<TRecordCursor>();
+        cursor->con = &con;
+        if (batch_ > 0 && con.DBType() == 929) {
+            // A server reads a result on demand only on a connection that
+            // runs nothing else meanwhile.
+            static std::atomic<int> serial{0};
+            cursor->own = std::make_unique<TAdoConnection>(
+                QStringLiteral("%1-reader-%2").arg(con.Name()).arg(serial.fetch_add(1)));
+            cursor->own->Open(con.Params());
+            // The result stays open while the operator scrolls: no time limit.
+            cursor->own->SetCommandTimeout(0);
+            cursor->con = cursor->own.get();
+        }
+        cursor->q = cursor->con->Exec(execSql, params);
+        buildFields(cursor->q.record(), execSql);
         QList<int> columns = store_; // the query's columns in field order
         appendCalcFields();
         columns.resize(fields_.size(), -1);
-        readRows(q, columns);
+        for (int f = 0; f < fields_.size(); ++f)
+            if (store_[f] >= 0 && columns[f] >= 0)
+                cursor->cells.push_back({store_[f], columns[f], fields_[f].kind});
+        makeStore();
+        cursor_ = std::move(cursor);
+        readBatch(batch_ > 0 ? batch_ : -1);
         active_ = true;
     } catch (...) {
         clearData();
@@ -710,7 +1045,7 @@ void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& pa
         Q_EMIT CurrentChanged(-1);
         throw;
     }
-    if (!rows_.isEmpty()) {
+    if (!IsEmpty()) {
         cur_ = 0;
         bof_ = true;
         eof_ = false;
@@ -719,22 +1054,32 @@ void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& pa
     Q_EMIT CurrentChanged(cur_);
 }
 
+void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& params)
+{
+    openText(con, sql, params);
+}
+
 void TRecordSet::Requery()
 {
     if (!con_)
         throw notOpen();
     const int keep = cur_;
     const QString sort = sort_;
-    Open(*con_, sql_, params_);
-    if (!sort.isEmpty())
+    const QString order = engineSorted_ ? engineOrder(parseSort(sort)) : QString();
+    if (!order.isEmpty())
+        openSorted(sort, order); // in the order the engine gave before
+    else
+        Open(*con_, sql_, params_);
+    if (!sort.isEmpty() && order.isEmpty())
         Sort(sort);
-    if (keep >= 0 && !rows_.isEmpty())
+    if (keep >= 0 && !IsEmpty())
         SetCurrentRow(qMin(keep, RecordCount() - 1));
 }
 
 TRecordSet::TContents TRecordSet::Contents() const
 {
-    return {active_, con_, sql_, params_, fields_, store_, calc_, index_, rows_, cur_, eof_, bof_, sort_};
+    return {active_, con_,   sql_, params_, fields_, store_, calc_,         index_,
+            columns_, rows_, cursor_, cur_,  eof_,   bof_,   sort_, engineSorted_};
 }
 
 void TRecordSet::RestoreContents(const TContents& kept)
@@ -748,7 +1093,11 @@ void TRecordSet::RestoreContents(const TContents& kept)
     store_ = kept.store;
     calc_ = kept.calc;
     index_ = kept.index;
+    columns_ = kept.columns;
     rows_ = kept.rows;
+    cursor_ = kept.cursor;
+    engineSorted_ = kept.engineSorted;
+    totals_.reset();
     cur_ = kept.cur;
     eof_ = kept.eof;
     bof_ = kept.bof;
@@ -835,13 +1184,24 @@ void TRecordSet::SetFieldKind(const QString& name, TFieldKind kind)
         return;
     const TFieldKind old = fields_[f].kind;
     fields_[f].kind = kind;
-    const int s = store_[f];
-    for (Row& r : rows_) {
-        QVariant v = r[s];
-        if (IsScaledKind(old) && v.isValid())
-            v = qlonglong(v.value<Money>().raw()); // back to the stored count
-        r[s] = RecordValueFromDb(v, kind);
+    if (rows_) {
+        detachRows();
+        TColumnStore& from = rows_->columns[size_t(store_[f])];
+        TColumnStore to;
+        to.kind = kind;
+        to.reserve(from.size());
+        for (size_t r = 0; r < from.size(); ++r) {
+            QVariant v = from.get(r);
+            if (IsScaledKind(old) && v.isValid())
+                v = qlonglong(v.value<Money>().raw()); // back to the stored count
+            to.push(RecordValueFromDb(v, kind));
+        }
+        from = std::move(to);
     }
+    if (cursor_)
+        for (TRecordCursor::Cell& c : cursor_->cells)
+            if (c.slot == store_[f])
+                c.kind = kind;
     Q_EMIT FieldChanged(f);
 }
 
@@ -912,11 +1272,11 @@ void TRecordSet::AddPayFields()
 
 QVariant TRecordSet::Value(int row, int field) const
 {
-    if (row < 0 || row >= rows_.size() || field < 0 || field >= fields_.size())
+    if (row < 0 || row >= RecordCount() || field < 0 || field >= fields_.size())
         return {};
     const int s = store_[field];
     if (s >= 0)
-        return rows_[row][s];
+        return rows_->get(row, s);
     if (!calc_[field])
         return {};
     try {
@@ -945,25 +1305,28 @@ void TRecordSet::setCurrent(int row, bool notify)
 
 void TRecordSet::First()
 {
-    setCurrent(rows_.isEmpty() ? -1 : 0);
+    setCurrent(IsEmpty() ? -1 : 0);
     bof_ = true;
-    eof_ = rows_.isEmpty();
+    eof_ = IsEmpty();
 }
 
 void TRecordSet::Last()
 {
-    setCurrent(int(rows_.size()) - 1);
+    FetchAll();
+    setCurrent(RecordCount() - 1);
     eof_ = true;
-    bof_ = rows_.isEmpty();
+    bof_ = IsEmpty();
 }
 
 void TRecordSet::Next()
 {
-    if (rows_.isEmpty()) {
+    if (IsEmpty()) {
         eof_ = bof_ = true;
         return;
     }
-    if (cur_ < rows_.size() - 1) {
+    if (cur_ >= RecordCount() - 1 && CanFetchMore())
+        FetchMore();
+    if (cur_ < RecordCount() - 1) {
         setCurrent(cur_ + 1);
         bof_ = eof_ = false;
     } else {
@@ -973,7 +1336,7 @@ void TRecordSet::Next()
 
 void TRecordSet::Prior()
 {
-    if (rows_.isEmpty()) {
+    if (IsEmpty()) {
         eof_ = bof_ = true;
         return;
     }
@@ -987,12 +1350,14 @@ void TRecordSet::Prior()
 
 void TRecordSet::SetCurrentRow(int row)
 {
-    if (rows_.isEmpty()) {
+    if (row >= RecordCount() && CanFetchMore())
+        FetchMore(row - RecordCount() + 1);
+    if (IsEmpty()) {
         setCurrent(-1);
         eof_ = bof_ = true;
         return;
     }
-    setCurrent(qBound(0, row, int(rows_.size()) - 1));
+    setCurrent(qBound(0, row, RecordCount() - 1));
     eof_ = bof_ = false;
 }
 
@@ -1039,7 +1404,7 @@ int TRecordSet::FindRow(const QStringList& fields, const QVariantList& values, i
     QList<int> idx;
     for (const QString& f : fields)
         idx << requireField(f);
-    for (int r = qMax(0, from); r < rows_.size(); ++r) {
+    for (int r = qMax(0, from); r < RecordCount(); ++r) {
         bool all = true;
         for (int i = 0; i < idx.size() && all; ++i)
             all = sameValue(Value(r, idx[i]), values[i], fields_[idx[i]]);
@@ -1051,7 +1416,13 @@ int TRecordSet::FindRow(const QStringList& fields, const QVariantList& values, i
 
 bool TRecordSet::Locate(const QStringList& fields, const QVariantList& values)
 {
-    const int r = FindRow(fields, values);
+    int r = FindRow(fields, values);
+    // Not among the rows read: read on, batch by batch, until it comes.
+    while (r < 0 && CanFetchMore()) {
+        const int from = RecordCount();
+        FetchMore(qMax(batch_, 1024));
+        r = FindRow(fields, values, from);
+    }
     if (r < 0)
         return false;
     setCurrent(r);
@@ -1069,15 +1440,9 @@ void TRecordSet::Sort(const QString& field, Qt::SortOrder order)
     Sort(order == Qt::DescendingOrder ? field + QStringLiteral(" DESC") : field);
 }
 
-void TRecordSet::Sort(const QString& spec)
+std::vector<std::pair<int, bool>> TRecordSet::parseSort(const QString& spec) const
 {
-    struct Key {
-        int field;
-        bool desc;
-        std::vector<QVariant> values;
-        std::vector<std::optional<QCollatorSortKey>> text;
-    };
-    std::vector<Key> keys;
+    std::vector<std::pair<int, bool>> keys; // field, descending
     for (const QString& part : spec.split(u',', Qt::SkipEmptyParts)) {
         QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
         if (words.isEmpty())
@@ -1088,18 +1453,111 @@ void TRecordSet::Sort(const QString& spec)
         else if (words.size() > 2 ||
                  (words.size() == 2 && words[1].compare(QStringLiteral("ASC"), Qt::CaseInsensitive) != 0))
             throw EDatabaseError(QStringLiteral("排序条件“%1”无效").arg(part.trimmed()));
-        keys.push_back(Key{requireField(words[0]), desc, {}, {}});
+        keys.emplace_back(requireField(words[0]), desc);
+    }
+    return keys;
+}
+
+void TRecordSet::openSorted(const QString& spec, const QString& order)
+{
+    TAdoConnection* con = con_;
+    const QString sql = sql_;
+    const TParams params = params_;
+    openText(*con, QStringLiteral("SELECT * FROM (%1) q ORDER BY %2").arg(sql, order), params);
+    sql_ = sql;
+    sort_ = spec.trimmed();
+    engineSorted_ = true;
+}
+
+void TRecordSet::Sort(const QString& spec)
+{
+    const std::vector<std::pair<int, bool>> keys = parseSort(spec);
+    if (!keys.empty() && CanFetchMore()) {
+        const QString order = engineOrder(keys);
+        if (!order.isEmpty()) {
+            // The engine sorts what is not read yet: the query again, in
+            // that order, the current record found again where it can be.
+            const int keepRow = cur_;
+            QStringList names;
+            QVariantList values;
+            if (keepRow >= 0)
+                for (int f = 0; f < fields_.size(); ++f)
+                    if (store_[f] >= 0) {
+                        names << fields_[f].name;
+                        values << Value(keepRow, f);
+                    }
+            openSorted(spec, order);
+            if (!names.isEmpty()) {
+                const int r = FindRow(names, values);
+                if (r >= 0)
+                    SetCurrentRow(r);
+            }
+            return;
+        }
+        FetchAll();
     }
     sort_ = spec.trimmed();
-    if (keys.empty() || rows_.size() < 2)
+    engineSorted_ = false;
+    if (keys.empty() || RecordCount() < 2)
         return;
+    sortInMemory(spec, keys);
+}
+
+QString TRecordSet::quotedColumn(int field) const
+{
+    QString name = columns_.value(store_[field]);
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString TRecordSet::engineOrder(const std::vector<std::pair<int, bool>>& keys) const
+{
+    QStringList parts;
+    for (const auto& [f, desc] : keys) {
+        const int s = store_[f];
+        if (s < 0 || s >= columns_.size() || fields_[f].kind == TFieldKind::Text)
+            return {};
+        const QString c = quotedColumn(f);
+        // Empty values first ascending and last descending, as in memory.
+        parts << QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END").arg(c, desc ? QStringLiteral("1") : QStringLiteral("0"),
+                                                                                  desc ? QStringLiteral("0") : QStringLiteral("1"))
+              << c + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void TRecordSet::sortInMemory(const QString&, const std::vector<std::pair<int, bool>>& fieldKeys)
+{
+    struct Key {
+        int field;
+        bool desc;
+        const TColumnStore* column = nullptr; // stored fields
+        std::vector<QVariant> values;          // calculated fields
+        std::vector<std::optional<QCollatorSortKey>> text;
+    };
+    std::vector<Key> keys;
+    for (const auto& [f, desc] : fieldKeys)
+        keys.push_back(Key{f, desc, nullptr, {}, {}});
 
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const int n = int(rows_.size());
+    const int n = RecordCount();
     for (Key& k : keys) {
-        k.values.reserve(n);
         const bool text = fields_[k.field].kind == TFieldKind::Text;
+        const int s = store_[k.field];
+        if (s >= 0) {
+            k.column = &rows_->columns[size_t(s)];
+            if (text) {
+                // One key per different text of the column.
+                std::vector<std::optional<QCollatorSortKey>> byId;
+                byId.reserve(size_t(k.column->dict.size()) + 1);
+                byId.push_back(std::nullopt);
+                for (const QString& t : k.column->dict)
+                    byId.push_back(collator.sortKey(t));
+                k.text = std::move(byId);
+            }
+            continue;
+        }
+        k.values.reserve(n);
         if (text)
             k.text.reserve(n);
         for (int r = 0; r < n; ++r) {
@@ -1111,7 +1569,19 @@ void TRecordSet::Sort(const QString& spec)
         }
     }
 
+    auto compareStored = [](const Key& k, int a, int b) -> int {
+        const TColumnStore& c = *k.column;
+        const bool na = c.isNull(size_t(a)), nb = c.isNull(size_t(b));
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        if (c.isText())
+            return k.text[c.texts[size_t(a)]]->compare(*k.text[c.texts[size_t(b)]]);
+        const qint64 x = c.nums[size_t(a)], y = c.nums[size_t(b)];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
     auto compare = [&](const Key& k, int a, int b) -> int {
+        if (k.column)
+            return compareStored(k, a, b);
         const QVariant& va = k.values[a];
         const QVariant& vb = k.values[b];
         const bool na = !va.isValid() || va.isNull();
@@ -1156,15 +1626,13 @@ void TRecordSet::Sort(const QString& spec)
     });
 
     Q_EMIT AboutToReset();
-    QList<Row> sorted;
-    sorted.reserve(n);
+    detachRows();
+    for (TColumnStore& c : rows_->columns)
+        c.permute(order);
     int newCur = -1;
-    for (int i = 0; i < n; ++i) {
-        sorted.append(std::move(rows_[order[i]]));
+    for (int i = 0; i < n; ++i)
         if (order[i] == cur_)
             newCur = i;
-    }
-    rows_ = std::move(sorted);
     cur_ = newCur;
     Q_EMIT WasReset();
     Q_EMIT CurrentChanged(cur_);
@@ -1186,22 +1654,41 @@ int TRecordSet::RefreshRow(TAdoConnection& con, const QString& keyField, const Q
         columns << (d.calculated ? -1 : columnOf.value(fold(d.name), -1));
 
     const bool found = q.next();
-    const int row = FindRow({keyField}, {keyValue});
+    int row = FindRow({keyField}, {keyValue});
+    if (row < 0 && CanFetchMore()) {
+        // It may be among the rows not read yet: read them, so that it is
+        // neither appended twice nor left there when it is gone.
+        Row r = found ? readRow(q, columns) : Row();
+        FetchAll();
+        row = FindRow({keyField}, {keyValue});
+        if (!found) {
+            if (row >= 0)
+                DeleteRow(row);
+            return -1;
+        }
+        return placeRow(row, std::move(r));
+    }
     if (!found) {
         if (row >= 0)
             DeleteRow(row);
         return -1;
     }
-    Row r = readRow(q, columns);
+    return placeRow(row, readRow(q, columns));
+}
+
+int TRecordSet::placeRow(int row, const Row& r)
+{
+    detachRows();
+    totals_.reset();
     if (row >= 0) {
-        rows_[row] = std::move(r);
+        rows_->setRow(row, r);
         Q_EMIT RowChanged(row);
         SetCurrentRow(row);
         return row;
     }
-    const int at = int(rows_.size());
+    const int at = RecordCount();
     Q_EMIT AboutToInsertRow(at);
-    rows_.append(std::move(r));
+    rows_->append(r);
     Q_EMIT RowInserted(at);
     SetCurrentRow(at);
     return at;
@@ -1209,12 +1696,14 @@ int TRecordSet::RefreshRow(TAdoConnection& con, const QString& keyField, const Q
 
 void TRecordSet::DeleteRow(int row)
 {
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= RecordCount())
         return;
     Q_EMIT AboutToRemoveRow(row);
-    rows_.removeAt(row);
+    detachRows();
+    totals_.reset();
+    rows_->erase(row);
     Q_EMIT RowRemoved(row);
-    if (rows_.isEmpty()) {
+    if (IsEmpty()) {
         setCurrent(-1, false);
         eof_ = bof_ = true;
         Q_EMIT CurrentChanged(-1);
@@ -1222,8 +1711,8 @@ void TRecordSet::DeleteRow(int row)
     }
     if (row < cur_)
         setCurrent(cur_ - 1, false);
-    else if (cur_ >= rows_.size())
-        setCurrent(int(rows_.size()) - 1, false);
+    else if (cur_ >= RecordCount())
+        setCurrent(RecordCount() - 1, false);
     eof_ = bof_ = false;
     // The current record changed even where its index did not.
     Q_EMIT CurrentChanged(cur_);
@@ -1245,9 +1734,12 @@ int TRecordSet::AppendRow(const QVariantMap& values)
             throw EDatabaseError(QStringLiteral("计算字段“%1”不能赋值").arg(it.key()));
         r[store_[f]] = RecordValueFromUser(it.value(), fields_[f].kind);
     }
-    const int at = int(rows_.size());
+    FetchAll(); // appended after the query's last row
+    const int at = RecordCount();
     Q_EMIT AboutToInsertRow(at);
-    rows_.append(std::move(r));
+    detachRows();
+    totals_.reset();
+    rows_->append(r);
     Q_EMIT RowInserted(at);
     SetCurrentRow(at);
     return at;
@@ -1258,8 +1750,10 @@ void TRecordSet::SetValue(int row, const QString& field, const QVariant& value)
     const int f = requireField(field);
     if (fields_[f].calculated)
         throw EDatabaseError(QStringLiteral("计算字段“%1”不能赋值").arg(field));
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= RecordCount())
         return;
-    rows_[row][store_[f]] = RecordValueFromUser(value, fields_[f].kind);
+    detachRows();
+    totals_.reset();
+    rows_->columns[size_t(store_[f])].set(size_t(row), RecordValueFromUser(value, fields_[f].kind));
     Q_EMIT RowChanged(row);
 }

@@ -26,10 +26,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlRecord;
 class TRecordSet;
+struct TRowStore;
+struct TRecordCursor;
 
 struct TFieldDef {
     TFieldDef() = default;
@@ -114,10 +117,13 @@ public:
         QList<int> store;
         QList<TCalcFn> calc;
         QHash<QString, int> index;
-        QList<QList<QVariant>> rows;
+        QStringList columns;
+        std::shared_ptr<TRowStore> rows;
+        std::shared_ptr<TRecordCursor> cursor;
         int cur = -1;
         bool eof = true, bof = true;
         QString sort;
+        bool engineSorted = false;
     };
     TContents Contents() const;
     void RestoreContents(const TContents& kept);
@@ -125,6 +131,36 @@ public:
     // An in-memory set with the given fields and no rows (labels to print,
     // picked goods). Calculated fields registered before are added after them.
     void CreateDataSet(const QList<TFieldDef>& fields);
+
+    // --- reading on demand ----------------------------------------------------
+    // With a batch size above 0 an opening reads that many rows and keeps
+    // the engine's cursor; the rest is read as it is asked for (FetchMore,
+    // the grid's scrolling), or at once by FetchAll. 0, the default, reads
+    // every row at the opening. RecordCount() counts the rows read so far.
+    // Moving past the last row read (Next, Last), Locate, FindRow's callers
+    // and RefreshRow read on as far as they need.
+    void SetFetchBatch(int rows) { batch_ = qMax(0, rows); }
+    int FetchBatch() const { return batch_; }
+    bool CanFetchMore() const;
+    bool AllFetched() const { return !CanFetchMore(); }
+    // Reads up to `rows` more rows (the batch size when 0); returns how many.
+    int FetchMore(int rows = 0);
+    // Reads every row left, with progress (the current work, or one of its
+    // own, which 取消 stops with ECancelled; the rows read stay).
+    void FetchAll();
+
+    // The count of the query's rows and the sums of the given fields over
+    // them, from the engine (one aggregate statement over the same query)
+    // while not all rows are read, from the rows held once they are. A sum
+    // is a typed value of the field's kind, null when every value is null.
+    // Only stored fields of numbers count; others raise EDatabaseError.
+    struct TTotals {
+        qint64 count = 0;
+        QList<QVariant> sums;
+    };
+    TTotals Totals(const QStringList& fields) const;
+    // The number of rows of the query: RecordCount() once all are read.
+    qint64 TotalCount() const;
 
     const QString& CommandText() const { return sql_; }
     const TParams& Params() const { return params_; }
@@ -160,8 +196,8 @@ public:
     void AddPayFields();
 
     // --- rows -------------------------------------------------------------
-    int RecordCount() const { return int(rows_.size()); }
-    bool IsEmpty() const { return rows_.isEmpty(); }
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
     QVariant Value(int row, int field) const;
     QVariant Value(int row, const QString& field) const;
     QString DisplayText(int row, int field) const;
@@ -189,6 +225,10 @@ public:
     int FindRow(const QStringList& fields, const QVariantList& values, int from = 0) const;
 
     // Sorts the rows in memory: "BillMoney", "dDate DESC", "UnitName, dDate DESC".
+    // While not all rows are read, a sort by numbers and dates runs the
+    // query again with that order on the engine (empty values first
+    // ascending, last descending, as in memory); a sort by a text or a
+    // calculated field reads the rest first and sorts in memory.
     // Stable; an empty value sorts before every other (so last when
     // descending); text in Chinese order without regard to letter case. The
     // current row follows its record. An empty text keeps the order as it is.
@@ -227,6 +267,8 @@ Q_SIGNALS:
     void RowChanged(int row);
     void FieldChanged(int field); // caption, kind or display format
     void CurrentChanged(int row);
+    // Rows first..last read on demand, now at the end of the rows held.
+    void RowsAppended(int first, int last);
 
 private:
     struct CalcDef {
@@ -243,12 +285,21 @@ private:
     using Row = QList<QVariant>;
 
     void clearData();
+    void openText(TAdoConnection& con, const QString& execSql, const TParams& params);
+    int readBatch(int rows); // from the cursor; -1: until the end
+    void detachRows();
+    void makeStore();
+    int placeRow(int row, const QList<QVariant>& r);
+    std::vector<std::pair<int, bool>> parseSort(const QString& spec) const;
+    void openSorted(const QString& spec, const QString& order);
+    void sortInMemory(const QString& spec, const std::vector<std::pair<int, bool>>& keys);
+    QString engineOrder(const std::vector<std::pair<int, bool>>& keys) const;
+    QString quotedColumn(int field) const;
     void buildFields(const QSqlRecord& rec, const QString& sql);
     void appendCalcFields();
     void applySettings(TFieldDef& def) const;
     void rebuildIndex();
     Row readRow(const QSqlQuery& q, const QList<int>& map) const;
-    void readRows(QSqlQuery& q, const QList<int>& map); // every row left, appended
     void setCurrent(int row, bool notify = true);
     int requireField(const QString& name) const;
     FieldSettings& settingsFor(const QString& name);
@@ -263,7 +314,12 @@ private:
     QHash<QString, int> index_;      // case-folded name -> field
     QList<CalcDef> calcDefs_;
     QHash<QString, FieldSettings> settings_;
-    QList<Row> rows_;
+    QStringList columns_;            // per stored slot: the column's name as the engine gives it
+    std::shared_ptr<TRowStore> rows_;
+    std::shared_ptr<TRecordCursor> cursor_;
+    int batch_ = 0;
+    bool engineSorted_ = false;      // the rows came in the order of sort_ from the engine
+    mutable std::optional<std::pair<QStringList, TTotals>> totals_;
     int cur_ = -1;
     bool eof_ = true;
     bool bof_ = true;

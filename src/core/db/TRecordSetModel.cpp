@@ -15,6 +15,7 @@ void TRecordSetModel::SetRecordSet(TRecordSet* rs)
     beginResetModel();
     detach();
     rs_ = rs;
+    rows_ = rs ? rs->RecordCount() : 0;
     attach();
     endResetModel();
 }
@@ -32,11 +33,25 @@ void TRecordSetModel::attach()
         return;
     TRecordSet* rs = rs_;
     links_ << connect(rs, &TRecordSet::AboutToReset, this, [this] { beginResetModel(); });
-    links_ << connect(rs, &TRecordSet::WasReset, this, [this] { endResetModel(); });
+    links_ << connect(rs, &TRecordSet::WasReset, this, [this] {
+        rows_ = rs_->RecordCount();
+        endResetModel();
+    });
     links_ << connect(rs, &TRecordSet::AboutToInsertRow, this, [this](int r) { beginInsertRows({}, r, r); });
-    links_ << connect(rs, &TRecordSet::RowInserted, this, [this](int) { endInsertRows(); });
+    links_ << connect(rs, &TRecordSet::RowInserted, this, [this](int) {
+        rows_ = rs_->RecordCount();
+        endInsertRows();
+    });
     links_ << connect(rs, &TRecordSet::AboutToRemoveRow, this, [this](int r) { beginRemoveRows({}, r, r); });
-    links_ << connect(rs, &TRecordSet::RowRemoved, this, [this](int) { endRemoveRows(); });
+    links_ << connect(rs, &TRecordSet::RowRemoved, this, [this](int) {
+        rows_ = rs_->RecordCount();
+        endRemoveRows();
+    });
+    links_ << connect(rs, &TRecordSet::RowsAppended, this, [this](int first, int last) {
+        beginInsertRows({}, first, last);
+        rows_ = rs_->RecordCount();
+        endInsertRows();
+    });
     links_ << connect(rs, &TRecordSet::RowChanged, this, [this](int r) {
         if (columnCount() > 0)
             Q_EMIT dataChanged(index(r, 0), index(r, columnCount() - 1));
@@ -51,6 +66,7 @@ void TRecordSetModel::attach()
     links_ << connect(rs, &QObject::destroyed, this, [this] {
         links_.clear();
         rs_ = nullptr;
+        rows_ = 0;
         beginResetModel();
         endResetModel();
     });
@@ -80,7 +96,7 @@ int TRecordSetModel::ColumnOf(const QString& fieldName) const { return rs_ ? rs_
 
 int TRecordSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !rs_ ? 0 : rs_->RecordCount();
+    return parent.isValid() || !rs_ ? 0 : rows_;
 }
 
 int TRecordSetModel::columnCount(const QModelIndex& parent) const
@@ -90,7 +106,8 @@ int TRecordSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant TRecordSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!rs_ || !index.isValid() || index.row() >= rs_->RecordCount() || index.column() >= rs_->FieldCount())
+    if (!rs_ || !index.isValid() || index.row() >= rows_ || index.row() >= rs_->RecordCount() ||
+        index.column() >= rs_->FieldCount())
         return {};
     const int row = index.row(), col = index.column();
     const TFieldDef& def = rs_->Field(col);
@@ -150,4 +167,21 @@ void TRecordSetModel::sort(int column, Qt::SortOrder order)
     if (!rs_ || column < 0 || column >= rs_->FieldCount())
         return;
     rs_->Sort(rs_->Field(column).name, order);
+}
+
+bool TRecordSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && rs_ && rs_->CanFetchMore();
+}
+
+void TRecordSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !rs_)
+        return;
+    try {
+        rs_->FetchMore();
+    } catch (const EDatabaseError&) {
+        // The rows read stay; the next scroll tries again and shows the error
+        // where an action reads on (export, find).
+    }
 }

@@ -38,14 +38,18 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Sorts the record set in memory by the column's field.
+    // Sorts the record set by the column's field (TRecordSet::Sort).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The rows the record set has not read yet, read as the views scroll.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     void attach();
     void detach();
 
     TRecordSet* rs_ = nullptr;
+    int rows_ = 0; // the rows the views know of
     RowColorFn rowColor_;
     QList<QMetaObject::Connection> links_;
 };

@@ -1,0 +1,278 @@
+// Results read on demand, on both engines: a grid over a million generated
+// rows shows its first rows, its count and its sums before the last row is
+// read, and they equal those of the whole read; the rows held take little
+// memory; a sort by numbers or dates runs on the engine and gives the order
+// of the sort in memory; Locate, moving on, the grid's scrolling, a write
+// meanwhile and a refresh stopped half-way keep the cursor working; find
+// reads the rest.
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/db/TRecordSet.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QFile>
+#include <QTest>
+
+using testing_support::EngineAccountSet;
+
+namespace {
+
+// The numbers of a generated result of `rows` rows: g from 1; n = g; m, an
+// amount of g + g % 3 ten-thousandths, empty at every eleventh row; k, one of
+// seven kinds; d, one of 365 days. Every value but k is a number or a date.
+QString generated(const QString& engine, qint64 rows)
+{
+    const QString cols =
+        QStringLiteral("g AS n, CASE WHEN g % 11 = 0 THEN NULL ELSE g + g % 3 END AS m, 'K' || (g % 7) AS k, %1 AS d");
+    if (engine == u"pg")
+        return QStringLiteral("SELECT %1 FROM generate_series(1, %2) AS g")
+            .arg(cols.arg(QStringLiteral("DATE '2026-01-01' + (g * 7 % 365) * INTERVAL '1 day'")))
+            .arg(rows);
+    return QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < %1) SELECT %2 FROM s")
+        .arg(rows)
+        .arg(cols.arg(QStringLiteral("date('2026-01-01', '+' || (g * 7 % 365) || ' days') || ' 00:00:00'")));
+}
+
+void openGenerated(TRecordSet& rs, TAdoConnection& con, const QString& engine, qint64 rows, int batch)
+{
+    rs.SetFieldKind(QStringLiteral("m"), TFieldKind::Money);
+    rs.SetFieldKind(QStringLiteral("d"), TFieldKind::Date);
+    rs.SetFetchBatch(batch);
+    rs.Open(con, generated(engine, rows));
+}
+
+// The process's memory now and at its peak since the peak was last reset.
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+QList<QVariantList> keysOf(const TRecordSet& rs, const QStringList& fields)
+{
+    QList<QVariantList> out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QVariantList k;
+        for (const QString& f : fields) {
+            const QVariant v = rs.Value(r, f);
+            k << (v.isNull() ? QVariant() : QVariant(rs.FieldAt(r, f).AsString()));
+        }
+        out << k;
+    }
+    return out;
+}
+
+void engines()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("file") << QStringLiteral("sqlite");
+    QTest::newRow("server") << QStringLiteral("pg");
+}
+
+} // namespace
+
+class ResultOnDemandTest : public QObject {
+    Q_OBJECT
+
+private:
+    TAdoConnection& open(const QString& engine);
+    std::unique_ptr<EngineAccountSet> db_;
+    QString moneySet_;
+
+private Q_SLOTS:
+    void init() { moneySet_ = gMoneySet, gMoneySet = QStringLiteral("0.0000"); }
+    void cleanup()
+    {
+        gMoneySet = moneySet_;
+        db_.reset();
+    }
+
+    void millionRowsFirstScreen_data() { engines(); }
+    void millionRowsFirstScreen();
+    void engineSort_data();
+    void engineSort();
+    void cursorKeepsWorking_data() { engines(); }
+    void cursorKeepsWorking();
+};
+
+TAdoConnection& ResultOnDemandTest::open(const QString& engine)
+{
+    if (engine == u"pg" && !testing_support::PgServer::Configured()) {
+        if (testing_support::PgServer::Required())
+            throw std::runtime_error("JXC_PG_REQUIRED=1 but no PostgreSQL server is configured");
+        throw std::logic_error("skip");
+    }
+    db_ = std::make_unique<EngineAccountSet>(QStringLiteral("ondemand"));
+    return db_->Open(engine);
+}
+
+#define OPEN_ENGINE(con, engine)                                                                    \
+    TAdoConnection* con##Ptr = nullptr;                                                             \
+    try {                                                                                           \
+        con##Ptr = &open(engine);                                                                   \
+    } catch (const std::logic_error&) {                                                             \
+        QSKIP("no PostgreSQL server configured (scripts/test starts one)");                         \
+    } catch (const std::exception& e) {                                                             \
+        QFAIL(e.what());                                                                            \
+    }                                                                                               \
+    TAdoConnection& con = *con##Ptr
+
+void ResultOnDemandTest::millionRowsFirstScreen()
+{
+    QFETCH(QString, engine);
+    OPEN_ENGINE(con, engine);
+    constexpr qint64 rows = 1000000;
+    // Σ(g + g % 3) over the rows whose g is not a multiple of 11.
+    qint64 sum = 0;
+    for (qint64 g = 1; g <= rows; ++g)
+        if (g % 11 != 0)
+            sum += g + g % 3;
+    const QString sumText = Money::FromRaw(sum).Format(gMoneySet);
+
+    const qint64 before = statusKb("VmRSS:");
+    resetPeak();
+    TRecordSet rs;
+    DataGrid grid;
+    grid.SetRecordSet(&rs);
+    grid.AddColumn(QStringLiteral("n"));
+    grid.AddColumn(QStringLiteral("m"));
+    grid.AddColumn(QStringLiteral("k"));
+    grid.AddColumn(QStringLiteral("d"));
+    grid.SetFooterVisible(true);
+    grid.SetColumnFooter(0, fvtCount);
+    grid.SetColumnFooter(1, fvtSum);
+    grid.resize(600, 400);
+    openGenerated(rs, con, engine, rows, kPageFetchBatch);
+
+    // The first screen, its count and its sums, the last row not read.
+    QCOMPARE(rs.RecordCount(), kPageFetchBatch);
+    QVERIFY(rs.CanFetchMore());
+    QCOMPARE(grid.model()->rowCount(), kPageFetchBatch);
+    QCOMPARE(rs.FieldAt(0, QStringLiteral("k")).AsString(), QStringLiteral("K1"));
+    QCOMPARE(grid.FooterText(0), QString::number(rows));
+    QCOMPARE(grid.FooterText(1), sumText);
+    QCOMPARE(rs.TotalCount(), rows);
+    QVERIFY(rs.CanFetchMore());
+
+    // 查找 reads the rest and finds the last row.
+    QVERIFY(grid.FindText(QString::number(rows), 0));
+    QVERIFY(rs.AllFetched());
+    QCOMPARE(rs.RecordCount(), int(rows));
+    QCOMPARE(grid.currentIndex().row(), int(rows) - 1);
+    QCOMPARE(rs.FieldAt(int(rows) - 1, QStringLiteral("d")).AsDate(), QDate(2026, 1, 1).addDays(rows * 7 % 365));
+    // The same figures from the rows held.
+    QCOMPARE(grid.FooterText(0), QString::number(rows));
+    QCOMPARE(grid.FooterText(1), sumText);
+
+    // A million rows of four columns in far less than a kilobyte each.
+    const qint64 peak = statusKb("VmHWM:");
+    QVERIFY2(before > 0 && peak > 0, "no memory figures in /proc/self/status");
+    QVERIFY2(peak - before < 100 * 1024, qPrintable(QStringLiteral("peak %1 KiB above the %2 KiB before")
+                                                      .arg(peak - before)
+                                                      .arg(before)));
+}
+
+void ResultOnDemandTest::engineSort_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<bool>("onEngine");
+    for (const char* e : {"sqlite", "pg"}) {
+        const QString engine = QString::fromLatin1(e);
+        const QString tag = engine == u"pg" ? QStringLiteral("server, ") : QStringLiteral("file, ");
+        QTest::newRow(qPrintable(tag + QStringLiteral("amount ascending, empty first"))) << engine << QStringLiteral("m") << true;
+        QTest::newRow(qPrintable(tag + QStringLiteral("amount descending, empty last"))) << engine << QStringLiteral("m DESC") << true;
+        QTest::newRow(qPrintable(tag + QStringLiteral("date, then amount descending")))
+            << engine << QStringLiteral("d, m DESC") << true;
+        QTest::newRow(qPrintable(tag + QStringLiteral("text: read and sorted in memory"))) << engine << QStringLiteral("k DESC, n")
+                                                                            << false;
+    }
+}
+
+void ResultOnDemandTest::engineSort()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, spec);
+    QFETCH(bool, onEngine);
+    OPEN_ENGINE(con, engine);
+    constexpr int rows = 3000;
+    TRecordSet partial, whole;
+    openGenerated(partial, con, engine, rows, 100);
+    openGenerated(whole, con, engine, rows, 0);
+    partial.SetCurrentRow(41); // n = 42
+    partial.Sort(spec);
+    whole.Sort(spec);
+    QCOMPARE(partial.SortText(), spec);
+    QCOMPARE(partial.AllFetched(), !onEngine);
+    // The current record is found again in the new order.
+    QCOMPARE(partial.FieldByName(QStringLiteral("n")).AsInteger(), qint64(42));
+    partial.FetchAll();
+    QCOMPARE(partial.RecordCount(), rows);
+    QStringList fields;
+    for (const QString& part : spec.split(u','))
+        fields << part.simplified().section(u' ', 0, 0);
+    QCOMPARE(keysOf(partial, fields), keysOf(whole, fields));
+    // Sorting again once all is read stays in memory and keeps the order.
+    partial.Sort(spec);
+    QCOMPARE(keysOf(partial, fields), keysOf(whole, fields));
+}
+
+void ResultOnDemandTest::cursorKeepsWorking()
+{
+    QFETCH(QString, engine);
+    OPEN_ENGINE(con, engine);
+    constexpr int rows = 5000;
+    TRecordSet rs;
+    TRecordSetModel model(&rs);
+    openGenerated(rs, con, engine, rows, 100);
+    QCOMPARE(model.rowCount(), 100);
+
+    // Locate and moving on read as far as they need.
+    QVERIFY(rs.Locate(QStringLiteral("n"), 1500));
+    QCOMPARE(rs.CurrentRow(), 1499);
+    QVERIFY(rs.CanFetchMore());
+    const int held = rs.RecordCount();
+    QCOMPARE(model.rowCount(), held);
+    rs.SetCurrentRow(held - 1);
+    rs.Next();
+    QVERIFY(!rs.Eof());
+    QCOMPARE(rs.FieldByName(QStringLiteral("n")).AsInteger(), qint64(held + 1));
+    QVERIFY(!rs.Locate(QStringLiteral("n"), rows + 1));
+    QCOMPARE(rs.CurrentRow(), held); // unchanged
+    QVERIFY(rs.AllFetched());
+
+    // A refresh stopped half-way puts back a record set whose cursor reads on;
+    // a write on the connection meanwhile is stored, and the read goes on.
+    openGenerated(rs, con, engine, rows, 100);
+    const TRecordSet::TContents kept = rs.Contents();
+    openGenerated(rs, con, engine, 10, 100);
+    rs.RestoreContents(kept);
+    QCOMPARE(model.rowCount(), 100);
+    con.BeginTrans();
+    con.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("箱")}});
+    con.CommitTrans();
+    QCOMPARE(con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlDW WHERE DWName = '箱'")).toInt(), 1);
+    QVERIFY(model.canFetchMore({}));
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 200);
+    rs.Last();
+    QCOMPARE(rs.RecordCount(), rows);
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(rs.FieldByName(QStringLiteral("n")).AsInteger(), qint64(rows));
+    QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(rows) * (rows + 1) / 2);
+}
+
+JXC_TEST(ResultOnDemandTest)
+#include "tst_ResultOnDemandTest.moc"
