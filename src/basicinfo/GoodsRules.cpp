@@ -243,6 +243,14 @@ QString GoodsClassWhere(const QList<int>& classIds)
     return u" WHERE SpClass IN(%1)"_s.arg(list);
 }
 
+QString GoodsTopClassTable(const QString& alias)
+{
+    return u"(WITH RECURSIVE R (MainID, TopID) AS (SELECT MainID, MainID FROM ZlSpClass WHERE ParentID = 0 "
+           "UNION ALL SELECT C.MainID, R.TopID FROM ZlSpClass C, R WHERE C.ParentID = R.MainID) "
+           "SELECT R.MainID, P.ClsName FROM R, ZlSpClass P WHERE P.MainID = R.TopID) "_s +
+           alias;
+}
+
 QString GoodsClassText(TAdoConnection& con, qint64 classId)
 {
     QSqlQuery q = con.Exec(u"SELECT MainID, ClsName FROM ZlSpClass WHERE MainID=:iID"_s, {{u"iID"_s, classId}});

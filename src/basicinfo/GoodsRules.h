@@ -123,6 +123,11 @@ QString GoodsListOrder();                       // "ORDER BY SpCode ASC"
 // The class filter " WHERE SpClass IN(3,5,9,7)" of the given class numbers;
 // " WHERE 1=0" for none.
 QString GoodsClassWhere(const QList<int>& classIds);
+// A derived table of each class (MainID) with the name of the top-level
+// class above it (ClsName), under the alias `alias`, to be joined on
+// alias.MainID = the goods' SpClass. The tree is walked from its roots, so
+// rows that form no tree are left out.
+QString GoodsTopClassTable(const QString& alias);
 // The class box text of a class number: MainID + ")" + ClsName; "" when
 // there is no such class.
 QString GoodsClassText(TAdoConnection& con, qint64 classId);

@@ -181,6 +181,12 @@ void TReportChart::rebuild()
     // Many upright bars: their texts slanted, so that dates stay whole.
     if (!def_.horizontal && cats.size() > 6)
         catAxis->setLabelsAngle(-45);
+    // Lying bars: a line of text for each name, their names whole rather
+    // than cut to "…" (the pane scrolls when it is lower than that).
+    if (def_.horizontal) {
+        catAxis->setTruncateLabels(false);
+        setMinimumHeight(qMax(160, 110 + 20 * int(cats.size())));
+    }
     catAxis->setTitleFont(chartFont());
     chart->addAxis(catAxis, catSide);
 

@@ -9,12 +9,9 @@
 #include "core/db/TRecordSet.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
-#include "framework/ReportChart.h"
-#include "core/IniFile.h"
+#include "framework/GridChart.h"
 
 #include <QButtonGroup>
-#include <QDir>
-#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -342,87 +338,12 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
 
 TfrmReportPage::~TfrmReportPage() { delete panel_; }
 
-namespace {
-
-const QString kChartSection = u"Chart"_s;
-
-QString chartLayoutFile(const QString& formName) { return AppPath + u"GridDB/"_s + formName + u".db"_s; }
-
-} // namespace
-
 void TfrmReportPage::buildChart()
 {
-    btnChart = AddToolButton(ttBar, u"btnChart"_s, u"图表"_s, u"在报表下方显示或隐藏图表"_s,
-                             QStyle::SP_FileDialogDetailedView);
-    btnChart->setCheckable(true);
-
-    // The grid and the chart share a splitter where the grid was.
-    splChart_ = new QSplitter(Qt::Vertical);
-    splChart_->setObjectName(u"splChart"_s);
-    splChart_->setChildrenCollapsible(false);
-    const int at = splBody->indexOf(DBGrid);
-    splBody->replaceWidget(at, splChart_);
-    splChart_->addWidget(DBGrid);
-    DBGrid->show();
-    chart_ = new TReportChart(def_.chart, rows_, splChart_);
-    splChart_->addWidget(chart_);
-    splChart_->setStretchFactor(0, 3);
-    splChart_->setStretchFactor(1, 2);
-    splBody->setStretchFactor(at, 1);
-
-    bool shown = false;
-    QList<int> sizes;
-    try {
-        const TIniFile ini(chartLayoutFile(def_.formName));
-        shown = ini.ReadBool(kChartSection, u"Visible"_s, false);
-        for (const QString& n : ini.ReadString(kChartSection, u"Sizes"_s, QString()).split(u',', Qt::SkipEmptyParts))
-            if (const int v = n.trimmed().toInt(); v > 0)
-                sizes << v;
-    } catch (...) {
-        // An unreadable layout file leaves the chart hidden.
-    }
-    chart_->setVisible(shown);
-    btnChart->setChecked(shown);
-    if (sizes.size() == 2)
-        splChart_->setSizes(sizes);
-
-    connect(btnChart, &QToolButton::toggled, this, [this](bool on) {
-        chart_->setVisible(on);
-        // Shown the first time: two fifths of the height for the chart.
-        const QList<int> now = splChart_->sizes();
-        if (on && now.size() == 2 && now[1] < 200 && now[0] + now[1] > 400) {
-            const int total = now[0] + now[1];
-            splChart_->setSizes({total - total * 2 / 5, total * 2 / 5});
-        }
-        saveChartState();
-    });
-    connect(splChart_, &QSplitter::splitterMoved, this, [this] { saveChartState(); });
-    WorkbookAddition = [this](const TExportedSheet& sheet) {
-        if (chart_->isVisibleTo(this))
-            AddWorkbookChart(def_.chart, chart_->Data(), sheet);
-    };
-    PrintPicture = [this] {
-        if (!chart_->isVisibleTo(this))
-            return QImage();
-        // Printed about 180 by 95 millimetres wide: some 127 dots per inch,
-        // so that the chart's texts print at a readable size.
-        return chart_->Picture(QSize(900, 475));
-    };
-}
-
-void TfrmReportPage::saveChartState() const
-{
-    try {
-        const QString file = chartLayoutFile(def_.formName);
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        TIniFile ini(file);
-        ini.WriteBool(kChartSection, u"Visible"_s, chart_->isVisibleTo(this));
-        const QList<int> sizes = splChart_->sizes();
-        if (chart_->isVisibleTo(this) && sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0)
-            ini.WriteString(kChartSection, u"Sizes"_s, u"%1,%2"_s.arg(sizes[0]).arg(sizes[1]));
-    } catch (...) {
-        // The state is a convenience: a file that cannot be written keeps the old one.
-    }
+    gridChart_ = new TGridChart(this, ttBar, DBGrid, def_.chart);
+    btnChart = gridChart_->Button();
+    chart_ = gridChart_->Chart();
+    PrintPicture = [this] { return gridChart_->PrintPicture(); };
 }
 
 TReportChoices TfrmReportPage::Choices() const

@@ -14,7 +14,7 @@
 #include <functional>
 
 class QButtonGroup;
-class QSplitter;
+class TGridChart;
 class TReportChart;
 
 class TfrmReportPage : public TfrmBaseQueryLeftManager {
@@ -44,14 +44,12 @@ private:
     // One refresh; false after a failure (shown, the record set closed).
     bool refresh();
 
-    // The chart in a splitter under the grid, shown as the page's layout
-    // file says; its state written back there whenever it changes.
+    // The chart in a splitter under the grid (framework/GridChart.h).
     void buildChart();
-    void saveChartState() const;
 
     TReportDef def_;
     TReportChart* chart_ = nullptr;
-    QSplitter* splChart_ = nullptr;
+    TGridChart* gridChart_ = nullptr;
     bool refreshing_ = false;
     TRecordSet* rows_ = nullptr;
     struct TPanel;

@@ -82,8 +82,9 @@ bool TfrmBaseQueryManager::RunRefresh(const QString& errorText, const std::funct
         bool cancelled = false;
         {
             TProgressRun work(windowTitle().trimmed());
-            work.SetStage(QStringLiteral("正在读取数据..."));
             try {
+                // Naming the step already lets a 取消 through.
+                work.SetStage(QStringLiteral("正在读取数据..."));
                 open();
                 return true;
             } catch (const ECancelled&) {

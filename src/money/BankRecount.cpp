@@ -11,6 +11,17 @@ QString BankBalanceSql()
     return u"SELECT *, (COALESCE(BankMoney, 0) + COALESCE(BankInitMoney, 0)) AS BMoney FROM ZlBank"_s;
 }
 
+TChartDef BankBalanceChart()
+{
+    TChartDef c;
+    c.category = u"BankName"_s;
+    c.categoryTitle = u"帐户名称"_s;
+    c.valueTitle = u"本帐户余额"_s;
+    c.series = {ChartBars(u"本帐户余额"_s, u"BMoney"_s)};
+    c.horizontal = true;
+    return c;
+}
+
 QString BankRecountSql()
 {
     // Each reviewed document once, with its signed amount; an empty amount

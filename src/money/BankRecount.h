@@ -9,12 +9,16 @@
 // account without any gets 0; BankInitMoney is never touched, so that an
 // account's balance is its opening amount plus every reviewed movement.
 #include "core/db/TAdoConnection.h"
+#include "framework/ChartData.h"
 
 #include <QString>
 
 // Every account with its balance BMoney = BankMoney + BankInitMoney, an
 // empty amount counted as 0 (no WHERE, no ORDER BY: database order).
 QString BankBalanceSql();
+
+// The chart of the balance page: BMoney per account (by its name).
+TChartDef BankBalanceChart();
 
 // The one statement that sets every account's BankMoney (no parameters;
 // the same text on both engines).

@@ -6,6 +6,7 @@
 #include "core/UnitMsgDialog.h"
 #include "core/db/TRecordSet.h"
 #include "documents/BillForms.h"
+#include "framework/GridChart.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
 #include "money/OpeningBalanceView.h"
@@ -47,6 +48,8 @@ TfrmLedger::TfrmLedger(TLedgerSide side, QWidget* parent)
     for (qsizetype i = 0; i < fields.size(); ++i)
         DBGrid->AddColumn(fields.at(i), titles.at(i), i < 2 ? 120 : 100);
     DBGrid->SetUnreviewedInRed(false);
+    chart_ = new TGridChart(this, ttBar, DBGrid, LedgerChart(side));
+    PrintPicture = [this] { return chart_->PrintPicture(); };
     connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
 
     try {

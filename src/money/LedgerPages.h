@@ -8,9 +8,11 @@
 
 class QCheckBox;
 class QComboBox;
+class TGridChart;
 
 // Per partner, the five sums of the period's reviewed documents; the
-// "结算状态" box and combo narrow it. No document view.
+// "结算状态" box and combo narrow it; the chart of the open amounts under
+// the grid. No document view.
 class TfrmLedger : public TfrmBaseQueryLeftManager {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 protected:
     TLedgerSide side_;
     TRecordSet& rows_;
+    TGridChart* chart_ = nullptr;
 };
 
 // One row per reviewed document and opening balance of the period; the

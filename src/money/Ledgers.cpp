@@ -56,6 +56,19 @@ QString LedgerFooterCaptions(TLedgerSide side)
                                            : u"单据总金额,优惠总金额,应付款总金额,已付款总金额,本期应付余额"_s;
 }
 
+TChartDef LedgerChart(TLedgerSide side)
+{
+    const QString open = LedgerTitles(side).at(4);
+    TChartDef c;
+    c.category = u"TheUnit"_s;
+    c.categoryTitle = u"往来单位"_s;
+    c.valueTitle = open;
+    c.series = {ChartBars(open, u"NoGetMoney"_s)};
+    c.horizontal = true;
+    c.top = 20;
+    return c;
+}
+
 TReportQuery LedgerQuery(TLedgerSide side, const TReportPeriod& period, TSettledFilter settled)
 {
     const TSideSources& s = SourcesOf(side);

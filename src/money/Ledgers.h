@@ -13,6 +13,7 @@
 // Chinese names; returns negated, their settlement state judged on the
 // stored amounts.
 #include "core/db/TAdoConnection.h"
+#include "framework/ChartData.h"
 #include "framework/ReportFilters.h"
 
 #include <QString>
@@ -34,6 +35,10 @@ QStringList LedgerFields();
 QStringList LedgerTitles(TLedgerSide side);
 // The footer's caption list of the side.
 QString LedgerFooterCaptions(TLedgerSide side);
+
+// The chart under the ledger: the open amount (本期应收余额 / 本期应付余额)
+// of the 20 partners with the most, the others as one bar "其他".
+TChartDef LedgerChart(TLedgerSide side);
 
 TReportQuery LedgerQuery(TLedgerSide side, const TReportPeriod& period, TSettledFilter settled);
 // Closes `rs` and opens it on the ledger, the amounts as money. A database

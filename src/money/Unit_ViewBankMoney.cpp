@@ -6,6 +6,7 @@
 #include "core/UnitDm.h"
 #include "core/UnitMsgDialog.h"
 #include "core/UnitProcess.h"
+#include "framework/GridChart.h"
 #include "framework/MainMenu.h"
 #include "money/BankRecount.h"
 #include "framework/AppGuard.h"
@@ -50,6 +51,9 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget* parent) : TfrmBaseBaseInfoNotLeftM
         DBGrid->AddColumn(QString::fromLatin1(field), caption, width);
         DBGrid->SetColumnVisible(DBGrid->ColumnCount() - 1, visible);
     }
+
+    // The page prints nothing: the chart shows and goes into the export only.
+    new TGridChart(this, ttBar, DBGrid, BankBalanceChart());
 
     GuardedCall([this] { dm->ModuleIfTrue(u"mmBankView"_s, this); });
     RefreshRecord(QString());

@@ -2,8 +2,9 @@
 // The bank balance page "银行帐户余额查询" (a tabbed page): every account
 // with its posted movements, its opening amount and its balance, the three
 // summed in the footer, and the recount "更新余额" that rebuilds the posted
-// movements from the reviewed documents. No adding, changing or printing;
-// rights under mmBankView.
+// movements from the reviewed documents; under the grid the chart of the
+// balance per account. No adding, changing or printing; rights under
+// mmBankView.
 #include "framework/UnitBaseBaseInfoNotLeftManager.h"
 
 class QToolButton;

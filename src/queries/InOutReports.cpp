@@ -1,5 +1,6 @@
 #include "queries/InOutReports.h"
 
+#include "basicinfo/GoodsRules.h"
 #include "documents/StockMoves.h"
 #include "framework/ReportPage.h"
 #include "queries/DetailReports.h"
@@ -149,15 +150,9 @@ TReportDef InOutSumReport()
     for (const auto& t : totals)
         outer << t.second + u" AS "_s + t.first;
     outer << u"MAX(K.ClsName) AS 一级类别"_s;
-    // Each class with the top-level class above it (the tree walked from
-    // its roots, so rows that form no tree are left out).
-    const QString topClass =
-        u"(WITH RECURSIVE R (MainID, TopID) AS (SELECT MainID, MainID FROM ZlSpClass WHERE ParentID = 0 "
-        "UNION ALL SELECT C.MainID, R.TopID FROM ZlSpClass C, R WHERE C.ParentID = R.MainID) "
-        "SELECT R.MainID, P.ClsName FROM R, ZlSpClass P WHERE P.MainID = R.TopID) K"_s;
     // "%1" receives the members; nothing else in the text may look like a
     // place marker.
-    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (%1) T, ZlSpInfo S LEFT JOIN "_s + topClass +
+    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (%1) T, ZlSpInfo S LEFT JOIN "_s + GoodsTopClassTable(u"K"_s) +
                     u" ON K.MainID = S.SpClass WHERE T.商品编码 = S.SpCode GROUP BY "_s + groupBy;
 
     d.filters = GoodsFilters(u"cbbkg"_s, u"规格型号"_s, u"颜色"_s);

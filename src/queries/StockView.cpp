@@ -118,8 +118,9 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
     q.sql = u"SELECT SpCode, SpColor, SpName, SpKg, SpDW, SpPinPai, SpCosPrice, "
             "CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
             "THEN MMUL(SpCosPrice, SpCount) END AS SpMoney, "
-            "SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote "
-            "FROM ZlSpInfo"_s;
+            "SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote, K.ClsName AS SpTopClass "
+            "FROM ZlSpInfo LEFT JOIN "_s +
+            GoodsTopClassTable(u"K"_s) + u" ON K.MainID = ZlSpInfo.SpClass"_s;
     q.sql += condition.where.isEmpty() ? u" WHERE 1=1"_s : condition.where;
     if (showZero != 0)
         q.sql += u" AND SpCount <> 0"_s;
@@ -128,6 +129,17 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
     q.sql += u" ORDER BY SpCode"_s;
     q.params = condition.params;
     return q;
+}
+
+TChartDef StockChart()
+{
+    TChartDef c;
+    c.category = u"SpTopClass"_s;
+    c.categoryTitle = u"商品类别"_s;
+    c.valueTitle = u"库存金额"_s;
+    c.series = {ChartBars(u"库存金额"_s, u"SpMoney"_s)};
+    c.share = true;
+    return c;
 }
 
 QString StockMoneyOutOfRange(const TRecordSet& rs)

@@ -11,6 +11,7 @@
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
+#include "framework/ChartData.h"
 
 #include <QList>
 #include <QString>
@@ -44,10 +45,14 @@ struct TStockQuery {
     TParams params;
 };
 // The listing: every column of ZlSpInfo the page shows, 库存金额 as
-// MMUL(SpCosPrice, SpCount) named SpMoney, under the condition; with
+// MMUL(SpCosPrice, SpCount) named SpMoney, the name of the goods' top-level
+// class as SpTopClass (empty without a class), under the condition; with
 // `showZero` not 0 the goods without stock are left out, with `spState` 1
 // the goods not in use. In code order.
 TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState);
+// The chart under the listing: 库存金额 per top-level class ("未分类" for
+// goods without one), each bar with its share of the whole.
+TChartDef StockChart();
 // After a listing: the warning that names the goods whose 库存金额 could not
 // be computed (cost times stock beyond the stored range; the listing shows
 // them with it empty), "" when there are none.

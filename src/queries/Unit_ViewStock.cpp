@@ -12,9 +12,9 @@
 #include "core/db/TRecordSet.h"
 #include "core/db/TRecordSetModel.h"
 #include "documents/StockRecount.h"
+#include "framework/GridChart.h"
 #include "framework/MainMenu.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,6 +184,8 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     };
     for (const auto& [field, caption, width] : cols)
         DBGrid->AddColumn(field, caption, width);
+    chart_ = new TGridChart(this, ttBar, DBGrid, StockChart());
+    PrintPicture = [this] { return chart_->PrintPicture(); };
     DBGrid->GridModel()->Source()->SetRowColor([this](const TRecordSet& r, int row) -> QVariant {
         const TStockColour c =
             StockCellColour(r.FieldAt(row, u"SpCount"_s).AsMoney(), r.FieldAt(row, u"SpLow"_s).AsMoney(),
@@ -244,31 +246,26 @@ bool TfrmViewStock::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmViewStock::QueryStock(const TStockCondition& condition)
 {
+    // The refresh lets the window messages through while it reads: a second
+    // click meanwhile starts nothing.
+    if (querying_)
+        return;
+    querying_ = true;
     TRecordSet& rs = dm->dsQryViewStock;
-    QString failure;
-    {
-        TBusyBox busy(QString(), this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            rs.Close();
+    const bool ok = RunRefresh(
+        u"查询商品库存出错,请重试："_s,
+        [&] {
             const TStockQuery q = StockQuery(condition, gShowZero, gSpState);
             rs.Open(dm->ADOCon, q.sql, q.params);
             for (const QString& f : {u"SpCount"_s, u"SpCosPrice"_s, u"SpMoney"_s})
                 rs.SetDisplayFormat(f, gCountSet);
             dm->DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
-        } catch (const EDatabaseError& e) {
-            failure = e.Message();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        QApplication::restoreOverrideCursor();
-        if (!failure.isNull())
-            rs.Close();
-    }
-    if (!failure.isNull())
-        ShowWarning(u"查询商品库存出错,请重试："_s + failure);
-    else if (const QString beyond = StockMoneyOutOfRange(rs); !beyond.isEmpty())
-        ShowWarning(beyond);
+        },
+        false);
+    querying_ = false;
+    if (ok)
+        if (const QString beyond = StockMoneyOutOfRange(rs); !beyond.isEmpty())
+            ShowWarning(beyond);
 }
 
 void TfrmViewStock::RefreshRecord() { QueryStock(StockAllCondition()); }

@@ -1,7 +1,9 @@
 #pragma once
 // The stock view (查看商品库存): every goods with its stock, average cost
 // and stock value, coloured by the warning threshold and the stock limits,
-// listed by goods class or by a search; the stock recount (重算库存) and the
+// listed by goods class or by a search, read under the progress window
+// (取消 keeps the rows shown before); the chart of the stock value per
+// top-level class under the grid; the stock recount (重算库存) and the
 // setting of cost prices (修改成本). The rules live in queries/StockView.h
 // and documents/StockRecount.h.
 #include "framework/UnitBaseQueryNotLeftManagerForm.h"
@@ -16,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class TGridChart;
 
 class TfrmViewStock : public TfrmBaseQueryNotLeftManager {
     Q_OBJECT
@@ -70,5 +73,7 @@ private:
 
     bool IsShowWarning = false;
     bool busy_ = false;
+    bool querying_ = false;
+    TGridChart* chart_ = nullptr;
     bool layoutRestored_ = false;
 };

@@ -1,20 +1,25 @@
-// The charts under the report pages: the figures drawn from rows (signs,
-// the top categories and the rest, rates, shares, blank categories); on
-// each charted page over the sales fixture and both engines, the chart's
+// The charts under the report pages, the stock view, the bank balances and
+// the ledgers: the figures drawn from rows (signs, the top categories and
+// the rest, rates, shares, blank categories); on each charted page over the
+// sales fixture and both engines, the chart's
 // figures against the grid's rows after a refresh, a sort and a hidden
 // column; the chart's picture and axes; its state in the page's layout
 // file; the printout carrying it; the exported workbook's native chart
-// over the exported cells.
+// over the exported cells; the stock view's cancelled refresh.
 #include "core/DataGrid.h"
 #include "core/GridExport.h"
 #include "core/RunState.h"
+#include "core/Progress.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ChartData.h"
+#include "framework/GridChart.h"
 #include "framework/MainMenu.h"
 #include "framework/ReportChart.h"
 #include "framework/ReportPage.h"
+#include "framework/UnitBaseBaseInfoManagerForm.h"
+#include "framework/UnitBaseQueryLeftManagerForm.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
@@ -102,14 +107,15 @@ bool Same(const TFigures& a, const TFigures& b)
 }
 
 // The expected figures in the order in which their categories first
-// appear in the grid's column `title` (blank: "未分类").
+// appear in the grid's column `title` (or in the field of that name the
+// grid does not show; blank: "未分类"), a folded "其他" last. An expected
+// category may carry its share: "饮料 (69.6%)".
 TFigures InGridOrder(const DataGrid& grid, const QString& title, const TFigures& expected)
 {
-    int col = -1;
+    QString field = title;
     for (int pos = 0; pos < grid.ColumnCount(); ++pos)
         if (grid.ColumnTitle(pos) == title)
-            col = pos;
-    const QString field = grid.ColumnFieldName(col);
+            field = grid.ColumnFieldName(pos);
     const TRecordSet* rs = const_cast<DataGrid&>(grid).RecordSet();
     QStringList order;
     for (int r = 0; r < rs->RecordCount(); ++r) {
@@ -119,21 +125,36 @@ TFigures InGridOrder(const DataGrid& grid, const QString& title, const TFigures&
         if (!order.contains(t))
             order << t;
     }
+    order << ChartOthersText();
     TFigures out;
     for (const QString& c : order)
         for (const auto& e : expected)
-            if (e.first == c)
+            if (e.first == c || e.first.startsWith(c + u" ("_s))
                 out.append(e);
     return out.size() == expected.size() ? out : TFigures{{u"grid: "_s + order.join(u','), {}}};
 }
 
+// A charted page: a report page, or one of the pages on other bases.
 struct Opened {
     std::unique_ptr<QWidget> widget;
-    TfrmReportPage* page = nullptr;
+    TfrmBaseManager* page = nullptr;
+    TGridChart* chart = nullptr;
+    DataGrid* grid = nullptr;
+
+    TReportChart& pane() const { return *chart->Chart(); }
+    QToolButton* button(const QString& name) const { return page->findChild<QToolButton*>(name); }
+    TRecordSet& rows() const { return *grid->RecordSet(); }
+    void refresh() const
+    {
+        if (auto* q = qobject_cast<TfrmBaseQueryManager*>(page))
+            q->RefreshRecord();
+        else if (auto* l = qobject_cast<TfrmBaseBaseInfoManager*>(page))
+            l->RefreshRecord(QString());
+    }
 };
 
-// The page of `cls` over `begin`..`end`, its kind `kind` (when given)
-// chosen, refreshed.
+// The page of `cls`, over `begin`..`end` when it has a period, its kind
+// `kind` (when given) chosen, refreshed.
 Opened OpenPage(const QString& cls, QDate begin, QDate end, const QString& kind = {})
 {
     Opened o;
@@ -141,16 +162,26 @@ Opened OpenPage(const QString& cls, QDate begin, QDate end, const QString& kind 
     if (!make)
         return o;
     o.widget.reset(make());
-    o.page = qobject_cast<TfrmReportPage*>(o.widget.get());
+    o.page = qobject_cast<TfrmBaseManager*>(o.widget.get());
     if (!o.page)
         return o;
+    o.chart = o.page->findChild<TGridChart*>();
+    o.grid = o.page->findChild<DataGrid*>(u"DBGrid"_s);
+    if (!o.chart || !o.grid) {
+        o.page = nullptr;
+        return o;
+    }
     o.page->resize(1366, 768);
-    o.page->dDate1->setDate(begin);
-    o.page->dDate2->setDate(end);
     if (!kind.isEmpty())
         if (auto* r = o.page->findChild<QRadioButton*>(kind))
             r->setChecked(true);
-    o.page->btnCount->click();
+    if (auto* left = qobject_cast<TfrmBaseQueryLeftManager*>(o.page)) {
+        left->dDate1->setDate(begin);
+        left->dDate2->setDate(end);
+        left->btnCount->click();
+    } else {
+        o.refresh();
+    }
     return o;
 }
 
@@ -182,7 +213,10 @@ class ReportChartsTest : public QObject {
     QString pgDb_;
 
     // The sales fixture with classes: G1 under 饮料 > 碳酸, G2 under 食品,
-    // G3 without a class.
+    // G3 without a class; stock of 25, 4.938 and 6 (G1 to G3). Three bank
+    // accounts: 现金 120.5, 工行 -20, 建行 0.0001. Open receivables in
+    // March: 甲公司 39, 甲商贸 19 (a sale less a return), 客户01 to 客户20
+    // with 0.5 to 10 from opening balances; open payables 丙厂 50, 丁厂 12.5.
     void open(const QString& engine)
     {
         fx_ = std::make_unique<FileAccountSet>();
@@ -192,7 +226,8 @@ class ReportChartsTest : public QObject {
                 pgDb_ = PgServer::CreateDatabase(u"reportcharts"_s);
             dm->ADOCon.Open(PgServer::Params(pgDb_));
             gDBType = DB_SERVER;
-            for (const QString& t : sales_fixture::Tables() + QStringList{u"ZlSpClass"_s})
+            for (const QString& t :
+                 sales_fixture::Tables() + QStringList{u"ZlSpClass"_s, u"ZlBank"_s, u"ZlInitMoney"_s})
                 dm->ADOCon.Execute(u"DELETE FROM "_s + t);
         }
         TAdoConnection& con = dm->ADOCon;
@@ -201,10 +236,55 @@ class ReportChartsTest : public QObject {
                     "(3, 0, '食品')"_s);
         con.Execute(u"UPDATE ZlSpInfo SET SpClass = 2 WHERE SpCode = 'G1'"_s);
         con.Execute(u"UPDATE ZlSpInfo SET SpClass = 3 WHERE SpCode = 'G2'"_s);
+        gShowZero = 0;
+        gSpState = 0;
+        for (const auto& [code, count] : {std::pair{"G1", "10"}, {"G2", "4"}, {"G3", "2"}})
+            con.Execute(u"UPDATE ZlSpInfo SET SpCount = :q WHERE SpCode = :c"_s,
+                        {{u"q"_s, sales_fixture::M(count)}, {u"c"_s, QString::fromLatin1(code)}});
+
+        for (const auto& [name, code, moved, opening] :
+             {std::tuple{"现金", "B1", "100", "20.5"}, {"工行", "B2", "-30", "10"}, {"建行", "B3", "0", "0.0001"}})
+            con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankAddr, BankMoney, BankInitMoney) "
+                        "VALUES (:n, :c, '某地', :m, :i)"_s,
+                        {{u"n"_s, QString::fromUtf8(name)}, {u"c"_s, QString::fromLatin1(code)},
+                         {u"m"_s, sales_fixture::M(moved)}, {u"i"_s, sales_fixture::M(opening)}});
+
+        for (const auto& [table, code, total, settled] : {std::tuple{"SXCH", "S1", "59", "20"}, {"SXCH", "S2", "33", "0"},
+                                                          {"SXCH", "S3", "23", "0"}, {"SXTH", "R1", "14", "0"}})
+            con.Execute(u"UPDATE %1 SET BillMoney = :m, GetedMoney = :g WHERE BillCode = :c"_s.arg(QString::fromLatin1(table)),
+                        {{u"m"_s, sales_fixture::M(total)}, {u"g"_s, sales_fixture::M(settled)},
+                         {u"c"_s, QString::fromLatin1(code)}});
+        auto opening = [&](int type, const QString& unit, const QString& name, const Money& total,
+                           const Money& settled) {
+            con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, BillMoney, "
+                        "GetedMoney, IsSH) VALUES (:b, :t, :d, :u, :n, :m, :g, 1)"_s,
+                        {{u"b"_s, u"QC"_s + unit}, {u"t"_s, type}, {u"d"_s, QDate(2026, 3, 5)}, {u"u"_s, unit},
+                         {u"n"_s, name}, {u"m"_s, total.toVariant()}, {u"g"_s, settled.toVariant()}});
+        };
+        for (int i = 1; i <= 20; ++i)
+            opening(1, u"P%1"_s.arg(i, 2, 10, QChar(u'0')), u"客户%1"_s.arg(i, 2, 10, QChar(u'0')),
+                    Money::FromDouble(i * 0.5).value(), Money());
+        opening(2, u"V1"_s, u"丙厂"_s, Money::FromDouble(80).value(), Money::FromDouble(30).value());
+        opening(2, u"V2"_s, u"丁厂"_s, Money::FromDouble(12.5).value(), Money());
+    }
+
+    // The receivable ledger's figures: the 20 partners with the most open
+    // in the order given, the two least as "其他".
+    static QString receivables()
+    {
+        QStringList parts{u"甲公司=39"_s, u"甲商贸=19"_s};
+        for (int i = 20; i >= 3; --i)
+            parts << u"客户%1=%2"_s.arg(i, 2, 10, QChar(u'0')).arg(i * 0.5);
+        parts << u"其他=1.5"_s;
+        return parts.join(u';');
     }
 
 private Q_SLOTS:
-    void cleanup() { fx_.reset(); }
+    void cleanup()
+    {
+        TProgress::SetPollHook({});
+        fx_.reset();
+    }
 
     // The figures from rows, without a page.
     void figures_data()
@@ -298,6 +378,19 @@ private Q_SLOTS:
             QTest::addRow("%s classes", e.constData())
                 << engine << u"TfrmInOutSum"_s << u""_s << kBegin << u"一级类别"_s << u"出库总金额"_s
                 << u"入库总金额"_s << u"饮料=10/75;食品=0/9;未分类=4/0"_s;
+            // The pages on other bases; the stock's class is no grid column.
+            QTest::addRow("%s stock", e.constData())
+                << engine << u"TfrmViewStock"_s << u""_s << kBegin << u"SpTopClass"_s << u"库存金额"_s << u"条码"_s
+                << u"饮料 (69.6%)=25;食品 (13.7%)=4.938;未分类 (16.7%)=6"_s;
+            QTest::addRow("%s bank balances", e.constData())
+                << engine << u"TfrmViewBankMoney"_s << u""_s << kBegin << u"帐户名称"_s << u"本帐户余额"_s
+                << u"开户地址"_s << u"现金=120.5;工行=-20;建行=0.0001"_s;
+            QTest::addRow("%s receivables", e.constData())
+                << engine << u"TfrmYsSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"本期应收余额"_s
+                << u"往来单位编码"_s << receivables();
+            QTest::addRow("%s payables", e.constData())
+                << engine << u"TfrmYfSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"本期应付余额"_s
+                << u"往来单位编码"_s << u"丙厂=50;丁厂=12.5"_s;
         }
     }
 
@@ -316,12 +409,12 @@ private Q_SLOTS:
         open(engine);
         ModalDriver boxes;
         Opened o = OpenPage(cls, begin, cls == u"TfrmYearSale"_s ? QDate(2026, 12, 31) : kEnd, kind);
-        QVERIFY(o.page && o.page->ChartPane() && o.page->btnChart);
-        QCOMPARE(o.page->btnChart->text(), u"图表"_s);
-        o.page->btnChart->click();
-        QVERIFY(o.page->ChartPane()->isVisibleTo(o.page));
-        TReportChart& chart = *o.page->ChartPane();
-        DataGrid& grid = *o.page->DBGrid;
+        QVERIFY(o.page);
+        QCOMPARE(o.chart->Button()->text(), u"图表"_s);
+        o.chart->Button()->click();
+        QVERIFY(o.pane().isVisibleTo(o.page));
+        TReportChart& chart = o.pane();
+        DataGrid& grid = *o.grid;
         const TFigures want = Figures(expected);
 
         auto check = [&](const char* step) {
@@ -351,7 +444,7 @@ private Q_SLOTS:
             if (grid.ColumnTitle(p) == hide)
                 grid.SetColumnVisible(p, false);
         check("hidden");
-        o.page->RefreshRecord();
+        o.refresh();
         check("refresh again");
         QCOMPARE(boxes.messages(), QStringList());
     }
@@ -369,6 +462,10 @@ private Q_SLOTS:
         QTest::newRow("customers") << u"TfrmCustomSale"_s << u"客户"_s << u"销售额"_s;
         QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"商品"_s << u"商品利润"_s;
         QTest::newRow("classes") << u"TfrmInOutSum"_s << u"商品类别"_s << u"金额"_s;
+        QTest::newRow("stock") << u"TfrmViewStock"_s << u"商品类别"_s << u"库存金额"_s;
+        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"本帐户余额"_s;
+        QTest::newRow("receivables") << u"TfrmYsSum"_s << u"往来单位"_s << u"本期应收余额"_s;
+        QTest::newRow("payables") << u"TfrmYfSum"_s << u"往来单位"_s << u"本期应付余额"_s;
     }
 
     void picture()
@@ -383,9 +480,9 @@ private Q_SLOTS:
         o.page->show();
         o.page->resize(1366, 768);
         QVERIFY(QTest::qWaitForWindowExposed(o.page));
-        o.page->btnChart->click();
+        o.chart->Button()->click();
         QCoreApplication::processEvents();
-        TReportChart& chart = *o.page->ChartPane();
+        TReportChart& chart = o.pane();
         QChart* c = chart.Chart();
 
         auto* cats = c->findChild<QBarCategoryAxis*>(u"axCategory"_s);
@@ -429,16 +526,26 @@ private Q_SLOTS:
     }
 
     // Shown or hidden and the splitter's sizes come back with the page.
+    void stateKeptInLayoutFile_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("report page") << u"TfrmMonthSale"_s;
+        QTest::newRow("stock") << u"TfrmViewStock"_s;
+        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s;
+        QTest::newRow("receivables") << u"TfrmYsSum"_s;
+    }
+
     void stateKeptInLayoutFile()
     {
+        QFETCH(QString, cls);
         open(u"sqlite"_s);
         ModalDriver boxes;
         QList<int> sizes;
         {
-            Opened o = OpenPage(u"TfrmMonthSale"_s, kBegin, kEnd);
-            QVERIFY(o.page && !o.page->ChartPane()->isVisibleTo(o.page) && !o.page->btnChart->isChecked());
+            Opened o = OpenPage(cls, kBegin, kEnd);
+            QVERIFY(o.page && !o.pane().isVisibleTo(o.page) && !o.chart->Button()->isChecked());
             o.page->show();
-            o.page->btnChart->click();
+            o.chart->Button()->click();
             auto* split = o.page->findChild<QSplitter*>(u"splChart"_s);
             QVERIFY(split);
             split->setSizes({500, 180});
@@ -447,40 +554,52 @@ private Q_SLOTS:
             Q_EMIT split->splitterMoved(sizes[0], 1);
         }
         {
-            Opened o = OpenPage(u"TfrmMonthSale"_s, kBegin, kEnd);
+            Opened o = OpenPage(cls, kBegin, kEnd);
             o.page->show();
-            QVERIFY(o.page->ChartPane()->isVisibleTo(o.page) && o.page->btnChart->isChecked());
+            QVERIFY(o.pane().isVisibleTo(o.page) && o.chart->Button()->isChecked());
             // As stored, give or take the rounding of a splitter laid out anew.
             const QList<int> back = o.page->findChild<QSplitter*>(u"splChart"_s)->sizes();
             QCOMPARE(back.size(), 2);
             QVERIFY2(qAbs(back[0] - sizes[0]) <= 6 && qAbs(back[1] - sizes[1]) <= 6,
                      qPrintable(u"%1,%2"_s.arg(back[0]).arg(back[1])));
-            o.page->btnChart->click();
+            o.chart->Button()->click();
         }
-        Opened o = OpenPage(u"TfrmMonthSale"_s, kBegin, kEnd);
-        QVERIFY(!o.page->ChartPane()->isVisibleTo(o.page));
+        Opened o = OpenPage(cls, kBegin, kEnd);
+        QVERIFY(!o.pane().isVisibleTo(o.page));
         // Another page keeps its own state.
         Opened other = OpenPage(u"TfrmDaySale"_s, kBegin, kEnd);
-        QVERIFY(!other.page->ChartPane()->isVisibleTo(other.page));
+        QVERIFY(!other.pane().isVisibleTo(other.page));
         QCOMPARE(boxes.messages(), QStringList());
     }
 
     // 打印 carries the chart under the table while it is shown, not else.
+    void printCarriesTheChart_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("text");  // of a row, printed either way
+        QTest::newRow("report page") << u"TfrmDaySale"_s << u"2026-03-31"_s;
+        QTest::newRow("stock") << u"TfrmViewStock"_s << u"可乐"_s;
+        QTest::newRow("receivables") << u"TfrmYsSum"_s << u"甲公司"_s;
+        QTest::newRow("payables") << u"TfrmYfSum"_s << u"丙厂"_s;
+    }
+
     void printCarriesTheChart()
     {
+        QFETCH(QString, cls);
+        QFETCH(QString, text);
         open(u"sqlite"_s);
         const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
         for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
             QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
         ModalDriver driver;
-        Opened o = OpenPage(u"TfrmDaySale"_s, kBegin, kEnd);
+        Opened o = OpenPage(cls, kBegin, kEnd);
         QVERIFY(o.page);
         auto imagesIn = [&](bool shown) {
-            if (o.page->ChartPane()->isVisibleTo(o.page) != shown)
-                o.page->btnChart->click();
+            if (o.pane().isVisibleTo(o.page) != shown)
+                o.chart->Button()->click();
             const QString pdf = fx_->app().file(shown ? u"with.pdf"_s : u"without.pdf"_s);
             driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
-            o.page->btnPrint->click();
+            o.button(u"btnPrint"_s)->click();
             if (!QFile::exists(pdf))
                 return -1;
             QProcess p;
@@ -490,10 +609,10 @@ private Q_SLOTS:
             return int(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size()) - 2;
         };
         QCOMPARE(imagesIn(false), 0);
-        QVERIFY(PdfText(fx_->app().file(u"without.pdf"_s)).contains(u"2026-03-01"_s));
+        QVERIFY(PdfText(fx_->app().file(u"without.pdf"_s)).contains(text));
         QCOMPARE(imagesIn(true), 1);
-        const QString text = PdfText(fx_->app().file(u"with.pdf"_s));
-        QVERIFY2(text.contains(u"2026-03-31"_s), qPrintable(text));
+        const QString printed = PdfText(fx_->app().file(u"with.pdf"_s));
+        QVERIFY2(printed.contains(text), qPrintable(printed));
     }
 
     // The exported workbook of a page showing its chart holds a native chart
@@ -509,6 +628,10 @@ private Q_SLOTS:
         QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"商品名称"_s << u"商品利润"_s << u""_s << true;
         // The class column is not shown: written after the exported ones.
         QTest::newRow("classes") << u"TfrmInOutSum"_s << u"一级类别"_s << u"入库总金额"_s << u""_s << false;
+        QTest::newRow("stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u"库存金额"_s << u""_s << false;
+        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"本帐户余额"_s << u""_s
+                                       << false;
+        QTest::newRow("receivables") << u"TfrmYsSum"_s << u"往来单位名称"_s << u"本期应收余额"_s << u""_s << false;
     }
 
     void workbookChart()
@@ -525,23 +648,23 @@ private Q_SLOTS:
         const QString file = fx_->app().file(u"chart.xlsx"_s);
 
         // Hidden: no chart in the workbook.
-        QVERIFY(GridToExcel(o.page->DBGrid, &o.page->Rows(), o.page->windowTitle(), file, o.page->WorkbookAddition));
+        QVERIFY(GridToExcel(o.grid, &o.rows(), o.page->windowTitle(), file, o.page->WorkbookAddition));
         QVERIFY(ZipPart(file, u"xl/charts/chart1.xml"_s).isEmpty());
         QFile::remove(file);
 
-        o.page->btnChart->click();
-        QVERIFY(GridToExcel(o.page->DBGrid, &o.page->Rows(), o.page->windowTitle(), file, o.page->WorkbookAddition));
+        o.chart->Button()->click();
+        QVERIFY(GridToExcel(o.grid, &o.rows(), o.page->windowTitle(), file, o.page->WorkbookAddition));
         const QString chart = QString::fromUtf8(ZipPart(file, u"xl/charts/chart1.xml"_s));
         QVERIFY2(chart.contains(u"<c:barChart>"_s), qPrintable(chart.left(400)));
         // Categories and values from the sums' sheet, one row per bar.
-        const int n = int(o.page->ChartPane()->Data().categories.size());
+        const int n = int(o.pane().Data().categories.size());
         QVERIFY2(chart.contains(u"<c:f>'图表数据'!$A$2:$A$%1</c:f>"_s.arg(n + 1)), qPrintable(chart));
         QVERIFY2(chart.contains(u"<c:f>'图表数据'!$B$2:$B$%1</c:f>"_s.arg(n + 1)), qPrintable(chart));
         QCOMPARE(!ZipPart(file, u"xl/charts/chart2.xml"_s).isEmpty(), rates);
 
         // The sums read the exported sheet's cells: the columns where the
         // grid shows them (or after them), the rows of every record.
-        const DataGrid& grid = *o.page->DBGrid;
+        const DataGrid& grid = *o.grid;
         const QList<int> shown = grid.VisibleColumns();
         auto letter = [&](const QString& title) {
             int c = int(shown.size());
@@ -551,7 +674,7 @@ private Q_SLOTS:
             return QString(QChar(u'A' + c % 26)).prepend(c >= 26 ? QString(QChar(u'A' + c / 26 - 1)) : QString());
         };
         const QString sheet = u"'"_s + o.page->windowTitle().trimmed() + u"'!"_s;
-        const int last = o.page->Rows().RecordCount() + 1;
+        const int last = o.rows().RecordCount() + 1;
         auto range = [&](const QString& title) {
             return sheet + u"$%1$2:$%1$%2"_s.arg(letter(title)).arg(last);
         };
@@ -563,6 +686,34 @@ private Q_SLOTS:
         xmlWant.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
         QVERIFY2(sums.contains(xmlWant), qPrintable(want + u"\n"_s + sums.left(2000)));
         QCOMPARE(boxes.messages(), QStringList());
+    }
+
+    // 取消 while the stock view reads puts back the rows it showed, and the
+    // chart drawn from them; the next refresh shows what is stored.
+    void stockRefreshCancelled()
+    {
+        open(u"sqlite"_s);
+        ModalDriver boxes;
+        Opened o = OpenPage(u"TfrmViewStock"_s, kBegin, kEnd);
+        QVERIFY(o.page);
+        o.chart->Button()->click();
+        const TFigures before = Figures(o.pane().Data());
+        QCOMPARE(o.rows().RecordCount(), 3);
+        dm->ADOCon.Execute(u"UPDATE ZlSpInfo SET SpCount = 0"_s);
+
+        TProgress::SetPollHook([](TProgress& p) { p.Cancel(); });
+        o.refresh();
+        TProgress::SetPollHook({});
+        QCOMPARE(boxes.messages(), QStringList{kCancelledText});
+        QCOMPARE(o.rows().RecordCount(), 3);
+        QCOMPARE(o.rows().FieldAt(0, u"SpMoney"_s).AsMoney(), Money::FromDouble(25).value());
+        QVERIFY2(Same(Figures(o.pane().Data()), before), qPrintable(Text(Figures(o.pane().Data()))));
+
+        o.refresh();
+        QCOMPARE(o.rows().RecordCount(), 3);
+        QVERIFY2(Same(Figures(o.pane().Data()), Figures(u"饮料=0;食品=0;未分类=0"_s)),
+                 qPrintable(Text(Figures(o.pane().Data()))));
+        QCOMPARE(boxes.messages(), QStringList{kCancelledText});
     }
 };
 
