@@ -105,7 +105,7 @@ void engines()
 
 class SchemaUpgradeTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { gDBType = DB_SQLITE; }
 
     // A new account set records the schema's version, so it is never

@@ -62,7 +62,7 @@ class ReportPlansTest : public QObject {
     TAdoConnection* con_ = nullptr;
 
 
-private slots:
+private Q_SLOTS:
     // Every page over the sales reads a month's documents from the header's
     // date index and only their lines, by document number: never a scan of
     // all the lines stored.
