@@ -10,6 +10,8 @@
 //   jxc_bench generate --engine sqlite --file /tmp/big.MDB --lines-total 1000000 --months 24
 //   jxc_bench run      --engine sqlite --file /tmp/bench.MDB
 //   jxc_bench reports  --engine sqlite --file /tmp/big.MDB  (the recount and the reports only)
+//   jxc_bench plans    --engine pg --database jxc_bench    (every report page's plan; --shape before:
+//                                                           the queries' earlier shape)
 //   jxc_bench screens  --engine sqlite --file /tmp/big.MDB  (every report page's first screen,
 //                                                           QT_QPA_PLATFORM=offscreen)
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
@@ -52,6 +54,7 @@
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/Money.h"
+#include "core/db/QueryPlan.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
@@ -121,6 +124,7 @@ struct Options {
     int warmup = 3;
     quint32 seed = 20261216;
     QString only; // reports and screens: only the pages whose class name holds this
+    bool before = false; // reports, plans: the report queries in the shape they had before (asBefore)
 };
 
 void out(const QString& s) { std::fputs(qPrintable(s + u'\n'), stdout), std::fflush(stdout); }
@@ -1413,6 +1417,79 @@ void reportTargeted(const Targeted& x)
 // registered report page's query for its start period and for twelve
 // months, read into its record set, beside the same text and values read
 // bare; the peak memory of the whole history of the in/out detail.
+// The shape the report queries had before the server read the lines of
+// the period's documents by number and the goods details joined the goods
+// for the class filter only: every member the plain join of its header and
+// lines, the goods always joined. `--shape before` times and explains the
+// pages in it, beside the program's own.
+void asBefore(TReportDef& d)
+{
+    const auto plain = [](TReportSource& s) {
+        s.documents.clear();
+        s.documentLines.clear();
+        if (s.filterJoin) {
+            s.from += u", "_s + s.filterJoin->table;
+            s.join += (s.join.isEmpty() ? QString() : u" AND "_s) + s.filterJoin->condition;
+            s.select += u", "_s + s.filterJoin->select;
+            s.filterJoin.reset();
+        }
+    };
+    for (TReportSource& s : d.sources)
+        plain(s);
+    for (TReportKind& k : d.kinds)
+        for (TReportSource& s : k.sources)
+            plain(s);
+    for (TReportGrouping& g : d.groupings) {
+        g.documents.clear();
+        g.documentLines.clear();
+    }
+}
+
+// The periods a page is timed and explained for: its start period (this
+// month; this year for a yearly page), and the twelve months up to today.
+std::vector<std::pair<QString, TReportPeriod>> pagePeriods(const TReportDef& def, const QDate& today)
+{
+    if (def.period == TDefaultPeriod::None)
+        return {{u"no period"_s, {}}};
+    return {{def.period == TDefaultPeriod::CurrentYear ? u"this year"_s : u"this month"_s,
+             DefaultPeriod(def.period, today)},
+            {u"12 months"_s, {today.addMonths(-12).addDays(1), today}}};
+}
+
+// The plan of every report page's query for its periods, as the engine
+// runs it: EXPLAIN ANALYZE on the server (with the settings in force,
+// printed first), EXPLAIN QUERY PLAN on SQLite.
+void runPlans(const Options& o, TAdoConnection& con)
+{
+    const bool server = con.DBType() == 929;
+    if (server)
+        out(u"random_page_cost %1, work_mem %2, effective_cache_size %3"_s.arg(
+            con.Scalar(u"SELECT current_setting('random_page_cost')"_s).toString(),
+            con.Scalar(u"SELECT current_setting('work_mem')"_s).toString(),
+            con.Scalar(u"SELECT current_setting('effective_cache_size')"_s).toString()));
+    else
+        out(u"SQLite "_s + con.Scalar(u"SELECT sqlite_version()"_s).toString());
+    out(o.before ? u"query shape: before (plain joins, the goods always joined)"_s : u"query shape: the program's"_s);
+    const QMap<QString, TReportDefFactory> pages = RegisteredReports();
+    const SqlDialect dialect(con.DBType());
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        if (!it.key().contains(o.only))
+            continue;
+        TReportDef def = it.value()();
+        if (o.before)
+            asBefore(def);
+        for (const auto& [label, period] : pagePeriods(def, QDate::currentDate())) {
+            TReportChoices c;
+            c.period = period;
+            out(QString());
+            out(u"== "_s + it.key() + u", "_s + label);
+            const TReportSql q = ReportQuery(def, c, dialect);
+            for (const QString& line : QueryPlan(con, q.sql, q.params, true))
+                out(line);
+        }
+    }
+}
+
 void runReports(const Options& o, TAdoConnection& con)
 {
     out(QString());
@@ -1441,7 +1518,9 @@ void runReports(const Options& o, TAdoConnection& con)
     for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
         if (!it.key().contains(o.only))
             continue;
-        const TReportDef def = it.value()();
+        TReportDef def = it.value()();
+        if (o.before)
+            asBefore(def);
         TRecordSet local;
         TRecordSet* shared = def.recordSet.isEmpty() ? nullptr : dm->FindRecordSet(def.recordSet);
         TRecordSet& rs = shared ? *shared : local;
@@ -1459,14 +1538,7 @@ void runReports(const Options& o, TAdoConnection& con)
             }
             rs.Close();
         }
-        std::vector<std::pair<QString, TReportPeriod>> periods;
-        if (def.period == TDefaultPeriod::None)
-            periods.push_back({u"no period"_s, {}});
-        else
-            periods = {{def.period == TDefaultPeriod::CurrentYear ? u"this year"_s : u"this month"_s,
-                        DefaultPeriod(def.period, today)},
-                       {u"12 months"_s, {today.addMonths(-12).addDays(1), today}}};
-        for (const auto& [label, period] : periods) {
+        for (const auto& [label, period] : pagePeriods(def, today)) {
             TReportChoices c;
             c.period = period;
             const TReportSql q = ReportQuery(def, c, dialect);
@@ -2010,22 +2082,27 @@ void run(const Options& o)
         all.push_back(st);
     }
 
-    // A month's search of the list: last month, every state, no field.
+    // A month's search of the list: last month, every state, no field. The
+    // layer is what the list's search does: the text read into the list's
+    // record set (its typed fields and its pay fields worked out on each
+    // row) and the kind's money formats set; the bare form reads the same
+    // text and values through QSqlQuery and keeps every value of every row.
     const QDate lastMonth = QDate::currentDate().addMonths(-1);
     TSearchObj s;
     s.FBeginDate = QDate(lastMonth.year(), lastMonth.month(), 1).toString(u"yyyy-MM-dd"_s);
     s.FEndDate = QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth()).toString(u"yyyy-MM-dd"_s);
     TRecordSet& rs = dm->dsQryCKJH1;
     const TListQuery q = TradingListQuery(Tdm::SQLOf(rs), s, -1);
-    int listed = 0, bareListed = 0;
+    int listed = 0, bareListed = 0, listFields = 0;
     Series list{u"month's list search"_s, {}, {}};
     timeRounds(list, o.repeat, o.warmup, con,
                {[&](int) {
                     rs.Close();
                     rs.Open(con, q.sql, q.params);
-                    for (const char* f : {"BillMoney", "GetedMoney", "NotGetMoney", "GetPay", "NoPay", "BillQty"})
-                        rs.SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
+                    for (const QString& f : kind.moneyColumns)
+                        rs.SetDisplayFormat(f, gMoneySet);
                     listed = rs.RecordCount();
+                    listFields = rs.FieldCount();
                 },
                 [&](int) { bareListed = bareList(con, q); }});
     rs.Close();
@@ -2057,7 +2134,13 @@ void run(const Options& o)
     for (const Series& x : all)
         report(x);
     out(QString());
-    out(u"list rows: %1 (bare %2), %3 to %4"_s.arg(listed).arg(bareListed).arg(s.FBeginDate, s.FEndDate));
+    out(u"list search: the purchases of %1 to %2, %3 rows (bare %4) of %5 values each (%6 columns read, the "
+        "record set adding GetPay and NoPay), read into the list's record set (layer) and through QSqlQuery (bare)"_s
+            .arg(s.FBeginDate, s.FEndDate)
+            .arg(listed)
+            .arg(bareListed)
+            .arg(listFields)
+            .arg(listFields - 2));
     out(u"load average at start %1, at end %2"_s.arg(load0, loadAverage()));
     runReports(o, con);
 }
@@ -2077,8 +2160,9 @@ int main(int argc, char** argv)
     p.setApplicationDescription(u"Benchmarks of saving, reviewing and listing goods documents, of the stock recount "
                                 "and the report pages, and their account sets."_s);
     p.addHelpOption();
-    p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | screens (the first "
-                                          "screen of every report page, file account sets) | all (generate, then run)"_s);
+    p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
+                                          "plan of every report page's query) | screens (the first screen of every report "
+                                          "page, file account sets) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -2095,14 +2179,19 @@ int main(int argc, char** argv)
     const QCommandLineOption warmup(u"warmup"_s, u"untimed rounds first"_s, u"n"_s, u"3"_s);
     const QCommandLineOption only(u"only"_s, u"reports, screens: only the pages whose class name holds this"_s,
                                   u"text"_s);
+    const QCommandLineOption shape(u"shape"_s,
+                                   u"reports, plans: \"before\" for the report queries as they were before the server "
+                                   "read the lines by document and the goods details joined the goods for the class "
+                                   "filter only"_s,
+                                   u"shape"_s, u"program"_s);
     for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &linesTotal, &months, &repeat,
-                                        &warmup, &only})
+                                        &warmup, &only, &shape})
         p.addOption(*x);
     p.process(app);
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"screens"_s || command == u"all"_s))
+                            command == u"plans"_s || command == u"screens"_s || command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -2118,6 +2207,7 @@ int main(int argc, char** argv)
     o.repeat = std::max(1, p.value(repeat).toInt());
     o.warmup = std::max(0, p.value(warmup).toInt());
     o.only = p.value(only);
+    o.before = p.value(shape) == u"before"_s;
     if (o.engine == 929 && qEnvironmentVariableIsEmpty("JXC_PG_PORT")) {
         std::fputs("no server: set JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER, JXC_PG_PASSWORD (scripts/pg start)\n",
                    stderr);
@@ -2128,11 +2218,14 @@ int main(int argc, char** argv)
             generate(o);
         if (command == u"screens"_s) {
             runScreens(o);
-        } else if (command == u"reports"_s) {
+        } else if (command == u"reports"_s || command == u"plans"_s) {
             gDBType = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
-            runReports(o, dm->ADOCon);
+            if (command == u"plans"_s)
+                runPlans(o, dm->ADOCon);
+            else
+                runReports(o, dm->ADOCon);
             delete dm;
             dm = nullptr;
         } else if (command != u"generate"_s) {

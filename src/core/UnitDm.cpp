@@ -8,6 +8,7 @@
 #include "core/Startup.h"
 #include "core/UnitMsgDialog.h"
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/AccountSetUpgrade.h"
 #include "core/db/EngineChecks.h"
 #include "core/UnitProcess.h"
 
@@ -43,6 +44,17 @@ void checkAccountSetSchema(TAdoConnection& con, const QString& lead)
     const QString gaps = DescribeSchemaGaps(AccountSetSchemaGaps(con));
     if (!gaps.isEmpty())
         throw EDatabaseError(lead + QStringLiteral("（") + gaps + QStringLiteral("）。"));
+}
+// Brings an account set of an earlier version up to this program's schema.
+// The set passed the schema check, so it works without the upgrade (its
+// reports only slower): a failure is said, and the start goes on.
+void upgradeAccountSet(TAdoConnection& con)
+{
+    try {
+        UpgradeAccountSet(con);
+    } catch (const EDatabaseError& e) {
+        ShowWarning(QStringLiteral("账套结构升级失败，本次按原结构打开，报表可能较慢：") + u'\n' + e.Message());
+    }
 }
 } // namespace
 
@@ -148,6 +160,7 @@ bool Tdm::openAccountSet()
             return false;
         }
     }
+    upgradeAccountSet(ADOCon);
     // An account set that cannot be written opens for viewing; say so now,
     // not after a whole document has been typed.
     if (gDBType != DB_SERVER)

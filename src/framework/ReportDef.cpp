@@ -63,6 +63,13 @@ TReportSource ReportSource(const QString& select, const QString& from, const QSt
     return s;
 }
 
+TReportSource DocumentLines(const QString& headerTable, const QString& lineTable, TReportSource source)
+{
+    source.documents = headerTable;
+    source.documentLines = lineTable;
+    return source;
+}
+
 const std::vector<TReportColumn>& TReportDef::ColumnsFor(int grouping) const
 {
     if (grouping >= 0 && size_t(grouping) < groupings.size() && !groupings[size_t(grouping)].gridColumns.empty())
@@ -191,29 +198,67 @@ QString DatePartOf(TDatePart part, const QString& column, const SqlDialect& dial
     return {};
 }
 
+// The value of a filter the panel applies to `src`, if it applies one.
+std::optional<QString> AppliedFilter(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
+                                     size_t index)
+{
+    const TReportFilter& f = def.filters[index];
+    if (src.without.contains(f.comboName))
+        return std::nullopt;
+    const auto it = choices.filters.constFind(f.comboName);
+    if (it == choices.filters.constEnd())
+        return std::nullopt;
+    return FilterValue(f, *it);
+}
+
+// True when the source's filter join is needed: one of its filters applies.
+bool FilterJoinNeeded(const TReportDef& def, const TReportSource& src, const TReportChoices& choices)
+{
+    if (!src.filterJoin)
+        return false;
+    for (size_t i = 0; i < def.filters.size(); ++i)
+        if (src.filterJoin->forFilters.contains(def.filters[i].comboName) && AppliedFilter(def, src, choices, i))
+            return true;
+    return false;
+}
+
+// True when the server reads the source's lines by document: for a period
+// of up to two months, where the period's documents are few beside all the
+// lines stored. Over a longer one the planner weighs reading every line
+// against looking each document's up, as its cost settings say.
+bool LinesByDocument(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
+                     const SqlDialect& dialect)
+{
+    return dialect.IsServer() && !src.documents.isEmpty() && def.period != TDefaultPeriod::None &&
+           choices.period.begin.isValid() && choices.period.end.isValid() &&
+           choices.period.begin.daysTo(choices.period.end) < 62;
+}
+
 // The WHERE text of one source; the values go into `params` under names
 // shared by every member (d1/d2, sh, f<index of the filter>).
-QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportChoices& choices, TParams& params)
+QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
+                const SqlDialect& dialect, TParams& params)
 {
     QStringList conds;
-    if (!src.join.isEmpty())
+    // Lines read by document are joined in the FROM already.
+    if (!src.join.isEmpty() && !LinesByDocument(def, src, choices, dialect))
         conds << src.join;
+    if (src.filterJoin) {
+        const QString& c = FilterJoinNeeded(def, src, choices) ? src.filterJoin->condition
+                                                               : src.filterJoin->conditionWithout;
+        if (!c.isEmpty())
+            conds << c;
+    }
     if (def.period != TDefaultPeriod::None) {
         conds << SqlDialect::Period(src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {
-        const TReportFilter& f = def.filters[i];
-        if (src.without.contains(f.comboName))
-            continue;
-        const auto it = choices.filters.constFind(f.comboName);
-        if (it == choices.filters.constEnd())
-            continue;
-        const std::optional<QString> value = FilterValue(f, *it);
+        const std::optional<QString> value = AppliedFilter(def, src, choices, i);
         if (!value)
             continue;
         const QString name = u"f"_s + QString::number(i);
-        conds << f.column + u" = :"_s + name;
+        conds << def.filters[i].column + u" = :"_s + name;
         params.insert(name, *value);
     }
     TReviewState review = TReviewState::All;
@@ -229,9 +274,24 @@ QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportCh
 }
 
 QString SelectOf(const TReportDef& def, const TReportSource& src, const QString& select, const TReportChoices& choices,
-                 TParams& params, const QString& groupBy)
+                 const SqlDialect& dialect, TParams& params, const QString& groupBy)
 {
-    QString sql = u"SELECT "_s + select + u" FROM "_s + src.from + WhereOf(def, src, choices, params);
+    QString columns = select;
+    QString from = src.from;
+    // OFFSET 0 keeps the subquery from being merged into the join, which
+    // would leave the planner free to read all the lines and hash them.
+    if (LinesByDocument(def, src, choices, dialect))
+        from = src.documents + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + src.documentLines +
+               u" b WHERE b.BillCode = a.BillCode OFFSET 0) b"_s;
+    if (src.filterJoin) {
+        const bool joined = FilterJoinNeeded(def, src, choices);
+        const QString extra = joined ? src.filterJoin->select : src.filterJoin->selectWithout;
+        if (!extra.isEmpty())
+            columns += u", "_s + extra;
+        if (joined)
+            from += u", "_s + src.filterJoin->table;
+    }
+    QString sql = u"SELECT "_s + columns + u" FROM "_s + from + WhereOf(def, src, choices, dialect, params);
     if (!groupBy.isEmpty())
         sql += u" GROUP BY "_s + groupBy;
     return sql;
@@ -250,7 +310,7 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
     if (sources.size() > 1 || !def.unionSelect.isEmpty()) {
         QStringList members;
         for (const TReportSource& src : sources)
-            members << SelectOf(def, src, src.select, choices, q.params, src.groupBy);
+            members << SelectOf(def, src, src.select, choices, dialect, q.params, src.groupBy);
         const QString joined = members.join(u" UNION ALL "_s);
         q.sql = def.unionSelect.isEmpty() ? joined : def.unionSelect.arg(joined);
         return q;
@@ -266,6 +326,8 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
         if (!g.from.isEmpty()) {
             src.from = g.from;
             src.join = g.join;
+            src.documents = g.documents;
+            src.documentLines = g.documentLines;
         }
         if (g.datePart != TDatePart::None) {
             const QString part = DatePartOf(g.datePart, src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn,
@@ -276,7 +338,7 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
         by << g.columns;
         groupBy = by.join(u", "_s);
     }
-    q.sql = SelectOf(def, src, select, choices, q.params, groupBy);
+    q.sql = SelectOf(def, src, select, choices, dialect, q.params, groupBy);
     return q;
 }
 

@@ -79,6 +79,7 @@ struct TReportGrouping {
     // grouping over header totals reads the header alone).
     QString from;
     QString join;
+    QString documents, documentLines;  // with `from`: as in TReportSource
     // Not empty: the grid's columns under this grouping (the page rebuilds
     // its columns at each refresh), else the descriptor's.
     std::vector<TReportColumn> gridColumns;
@@ -95,6 +96,30 @@ struct TReportSource {
     QString reviewColumn;  // empty: the descriptor's review column
     // Filters (by combo name) this member does not know; left out of it.
     QStringList without;
+    // The documents whose lines the member reads, when `from` is just their
+    // header (alias a) and lines (alias b) joined by the document number:
+    // the header table ("SXCH") and the lines table ("SXCH_2"). On the
+    // server, for a period of up to two months, the lines are then read as
+    // each document's own, through the lines' index on the number (a LATERAL
+    // subquery the planner keeps as it is), so that a month reads its
+    // documents from the date index and only their lines, never every line
+    // stored, whatever the planner's cost settings.
+    QString documents, documentLines;
+    // A table joined only for a filter: while one of the filters
+    // `forFilters` (combo names) applies, `table` follows the FROM,
+    // `condition` the joining condition and `select` the column list;
+    // otherwise the column list ends with `selectWithout` and the conditions
+    // take `conditionWithout` (the rows the join would keep, asked of the
+    // table's key alone).
+    struct TFilterJoin {
+        QString table;            // "ZlSpInfo c"
+        QString condition;        // "b.SpCode = c.SpCode"
+        QString select;           // "c.SpClass"
+        QString selectWithout;    // "NULL AS SpClass"
+        QString conditionWithout; // "EXISTS (SELECT 1 FROM ZlSpInfo c WHERE c.SpCode = b.SpCode)"
+        QStringList forFilters;   // {"cbbClass"}
+    };
+    std::optional<TFilterJoin> filterJoin;
 };
 
 // An option of the kind choice (the radios btnSXCH / btnSXTH): each reads
@@ -216,6 +241,8 @@ TReportFilter ReportFilter(const QString& column, const QString& check, const QS
 // A source from its column list, FROM, joining condition and own grouping.
 TReportSource ReportSource(const QString& select, const QString& from, const QString& join = {},
                            const QString& groupBy = {});
+// `source` with its `documents` and `documentLines`.
+TReportSource DocumentLines(const QString& headerTable, const QString& lineTable, TReportSource source);
 
 // The value a filter compares: the code before the first ")" for partners
 // and classes (empty without one), else the trimmed text. Empty: the

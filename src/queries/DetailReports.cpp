@@ -225,11 +225,17 @@ TReportDef GoodsDetailReport(TTradingKindId kind)
                                 {u"p"_s, Utf8(m->price)},       {u"m"_s, Utf8(m->amount)},
                                 {u"t"_s, Utf8(m->typeTitle)},
                                 {u"C"_s, m->contacts ? *m->contacts : QString()}};
-    // The goods' class: selected for the class filter, not shown.
-    const std::vector<TColumnEntry> columns = ParseColumns(*m->columns + u";-c.SpClass=所属类别"_s, vars);
-    TReportDef d = DetailDef(Utf8(m->name), Utf8(m->recordSet), Utf8(m->caption), columns,
-                             k.headerTable + u" a, "_s + k.lineTable + u" b, ZlSpInfo c"_s,
-                             u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s);
+    TReportDef d = DetailDef(Utf8(m->name), Utf8(m->recordSet), Utf8(m->caption), ParseColumns(*m->columns, vars),
+                             k.headerTable + u" a, "_s + k.lineTable + u" b"_s, u"a.BillCode = b.BillCode"_s);
+    d.sources.front() = DocumentLines(k.headerTable, k.lineTable, d.sources.front());
+    // The goods' class, hidden: the goods are joined for the class filter
+    // only (the lines keep every other field the page shows). Without it
+    // the goods' key alone keeps out the lines of goods deleted since, as
+    // the join does.
+    d.columns.push_back(ReportColumn(u"SpClass"_s, u"所属类别"_s, TFieldKind::Integer, TReportFormat::None, false, false));
+    d.sources.front().filterJoin = TReportSource::TFilterJoin{
+        u"ZlSpInfo c"_s, u"b.SpCode = c.SpCode"_s, u"c.SpClass"_s, u"NULL AS SpClass"_s,
+        u"EXISTS (SELECT 1 FROM ZlSpInfo c WHERE c.SpCode = b.SpCode)"_s, {u"cbbClass"_s}};
     if (*m->partner)
         d.filters.push_back(
             ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, Utf8(m->partnerFilter), TPickerKind::Partner));
@@ -258,6 +264,7 @@ TReportDef MoneyDetailReport(TMoneyKindId kind)
                              ParseColumns(*m->columns, vars),
                              k.headerTable + u" a INNER JOIN "_s + k.lineTable + u" b ON a.BillCode = b.BillCode"_s,
                              QString());
+    d.sources.front() = DocumentLines(k.headerTable, k.lineTable, d.sources.front());
     const bool settles = *m->partner != 0;
     if (settles)
         d.filters.push_back(

@@ -43,6 +43,8 @@ TReportSource MoveSource(const TStockMoveKind& k, const QString& select, const Q
     TReportSource s = ReportSource(select, StockMoveFrom(k, u"a"_s, u"b"_s), QString(), groupBy);
     s.dateColumn = u"a."_s + k.dateColumn;
     s.reviewColumn = u"a.IsSH"_s;
+    s.documents = k.headerTable;
+    s.documentLines = k.lineTable;
     return s;
 }
 

@@ -24,12 +24,12 @@ const QString kGoodsGroup = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
 TReportSource PeriodSource(const QString& table, bool negated, const QString& periodColumns,
                            const QString& groupBy)
 {
-    return ReportSource(periodColumns +
+    return DocumentLines(table, table + u"_2"_s, ReportSource(periodColumns +
                             u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
                             "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
                             Sum(u"b.SpQty"_s, negated) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, negated) +
                             u" AS \"总销售金额\""_s,
-                        table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy);
+                        table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
 }
 
 } // namespace
@@ -120,10 +120,11 @@ TReportDef CustomSaleReport()
     d.columns = {TitledColumn(u"客户简码"_s), TitledColumn(u"客户名称"_s), CountSumColumn(u"销售量"_s),
                  MoneySumColumn(u"销售额"_s)};
     const auto source = [](const QString& table, bool negated) {
-        return ReportSource(u"a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", "_s + Sum(u"b.SpQty"_s, negated) +
-                                u" AS \"销售量\", "_s + Sum(u"b.SpMoney"_s, negated) + u" AS \"销售额\""_s,
-                            table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s,
-                            u"a.UnitCode, a.TheUnit"_s);
+        return DocumentLines(table, table + u"_2"_s, ReportSource(u"a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", "_s +
+                                                     Sum(u"b.SpQty"_s, negated) + u" AS \"销售量\", "_s +
+                                                     Sum(u"b.SpMoney"_s, negated) + u" AS \"销售额\""_s,
+                                                 table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s,
+                                                 u"a.UnitCode, a.TheUnit"_s));
     };
     d.kindsCaption = u"客户销售排行榜类型"_s;
     d.kinds = {Kind(u"btnSXCH"_s, u"客户销售出货排行榜"_s, source(u"SXCH"_s, false)),
@@ -157,9 +158,10 @@ TReportDef SalesProfitReport()
     // Each member takes the period and the review state on its own header;
     // the returns are negated, so the sums are the net figures.
     const QString lines = u"b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, "_s;
-    d.sources = {ReportSource(lines + u"b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s),
-                 ReportSource(lines + u"0 - b.SpQty AS SpQty, 0 - b.SpMoney AS SpMoney"_s, u"SXTH a, SXTH_2 b"_s,
-                              u"a.BillCode = b.BillCode"_s)};
+    d.sources = {DocumentLines(u"SXCH"_s, u"SXCH_2"_s, ReportSource(lines + u"b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b"_s,
+                                                       u"a.BillCode = b.BillCode"_s)),
+                 DocumentLines(u"SXTH"_s, u"SXTH_2"_s, ReportSource(lines + u"0 - b.SpQty AS SpQty, 0 - b.SpMoney AS SpMoney"_s,
+                                                       u"SXTH a, SXTH_2 b"_s, u"a.BillCode = b.BillCode"_s))};
     // The net quantity is summed as bigint for MMUL (PostgreSQL's SUM of
     // bigint is numeric); a goods missing from ZlSpInfo has no cost, so its
     // cost and profit stay NULL.

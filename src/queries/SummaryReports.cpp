@@ -108,6 +108,10 @@ TReportDef SummaryReport(TSummaryKindId kind)
                 g.columns << c.expr;
         g.from = def.headerOnly ? header + u" a"_s
                                 : header + u" a INNER JOIN "_s + lines + u" b ON a.BillCode = b.BillCode"_s;
+        if (!def.headerOnly) {
+            g.documents = header;
+            g.documentLines = lines;
+        }
         g.gridColumns = ColumnsOf(columns);
         d.groupings.push_back(g);
     }

@@ -318,6 +318,15 @@ private Q_SLOTS:
         QVERIFY(rules.contains(QRegularExpression(u"host\\s+all\\s+all\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s)));
         QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"127.0.0.1"_s);
 
+        // Each session of the program's databases plans for solid-state
+        // disks and sorts a year's in/out summary in memory.
+        for (const QString& db : {u"MutilDB"_s, u"默认账套"_s, u"分店"_s}) {
+            TAdoConnection session;
+            session.Open(as(db));
+            QCOMPARE(session.Scalar(u"SHOW random_page_cost"_s).toString(), u"1.1"_s);
+            QCOMPARE(session.Scalar(u"SHOW work_mem"_s).toString(), u"64MB"_s);
+        }
+
         // The backup through the program's role, and its restore.
         const QString file = folder_ + u"/Backup/默认账套_Dbak20260102030405.Bak"_s;
         list.Exec(u"SELECT backup_account_set(:a, :f)"_s, {{u"a"_s, u"默认账套"_s}, {u"f"_s, file}});

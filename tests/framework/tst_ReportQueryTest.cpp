@@ -24,8 +24,13 @@ TReportDef SaleDetail()
     TReportDef d;
     d.formName = u"frmSXCHDetail"_s;
     d.caption = u"销售出库明细报表"_s;
-    d.sources = {ReportSource(u"a.BillCode, b.SpCode, b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b, ZlSpInfo c"_s,
-                        u"a.BillCode = b.BillCode AND b.SpCode = c.SpCode"_s)};
+    // The lines of the documents, the goods joined for the class filter only.
+    d.sources = {DocumentLines(u"SXCH"_s, u"SXCH_2"_s,
+                               ReportSource(u"a.BillCode, b.SpCode, b.SpQty, b.SpMoney"_s, u"SXCH a, SXCH_2 b"_s,
+                                            u"a.BillCode = b.BillCode"_s))};
+    d.sources[0].filterJoin = TReportSource::TFilterJoin{
+        u"ZlSpInfo c"_s, u"b.SpCode = c.SpCode"_s, u"c.SpClass"_s, u"NULL AS SpClass"_s,
+        u"EXISTS (SELECT 1 FROM ZlSpInfo c WHERE c.SpCode = b.SpCode)"_s, {u"cbbClass"_s}};
     d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"客户名称"_s, TPickerKind::Partner),
                  ReportFilter(u"a.SXMan"_s, u"btnMan"_s, u"cbbMan"_s, u"经  手  人"_s, TPickerKind::Handler),
                  ReportFilter(u"b.SpName"_s, u"btnSpName"_s, u"cbbSpName"_s, u"商品名称"_s, TPickerKind::GoodsName),
@@ -134,9 +139,12 @@ private Q_SLOTS:
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("binds");
-        const QString detailHead = u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney FROM SXCH a, SXCH_2 b, ZlSpInfo c "
-                                   "WHERE a.BillCode = b.BillCode AND b.SpCode = c.SpCode AND a.dDate >= :d1 AND "
-                                   "a.dDate < :d2"_s;
+        const QString detailHead = u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney, NULL AS SpClass FROM SXCH a, "
+                                   "SXCH_2 b WHERE a.BillCode = b.BillCode AND EXISTS (SELECT 1 FROM ZlSpInfo c WHERE "
+                                   "c.SpCode = b.SpCode) AND a.dDate >= :d1 AND a.dDate < :d2"_s;
+        // On the server the lines are each document's own, read by number.
+        const QString serverLines = u"SXCH a CROSS JOIN LATERAL (SELECT * FROM SXCH_2 b WHERE b.BillCode = a.BillCode "
+                                    "OFFSET 0) b"_s;
         const QString period = u"d1=2026-03-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         QTest::newRow("reviewed") << u"detail"_s << 326 << Choices(kBegin, kEnd) << detailHead + u" AND a.ISSH = :sh"_s
                                   << period + u" sh=1"_s;
@@ -152,8 +160,20 @@ private Q_SLOTS:
                        {{u"cbbClass"_s, u"2)饮料"_s}, {u"cbbMan"_s, u"  "_s}, {u"cbbUnit"_s, u" C1)甲)公司 "_s},
                         {u"cbbSpName"_s, u" 甲'50%_ "_s}},
                        TReviewState::All)
-            << detailHead + u" AND a.UnitCode = :f0 AND b.SpName = :f2 AND c.SpClass = :f3"_s
+            << u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney, c.SpClass FROM "_s + serverLines +
+                   u", ZlSpInfo c WHERE b.SpCode = c.SpCode AND a.dDate >= :d1 AND "
+                   "a.dDate < :d2 AND a.UnitCode = :f0 AND b.SpName = :f2 AND c.SpClass = :f3"_s
             << period + u" f0=C1 f2=甲'50%_ f3=2"_s;
+        QTest::newRow("server without the class")
+            << u"detail"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::All)
+            << u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney, NULL AS SpClass FROM "_s + serverLines +
+                   u" WHERE EXISTS (SELECT 1 FROM ZlSpInfo c WHERE c.SpCode = b.SpCode) "
+                   "AND a.dDate >= :d1 AND a.dDate < :d2"_s
+            << period;
+        // Over a year the planner chooses how to read the lines.
+        QTest::newRow("server over a year")
+            << u"detail"_s << 929 << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, TReviewState::All)
+            << detailHead << u"d1=2026-01-01 00:00:00 d2=2027-01-01 00:00:00"_s;
         QTest::newRow("partner without )") << u"detail"_s << 326
                                            << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}, TReviewState::All)
                                            << detailHead + u" AND a.UnitCode = :f0"_s << period + u" f0="_s;

@@ -81,6 +81,10 @@ private Q_SLOTS:
         const QString goods = u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
                               "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s;
         const QString period = u"a.dDate >= :d1 AND a.dDate < :d2"_s;
+        // On the server each document's own lines, read by its number.
+        const auto lines = [](const QString& t) {
+            return t + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + t + u"_2 b WHERE b.BillCode = a.BillCode OFFSET 0) b"_s;
+        };
         // Filters in panel order, a blank one left out, the partner code
         // before the first ")", the review state bound.
         QTest::newRow("day sales filters")
@@ -98,8 +102,8 @@ private Q_SLOTS:
         QTest::newRow("month returns server")
             << u"month"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed, 1)
             << u"SELECT to_char(a.dDate, 'YYYY-MM') AS \"月份\", "_s + goods +
-                   u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH a, SXTH_2 b "
-                   "WHERE a.BillCode = b.BillCode AND "_s +
+                   u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM "_s + lines(u"SXTH"_s) +
+                   u" WHERE "_s +
                    period +
                    u" AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM'), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
@@ -116,7 +120,7 @@ private Q_SLOTS:
         QTest::newRow("ranking partner without )")
             << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
             << u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", SUM(b.SpQty) AS \"销售量\", "
-               "SUM(b.SpMoney) AS \"销售额\" FROM SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND "_s +
+               "SUM(b.SpMoney) AS \"销售额\" FROM "_s + lines(u"SXCH"_s) + u" WHERE "_s +
                    period + u" AND a.UnitCode = :f0 GROUP BY a.UnitCode, a.TheUnit"_s
             << kMarch + u" f0="_s;
         // Each member carries the period and the review state, whatever the
@@ -129,10 +133,10 @@ private Q_SLOTS:
                "MAX(k.SpCosPrice) AS \"平均成本\", "_s +
                    cost + u" AS \"销售总成本\", SUM(t.SpMoney) - "_s + cost +
                    u" AS \"商品利润\" FROM (SELECT b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, b.SpQty, "
-                   "b.SpMoney FROM SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND "_s +
+                   "b.SpMoney FROM "_s + lines(u"SXCH"_s) + u" WHERE "_s +
                    period +
                    u" AND a.ISSH = :sh UNION ALL SELECT b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, 0 - b.SpQty "
-                   "AS SpQty, 0 - b.SpMoney AS SpMoney FROM SXTH a, SXTH_2 b WHERE a.BillCode = b.BillCode AND "_s +
+                   "AS SpQty, 0 - b.SpMoney AS SpMoney FROM "_s + lines(u"SXTH"_s) + u" WHERE "_s +
                    period +
                    u" AND a.ISSH = :sh) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode GROUP BY t.SpCode, t.SpName, "
                    "t.SpKg, t.SpColor, t.SpDw"_s

@@ -1,6 +1,7 @@
 #include "core/db/AccountSetBuilder.h"
 
 #include "core/InstallSettings.h"
+#include "core/db/AccountSetUpgrade.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
 
@@ -319,6 +320,8 @@ void BuildDatabase(TAdoConnection& con, const QString& kind)
             for (const QString& s : schema.CreateStatements(t, con.DBType()))
                 con.Execute(s);
         insertFirstRows(con, kind);
+        if (kind == u"account")
+            RecordSchemaVersion(con);
         con.CommitTrans();
     } catch (...) {
         con.RollbackTrans();
@@ -444,6 +447,10 @@ QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con)
     CheckReadEnd(con, q);
     QList<TSchemaGap> gaps;
     for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType())) {
+        // Sets made before the version was kept lack its table; the upgrade
+        // after the check adds it.
+        if (t.name.compare(SchemaVersionTable, Qt::CaseInsensitive) == 0)
+            continue;
         const auto it = present.constFind(t.name.toLower());
         if (it == present.cend()) {
             gaps.append({t.name, {}});

@@ -31,7 +31,8 @@ QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
 // What the account set open on `con` (either engine) lacks of the tables
 // and columns the program reads and writes, in the schema's order: an open
 // succeeds on any SQLite file and on any database of the server, so the
-// start and the restore look before they use one.
+// start and the restore look before they use one. The schema version's
+// table is not asked for: the upgrade that follows the check adds it.
 struct TSchemaGap {
     QString table;
     QStringList columns; // the columns the table lacks; empty: the table is missing

@@ -187,6 +187,13 @@ Schema Schema::Parse(const QString& text)
             continue;
         QStringList w = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         const QString head = w[0].toLower();
+        if (head == u"version" && !cur) {
+            // Read by the account-set upgrade (AccountSetSchemaVersion).
+            bool ok = false;
+            if (w.size() != 2 || w[1].toInt(&ok) < 1 || !ok)
+                fail(ln, QStringLiteral("expected: version N (N >= 1)"));
+            continue;
+        }
         if (head == u"table") {
             if (w.size() != 3)
                 fail(ln, QStringLiteral("expected: table NAME DATABASE"));
@@ -284,6 +291,32 @@ const TTableDef* Schema::Table(const QString& name, const QString& database) con
 
 TFieldKind Schema::KindOfColumn(const QString& name, bool* known) const
 {
+    // A record set asks the program's own description about every column of
+    // every result it reads: its answers are worked out once, for every
+    // column name at the same time, and then looked up by the name.
+    if (this == &Instance()) {
+        struct TKnown {
+            TFieldKind kind;
+            bool agree;
+        };
+        static const QHash<QString, TKnown> kinds = [this] {
+            QHash<QString, TKnown> h;
+            for (const TTableDef& t : tables_)
+                for (const TColumnDef& c : t.columns) {
+                    const auto it = h.find(c.name.toLower());
+                    if (it == h.end())
+                        h.insert(c.name.toLower(), {c.kind, true});
+                    else if (it->kind != c.kind)
+                        it->agree = false;
+                }
+            return h;
+        }();
+        const auto it = kinds.constFind(name.toLower());
+        const bool ok = it != kinds.cend() && it->agree;
+        if (known)
+            *known = ok;
+        return ok ? it->kind : TFieldKind::Text;
+    }
     bool found = false;
     bool agree = true;
     TFieldKind kind = TFieldKind::Text;

@@ -1,0 +1,146 @@
+#include "core/db/AccountSetUpgrade.h"
+
+#include "core/db/AccountSetBuilder.h"
+#include "core/db/EngineChecks.h"
+#include "core/db/Schema.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace {
+
+bool versionTableExists(TAdoConnection& con)
+{
+    const QString sql = con.DBType() == 929
+                            ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema() AND table_name = lower(:sName)")
+                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                             "AND name = :sName COLLATE NOCASE");
+    return con.Scalar(sql, {{QStringLiteral("sName"), SchemaVersionTable}}).toInt() > 0;
+}
+
+const TTableDef& versionTableDef()
+{
+    const TTableDef* t = Schema::Instance().Table(SchemaVersionTable, QStringLiteral("account"));
+    if (!t)
+        throw EDatabaseError(QStringLiteral("程序的数据库结构描述中缺少表 ") + SchemaVersionTable);
+    return *t;
+}
+
+void writeVersion(TAdoConnection& con, int version)
+{
+    const TParams v{{QStringLiteral("nVersion"), version}};
+    if (con.Execute(QStringLiteral("UPDATE SysSchema SET Version = :nVersion"), v) == 0)
+        con.Execute(QStringLiteral("INSERT INTO SysSchema (Version) VALUES (:nVersion)"), v);
+}
+
+// The CREATE INDEX statements of the table's plain indexes, each leaving
+// an index of its name that exists as it is.
+QStringList missingIndexStatements(const TTableDef& t, int dbType)
+{
+    QStringList out;
+    const QString create = QStringLiteral("CREATE INDEX ");
+    for (const QString& s : Schema::Instance().CreateStatements(t, dbType))
+        if (s.startsWith(create))
+            out << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + s.mid(create.size());
+    return out;
+}
+
+// The plain indexes (named ix_*, as the schema names them) the open
+// account set has.
+QStringList plainIndexes(TAdoConnection& con)
+{
+    QSqlQuery q = con.Exec(con.DBType() == 929
+                               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    QStringList out;
+    while (q.next())
+        if (const QString n = q.value(0).toString(); n.startsWith(QStringLiteral("ix_"), Qt::CaseInsensitive))
+            out << n;
+    CheckReadEnd(con, q);
+    return out;
+}
+
+} // namespace
+
+int AccountSetSchemaVersion()
+{
+    static const int version = [] {
+        Schema::Instance(); // makes sure the resources are registered
+        QFile f(QStringLiteral(":/schema/schema.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("schema description missing from the resources");
+        const QRegularExpression line(QStringLiteral("^\\s*version\\s+(\\d+)\\s*$"),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(f.readAll()));
+        return m.hasMatch() ? m.captured(1).toInt() : 1;
+    }();
+    return version;
+}
+
+int StoredSchemaVersion(TAdoConnection& con)
+{
+    if (!versionTableExists(con))
+        return 1;
+    const QVariant v = con.Scalar(QStringLiteral("SELECT MAX(Version) FROM SysSchema"));
+    return v.isNull() ? 1 : v.toInt();
+}
+
+void RecordSchemaVersion(TAdoConnection& con) { writeVersion(con, AccountSetSchemaVersion()); }
+
+TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()>& beforeCommit)
+{
+    const Schema& schema = Schema::Instance();
+    const int target = AccountSetSchemaVersion();
+    if (StoredSchemaVersion(con) >= target)
+        return TSchemaUpgrade::Current;
+    if (SqliteFileIsReadOnly(con))
+        return TSchemaUpgrade::ReadOnly;
+    // An operator's own server login reads and writes rows only; the owner's
+    // login (the program's, scripts/server) upgrades the set when it opens it.
+    if (con.DBType() == 929 &&
+        con.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() "
+                                  "AND tablename = 'zlspinfo' AND pg_has_role(current_user, tableowner, 'USAGE')"))
+                .toInt() == 0)
+        return TSchemaUpgrade::ReadOnly;
+    con.BeginTrans();
+    try {
+        // SQLite's BEGIN IMMEDIATE already holds the write lock; on the
+        // server two workstations opening at once take turns here.
+        if (con.DBType() == 929)
+            con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc account-set upgrade'))"));
+        if (StoredSchemaVersion(con) >= target) {
+            con.CommitTrans();
+            return TSchemaUpgrade::Current;
+        }
+        if (!versionTableExists(con))
+            for (const QString& s : schema.CreateStatements(versionTableDef(), con.DBType()))
+                con.Execute(s);
+        // The schema's plain indexes; those it names no more (superseded by
+        // wider ones) go.
+        QSet<QString> named;
+        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
+            for (const QString& s : missingIndexStatements(t, con.DBType())) {
+                con.Execute(s);
+                named.insert(s.section(u' ', 5, 5).toLower());
+            }
+        for (const QString& ix : plainIndexes(con))
+            if (!named.contains(ix.toLower()))
+                con.Execute(QStringLiteral("DROP INDEX \"%1\"").arg(QString(ix).replace(u'"', QStringLiteral("\"\""))));
+        writeVersion(con, target);
+        if (beforeCommit)
+            beforeCommit();
+        con.CommitTrans();
+    } catch (...) {
+        try {
+            if (con.InTransaction())
+                con.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+    return TSchemaUpgrade::Upgraded;
+}
