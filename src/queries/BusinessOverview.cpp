@@ -46,11 +46,18 @@ QString InMonth(const QString& column, const QString& name)
     return u"%1 >= :%2%3 AND %1 < :%2%4"_s.arg(column, name, u"1"_s, u"2"_s);
 }
 
-// Rows of the three months only: the month before and this one are
-// adjacent, a year before lies before both.
-QString InMonths(const QString& column)
+// The rows of the three months, as two ranges that each can use the
+// date's index: the month before with this one (adjacent), and a year
+// before. A statement reads each range in a member of its own.
+const QStringList kRanges{u"%1 >= :p1 AND %1 < :c2"_s, u"%1 >= :y1 AND %1 < :y2"_s};
+
+// `member` (holding %1 for the date range on `column`) once per range.
+QString PerRange(const QString& member, const QString& column)
 {
-    return u"((%1 >= :p1 AND %1 < :c2) OR (%1 >= :y1 AND %1 < :y2))"_s.arg(column);
+    QStringList members;
+    for (const QString& r : kRanges)
+        members << member.arg(r.arg(column));
+    return members.join(u" UNION ALL "_s);
 }
 
 // The three sums of `value` over the rows of `from` (which selects the
@@ -68,8 +75,10 @@ QString ThreeSums(const QString& value, const QString& from)
 // the three months, as d and v.
 QString ReviewedLines(const QString& header, const QString& lines, const QString& column, bool negated)
 {
-    return u"SELECT a.dDate AS d, %1b.%2 AS v FROM %3 a, %4 b WHERE a.BillCode = b.BillCode AND a.IsSH = :sh AND %5"_s
-        .arg(negated ? u"0 - "_s : QString(), column, header, lines, InMonths(u"a.dDate"_s));
+    const QString member = u"SELECT a.dDate AS d, "_s + (negated ? u"0 - "_s : QString()) + u"b."_s + column +
+                           u" AS v FROM "_s + header + u" a, "_s + lines +
+                           u" b WHERE a.BillCode = b.BillCode AND a.IsSH = :sh AND %1"_s;
+    return PerRange(member, u"a.dDate"_s);
 }
 
 // Sales less returns (purchases less purchase returns): the lines' amounts.
@@ -100,13 +109,16 @@ TReportSql SettledLines(TMoneyKindId kind, const TOverviewMonths& months)
 // times the goods' average cost, the returns negated; a goods gone from
 // ZlSpInfo has no cost and adds no profit. `monthKey` names a line's
 // month (its "yyyy-MM", or which of the three months it lies in).
-QString ProfitByMonthAndGoods(const QString& monthKey, const QString& period)
+QString ProfitByMonthAndGoods(const QString& monthKey, const QStringList& periods)
 {
     const auto lines = [&](const QString& table, bool negated) {
         const QString sign = negated ? u"0 - "_s : QString();
-        return u"SELECT %1 AS m, b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, %2b.SpQty AS SpQty, "
-               "%2b.SpMoney AS SpMoney FROM %3 a, %3_2 b WHERE a.BillCode = b.BillCode AND %4 AND a.IsSH = :sh"_s
-            .arg(monthKey, sign, table, period);
+        QStringList members;
+        for (const QString& p : periods)
+            members << u"SELECT %1 AS m, b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, %2b.SpQty AS SpQty, "
+                       "%2b.SpMoney AS SpMoney FROM %3 a, %3_2 b WHERE a.BillCode = b.BillCode AND %4 AND a.IsSH = :sh"_s
+                           .arg(monthKey, sign, table, p);
+        return members.join(u" UNION ALL "_s);
     };
     return u"SELECT t.m, SUM(t.SpMoney) AS s, "
            "SUM(t.SpMoney) - MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice)) AS p FROM ("_s +
@@ -127,7 +139,7 @@ TReportSql Profit(const TOverviewMonths& months)
     QStringList sums;
     for (int i = 0; i < 3; ++i)
         sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
-    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(key, InMonths(u"a.dDate"_s)) +
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(key, {kRanges[0].arg(u"a.dDate"_s), kRanges[1].arg(u"a.dDate"_s)}) +
             u") g"_s;
     return q;
 }
@@ -297,7 +309,7 @@ TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect)
     const QString period = year.Clause(u"a.dDate"_s, q.params, u"d"_s);
     q.params.insert(u"sh"_s, kReviewed);
     q.sql = u"SELECT g.m AS \"月份\", SUM(g.s) AS \"销售额\", SUM(g.p) AS \"毛利\" FROM ("_s +
-            ProfitByMonthAndGoods(dialect.YearMonth(u"a.dDate"_s), period) + u") g GROUP BY g.m ORDER BY g.m"_s;
+            ProfitByMonthAndGoods(dialect.YearMonth(u"a.dDate"_s), {period}) + u") g GROUP BY g.m ORDER BY g.m"_s;
     return q;
 }
 

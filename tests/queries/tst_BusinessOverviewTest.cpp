@@ -61,8 +61,8 @@ void AddOverviewDocuments(TAdoConnection& con)
     doc(u"SXCH"_s, u"SXCH-8"_s, At(2025, 3, 12), "G2", "乙", "1", "4");
     doc(u"CKJH"_s, u"CKJH-6"_s, At(2026, 3, 5), "G2", "乙", "2", "7.5");
     // G1 under its lower limit, G2 over its upper one.
-    con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :c, SpLow = 10, SpHi = 0 WHERE SpCode = 'G1'"_s,
-                {{u"n"_s, Num("7")}, {u"c"_s, Num("1.2345")}});
+    con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :c, SpLow = :l, SpHi = 0 WHERE SpCode = 'G1'"_s,
+                {{u"n"_s, Num("7")}, {u"c"_s, Num("1.2345")}, {u"l"_s, Num("10")}});
     con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :c, SpLow = 0, SpHi = :h WHERE SpCode = 'G2'"_s,
                 {{u"n"_s, Num("3.5")}, {u"c"_s, Num("2")}, {u"h"_s, Num("3")}});
 }
@@ -351,7 +351,7 @@ private Q_SLOTS:
         page->Tile(tile)->click();
         QWidget* opened = main_->ActivePage();
         QVERIFY(opened);
-        QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), pageClass);
+        QCOMPARE(opened->objectName(), u"frm"_s + pageClass.mid(4));
         if (auto* q = qobject_cast<TfrmBaseQueryLeftManager*>(opened)) {
             QCOMPARE(q->Period().begin, begin);
             QCOMPARE(q->Period().end, QDate(2026, 3, 31));
