@@ -73,6 +73,7 @@
 #include "money/Ledgers.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
+#include "queries/BusinessOverview.h"
 #include "queries/StockView.h"
 
 #include <QAction>
@@ -1595,6 +1596,45 @@ void runReports(const Options& o, TAdoConnection& con)
         }
     }
 
+    if (u"TfrmJYGK"_s.contains(o.only)) {
+        // The business overview's first screen: every tile for this month,
+        // the month before and a year before, the 12-month trend and the
+        // two top lists, as the page reads them, beside the same statements
+        // read bare; its median is also held to the page's 1 s.
+        const TOverviewMonths months = OverviewMonths(today);
+        std::vector<TReportSql> statements = OverviewTileQueries(months, dialect);
+        statements.push_back(OverviewTrendQuery(today, dialect));
+        statements.push_back(OverviewTopGoodsQuery(months.current, dialect));
+        statements.push_back(OverviewTopCustomersQuery(months.current, dialect));
+        Targeted t{{u"TfrmJYGK, first screen (%1 statements)"_s.arg(statements.size()), {}, {}}, 1.3, QString()};
+        TRecordSet trend, goods, customers;
+        int bareRows = 0;
+        try {
+            timeRounds(t.s, o.repeat, o.warmup, con,
+                       {[&](int) {
+                            ReadOverviewTiles(con, months);
+                            OpenOverviewTrend(con, trend, today);
+                            OpenOverviewTopGoods(con, goods, months.current);
+                            OpenOverviewTopCustomers(con, customers, months.current);
+                        },
+                        [&](int) {
+                            bareRows = 0;
+                            for (const TReportSql& q : statements)
+                                bareRows += bareList(con, {q.sql, q.params});
+                        }});
+            const double med = median(t.s.t[0]);
+            t.rows = u"%1 tile rows, %2 top goods, %3 top customers; layer median %4 ms %5 1000"_s.arg(bareRows - 3)
+                         .arg(goods.RecordCount())
+                         .arg(customers.RecordCount())
+                         .arg(med, 0, 'f', 1)
+                         .arg(med < 1000 ? u"<"_s : u"OVER"_s);
+            all.push_back(t);
+        } catch (const EDatabaseError& e) {
+            ++failed;
+            out(u"FAILED %1: %2"_s.arg(t.s.name, e.Message()));
+        }
+    }
+
     out(QString());
     out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"recount / report page, period"_s, -44)
             .arg(u"layer ms min/med/max"_s, -24)
@@ -1678,7 +1718,8 @@ void runScreens(const Options& o)
     int failed = 0;
     for (const TMenuItemDef& item : MainMenuItems()) {
         const QString cls = QString::fromUtf16(item.target ? item.target : u"");
-        if (item.kind != TMenuKind::Page || !(reports.contains(cls) || cls == u"TfrmViewStock"_s) ||
+        if (item.kind != TMenuKind::Page ||
+            !(reports.contains(cls) || cls == u"TfrmViewStock"_s || cls == u"TfrmJYGK"_s) ||
             !cls.contains(o.only))
             continue;
         const QString name = QString::fromUtf16(item.name);

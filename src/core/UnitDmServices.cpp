@@ -3,6 +3,7 @@
 // main menu and on forms, the stock warning and the compacting of a file
 // account set.
 #include "core/UnitDm.h"
+#include "core/StockWarning.h"
 
 #include "core/db/EngineChecks.h"
 #include "core/AccountSetManager.h"
@@ -572,8 +573,7 @@ void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
 
 bool Tdm::IfShowStockWarning()
 {
-    const QString sql = CutWhere(SQLOf(dsQryShowWarning)) +
-                        QStringLiteral(" WHERE ((SpCount < SpLow) and (Splow<>0)) OR ((SpCount > SpHi) and (SpHI <> 0))");
+    const QString sql = CutWhere(SQLOf(dsQryShowWarning)) + QStringLiteral(" WHERE ") + StockWarningCondition();
     dsQryShowWarning.Close();
     dsQryShowWarning.Open(ADOCon, sql);
     return !dsQryShowWarning.IsEmpty();

@@ -114,6 +114,8 @@ constexpr TMenuItemDef kItems[] = {
     {u"mmSPCKCount",        u"其它出库统计报表",     u"", u"mmCountReport",   K::Page,      u"TfrmSPCKCount"},
     {u"mmSXSKCount",        u"销售收款统计报表",     u"", u"mmCountReport",   K::Page,      u"TfrmSXSKCount"},
     {u"mmJHFKCount",        u"采购付款统计报表",     u"", u"mmCountReport",   K::Page,      u"TfrmJHFKCount"},
+    {u"",                   u"",                     u"", u"mmCountReport",   K::Separator, u""},
+    {u"mmJYGK",             u"经营概况",             u"", u"mmCountReport",   K::Page,      u"TfrmJYGK"},
 
     {u"mmHelp",             u"系统帮助",             u"", u"",                K::Top,       u""},
     {u"N5",                 u"操作手册",             u"", u"mmHelp",          K::Action,    u"Manual"},

@@ -419,6 +419,18 @@ void TfrmReportPage::RefreshRecord()
         dm->GetDBGridCol(def_.formName, DBGrid);
 }
 
+void TfrmReportPage::ShowPeriod(const TReportPeriod& period, bool reviewed)
+{
+    if (reviewed && def_.review == TReviewChoice::Radios && panel_->review)
+        if (QAbstractButton* b = panel_->review->button(0))
+            b->setChecked(true);
+    if (reviewed && def_.review == TReviewChoice::Combo && panel_->btnSh) {
+        panel_->btnSh->setChecked(true);
+        panel_->cbbSh->setCurrentText(u"已审核"_s);
+    }
+    TfrmBaseQueryLeftManager::ShowPeriod(period, reviewed);
+}
+
 void TfrmReportPage::ViewRecord()
 {
     if (!def_.view || !rows_ || !rows_->Active() || rows_->CurrentRow() < 0 || !rows_->HasField(u"BillCode"_s))

@@ -34,6 +34,9 @@ public:
     TReportChart* ChartPane() const { return chart_; }
     QToolButton* btnChart = nullptr;  // "图表"
 
+    // The review choice set to the reviewed documents as well, when asked.
+    void ShowPeriod(const TReportPeriod& period, bool reviewed = true) override;
+
     void ViewRecord() override;
     void RefreshRecord() override;
     void PrintRecord() override;

@@ -59,6 +59,13 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget* parent) : TfrmBaseQu
 
 TReportPeriod TfrmBaseQueryLeftManager::Period() const { return {dDate1->date(), dDate2->date()}; }
 
+void TfrmBaseQueryLeftManager::ShowPeriod(const TReportPeriod& period, bool)
+{
+    dDate1->setDate(period.begin);
+    dDate2->setDate(period.end);
+    RefreshRecord();
+}
+
 void TfrmBaseQueryLeftManager::SetCurrentMonth()
 {
     const QDate today = QDate::currentDate();

@@ -31,6 +31,10 @@ public:
 
     // The period of the two pickers.
     TReportPeriod Period() const;
+    // Another page's figure opened here: the pickers set to `period` and
+    // the page refreshed; `reviewed` asks for the reviewed documents where
+    // the page offers a review choice.
+    virtual void ShowPeriod(const TReportPeriod& period, bool reviewed = true);
 
 protected:
     // dDate1 := the first day of this month, dDate2 := its last day.

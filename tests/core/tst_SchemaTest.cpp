@@ -562,7 +562,7 @@ private Q_SLOTS:
                             "mmKCPDDetail mmSRDJDetail mmZCDJDetail mmSKDetail mmFKDetail"_s},
             {u"统计报表"_s, u"mmDaySaleReport mmMonthSaleReport mmYearSaleReport mmCustomSaleReport mmSpCos "
                             "mmCKJHCount mmCKTHCount mmSXCHCount mmSXTHCount mmSPRKCount mmSPCKCount mmSXSKCount "
-                            "mmJHFKCount"_s},
+                            "mmJHFKCount mmJYGK"_s},
             {u"系统帮助"_s, u"N5 N3 N13 mmUpdate N65"_s},
         };
         for (const auto& [caption, items] : menu) {

@@ -100,7 +100,8 @@ private Q_SLOTS:
             {u"基础资料", u"结算方式", u"mmMoneyType"}, {u"进货管理", u"应付款明细", u"mmYfCount"},
             {u"销售管理", u"销售开单", u"mmSXCH"},      {u"仓库管理", u"进出存汇总", u"N21"},
             {u"财务管理", u"收户余额", u"mmBankView"},  {u"明细报表", u"销售收款明细表", u"mmSKDetail"},
-            {u"汇总报表", u"采购付款统计表", u"mmJHFKCount"}, {u"系统管理", u"退出系统", u"mmOut"},
+            {u"汇总报表", u"采购付款统计表", u"mmJHFKCount"}, {u"汇总报表", u"经营概况", u"mmJYGK"},
+            {u"系统管理", u"退出系统", u"mmOut"},
         };
         for (const auto& s : samples) {
             QToolButton* b = button(home, QString::fromUtf16(s.tab), QString::fromUtf16(s.caption));

@@ -1,0 +1,419 @@
+#include "queries/BusinessOverview.h"
+
+#include "core/RunState.h"
+#include "core/StockWarning.h"
+#include "core/db/TRecordSet.h"
+#include "documents/TradingKinds.h"
+#include "money/MoneyKinds.h"
+#include "money/OpenDocumentQuery.h"
+#include "queries/SalesReports.h"
+#include "queries/StockView.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using T = TOverviewTile;
+
+// The reviewed state as the statements bind it.
+constexpr int kReviewed = 1;
+
+// The three months' bounds as the statements bind them: c, p, y for this
+// month, the month before and a year before, 1 the first day, 2 the day
+// after the last.
+void BindMonths(const TOverviewMonths& m, TParams& params)
+{
+    const auto bind = [&](const QString& name, const TReportPeriod& p) {
+        params.insert(name + u'1', QDateTime(p.begin, QTime(0, 0)));
+        params.insert(name + u'2', QDateTime(p.end.addDays(1), QTime(0, 0)));
+    };
+    bind(u"c"_s, m.current);
+    bind(u"p"_s, m.previous);
+    bind(u"y"_s, m.lastYear);
+}
+
+const QStringList kMonthNames{u"c"_s, u"p"_s, u"y"_s};
+const QStringList kFigureColumns{u"FigCurrent"_s, u"FigPrevious"_s, u"FigLastYear"_s};
+
+// `column` within the month `name`, half-open.
+QString InMonth(const QString& column, const QString& name)
+{
+    return u"%1 >= :%2%3 AND %1 < :%2%4"_s.arg(column, name, u"1"_s, u"2"_s);
+}
+
+// The rows of the three months, as two ranges that each can use the
+// date's index: the month before with this one (adjacent), and a year
+// before. A statement reads each range in a member of its own.
+const QStringList kRanges{u"%1 >= :p1 AND %1 < :c2"_s, u"%1 >= :y1 AND %1 < :y2"_s};
+
+// `member` (holding %1 for the date range on `column`) once per range.
+QString PerRange(const QString& member, const QString& column)
+{
+    QStringList members;
+    for (const QString& r : kRanges)
+        members << member.arg(r.arg(column));
+    return members.join(u" UNION ALL "_s);
+}
+
+// The three sums of `value` over the rows of `from` (which selects the
+// date as d), one per month.
+QString ThreeSums(const QString& value, const QString& from)
+{
+    QStringList sums;
+    for (int i = 0; i < 3; ++i)
+        sums << u"COALESCE(SUM(CASE WHEN %1 THEN %2 END), 0) AS %3"_s.arg(InMonth(u"t.d"_s, kMonthNames[i]), value,
+                                                                          kFigureColumns[i]);
+    return u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + from + u") t"_s;
+}
+
+// The reviewed lines' `column` of the kind (negated for `returns`) in
+// the three months, as d and v.
+QString ReviewedLines(const QString& header, const QString& lines, const QString& column, bool negated)
+{
+    const QString member = u"SELECT a.dDate AS d, "_s + (negated ? u"0 - "_s : QString()) + u"b."_s + column +
+                           u" AS v FROM "_s + header + u" a, "_s + lines +
+                           u" b WHERE a.BillCode = b.BillCode AND a.IsSH = :sh AND %1"_s;
+    return PerRange(member, u"a.dDate"_s);
+}
+
+// Sales less returns (purchases less purchase returns): the lines' amounts.
+TReportSql NetLines(TTradingKindId kind, TTradingKindId returns, const TOverviewMonths& months)
+{
+    TReportSql q;
+    BindMonths(months, q.params);
+    q.params.insert(u"sh"_s, kReviewed);
+    const TTradingKind& k = TradingKind(kind);
+    const TTradingKind& r = TradingKind(returns);
+    q.sql = ThreeSums(u"t.v"_s, ReviewedLines(k.headerTable, k.lineTable, u"SpMoney"_s, false) + u" UNION ALL "_s +
+                                    ReviewedLines(r.headerTable, r.lineTable, u"SpMoney"_s, true));
+    return q;
+}
+
+TReportSql SettledLines(TMoneyKindId kind, const TOverviewMonths& months)
+{
+    TReportSql q;
+    BindMonths(months, q.params);
+    q.params.insert(u"sh"_s, kReviewed);
+    const TMoneyKind& k = MoneyKind(kind);
+    q.sql = ThreeSums(u"t.v"_s, ReviewedLines(k.headerTable, k.lineTable, u"ThisGet"_s, false));
+    return q;
+}
+
+// The goods profit page's rule for the three months at once: per month
+// and goods (as the lines name it) the net amount less the net quantity
+// times the goods' average cost, the returns negated; a goods gone from
+// ZlSpInfo has no cost and adds no profit. `monthKey` names a line's
+// month (its "yyyy-MM", or which of the three months it lies in).
+QString ProfitByMonthAndGoods(const QString& monthKey, const QStringList& periods)
+{
+    const auto lines = [&](const QString& table, bool negated) {
+        const QString sign = negated ? u"0 - "_s : QString();
+        QStringList members;
+        for (const QString& p : periods)
+            members << u"SELECT %1 AS m, b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, %2b.SpQty AS SpQty, "
+                       "%2b.SpMoney AS SpMoney FROM %3 a, %3_2 b WHERE a.BillCode = b.BillCode AND %4 AND a.IsSH = :sh"_s
+                           .arg(monthKey, sign, table, p);
+        return members.join(u" UNION ALL "_s);
+    };
+    return u"SELECT t.m, SUM(t.SpMoney) AS s, "
+           "SUM(t.SpMoney) - MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice)) AS p FROM ("_s +
+           lines(TradingKind(tkSale).headerTable, false) + u" UNION ALL "_s +
+           lines(TradingKind(tkSalesReturn).headerTable, true) +
+           u") t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode GROUP BY t.m, t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw"_s;
+}
+
+TReportSql Profit(const TOverviewMonths& months)
+{
+    TReportSql q;
+    BindMonths(months, q.params);
+    q.params.insert(u"sh"_s, kReviewed);
+    QString key = u"CASE"_s;
+    for (int i = 0; i < 3; ++i)
+        key += u" WHEN %1 THEN %2"_s.arg(InMonth(u"a.dDate"_s, kMonthNames[i])).arg(i);
+    key += u" END"_s;
+    QStringList sums;
+    for (int i = 0; i < 3; ++i)
+        sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(key, {kRanges[0].arg(u"a.dDate"_s), kRanges[1].arg(u"a.dDate"_s)}) +
+            u") g"_s;
+    return q;
+}
+
+// The ledger's 本期应收余额 (本期应付余额) summed over every partner, up to
+// the end of each month: the reviewed documents' totals less discount and
+// settled amount, the returns negated, with the reviewed opening balances
+// of the side less what was settled of them.
+TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months)
+{
+    TReportSql q;
+    BindMonths(months, q.params);
+    q.params.insert(u"sh"_s, kReviewed);
+    q.params.insert(u"it"_s, receivable ? 1 : 2);
+    const TTradingKind& k = TradingKind(receivable ? tkSale : tkPurchase);
+    const TTradingKind& r = TradingKind(receivable ? tkSalesReturn : tkPurchaseReturn);
+    const QString due = DocAmount::Bill + u" - "_s + DocAmount::Discount + u" - "_s + DocAmount::Settled;
+    const auto documents = [&](const QString& table, bool negated) {
+        return u"SELECT dDate AS d, %1(%2) AS v FROM %3 WHERE IsSH = :sh AND dDate < :c2"_s.arg(
+            negated ? u"0 - "_s : QString(), due, table);
+    };
+    const QString opening = u"SELECT dDate AS d, %1 - %2 AS v FROM ZlInitMoney WHERE BillType = :it AND IsSH = :sh "
+                            "AND dDate < :c2"_s.arg(DocAmount::Bill, DocAmount::Settled);
+    QStringList sums;
+    for (int i = 0; i < 3; ++i)
+        sums << u"COALESCE(SUM(CASE WHEN t.d < :%1 THEN t.v END), 0) AS %2"_s.arg(kMonthNames[i] + u'2',
+                                                                                 kFigureColumns[i]);
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + documents(k.headerTable, false) + u" UNION ALL "_s +
+            documents(r.headerTable, true) + u" UNION ALL "_s + opening + u") t"_s;
+    return q;
+}
+
+// The sum of one column over the rows of another statement.
+TReportSql SumOver(const QString& column, const QString& sql, const TParams& params)
+{
+    return {u"SELECT COALESCE(SUM(s.%1), 0) AS %2 FROM (%3) s"_s.arg(column, kFigureColumns[0], sql), params};
+}
+
+TReportChoices ReviewedIn(const TReportPeriod& month)
+{
+    TReportChoices c;
+    c.period = month;
+    c.review = TReviewState::Reviewed;
+    return c;
+}
+
+TReportDef ProfitDef()
+{
+    static const TReportDef d = SalesProfitReport();
+    return d;
+}
+
+} // namespace
+
+const std::vector<TOverviewTileDef>& OverviewTiles()
+{
+    static const std::vector<TOverviewTileDef> tiles{
+        {T::Sales, u"btnSales"_s, u"销售额"_s, u"已审核销售出库金额减去已审核销售退货金额"_s, u"TfrmDaySale"_s},
+        {T::Profit, u"btnProfit"_s, u"毛利"_s, u"已审核销售净额减去按商品成本均价计算的销售成本"_s,
+         u"TfrmCountSpCos"_s},
+        {T::Purchases, u"btnPurchases"_s, u"采购额"_s, u"已审核采购入库金额减去已审核采购退货金额"_s,
+         u"TfrmCKJHDetail"_s},
+        {T::Received, u"btnReceived"_s, u"销售收款"_s, u"已审核销售收款单的本次收款合计"_s, u"TfrmSXSKDetail"_s},
+        {T::Paid, u"btnPaid"_s, u"采购付款"_s, u"已审核采购付款单的本次付款合计"_s, u"TfrmJHFKDetail"_s},
+        {T::Receivable, u"btnReceivable"_s, u"应收账款"_s, u"截至月末的应收客户账款余额"_s, u"TfrmYsSum"_s,
+         TTileSpan::UpToMonthEnd},
+        {T::Payable, u"btnPayable"_s, u"应付账款"_s, u"截至月末的应付供应商账款余额"_s, u"TfrmYfSum"_s,
+         TTileSpan::UpToMonthEnd},
+        {T::StockValue, u"btnStockValue"_s, u"库存金额"_s, u"当前库存数量乘以成本均价"_s, u"TfrmViewStock"_s,
+         TTileSpan::Now},
+        {T::StockWarning, u"btnStockWarning"_s, u"库存警报"_s, u"当前库存低于下限或高于上限的商品数"_s, QString(),
+         TTileSpan::Now, true},
+    };
+    return tiles;
+}
+
+const TOverviewTileDef& OverviewTileDef(TOverviewTile tile)
+{
+    for (const TOverviewTileDef& t : OverviewTiles())
+        if (t.id == tile)
+            return t;
+    return OverviewTiles().front();
+}
+
+TOverviewMonths OverviewMonths(const QDate& day)
+{
+    const QDate first(day.year(), day.month(), 1);
+    const auto month = [](const QDate& f) { return TReportPeriod{f, f.addMonths(1).addDays(-1)}; };
+    return {month(first), month(first.addMonths(-1)), month(first.addYears(-1))};
+}
+
+QDate OverviewHistoryStart() { return QDate(1900, 1, 1); }
+
+TReportPeriod TilePeriod(const TOverviewTileDef& tile, const TReportPeriod& month)
+{
+    switch (tile.span) {
+    case TTileSpan::Month: return month;
+    case TTileSpan::UpToMonthEnd: return {OverviewHistoryStart(), month.end};
+    case TTileSpan::Now: break;
+    }
+    return {};
+}
+
+TReportSql OverviewTileQuery(TOverviewTile tile, const TOverviewMonths& months, const SqlDialect&)
+{
+    switch (tile) {
+    case T::Sales: return NetLines(tkSale, tkSalesReturn, months);
+    case T::Purchases: return NetLines(tkPurchase, tkPurchaseReturn, months);
+    case T::Received: return SettledLines(mkReceipt, months);
+    case T::Paid: return SettledLines(mkPayment, months);
+    case T::Profit: return Profit(months);
+    case T::Receivable: return LedgerBalance(true, months);
+    case T::Payable: return LedgerBalance(false, months);
+    case T::StockValue: {
+        const TStockQuery q = StockQuery(StockAllCondition(), gShowZero, gSpState);
+        return SumOver(u"SpMoney"_s, q.sql, q.params);
+    }
+    case T::StockWarning:
+        return {u"SELECT COUNT(*) AS %1 FROM ZlSpInfo WHERE "_s.arg(kFigureColumns[0]) + StockWarningCondition(), {}};
+    }
+    return {};
+}
+
+TOverviewFigures OverviewTileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months)
+{
+    const TReportSql q = OverviewTileQuery(tile, months, SqlDialect(con.DBType()));
+    const bool count = OverviewTileDef(tile).count;
+    TRecordSet rs;
+    for (const QString& f : kFigureColumns)
+        rs.SetFieldKind(f, count ? TFieldKind::Integer : TFieldKind::Money);
+    rs.Open(con, q.sql, q.params);
+    Money figures[3];
+    for (int i = 0; i < 3; ++i)
+        if (rs.RecordCount() > 0 && rs.HasField(kFigureColumns[i]))
+            figures[i] = count ? Money::FromInt(rs.FieldAt(0, kFigureColumns[i]).AsInteger())
+                               : rs.FieldAt(0, kFigureColumns[i]).AsMoney();
+    return {figures[0], figures[1], figures[2]};
+}
+
+QMap<TOverviewTile, TOverviewFigures> ReadOverviewTiles(TAdoConnection& con, const TOverviewMonths& months,
+                                                        const std::function<void()>& step)
+{
+    QMap<TOverviewTile, TOverviewFigures> read;
+    for (const TOverviewTileDef& def : OverviewTiles()) {
+        read.insert(def.id, OverviewTileFigures(con, def.id, months));
+        if (step)
+            step();
+    }
+    return read;
+}
+
+std::vector<TReportSql> OverviewTileQueries(const TOverviewMonths& months, const SqlDialect& dialect)
+{
+    std::vector<TReportSql> out;
+    for (const TOverviewTileDef& def : OverviewTiles())
+        out.push_back(OverviewTileQuery(def.id, months, dialect));
+    return out;
+}
+
+// ------------------------------------------------------------------ trend
+
+TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect)
+{
+    const TOverviewMonths m = OverviewMonths(lastMonth);
+    const TReportPeriod year{m.current.begin.addMonths(-11), m.current.end};
+    TReportSql q;
+    const QString period = year.Clause(u"a.dDate"_s, q.params, u"d"_s);
+    q.params.insert(u"sh"_s, kReviewed);
+    q.sql = u"SELECT g.m AS \"月份\", SUM(g.s) AS \"销售额\", SUM(g.p) AS \"毛利\" FROM ("_s +
+            ProfitByMonthAndGoods(dialect.YearMonth(u"a.dDate"_s), {period}) + u") g GROUP BY g.m ORDER BY g.m"_s;
+    return q;
+}
+
+void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMonth)
+{
+    const TReportSql q = OverviewTrendQuery(lastMonth, SqlDialect(con.DBType()));
+    TRecordSet read;
+    read.SetFieldKind(u"销售额"_s, TFieldKind::Money);
+    read.SetFieldKind(u"毛利"_s, TFieldKind::Money);
+    read.Open(con, q.sql, q.params);
+    QHash<QString, std::pair<Money, Money>> byMonth;
+    for (int r = 0; r < read.RecordCount(); ++r)
+        byMonth.insert(read.FieldAt(r, u"月份"_s).AsString(),
+                       {read.FieldAt(r, u"销售额"_s).AsMoney(), read.FieldAt(r, u"毛利"_s).AsMoney()});
+
+    rs.Close();
+    rs.CreateDataSet({TFieldDef(u"月份"_s, TFieldKind::Text), TFieldDef(u"销售额"_s, TFieldKind::Money),
+                      TFieldDef(u"毛利"_s, TFieldKind::Money)});
+    const QDate last(lastMonth.year(), lastMonth.month(), 1);
+    for (int i = 11; i >= 0; --i) {
+        const QString key = last.addMonths(-i).toString(u"yyyy-MM"_s);
+        const auto [sales, profit] = byMonth.value(key);
+        rs.AppendRow({{u"月份"_s, key}, {u"销售额"_s, QVariant::fromValue(sales)}, {u"毛利"_s, QVariant::fromValue(profit)}});
+    }
+    rs.SetDisplayFormat(u"销售额"_s, gMoneySet);
+    rs.SetDisplayFormat(u"毛利"_s, gMoneySet);
+}
+
+TChartDef OverviewTrendChart()
+{
+    TChartDef c;
+    c.category = u"月份"_s;
+    c.categoryTitle = u"月份"_s;
+    c.valueTitle = u"金额"_s;
+    c.series = {ChartBars(u"销售额"_s, u"销售额"_s), ChartLine(u"毛利"_s, u"毛利"_s)};
+    return c;
+}
+
+// -------------------------------------------------------------------- top
+
+TReportSql OverviewTopGoodsQuery(const TReportPeriod& month, const SqlDialect& dialect)
+{
+    TReportSql q = ReportQuery(ProfitDef(), ReviewedIn(month), dialect);
+    q.sql = u"SELECT p.\"商品编码\", p.\"商品名称\", p.\"销售总数量\", p.\"销售总金额\", p.\"商品利润\" FROM (%1) p "
+            "ORDER BY p.\"销售总金额\" DESC, p.\"商品编码\", p.\"商品名称\" LIMIT %2"_s.arg(q.sql, QString::number(kOverviewTop));
+    return q;
+}
+
+TReportSql OverviewTopCustomersQuery(const TReportPeriod& month, const SqlDialect& dialect)
+{
+    // The ranking's two kinds (sales, returns negated) read with the same
+    // period and review state, so their binds are the same values.
+    const TReportDef def = CustomSaleReport();
+    TReportChoices c = ReviewedIn(month);
+    TReportSql q = ReportQuery(def, c, dialect);
+    c.kind = 1;
+    const TReportSql returns = ReportQuery(def, c, dialect);
+    q.params.insert(returns.params);
+    q.sql = u"SELECT u.\"客户简码\", u.\"客户名称\", SUM(u.\"销售量\") AS \"销售量\", SUM(u.\"销售额\") AS \"销售额\" "
+            "FROM (%1 UNION ALL %2) u GROUP BY u.\"客户简码\", u.\"客户名称\" "
+            "ORDER BY SUM(u.\"销售额\") DESC, u.\"客户简码\", u.\"客户名称\" LIMIT %3"_s.arg(q.sql, returns.sql, QString::number(kOverviewTop));
+    return q;
+}
+
+namespace {
+
+void OpenTop(TAdoConnection& con, TRecordSet& rs, const TReportSql& q, const QStringList& counts,
+             const QStringList& amounts)
+{
+    rs.Close();
+    for (const QString& f : counts)
+        rs.SetFieldKind(f, TFieldKind::Count);
+    for (const QString& f : amounts)
+        rs.SetFieldKind(f, TFieldKind::Money);
+    rs.Open(con, q.sql, q.params);
+    for (const QString& f : counts)
+        rs.SetDisplayFormat(f, gCountSet);
+    for (const QString& f : amounts)
+        rs.SetDisplayFormat(f, gMoneySet);
+}
+
+} // namespace
+
+void OpenOverviewTopGoods(TAdoConnection& con, TRecordSet& rs, const TReportPeriod& month)
+{
+    OpenTop(con, rs, OverviewTopGoodsQuery(month, SqlDialect(con.DBType())), {u"销售总数量"_s},
+            {u"销售总金额"_s, u"商品利润"_s});
+}
+
+void OpenOverviewTopCustomers(TAdoConnection& con, TRecordSet& rs, const TReportPeriod& month)
+{
+    OpenTop(con, rs, OverviewTopCustomersQuery(month, SqlDialect(con.DBType())), {u"销售量"_s}, {u"销售额"_s});
+}
+
+QString OverviewTopGoodsPage() { return u"TfrmCountSpCos"_s; }
+QString OverviewTopCustomersPage() { return u"TfrmCustomSale"_s; }
+
+QString OverviewChange(Money now, Money before)
+{
+    if (before.isZero())
+        return u"—"_s;
+    const double change = 100.0 * (now.toDouble() - before.toDouble()) / std::abs(before.toDouble());
+    QString text = QString::number(change, 'f', 1);
+    if (text == u"-0.0"_s)
+        text = u"0.0"_s;
+    return change > 0 && text != u"0.0"_s ? u'+' + text + u'%' : text + u'%';
+}

@@ -1,0 +1,409 @@
+// The business overview: every tile agrees with the footer of the report
+// page it opens, for the month, the month before, a year before and the
+// month after (the period's edges), on both engines over the report
+// fixture; the trend's months and the top lists agree with the profit page
+// and the customer ranking; the page's tiles open their pages with the
+// same period and the same figure in the footer.
+#include "core/DataGrid.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitDm.h"
+#include "core/db/TRecordSet.h"
+#include "framework/ReportChart.h"
+#include "framework/ReportPage.h"
+#include "framework/UnitBaseQueryLeftManagerForm.h"
+#include "framework/UnitMain.h"
+#include "money/Ledgers.h"
+#include "queries/BusinessOverview.h"
+#include "queries/DetailReports.h"
+#include "queries/SalesReports.h"
+#include "queries/StockView.h"
+#include "queries/Unit_JYGK.h"
+#include "support/Fixtures.h"
+#include "support/Grab.h"
+#include "support/MenuSteps.h"
+#include "support/ModalDriver.h"
+#include "support/TestRegistry.h"
+#include "ReportsFixture.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+using namespace reports_fixture;
+
+Q_DECLARE_METATYPE(TOverviewTile)
+
+namespace {
+
+// Beside the report fixture, whose sales and returns (and purchases and
+// their returns) cancel out: a reviewed sale and a reviewed purchase in
+// March with four-decimal amounts, sales in February (its last second) and
+// in March a year before, and stock, cost and limits for both goods.
+void AddOverviewDocuments(TAdoConnection& con)
+{
+    const auto doc = [&](const QString& table, const QString& code, const QDateTime& date, const char* goods,
+                         const char* name, const char* qty, const char* amount) {
+        con.Execute(u"INSERT INTO %1 (BillCode, dDate, IsSH, UnitCode, TheUnit, BillQty, BillMoney, NotGetMoney) "
+                    "VALUES (:c, :d, 1, 'C2', '乙', :q, :m, 0)"_s.arg(table),
+                    {{u"c"_s, code}, {u"d"_s, date}, {u"q"_s, Num(qty)}, {u"m"_s, Num(amount)}});
+        con.Execute(u"INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpPrice, SpMoney) "
+                    "VALUES (:c, 1, :g, :n, :kg, :cl, '个', :q, 0, :m)"_s.arg(table),
+                    {{u"c"_s, code}, {u"g"_s, QString::fromLatin1(goods)}, {u"n"_s, QString::fromUtf8(name)},
+                     {u"kg"_s, u"K-"_s + QString::fromLatin1(goods)}, {u"cl"_s, u"C-"_s + QString::fromLatin1(goods)},
+                     {u"q"_s, Num(qty)}, {u"m"_s, Num(amount)}});
+    };
+    doc(u"SXCH"_s, u"SXCH-6"_s, At(2026, 3, 20), "G1", "甲'50%_", "3", "10.0001");
+    doc(u"SXCH"_s, u"SXCH-7"_s, At(2026, 2, 28, 23, 59, 59), "G1", "甲'50%_", "1", "2");
+    doc(u"SXCH"_s, u"SXCH-8"_s, At(2025, 3, 12), "G2", "乙", "1", "4");
+    doc(u"CKJH"_s, u"CKJH-6"_s, At(2026, 3, 5), "G2", "乙", "2", "7.5");
+    // G1 under its lower limit, G2 over its upper one.
+    con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :c, SpLow = :l, SpHi = 0 WHERE SpCode = 'G1'"_s,
+                {{u"n"_s, Num("7")}, {u"c"_s, Num("1.2345")}, {u"l"_s, Num("10")}});
+    con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :c, SpLow = 0, SpHi = :h WHERE SpCode = 'G2'"_s,
+                {{u"n"_s, Num("3.5")}, {u"c"_s, Num("2")}, {u"h"_s, Num("3")}});
+}
+
+QStringList OverviewTables() { return Tables() << u"ZlInitMoney"_s; }
+
+// The sum of the column titled `title` over the rows of `def` for `period`
+// (kind `kind`, reviewed documents), as the page's footer sums it.
+Money Footer(TAdoConnection& con, const TReportDef& def, const QString& title, const TReportPeriod& period, int kind = 0)
+{
+    TReportChoices c;
+    c.period = period;
+    c.review = TReviewState::Reviewed;
+    c.kind = kind;
+    TRecordSet rs;
+    OpenReport(con, rs, def, c);
+    QString field;
+    for (const TReportColumn& col : def.ColumnsFor(0))
+        if (col.title == title)
+            field = col.field;
+    Money sum;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        sum += rs.FieldAt(r, field).AsMoney();
+    return sum;
+}
+
+Money ColumnSum(const TRecordSet& rs, const QString& field)
+{
+    Money sum;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        sum += rs.FieldAt(r, field).AsMoney();
+    return sum;
+}
+
+// What the tile's page shows in its footer for the period the tile gives it.
+Money PageFigure(TAdoConnection& con, TOverviewTile tile, const TReportPeriod& month)
+{
+    const TReportPeriod p = TilePeriod(OverviewTileDef(tile), month);
+    switch (tile) {
+    case TOverviewTile::Sales: {
+        const TReportDef day = SalesByPeriodReport(TSalesPeriod::Day);
+        return Footer(con, day, u"总销售金额"_s, p, 0) + Footer(con, day, u"总销售金额"_s, p, 1);
+    }
+    case TOverviewTile::Profit: return Footer(con, SalesProfitReport(), u"商品利润"_s, p);
+    case TOverviewTile::Purchases:
+        return Footer(con, GoodsDetailReport(tkPurchase), u"采购金额"_s, p) -
+               Footer(con, GoodsDetailReport(tkPurchaseReturn), u"退货金额"_s, p);
+    case TOverviewTile::Received: return Footer(con, MoneyDetailReport(mkReceipt), u"收款金额"_s, p);
+    case TOverviewTile::Paid: return Footer(con, MoneyDetailReport(mkPayment), u"付款金额"_s, p);
+    case TOverviewTile::Receivable:
+    case TOverviewTile::Payable: {
+        TRecordSet rs;
+        OpenLedger(con, rs, tile == TOverviewTile::Receivable ? TLedgerSide::Receivable : TLedgerSide::Payable, p,
+                   TSettledFilter::All);
+        return ColumnSum(rs, u"NoGetMoney"_s);
+    }
+    case TOverviewTile::StockValue: {
+        const TStockQuery q = StockQuery(StockAllCondition(), gShowZero, gSpState);
+        TRecordSet rs;
+        rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
+        rs.Open(con, q.sql, q.params);
+        return ColumnSum(rs, u"SpMoney"_s);
+    }
+    case TOverviewTile::StockWarning: {
+        // The goods the stock warning box lists.
+        TRecordSet rs;
+        rs.Open(con, u"SELECT SpCode, SpLow, SpHi, SpCount FROM ZlSpInfo"_s);
+        int n = 0;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const Money count = rs.FieldAt(r, u"SpCount"_s).AsMoney(), low = rs.FieldAt(r, u"SpLow"_s).AsMoney(),
+                        high = rs.FieldAt(r, u"SpHi"_s).AsMoney();
+            n += (!low.isZero() && count < low) || (!high.isZero() && count > high);
+        }
+        return Money::FromInt(n);
+    }
+    }
+    return {};
+}
+
+const QDate kMarch(2026, 3, 15);
+
+} // namespace
+
+class BusinessOverviewTest : public QObject {
+    Q_OBJECT
+    EngineAccountSet db_{u"overview"_s};
+    std::unique_ptr<TempAppFolder> app_;
+    TfrmMain* main_ = nullptr;
+
+    TAdoConnection& openEngine(const QString& engine)
+    {
+        TAdoConnection& con = db_.Open(engine, OverviewTables());
+        AddFixture(con);
+        AddOverviewDocuments(con);
+        return con;
+    }
+
+    // The program on a file account set holding the fixture, logged in,
+    // the overview opened from its menu item and set to March 2026.
+    TfrmJYGK* openPage()
+    {
+        app_ = std::make_unique<TempAppFolder>();
+        app_->CreateAccountSet();
+        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
+        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        delete dm;
+        dm = new Tdm;
+        if (!dm->DataModuleCreate())
+            return nullptr;
+        AddFixture(dm->ADOCon);
+        AddOverviewDocuments(dm->ADOCon);
+        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
+        if (!main_)
+            return nullptr;
+        auto* page = qobject_cast<TfrmJYGK*>(OpenFromMenu(main_, u"mmJYGK"_s, u"TfrmJYGK"_s));
+        if (page)
+            page->dMonth->setDate(kMarch);
+        return page;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        db_.Close();
+        delete frmMain;
+        frmMain = nullptr;
+        main_ = nullptr;
+        delete dm;
+        dm = nullptr;
+        Tdm::SetProgramFolder(QString());
+        app_.reset();
+    }
+
+    void tiles_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<TOverviewTile>("tile");
+        QTest::addColumn<QString>("march");  // the March figure
+        // Sales: the extra sale alone (the fixture's sales and returns
+        // cancel); profit: 10.0001 less 3 × 1.2345; the ledgers: every
+        // reviewed total up to March's end less discounts and returns; the
+        // stock: 7 × 1.2345 + 3.5 × 2.
+        const struct {
+            TOverviewTile tile;
+            const char* name;
+            const char* march;
+        } tiles[] = {
+            {TOverviewTile::Sales, "sales", "10.0001"},         {TOverviewTile::Profit, "profit", "6.2966"},
+            {TOverviewTile::Purchases, "purchases", "7.5"},     {TOverviewTile::Received, "received", "6"},
+            {TOverviewTile::Paid, "paid", "6"},                 {TOverviewTile::Receivable, "receivable", "16.0001"},
+            {TOverviewTile::Payable, "payable", "7.5"},         {TOverviewTile::StockValue, "stock value", "15.6415"},
+            {TOverviewTile::StockWarning, "stock warning", "2"},
+        };
+        for (const char* engine : {"sqlite", "pg"})
+            for (const auto& t : tiles)
+                QTest::addRow("%s %s", engine, t.name) << QString::fromLatin1(engine) << t.tile
+                                                       << QString::fromLatin1(t.march);
+    }
+
+    // Each tile against its page's footer for March, February (a sale on
+    // its last second) and March a year before, then for April (documents
+    // at its first moment) and the two months it compares with: the
+    // periods are half-open whole months.
+    void tiles()
+    {
+        QFETCH(QString, engine);
+        QFETCH(TOverviewTile, tile);
+        QFETCH(QString, march);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = openEngine(engine);
+        const bool stored = OverviewTileDef(tile).span == TTileSpan::Now;
+        for (const QDate& day : {kMarch, QDate(2026, 4, 1)}) {
+            const TOverviewMonths m = OverviewMonths(day);
+            const TOverviewFigures f = OverviewTileFigures(con, tile, m);
+            if (day == kMarch)
+                QCOMPARE(f.current.ToString(), march);
+            QCOMPARE(f.current.ToString(), PageFigure(con, tile, m.current).ToString());
+            QCOMPARE(f.previous.ToString(), stored ? u"0"_s : PageFigure(con, tile, m.previous).ToString());
+            QCOMPARE(f.lastYear.ToString(), stored ? u"0"_s : PageFigure(con, tile, m.lastYear).ToString());
+        }
+    }
+
+    void trendAndTops_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+
+    // The trend: twelve months up to March, each month's sales and profit
+    // the profit page's footers for that month; the tops: the profit page's
+    // and the ranking's rows (sales less returns) by net sales.
+    void trendAndTops()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = openEngine(engine);
+        TRecordSet trend;
+        OpenOverviewTrend(con, trend, kMarch);
+        QCOMPARE(trend.RecordCount(), 12);
+        QCOMPARE(trend.FieldAt(0, u"月份"_s).AsString(), u"2025-04"_s);
+        QStringList got;
+        for (int r = 0; r < trend.RecordCount(); ++r) {
+            const QDate first = QDate::fromString(trend.FieldAt(r, u"月份"_s).AsString() + u"-01"_s, u"yyyy-MM-dd"_s);
+            const TReportPeriod month = OverviewMonths(first).current;
+            QCOMPARE(trend.FieldAt(r, u"销售额"_s).AsMoney().ToString(),
+                     Footer(con, SalesProfitReport(), u"销售总金额"_s, month).ToString());
+            QCOMPARE(trend.FieldAt(r, u"毛利"_s).AsMoney().ToString(),
+                     Footer(con, SalesProfitReport(), u"商品利润"_s, month).ToString());
+            if (!trend.FieldAt(r, u"销售额"_s).AsMoney().isZero())
+                got << trend.FieldAt(r, u"月份"_s).AsString() + u' ' + trend.FieldAt(r, u"销售额"_s).AsString() +
+                           u' ' + trend.FieldAt(r, u"毛利"_s).AsString();
+        }
+        QCOMPARE(got, (QStringList{u"2026-02 2 0.7655"_s, u"2026-03 10.0001 6.2966"_s}));
+
+        const TReportPeriod march = OverviewMonths(kMarch).current;
+        TRecordSet goods;
+        OpenOverviewTopGoods(con, goods, march);
+        QCOMPARE(goods.RecordCount(), 4);  // G1 under two names, G2, G9
+        QCOMPARE(Rows(goods, {u"商品编码"_s, u"商品名称"_s, u"销售总金额"_s, u"商品利润"_s}).size(), 4);
+        QCOMPARE(goods.FieldAt(0, u"商品名称"_s).AsString(), u"甲'50%_"_s);
+        QCOMPARE(goods.FieldAt(0, u"商品利润"_s).AsString(), u"6.2966"_s);
+        TRecordSet customers;
+        OpenOverviewTopCustomers(con, customers, march);
+        QCOMPARE(customers.RecordCount(), 2);
+        QCOMPARE(customers.FieldAt(0, u"客户简码"_s).AsString() + u' ' + customers.FieldAt(0, u"销售量"_s).AsString() +
+                     u' ' + customers.FieldAt(0, u"销售额"_s).AsString(),
+                 u"C2 3 10.0001"_s);
+        QCOMPARE(customers.FieldAt(1, u"销售额"_s).AsString(), u"0"_s);
+    }
+
+    void changes_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("up") << u"112.5"_s << u"100"_s << u"+12.5%"_s;
+        QTest::newRow("down from a negative base") << u"-20"_s << u"-10"_s << u"-100.0%"_s;
+        QTest::newRow("rounds to nothing") << u"99.99999"_s << u"100"_s << u"0.0%"_s;
+        QTest::newRow("no base") << u"5"_s << u"0"_s << u"—"_s;
+    }
+
+    void changes()
+    {
+        QFETCH(QString, now);
+        QFETCH(QString, before);
+        QTEST(OverviewChange(Money::ParseOr(now), Money::ParseOr(before)), "text");
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<TOverviewTile>("tile");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QString>("footer");  // the page's column whose footer shows the tile's figure
+        const QDate march(2026, 3, 1), history = OverviewHistoryStart();
+        QTest::newRow("sales") << TOverviewTile::Sales << u"TfrmDaySale"_s << march << QString();
+        QTest::newRow("profit") << TOverviewTile::Profit << u"TfrmCountSpCos"_s << march << u"商品利润"_s;
+        QTest::newRow("purchases") << TOverviewTile::Purchases << u"TfrmCKJHDetail"_s << march << QString();
+        QTest::newRow("received") << TOverviewTile::Received << u"TfrmSXSKDetail"_s << march << u"收款金额"_s;
+        QTest::newRow("paid") << TOverviewTile::Paid << u"TfrmJHFKDetail"_s << march << u"付款金额"_s;
+        QTest::newRow("receivable") << TOverviewTile::Receivable << u"TfrmYsSum"_s << history << u"本期应收余额"_s;
+        QTest::newRow("payable") << TOverviewTile::Payable << u"TfrmYfSum"_s << history << u"本期应付余额"_s;
+        QTest::newRow("stock value") << TOverviewTile::StockValue << u"TfrmViewStock"_s << QDate() << QString();
+    }
+
+    // A tile opens its page as the menu does, with the tile's period, the
+    // reviewed documents and, where the page sums the same figure, the
+    // tile's value in its footer.
+    void clicks()
+    {
+        QFETCH(TOverviewTile, tile);
+        QFETCH(QString, pageClass);
+        QFETCH(QDate, begin);
+        QFETCH(QString, footer);
+        ModalDriver boxes;
+        TfrmJYGK* page = openPage();
+        QVERIFY(page);
+        QVERIFY(page->Tile(tile));
+        page->Tile(tile)->click();
+        QWidget* opened = main_->ActivePage();
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), u"frm"_s + pageClass.mid(4));
+        if (auto* q = qobject_cast<TfrmBaseQueryLeftManager*>(opened)) {
+            QCOMPARE(q->Period().begin, begin);
+            QCOMPARE(q->Period().end, QDate(2026, 3, 31));
+        }
+        if (auto* rp = qobject_cast<TfrmReportPage*>(opened))
+            QCOMPARE(rp->Choices().review, TReviewState::Reviewed);
+        if (!footer.isEmpty()) {
+            auto* grid = opened->findChild<DataGrid*>(u"DBGrid"_s);
+            QVERIFY(grid);
+            int column = -1;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->headerData(c, Qt::Horizontal).toString() == footer)
+                    column = c;
+            QVERIFY2(column >= 0, qPrintable(footer));
+            QCOMPARE(grid->FooterText(column), page->TileText(tile));
+        }
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.messages().join(u'\n')));
+    }
+
+    // The stock warning tile shows the warning box; the lists open their
+    // pages for the month; the page as the operator sees it.
+    void page()
+    {
+        ModalDriver boxes;
+        TfrmJYGK* page = openPage();
+        QVERIFY(page);
+        QCOMPARE(page->windowTitle(), u"经营概况"_s);
+        QCOMPARE(page->TileText(TOverviewTile::Sales), u"10.00"_s);
+        QCOMPARE(page->TileText(TOverviewTile::StockWarning), u"2 种"_s);
+        QCOMPARE(page->Figures(TOverviewTile::Sales).previous.ToString(), u"2"_s);
+        QCOMPARE(page->Figures(TOverviewTile::Sales).lastYear.ToString(), u"4"_s);
+        QCOMPARE(page->GoodsRows().RecordCount(), 4);
+        QVERIFY(!page->chTrend->Data().IsEmpty());
+        QCOMPARE(page->chTrend->Data().categories.size(), 12);
+
+        page->Tile(TOverviewTile::StockWarning)->click();
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.front().objectName, u"frmShowStockWarning"_s);
+        QCOMPARE(dm->dsQryShowWarning.RecordCount(), 2);
+
+        page->OpenListPage(OverviewTopCustomersPage());
+        auto* ranking = qobject_cast<TfrmReportPage*>(main_->ActivePage());
+        QVERIFY(ranking);
+        QCOMPARE(ranking->objectName(), u"frmCustomSale"_s);
+        QCOMPARE(ranking->Period().begin, QDate(2026, 3, 1));
+
+        main_->resize(1366, 768);
+        main_->MainPage->setCurrentWidget(page);
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        GrabIfAsked(*main_, u"overview.png"_s);
+    }
+};
+
+JXC_TEST(BusinessOverviewTest)
+#include "tst_BusinessOverviewTest.moc"
