@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,11 +297,22 @@ private Q_SLOTS:
         QVERIFY(list.Scalar(u"SELECT has_function_privilege(current_user, 'backup_account_set(text, text)', "
                             "'EXECUTE')"_s)
                     .toBool());
-        // One line per LAN, one socket login for the administrator.
+        // Per LAN a line for the program's role and one for the operators'
+        // own logins, through a group every account set's operators are in
+        // (they log in as themselves from the workstations too).
         const QString rules = hbaText();
-        QCOMPARE(rules.count(kLan), 1);
-        QCOMPARE(rules.count(kLoopbackLan), 1);
+        QCOMPARE(rules.count(kLan), 2);
+        QCOMPARE(rules.count(kLoopbackLan), 2);
         QVERIFY(rules.contains(QRegularExpression(u"host\\s+all\\s+%1\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s.arg(kRole))));
+        const QRegularExpressionMatch ops =
+            QRegularExpression(u"host\\s+all\\s+\\+(\\S+)\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s).match(rules);
+        QVERIFY2(ops.hasMatch(), qPrintable(rules));
+        QSqlQuery members = list.Exec(u"SELECT count(*) FILTER (WHERE pg_has_role(oid, CAST(:g AS text), 'MEMBER')), "
+                                      "count(*) FROM pg_roles WHERE rolname LIKE 'jxc\\_ops\\_%'"_s,
+                                      {{u"g"_s, ops.captured(1)}});
+        QVERIFY(members.next());
+        QCOMPARE(members.value(1).toInt(), 2); // 默认账套, 分店
+        QCOMPARE(members.value(0).toInt(), 2);
         QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"127.0.0.1"_s);
 
         // The backup through the program's role, and its restore.
