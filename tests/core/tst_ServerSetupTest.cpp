@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,7 +310,9 @@ private Q_SLOTS:
         QVERIFY(list.Scalar(u"SELECT has_function_privilege(current_user, 'backup_account_set(text, text)', "
                             "'EXECUTE')"_s)
                     .toBool());
-        // One line per LAN, one socket login for the administrator.
+        // Per LAN a line for the program's role and one for the operators'
+        // own logins, through a group every account set's operators are in
+        // (they log in as themselves from the workstations too).
         const QString rules = hbaText();
         QCOMPARE(rules.count(kLan), 1);
         QCOMPARE(rules.count(kLoopbackLan), 1);
