@@ -624,6 +624,7 @@ private:
                     break;
                 default:
                     a.result = IsConflict(r.detail) ? u"conflict"_s
+                               : IsDenied(r.detail)                    ? u"denied"_s
                                : text.contains(u"余额不足"_s) && review ? u"advance short"_s
                                : text.contains(u"已被"_s) && !review    ? u"advance used"_s
                                                                       : u"error"_s;
