@@ -52,7 +52,7 @@ install(TARGETS jxc RUNTIME DESTINATION bin)
 install(TARGETS jxc_mkdb RUNTIME DESTINATION libexec/jxc)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/server DESTINATION libexec/jxc)
 # The SQL the set-up installs on the server (the backup function, the logins
-# of the operators, the listing of names), beside it as it expects.
+# of the operators and the rights they hold, the listing of names), beside it as it expects.
 file(GLOB JXC_SERVER_SQL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/*.sql)
 install(FILES ${JXC_SERVER_SQL} DESTINATION libexec/jxc)
 install(PROGRAMS ${JXC_PKG_DIR}/jxc-server DESTINATION bin)

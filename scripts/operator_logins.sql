@@ -133,29 +133,30 @@ DECLARE
   r name := public.jxc_operator_role(code);
   g record;
   rt record;
+  want boolean;
 BEGIN
   IF r IS NULL THEN
     RETURN;
   END IF;
   FOR g IN SELECT * FROM (VALUES ('managers', 'mmOperMan'), ('backup', 'mmBackup')) AS v (kind, row_name) LOOP
-    IF lower(btrim(code)) = 'admin' OR EXISTS (
+    want := lower(btrim(code)) = 'admin' OR EXISTS (
          SELECT 1 FROM public.zlusermodule
          WHERE lower(usercode::text) = lower(btrim(code)) AND btrim(moduleenname::text) = g.row_name
-           AND canpop = 1) THEN
-      EXECUTE format('GRANT %I TO %I', public.jxc_login_role(g.kind), r);
-    ELSE
-      EXECUTE format('REVOKE %I FROM %I', public.jxc_login_role(g.kind), r);
+           AND canpop = 1);
+    IF want IS DISTINCT FROM pg_has_role(r, public.jxc_login_role(g.kind), 'MEMBER') THEN
+      EXECUTE format(CASE WHEN want THEN 'GRANT %I TO %I' ELSE 'REVOKE %I FROM %I' END,
+                     public.jxc_login_role(g.kind), r);
     END IF;
   END LOOP;
-  -- The server-held rights: the control's row of that page allowed.
+  -- The server-held rights: the control's row of that page allowed; only
+  -- the memberships that change are written.
   FOR rt IN SELECT DISTINCT s.page, s.control, s.role_name FROM public.jxc_server_rights s LOOP
-    IF lower(btrim(code)) = 'admin' OR EXISTS (
+    want := lower(btrim(code)) = 'admin' OR EXISTS (
          SELECT 1 FROM public.zlusermodule u JOIN public.zlfunmodule p ON p.mainkey = u.upkey
          WHERE lower(u.usercode::text) = lower(btrim(code)) AND btrim(u.moduleenname::text) = rt.control
-           AND btrim(p.moduleenname::text) = rt.page AND u.canpop = 1) THEN
-      EXECUTE format('GRANT %I TO %I', rt.role_name, r);
-    ELSE
-      EXECUTE format('REVOKE %I FROM %I', rt.role_name, r);
+           AND btrim(p.moduleenname::text) = rt.page AND u.canpop = 1);
+    IF want IS DISTINCT FROM pg_has_role(r, rt.role_name, 'MEMBER') THEN
+      EXECUTE format(CASE WHEN want THEN 'GRANT %I TO %I' ELSE 'REVOKE %I FROM %I' END, rt.role_name, r);
     END IF;
   END LOOP;
 END
@@ -445,7 +446,8 @@ BEGIN
                  'WITH CHECK (lower(usercode::text) = lower(public.jxc_operator_code()))', ops);
   EXECUTE format('CREATE POLICY jxc_manage ON public.zluserinfo FOR ALL TO %I USING (true) WITH CHECK (true)', mgr);
   EXECUTE format('REVOKE ALL ON public.jxc_server_rights FROM %I', ops);
-  FOR rt IN SELECT * FROM public.jxc_server_rights LOOP
+  -- (The rights of scripts/server_rights.sql install their own privileges.)
+  FOR rt IN SELECT * FROM public.jxc_server_rights WHERE privilege = 'DELETE' LOOP
     EXECUTE format('REVOKE %s ON public.%I FROM %I', rt.privilege, rt.table_name, ops);
     EXECUTE format('GRANT %s ON public.%I TO %I', rt.privilege, rt.table_name, rt.role_name);
   END LOOP;

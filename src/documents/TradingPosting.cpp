@@ -1,5 +1,6 @@
 #include "documents/TradingPosting.h"
 
+#include "core/ServerRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
@@ -124,11 +125,12 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
     return goods;
 }
 
-// Moves the goods of all the lines, inside the caller's transaction: one
-// locking read, the rule applied in memory in line order (a line sees the
-// stock and cost the lines before it left), and one write of the goods
-// that changed, whatever the number of lines.
-void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>& lines, int sign)
+// Moves the goods of all the lines of document `code`, inside the caller's
+// transaction: one locking read, the rule applied in memory in line order
+// (a line sees the stock and cost the lines before it left), and one write
+// of the goods that changed, whatever the number of lines. Where the server
+// holds the rights, the write is its function's, with the same rows.
+void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& code, const QList<TLine>& lines, int sign)
 {
     QMap<QString, QString> codes; // ordered by key: the lock order
     for (const TLine& line : lines)
@@ -144,6 +146,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
     // The stock moves by its difference, so the write does not depend on
     // having read the row; the cost is the one computed.
     const bool server = con.DBType() == 929;
+    const bool serverHeld = server_rights::Installed(con);
     const int perStatement = TradingRowsPerStatement(3);
     QList<const TGoodsState*> changed;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
@@ -156,7 +159,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
     for (qsizetype from = 0; from < changed.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
         int written = 0;
-        if (server) {
+        if (server && !serverHeld) {
             QStringList rows;
             QVariantList values;
             const QString row = QStringLiteral("(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))");
@@ -174,18 +177,24 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
             // statement afresh for every document: the goods go in as one
             // JSON array, so that the statement stays the same short text
             // whatever the number of goods (a list of VALUES rows costs
-            // more to compile than to run).
+            // more to compile than to run). The server's function takes
+            // the same array.
             QJsonArray rows;
             for (qsizetype i = 0; i < n; ++i) {
                 const TGoodsState& g = *changed.at(from + i);
                 rows.append(QJsonArray{g.storedCode, qint64((g.now.count - g.before.count).raw()),
                                        qint64(g.now.cost.raw())});
             }
-            TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') AS c, "
-                                                    "json_extract(value, '$[1]') AS n, json_extract(value, '$[2]') AS p "
-                                                    "FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
-                                         .arg(set));
-            written = write.ExecuteValues({QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
+            const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+            if (serverHeld) {
+                written = server_rights::MoveStock(con, kind.headerTable, code, kind.movesCost, json);
+            } else {
+                TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') "
+                                                        "AS c, json_extract(value, '$[1]') AS n, json_extract(value, "
+                                                        "'$[2]') AS p FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
+                                             .arg(set));
+                written = write.ExecuteValues({json});
+            }
         }
         if (written != n)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
@@ -212,7 +221,7 @@ TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QStrin
         const int sign = review ? kind.stockSign : -kind.stockSign;
         const QList<TLine> lines = StoredLines(con, kind, code);
         if (!lines.isEmpty())
-            MoveGoods(con, kind, lines, sign);
+            MoveGoods(con, kind, code, lines, sign);
         con.CommitTrans();
     } catch (const EDatabaseError& e) {
         RollbackPostingQuietly(con);

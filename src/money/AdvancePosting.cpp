@@ -3,6 +3,7 @@
 #include "core/db/Money.h"
 #include "money/AdvanceKinds.h"
 #include "money/MoneyKinds.h"
+#include "money/SettlementPosting.h"
 
 #include <stdexcept>
 
@@ -96,8 +97,7 @@ TPostingOutcome Post(TAdoConnection& con, int billType, const QString& billCode,
         if (bankId.isNull() || !idOk)
             throw ERefused(MoneyTexts::AccountMissing);
         const Money bankMove = k.bankSign >= 0 ? d : -d;
-        if (con.Execute(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :iID"),
-                        {{QStringLiteral("d"), bankMove.toVariant()}, {QStringLiteral("iID"), id}}) != 1)
+        if (!MoveBankAccount(con, QStringLiteral("YSYFMoney"), code, k.billType, id, bankMove))
             throw ERefused(MoneyTexts::AccountMissing);
         con.CommitTrans();
     } catch (const ERefused& e) {

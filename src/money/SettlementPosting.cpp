@@ -1,5 +1,6 @@
 #include "money/SettlementPosting.h"
 
+#include "core/ServerRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoStatement.h"
 
@@ -88,18 +89,13 @@ private:
     std::map<const TSettledKind*, std::unique_ptr<TAdoStatement>> statements_;
 };
 
-// Moves the account `bankId` by `d` with a relative update; a missing
+// Moves the account `bankId` of document `code` by `d`; a missing
 // account refuses. The balance may go below 0.
-void MoveAccount(TAdoConnection& con, const QVariant& bankId, Money d)
+void MoveAccount(TAdoConnection& con, const TMoneyKind& kind, const QString& code, const QVariant& bankId, Money d)
 {
     bool idOk = false;
     const int id = bankId.toInt(&idOk);
-    if (bankId.isNull() || !idOk)
-        throw ERefused(MoneyTexts::AccountMissing);
-    const int changed =
-        con.Execute(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :iID"),
-                    {{QStringLiteral("d"), d.toVariant()}, {QStringLiteral("iID"), id}});
-    if (changed != 1)
+    if (bankId.isNull() || !idOk || !MoveBankAccount(con, kind.headerTable, code, std::nullopt, id, d))
         throw ERefused(MoneyTexts::AccountMissing);
 }
 
@@ -222,7 +218,7 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
             if (con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :sCode"), partnerKey)
                     .toLongLong() != 1)
                 throw ERefused(MoneyTexts::PartnerMissing);
-            MoveAccount(con, h.bankId, kind.bankSign >= 0 ? t : -t);
+            MoveAccount(con, kind, code, h.bankId, kind.bankSign >= 0 ? t : -t);
         }
     });
 }
@@ -254,11 +250,20 @@ TPostingOutcome PostFee(TAdoConnection& con, const TMoneyKind& kind, const QStri
         if (lines != total)
             throw ERefused(MoneyTexts::TotalDiffers);
         const Money t = review ? total : -total;
-        MoveAccount(con, bankId, kind.bankSign >= 0 ? t : -t);
+        MoveAccount(con, kind, code, bankId, kind.bankSign >= 0 ? t : -t);
     });
 }
 
 } // namespace
+
+bool MoveBankAccount(TAdoConnection& con, const QString& headerTable, const QString& billCode,
+                     std::optional<int> billType, int bankId, Money d)
+{
+    if (server_rights::Installed(con))
+        return server_rights::MoveBank(con, headerTable, billCode, billType, bankId, d) == 1;
+    return con.Execute(QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :iID"),
+                       {{QStringLiteral("d"), d.toVariant()}, {QStringLiteral("iID"), bankId}}) == 1;
+}
 
 TPostingOutcome ReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                               const QString& operatorName)

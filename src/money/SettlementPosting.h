@@ -26,6 +26,7 @@
 #include "money/MoneyKinds.h"
 
 #include <QString>
+#include <optional>
 
 // Reviews the stored receipt or payment `billCode` (trimmed) of `kind`;
 // `operatorName` (trimmed) becomes its SHMan. Never throws. The outcome's
@@ -47,3 +48,10 @@ TPostingOutcome ReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const
 // (a warning, nothing changed) while `con` has a transaction open.
 TPostingOutcome UnReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                                 const QString& operatorName);
+
+// Moves the balance of account `bankId` by `d` (a relative update, inside
+// the caller's transaction) for the posting of `billCode` in
+// `headerTable` (of `billType` where the kind has one); where the server
+// holds the rights, through its function. False when no account changed.
+bool MoveBankAccount(TAdoConnection& con, const QString& headerTable, const QString& billCode,
+                     std::optional<int> billType, int bankId, Money d);

@@ -20,7 +20,7 @@
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
-#include "support/ServerLoginsSetUp.h"
+#include "support/ServerLogins.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -28,33 +28,17 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 namespace tst_ServerLoginsTest {
 
 using namespace Qt::StringLiterals;
 using testing_support::ModalDriver;
+using testing_support::OperatorInput;
 using testing_support::PgServer;
-
-namespace {
-
-TOperatorInput operatorInput(const QString& code, const QString& name, const QString& password,
-                             const QString& state = kStateInUse)
-{
-    TOperatorInput in;
-    in.code = code;
-    in.name = name;
-    in.password = in.password2 = password;
-    in.state = state;
-    return in;
-}
-
-} // namespace
 
 class ServerLoginsTest : public QObject {
     Q_OBJECT
@@ -65,20 +49,11 @@ class ServerLoginsTest : public QObject {
 
     TConnectionParams as(const QString& db, const QString& role, const QString& password) const
     {
-        TConnectionParams p = PgServer::Params(db);
-        p.user = role;
-        p.password = password;
-        return p;
+        return testing_support::ServerParamsAs(db, role, password);
     }
     bool opens(const QString& db, const QString& role, const QString& password) const
     {
-        try {
-            TAdoConnection c;
-            c.Open(as(db, role, password));
-            return c.Scalar(u"SELECT 1"_s).toInt() == 1;
-        } catch (const EDatabaseError&) {
-            return false;
-        }
+        return testing_support::ServerLoginOpens(db, role, password);
     }
     // The role the listing role sees for the operator; empty when none.
     QString roleOf(const QString& code) const
@@ -92,40 +67,29 @@ class ServerLoginsTest : public QObject {
     }
     static QString sqlFile(const QString& name) { return testing_support::ServerScript(name); }
     // As scripts/server does it as the administrator: the account set owned
-    // by the program's role, then the logins installed.
+    // by the program's role, then the logins installed (with the rights the
+    // server holds, in an account set).
     void install(const QString& db, const QString& file)
     {
-        const QString error = testing_support::InstallServerLogins(db, owner_, list_, file);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString error;
+        const QStringList files = file == u"operator_logins.sql"_s ? QStringList{file, u"server_rights.sql"_s}
+                                                                   : QStringList{file};
+        QVERIFY2(testing_support::InstallServerScripts(db, owner_, list_, files, &error), qPrintable(error));
     }
     static void makeRole(TAdoConnection& admin, const QString& role, const QString& password)
     {
-        testing_support::MakeLoginRole(admin, role, password);
+        testing_support::MakeServerLoginRole(admin, role, password);
     }
-    // The code the server answers a statement with; empty when it runs.
-    static QString refusal(TAdoConnection& con, const QString& sql)
-    {
-        try {
-            con.Exec(sql);
-            return QString();
-        } catch (const EDatabaseError& e) {
-            return e.NativeCode();
-        }
-    }
+    static QString refusal(TAdoConnection& con, const QString& sql) { return testing_support::ServerRefusal(con, sql); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         JXC_REQUIRE_PG();
-        suffix_ = QUuid::createUuid().toString(QUuid::Id128).left(10);
-        owner_ = u"t_owner_"_s + suffix_;
-        list_ = u"t_list_"_s + suffix_;
-        {
-            TAdoConnection admin;
-            admin.Open(PgServer::Params(u"postgres"_s));
-            makeRole(admin, owner_, ownerPw_);
-            makeRole(admin, list_, listPw_);
-        }
+        const testing_support::TServerRoles roles = testing_support::MakeOwnerAndListRoles(ownerPw_, listPw_);
+        suffix_ = roles.suffix;
+        owner_ = roles.owner;
+        list_ = roles.list;
         dbA_ = PgServer::CreateDatabase(u"logins_a"_s);
         dbB_ = PgServer::CreateDatabase(u"logins_b"_s);
         dbC_ = PgServer::CreateDatabase(u"logins_c"_s);
@@ -144,25 +108,10 @@ private Q_SLOTS:
         if (suffix_.isEmpty())
             return;
         ownerA_.reset();
-        QStringList roles;
-        for (const QString& db : {dbA_, dbB_, dbC_}) {
-            try {
-                TAdoConnection admin;
-                admin.Open(PgServer::Params(db));
-                QSqlQuery q = admin.Exec(u"SELECT role_name FROM jxc_operator_logins UNION "
-                                         "SELECT role_name FROM jxc_login_roles UNION "
-                                         "SELECT role_name FROM jxc_server_rights"_s);
-                while (q.next())
-                    roles << q.value(0).toString();
-            } catch (const EDatabaseError&) {
-            }
-        }
+        const QStringList roles = testing_support::ServerLoginRoles({dbA_, dbB_, dbC_});
         for (const QString& db : {dbA_, dbB_, dbC_, listDb_})
             PgServer::DropDatabase(db);
-        TAdoConnection admin;
-        admin.Open(PgServer::Params(u"postgres"_s));
-        for (const QString& r : roles + QStringList{owner_, list_})
-            admin.Execute(u"DROP ROLE IF EXISTS \"%1\""_s.arg(r));
+        testing_support::DropServerRoles(roles + QStringList{owner_, list_});
     }
 
     // Adding, stopping, starting, a new password and deleting an operator
@@ -171,7 +120,7 @@ private Q_SLOTS:
     void loginFollowsTheOperator()
     {
         TOperatorStore store(*ownerA_);
-        store.AddOperator(operatorInput(u"y01"_s, u"营业员甲"_s, u" Kai Men "_s));
+        store.AddOperator(OperatorInput(u"y01"_s, u"营业员甲"_s, u" Kai Men "_s));
         const QString role = roleOf(u"y01"_s);
         QVERIFY(role.startsWith(u"jxc_op_"_s));
         QVERIFY(opens(dbA_, role, NormalizeSecret(u"KAI MEN"_s)));
@@ -183,11 +132,11 @@ private Q_SLOTS:
             QCOMPARE(op.Scalar(u"SELECT count(*) FROM ZlUserInfo WHERE UserCode = 'y01'"_s).toInt(), 1);
         }
 
-        store.UpdateOperator(u"y01"_s, operatorInput(u"y01"_s, u"营业员甲"_s, QString(), u"停用"_s));
+        store.UpdateOperator(u"y01"_s, OperatorInput(u"y01"_s, u"营业员甲"_s, QString(), u"停用"_s));
         QVERIFY(!opens(dbA_, role, u"kai men"_s));
-        store.UpdateOperator(u"y01"_s, operatorInput(u"y01"_s, u"营业员甲"_s, QString()));
+        store.UpdateOperator(u"y01"_s, OperatorInput(u"y01"_s, u"营业员甲"_s, QString()));
         QVERIFY(opens(dbA_, role, u"kai men"_s));
-        store.UpdateOperator(u"y01"_s, operatorInput(u"y01"_s, u"营业员甲"_s, u"第二个"_s));
+        store.UpdateOperator(u"y01"_s, OperatorInput(u"y01"_s, u"营业员甲"_s, u"第二个"_s));
         QVERIFY(!opens(dbA_, role, u"kai men"_s));
         QVERIFY(opens(dbA_, role, u"第二个"_s));
 
@@ -203,7 +152,7 @@ private Q_SLOTS:
     {
         TOperatorStore store(*ownerA_);
         try {
-            store.AddOperator(operatorInput(u"y09"_s, u"无密码"_s, u"  "_s));
+            store.AddOperator(OperatorInput(u"y09"_s, u"无密码"_s, u"  "_s));
             QFAIL("an operator without a password was added");
         } catch (const EDatabaseError& e) {
             QCOMPARE(e.Message(), server_logins::kPasswordNeeded);
@@ -216,8 +165,8 @@ private Q_SLOTS:
     void operatorChangesOnlyItsOwnPassword()
     {
         TOperatorStore owner(*ownerA_);
-        owner.AddOperator(operatorInput(u"y02"_s, u"营业员乙"_s, u"yi"_s));
-        owner.AddOperator(operatorInput(u"y03"_s, u"营业员丙"_s, u"bing"_s));
+        owner.AddOperator(OperatorInput(u"y02"_s, u"营业员乙"_s, u"yi"_s));
+        owner.AddOperator(OperatorInput(u"y03"_s, u"营业员丙"_s, u"bing"_s));
         const QString yi = roleOf(u"y02"_s), bing = roleOf(u"y03"_s);
         {
             TAdoConnection op;
@@ -610,13 +559,13 @@ private Q_SLOTS:
         svc.SetPassword(u"admin"_s, u"管理 1"_s);
         QCOMPARE(svc.Login(u"admin"_s, u"超级管理员"_s, u"管理 1"_s, ini), TLoginService::TLoginResult::LoggedIn);
         QCOMPARE(con.Scalar(u"SELECT session_user"_s).toString(), roleOf(u"admin"_s));
-        TOperatorStore(con).AddOperator(operatorInput(u"y04"_s, u"营业员丁"_s, u"ding"_s));
+        TOperatorStore(con).AddOperator(OperatorInput(u"y04"_s, u"营业员丁"_s, u"ding"_s));
         QVERIFY(opens(dbA_, roleOf(u"y04"_s), u"ding"_s));
 
         TAdoConnection op;
         op.Open(as(dbA_, roleOf(u"y03"_s), u"bing"_s));
         try {
-            TOperatorStore(op).AddOperator(operatorInput(u"y05"_s, u"营业员戊"_s, u"wu"_s));
+            TOperatorStore(op).AddOperator(OperatorInput(u"y05"_s, u"营业员戊"_s, u"wu"_s));
             QFAIL("an operator without the right added an operator");
         } catch (const EDatabaseError& e) {
             QCOMPARE(e.NativeCode(), u"42501"_s);
@@ -700,7 +649,7 @@ private Q_SLOTS:
     void rightsRowGivesManaging()
     {
         TOperatorStore owner(*ownerA_);
-        owner.AddOperator(operatorInput(u"y06"_s, u"营业员己"_s, u"ji"_s));
+        owner.AddOperator(OperatorInput(u"y06"_s, u"营业员己"_s, u"ji"_s));
         int managingKey = 0;
         for (const TRightRow& r : owner.LoadRights(u"y06"_s))
             if (r.ModuleEnName == u"mmOperMan"_s)
@@ -711,7 +660,7 @@ private Q_SLOTS:
         op.Open(as(dbA_, roleOf(u"y06"_s), u"ji"_s));
         auto adds = [&](const QString& code) {
             try {
-                TOperatorStore(op).AddOperator(operatorInput(code, u"新人"_s + code, u"pw"_s));
+                TOperatorStore(op).AddOperator(OperatorInput(code, u"新人"_s + code, u"pw"_s));
                 return QString();
             } catch (const EDatabaseError& e) {
                 return e.NativeCode();
@@ -751,7 +700,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         const QString code = u"d_"_s + page.right(4).toLower();
         TOperatorStore owner(*ownerA_);
-        owner.AddOperator(operatorInput(code, u"删单"_s + code, u"del"_s));
+        owner.AddOperator(OperatorInput(code, u"删单"_s + code, u"del"_s));
         int pageKey = 0, deleteKey = 0;
         const QList<TRightRow> rows = owner.LoadRights(code);
         for (const TRightRow& r : rows)

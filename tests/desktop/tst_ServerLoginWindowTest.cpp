@@ -11,7 +11,7 @@
 #include "core/UnitLogin.h"
 #include "core/UserRights.h"
 #include "support/Fixtures.h"
-#include "support/ServerLoginsSetUp.h"
+#include "support/ServerLogins.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -56,11 +56,12 @@ private Q_SLOTS:
         {
             TAdoConnection admin;
             admin.Open(PgServer::Params(u"postgres"_s));
-            testing_support::MakeLoginRole(admin, owner_, ownerPw_);
-            testing_support::MakeLoginRole(admin, list_, listPw_);
+            testing_support::MakeServerLoginRole(admin, owner_, ownerPw_);
+            testing_support::MakeServerLoginRole(admin, list_, listPw_);
         }
         db_ = PgServer::CreateDatabase(u"desk_login"_s);
-        const QString error = testing_support::InstallServerLogins(db_, owner_, list_, u"operator_logins.sql"_s);
+        QString error;
+        testing_support::InstallServerScripts(db_, owner_, list_, {u"operator_logins.sql"_s, u"server_rights.sql"_s}, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         TAdoConnection owner;
         owner.Open(as(owner_, ownerPw_));

@@ -52,6 +52,14 @@ QString AdvanceBalance(int billType) { return billType == 1 ? u"YsMoney"_s : u"Y
 // after rolling back: worth another try, never a fault. A deadlock is none
 // of them: the postings lock their goods in one order, so one reported is
 // an error of the program.
+// A posting the server refuses because the operator lacks the right (on a
+// server account set where the workstations log in as operators of their
+// own): the column privilege, or the check of the review's direction.
+bool IsDenied(const QString& message)
+{
+    return message.contains(QLatin1String("permission denied")) || message.contains(u"该单据的权限"_s);
+}
+
 bool IsConflict(const QString& message)
 {
     const QString m = message.toLower();
@@ -444,6 +452,8 @@ private:
         case prFailed:
             if (IsConflict(r.detail))
                 return u"conflict"_s;
+            if (IsDenied(r.detail))
+                return u"denied"_s;
             // More than is open, or a document no longer open to this
             // partner: the review refuses, as it must.
             if (r.detail.startsWith(MoneyTexts::NotOpen))
@@ -614,6 +624,7 @@ private:
                     break;
                 default:
                     a.result = IsConflict(r.detail) ? u"conflict"_s
+                               : IsDenied(r.detail)                    ? u"denied"_s
                                : text.contains(u"余额不足"_s) && review ? u"advance short"_s
                                : text.contains(u"已被"_s) && !review    ? u"advance used"_s
                                                                       : u"error"_s;
@@ -720,7 +731,7 @@ private:
         case prSettled:
             return u"settled"_s;
         case prFailed:
-            return IsConflict(r.detail) ? u"conflict"_s : u"error"_s;
+            return IsConflict(r.detail) ? u"conflict"_s : IsDenied(r.detail) ? u"denied"_s : u"error"_s;
         }
         return u"error"_s;
     }

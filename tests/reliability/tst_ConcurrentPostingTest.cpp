@@ -11,16 +11,23 @@
 // numbers, the lines and the journals must agree (Harness.h), and the bank
 // recount run then must change no account.
 //
+// Where the account set has the operators' own server logins, the
+// workstations log in as two operators with different rights: the one
+// holds them all, the other lacks some reviews and un-reviews, which the
+// server refuses it; the checks hold all the same.
+//
 // Short form by default (4 workstations × 100 operations); scripts/soak runs
 // the long form through JXC_REL_WORKERS, JXC_REL_OPS and JXC_REL_SEED.
 #include "documents/TradingKinds.h"
 #include "money/MoneyKinds.h"
 #include "reliability/Harness.h"
 #include "support/Fixtures.h"
+#include "support/ServerLogins.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,12 +44,71 @@ class ConcurrentPostingTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void workstationsAtOnce_data();
     void workstationsAtOnce();
 };
+
+namespace {
+
+// Two operators of the account set, as the server's administrator and the
+// rights page set them up: their login roles and the password.
+struct TOperators {
+    QString suffix, owner, list;
+    QStringList roles; // all, then limited
+    const QString password = u"op pw"_s;
+};
+
+// The rights rows the limited operator lacks: reviews and un-reviews the
+// server refuses it (some through the direction of the state, one kind
+// through both, one advance kind).
+QList<QPair<QString, QString>> LimitedOperatorsGaps()
+{
+    return {{u"mmCKJH"_s, u"btnNoSh"_s}, {u"mmRKDJ"_s, u"btnSh"_s},         {u"mmCKDJ"_s, u"btnSh"_s},
+            {u"mmCKDJ"_s, u"btnNoSh"_s}, {u"mmRf"_s, u"ToolButton1"_s}};
+}
+
+void MakeOperators(const QString& db, TOperators& o)
+{
+    const TServerRoles roles = MakeOwnerAndListRoles(o.password, o.password);
+    o.suffix = roles.suffix;
+    o.owner = roles.owner;
+    o.list = roles.list;
+    QString error;
+    QVERIFY2(InstallServerScripts(db, o.owner, o.list, {u"operator_logins.sql"_s, u"server_rights.sql"_s}, &error),
+             qPrintable(error));
+    TAdoConnection owner;
+    owner.Open(ServerParamsAs(db, o.owner, o.password));
+    TOperatorStore store(owner);
+    for (const QString& code : {u"all"_s, u"limited"_s}) {
+        store.AddOperator(OperatorInput(code, u"操作员"_s + code, o.password));
+        const QList<TRightRow> rows = store.LoadRights(code);
+        QList<int> gaps;
+        if (code == u"limited"_s)
+            for (const auto& [page, control] : LimitedOperatorsGaps())
+                gaps << RightsKey(rows, page, control);
+        QVERIFY(!gaps.contains(0));
+        QList<QPair<int, int>> canPop;
+        for (const TRightRow& r : rows)
+            canPop.append({r.MainKey, gaps.contains(r.MainKey) ? 0 : 1});
+        store.SaveRights(code, canPop);
+        o.roles << owner.Scalar(u"SELECT rolename FROM jxc_login_names WHERE usercode = :c"_s, {{u"c"_s, code}})
+                       .toString();
+    }
+}
+
+} // namespace
+
+void ConcurrentPostingTest::workstationsAtOnce_data()
+{
+    QTest::addColumn<bool>("asOperators");
+    QTest::newRow("the program's role") << false;
+    QTest::newRow("operators with their own rights") << true;
+}
 
 void ConcurrentPostingTest::workstationsAtOnce()
 {
     JXC_REQUIRE_PG();
+    QFETCH(bool, asOperators);
     const int workers = int(EnvInt("JXC_REL_WORKERS", 4));
     const qint64 ops = EnvInt("JXC_REL_OPS", 100);
     const quint64 seed = RunSeed();
@@ -54,6 +120,19 @@ void ConcurrentPostingTest::workstationsAtOnce()
     TAdoConnection con(u"reliability-check"_s);
     con.Open(PgServer::Params(db));
     PrepareAccountSet(con);
+    TOperators operators;
+    auto dropRoles = qScopeGuard([&] {
+        if (!operators.suffix.isEmpty()) {
+            const QStringList roles = ServerLoginRoles({db});
+            PgServer::DropDatabase(db);
+            DropServerRoles(roles + QStringList{operators.owner, operators.list});
+        }
+    });
+    if (asOperators) {
+        MakeOperators(db, operators);
+        if (QTest::currentTestFailed())
+            return;
+    }
     QElapsedTimer wall;
     wall.start();
 
@@ -65,11 +144,19 @@ void ConcurrentPostingTest::workstationsAtOnce()
         journals << dir.filePath(u"journal-%1.txt"_s.arg(i));
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
+        if (asOperators) {
+            // Every other workstation the limited operator.
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"JXC_PG_USER"_s, operators.roles.at(i % 2));
+            env.insert(u"JXC_PG_PASSWORD"_s, operators.password);
+            p->setProcessEnvironment(env);
+        }
         p->start(QStringLiteral(JXC_RELIABILITY_WORKER),
                  {u"pg"_s, db, QString::number(seed + quint64(i)), QString::number(ops), journals.last()});
         procs.push_back(std::move(p));
     }
     TFigures total;
+    qint64 denied[2] = {0, 0}; // refused for want of the right: all, limited
     const int timeoutMs = int(qMax<qint64>(120000, ops * 500));
     for (int i = 0; i < workers; ++i) {
         QProcess& p = *procs[size_t(i)];
@@ -77,8 +164,13 @@ void ConcurrentPostingTest::workstationsAtOnce()
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
                  qPrintable(u"workstation %1 ended with %2: %3"_s.arg(i).arg(p.exitCode()).arg(err)));
+        TFigures own;
         for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-            total.AddLine(QString::fromUtf8(line));
+            own.AddLine(QString::fromUtf8(line));
+        for (auto it = own.refusals.cbegin(); it != own.refusals.cend(); ++it)
+            if (it.key().endsWith(u": denied"_s))
+                denied[i % 2] += it.value();
+        total += own;
     }
 
     const qint64 runMs = wall.elapsed();
@@ -93,6 +185,10 @@ void ConcurrentPostingTest::workstationsAtOnce()
     QVERIFY2(total.errors.isEmpty(), qPrintable(total.errors.mid(0, 10).join(u'\n')));
     QVERIFY2(violations.isEmpty(), qPrintable(violations.mid(0, 10).join(u'\n')));
     QCOMPARE(total.operations(), qint64(workers) * ops);
+    // Only the limited operator is refused, and it is.
+    QCOMPARE(denied[0], qint64(0));
+    if (asOperators && workers > 1)
+        QVERIFY(denied[1] > 0);
     // The mix did reach every service.
     for (const char* op : {"save", "edit", "review", "unreview", "delete"})
         QVERIFY2(total.done.value(QString::fromLatin1(op)) > 0, op);

@@ -1,0 +1,286 @@
+-- The rights that move stock and money, held by the server of one account
+-- set. Installed by the server's administrator (a superuser) after
+-- operator_logins.sql, in the same database; run again it changes nothing
+-- that is there.
+--
+-- Each right below is one rights row (the page's ModuleEnName and the
+-- control's) and one server role (jxc_rt_..., kept in jxc_server_rights),
+-- given to an operator's role and taken from it by the trigger of
+-- operator_logins.sql as the rights page stores the row:
+--
+-- - review (REVIEW) and un-review (UNREVIEW) of each document kind: only
+--   their roles may change IsSH and SHMan of the kind's header (column
+--   privileges), and a trigger lets a header become reviewed only for the
+--   review role of its kind (for the advances: of its BillType), unreviewed
+--   only for the un-review role; the other columns of an unreviewed header
+--   stay with every operator;
+-- - ZlSpInfo.SpCount and SpCosPrice and ZlBank.BankMoney belong to no
+--   operator: a posting moves them through jxc_move_stock and
+--   jxc_move_bank, which only a holder of the review or un-review role of
+--   the document's kind may call, inside the transaction that has just
+--   changed that document's state;
+-- - the goods' cost and the stock recount (the stock view, mmViewStock):
+--   UPDATE of SpCosPrice and SpCount; the recount of the bank balances
+--   (mmBankView, ToolButton1): UPDATE of BankMoney; the system
+--   initialisation (mmClean) clears the goods' stock and cost.
+--
+-- A new goods or account starts with nothing in those columns. The
+-- account set's owner (the program's role of the set-up) is bound by none
+-- of this. Functions run with a fixed search_path; names of the account
+-- set's tables and the roles are written with format('%I').
+
+ALTER TABLE public.jxc_server_rights ADD COLUMN IF NOT EXISTS bill_type integer;
+ALTER TABLE public.jxc_server_rights ADD COLUMN IF NOT EXISTS moves text;
+ALTER TABLE public.jxc_server_rights ADD COLUMN IF NOT EXISTS columns text[];
+ALTER TABLE public.jxc_server_rights DROP CONSTRAINT IF EXISTS jxc_server_rights_privilege_check;
+ALTER TABLE public.jxc_server_rights ADD CONSTRAINT jxc_server_rights_privilege_check
+  CHECK (privilege IN ('DELETE', 'REVIEW', 'UNREVIEW', 'UPDATE'));
+
+-- The documents: their review and un-review controls, their header table,
+-- what their posting moves.
+INSERT INTO public.jxc_server_rights (page, control, privilege, table_name, bill_type, moves)
+SELECT d.page, c.control, c.privilege, d.table_name, d.bill_type, d.moves
+FROM (VALUES ('mmCKJH', 'ckjh', NULL::integer, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmCKTH', 'ckth', NULL, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmSXCH', 'sxch', NULL, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmSXTH', 'sxth', NULL, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmRKDJ', 'sprk', NULL, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmCKDJ', 'spck', NULL, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmKCPD', 'kcpd', NULL, 'stock', 'btnSh', 'btnNoSh'),
+             ('mmSRDJ', 'srdj', NULL, 'bank', 'btnSh', 'btnNoSh'),
+             ('mmZCDJ', 'zcdj', NULL, 'bank', 'btnSh', 'btnNoSh'),
+             ('mmSXSK', 'sxsk', NULL, 'bank', 'btnSh', 'btnNoSh'),
+             ('mmCKFK', 'jhfk', NULL, 'bank', 'btnSh', 'btnNoSh'),
+             ('mmRs', 'ysyfmoney', 1, 'bank', 'ToolButton1', 'ToolButton2'),
+             ('mmRf', 'ysyfmoney', 2, 'bank', 'ToolButton1', 'ToolButton2'))
+       AS d (page, table_name, bill_type, moves, review, unreview)
+CROSS JOIN LATERAL (VALUES (d.review, 'REVIEW'), (d.unreview, 'UNREVIEW')) AS c (control, privilege)
+ON CONFLICT DO NOTHING;
+-- The goods' cost and stock count as the stock view sets them and the
+-- system initialisation clears them; the bank balances as their recount
+-- sets them.
+INSERT INTO public.jxc_server_rights (page, control, privilege, table_name, columns) VALUES
+  ('mmStore', 'mmViewStock', 'UPDATE', 'zlspinfo', ARRAY['spcosprice', 'spcount']),
+  ('mmBankView', 'ToolButton1', 'UPDATE', 'zlbank', ARRAY['bankmoney']),
+  ('mmSystem', 'mmClean', 'UPDATE', 'zlspinfo', ARRAY['spcosprice', 'spcount'])
+ON CONFLICT DO NOTHING;
+
+-- One role per rights row, shared with the rows of operator_logins.sql.
+DO $$
+DECLARE
+  k text;
+  r name;
+BEGIN
+  FOR k IN SELECT DISTINCT page || '/' || control FROM public.jxc_server_rights WHERE role_name IS NULL LOOP
+    SELECT role_name INTO r FROM public.jxc_server_rights WHERE page || '/' || control = k AND role_name IS NOT NULL;
+    IF r IS NULL THEN
+      r := 'jxc_rt_' || substr(md5(random()::text || clock_timestamp()::text || current_database() || k), 1, 16);
+      EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+    END IF;
+    UPDATE public.jxc_server_rights SET role_name = r WHERE page || '/' || control = k;
+  END LOOP;
+END
+$$;
+
+-- Whether the logged-in role is the database's owner (or a superuser).
+CREATE OR REPLACE FUNCTION public.jxc_is_owner() RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT coalesce((SELECT pg_has_role(session_user, d.datdba, 'MEMBER') FROM pg_database d
+                   WHERE d.datname = current_database()), false)
+$$;
+
+-- Whether the logged-in role may review (or un-review) documents of the
+-- header table `tbl` (of BillType `bt` where the kind has one): the owner
+-- of the database, or a member of the kind's role.
+CREATE OR REPLACE FUNCTION public.jxc_may_post(tbl text, bt integer, review boolean) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT public.jxc_is_owner()
+      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                 WHERE s.table_name = lower($1) AND s.privilege = CASE WHEN $3 THEN 'REVIEW' ELSE 'UNREVIEW' END
+                   AND (s.bill_type IS NULL OR s.bill_type = $2)
+                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
+$$;
+
+-- A header becomes reviewed only for the review role of its kind, and
+-- unreviewed only for the un-review role; a new header is stored reviewed
+-- only by the review role.
+CREATE OR REPLACE FUNCTION public.jxc_review_state_changed() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  was boolean := TG_OP = 'UPDATE' AND coalesce(OLD.issh, 0) <> 0;
+  becomes boolean := coalesce(NEW.issh, 0) <> 0;
+  bt integer := (to_jsonb(NEW) ->> 'billtype')::integer;
+BEGIN
+  IF was IS DISTINCT FROM becomes AND NOT public.jxc_may_post(TG_TABLE_NAME, bt, becomes) THEN
+    RAISE EXCEPTION '没有%该单据的权限。', CASE WHEN becomes THEN '审核' ELSE '去审' END USING ERRCODE = '42501';
+  END IF;
+  RETURN NEW;
+END
+$fn$;
+
+-- The header of `bill` in `tbl` (of BillType `bt` where the kind has one):
+-- the posting of it may move what the kind moves when the logged-in role
+-- holds the right to the state it is in, and this transaction has just
+-- written that state. Raises 42501 otherwise.
+CREATE OR REPLACE FUNCTION public.jxc_check_posting(tbl text, bill text, bt integer, what text) RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  t text := lower(btrim(coalesce(tbl, '')));
+  typed boolean;
+  reviewed boolean;
+  ours boolean;
+BEGIN
+  SELECT bool_or(s.bill_type IS NOT NULL) INTO typed FROM public.jxc_server_rights s
+  WHERE s.table_name = t AND s.moves = what;
+  IF typed IS NULL THEN
+    RAISE EXCEPTION '单据表 % 不能改动此项。', t USING ERRCODE = '42501';
+  END IF;
+  EXECUTE format('SELECT coalesce(issh, 0) <> 0, xmin = pg_current_xact_id()::xid FROM public.%I '
+                 'WHERE billcode OPERATOR(public.=) $1::public.citext%s', t,
+                 CASE WHEN typed THEN ' AND billtype = $2' ELSE '' END)
+    INTO reviewed, ours USING btrim(bill), bt;
+  IF reviewed IS NULL OR NOT ours THEN
+    RAISE EXCEPTION '只能在审核或去审单据 % 的同时改动库存和资金。', bill USING ERRCODE = '42501';
+  END IF;
+  IF NOT public.jxc_may_post(t, bt, reviewed) THEN
+    RAISE EXCEPTION '没有%该单据的权限。', CASE WHEN reviewed THEN '审核' ELSE '去审' END USING ERRCODE = '42501';
+  END IF;
+END
+$fn$;
+
+-- The goods moves of one posting: `moves` is a JSON array of
+-- [code, change of the count, cost]; the cost is written only when
+-- `moves_cost`. Returns the number of goods rows written.
+CREATE OR REPLACE FUNCTION public.jxc_move_stock(tbl text, bill text, moves_cost boolean, moves json)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  n integer;
+BEGIN
+  PERFORM public.jxc_check_posting(tbl, bill, NULL, 'stock');
+  UPDATE public.zlspinfo g
+     SET spcount = coalesce(g.spcount, 0) + (v.value ->> 1)::bigint,
+         spcosprice = CASE WHEN moves_cost THEN (v.value ->> 2)::bigint ELSE g.spcosprice END
+    FROM json_array_elements(moves) v
+   WHERE g.spcode OPERATOR(public.=) (v.value ->> 0)::public.citext;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  RETURN n;
+END
+$fn$;
+
+-- The account move of one posting: the balance of account `bank_id`
+-- changes by `delta`. Returns the number of account rows written.
+CREATE OR REPLACE FUNCTION public.jxc_move_bank(tbl text, bill text, bt integer, bank_id integer, delta bigint)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  n integer;
+BEGIN
+  PERFORM public.jxc_check_posting(tbl, bill, bt, 'bank');
+  UPDATE public.zlbank SET bankmoney = coalesce(bankmoney, 0) + delta WHERE iid = bank_id;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  RETURN n;
+END
+$fn$;
+
+-- A new goods row or account starts with no stock, cost or balance but
+-- for the owner or the holders of the right to set them.
+CREATE OR REPLACE FUNCTION public.jxc_may_set_columns(tbl text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT public.jxc_is_owner()
+      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                 WHERE s.table_name = lower($1) AND s.privilege = 'UPDATE'
+                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
+$$;
+CREATE OR REPLACE FUNCTION public.jxc_new_row_checked() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  r jsonb := to_jsonb(NEW);
+  c text;
+BEGIN
+  FOR c IN SELECT unnest(s.columns) FROM public.jxc_server_columns(TG_TABLE_NAME) s LOOP
+    IF coalesce((r ->> c)::bigint, 0) <> 0 AND NOT public.jxc_may_set_columns(TG_TABLE_NAME) THEN
+      RAISE EXCEPTION '新增的资料不能带有库存、成本或余额（%）。', c USING ERRCODE = '42501';
+    END IF;
+  END LOOP;
+  RETURN NEW;
+END
+$fn$;
+-- The columns of `tbl` that the rights set.
+CREATE OR REPLACE FUNCTION public.jxc_server_columns(tbl text) RETURNS TABLE (columns text[])
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$ SELECT s.columns FROM public.jxc_server_rights s WHERE s.table_name = lower($1) AND s.privilege = 'UPDATE' $$;
+
+ALTER FUNCTION public.jxc_is_owner() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_may_post(text, integer, boolean) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_review_state_changed() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_check_posting(text, text, integer, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_move_stock(text, text, boolean, json) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_move_bank(text, text, integer, integer, bigint) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_may_set_columns(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_new_row_checked() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_server_columns(text) OWNER TO CURRENT_USER;
+
+-- The privileges: the operators' group loses UPDATE of the governed
+-- columns and keeps every other column; each role gets its own columns.
+DO $$
+DECLARE
+  ops name := public.jxc_login_role('operators');
+  t text;
+  guarded text[];
+  rt record;
+BEGIN
+  FOR t IN SELECT DISTINCT table_name FROM public.jxc_server_rights WHERE privilege <> 'DELETE' LOOP
+    SELECT array_agg(DISTINCT c) INTO guarded FROM (
+      SELECT unnest(CASE WHEN privilege = 'UPDATE' THEN columns ELSE ARRAY['issh', 'shman'] END) AS c
+      FROM public.jxc_server_rights WHERE table_name = t AND privilege <> 'DELETE') g;
+    EXECUTE format('REVOKE UPDATE ON public.%I FROM %I', t, ops);
+    EXECUTE (SELECT format('GRANT UPDATE (%s) ON public.%I TO %I', string_agg(format('%I', a.attname), ', '), t, ops)
+             FROM pg_attribute a
+             WHERE a.attrelid = format('public.%I', t)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+               AND a.attname::text <> ALL (guarded));
+    FOR rt IN SELECT DISTINCT role_name FROM public.jxc_server_rights WHERE table_name = t AND privilege <> 'DELETE' LOOP
+      EXECUTE format('REVOKE UPDATE ON public.%I FROM %I', t, rt.role_name);
+    END LOOP;
+    FOR rt IN SELECT role_name, privilege, columns FROM public.jxc_server_rights
+              WHERE table_name = t AND privilege <> 'DELETE' LOOP
+      EXECUTE (SELECT format('GRANT UPDATE (%s) ON public.%I TO %I', string_agg(format('%I', c), ', '), t, rt.role_name)
+               FROM unnest(CASE WHEN rt.privilege = 'UPDATE' THEN rt.columns ELSE ARRAY['issh', 'shman'] END) c);
+    END LOOP;
+    IF EXISTS (SELECT 1 FROM public.jxc_server_rights WHERE table_name = t AND privilege = 'REVIEW') THEN
+      EXECUTE format('DROP TRIGGER IF EXISTS jxc_review_state_changed ON public.%I', t);
+      EXECUTE format('CREATE TRIGGER jxc_review_state_changed BEFORE INSERT OR UPDATE OF issh ON public.%I '
+                     'FOR EACH ROW EXECUTE FUNCTION public.jxc_review_state_changed()', t);
+    END IF;
+    IF EXISTS (SELECT 1 FROM public.jxc_server_rights WHERE table_name = t AND privilege = 'UPDATE') THEN
+      EXECUTE format('DROP TRIGGER IF EXISTS jxc_new_row_checked ON public.%I', t);
+      EXECUTE format('CREATE TRIGGER jxc_new_row_checked BEFORE INSERT ON public.%I '
+                     'FOR EACH ROW EXECUTE FUNCTION public.jxc_new_row_checked()', t);
+    END IF;
+  END LOOP;
+  -- The logins there are hold the rights their rows give.
+  PERFORM public.jxc_sync_manager(usercode) FROM public.jxc_operator_logins;
+END
+$$;
+REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
+  public.jxc_move_stock(text, text, boolean, json), public.jxc_move_bank(text, text, integer, integer, bigint),
+  public.jxc_may_set_columns(text), public.jxc_server_columns(text) FROM PUBLIC;
+DO $$
+DECLARE
+  owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
+  ops name := public.jxc_login_role('operators');
+BEGIN
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_is_owner(), public.jxc_may_post(text, integer, boolean), '
+                 'public.jxc_check_posting(text, text, integer, text), public.jxc_move_stock(text, text, boolean, json), '
+                 'public.jxc_move_bank(text, text, integer, integer, bigint), public.jxc_may_set_columns(text), '
+                 'public.jxc_server_columns(text) TO %I, %I', owner, ops);
+END
+$$;

@@ -1,0 +1,36 @@
+#pragma once
+// The rights that move stock and money, where the server of a server
+// account set holds them (scripts/server_rights.sql): the goods' stock and
+// cost and the account balances belong to no operator there, and a
+// posting moves them through the server's functions, which let only an
+// operator with the right to review (or un-review) the document's kind do
+// so, and only in the transaction that has just changed that document's
+// state. The functions write what the file account set's statements
+// write, to the last decimal.
+//
+// On an SQLite account set, or on a server database without them,
+// Installed is false and the postings write the rows themselves.
+#include "core/db/Money.h"
+
+#include <QString>
+#include <optional>
+
+class TAdoConnection;
+
+namespace server_rights {
+
+bool Installed(TAdoConnection& con);
+
+// The goods moves of the posting of `billCode` in `headerTable`: `moves` a
+// JSON array of [code, change of the count, cost] (the cost written only
+// when `movesCost`). Returns the number of goods rows written.
+int MoveStock(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool movesCost,
+              const QString& moves);
+
+// The account move of the posting of `billCode` in `headerTable` (of
+// `billType` where the kind has one): account `bankId` by `delta`.
+// Returns the number of account rows written.
+int MoveBank(TAdoConnection& con, const QString& headerTable, const QString& billCode, std::optional<int> billType,
+             int bankId, Money delta);
+
+} // namespace server_rights

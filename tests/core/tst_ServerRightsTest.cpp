@@ -1,0 +1,457 @@
+// The rights that move stock and money, held by the real server as the
+// administrator installs them (scripts/operator_logins.sql, then
+// scripts/server_rights.sql): each operator logs in as a role of its own,
+// which is not a superuser; the rights page's rows give and take the
+// rights; the program's own postings run through the server's functions
+// and store what they store on a file account set.
+#include "core/RunState.h"
+#include "core/ServerRights.h"
+#include "core/UnitDm.h"
+#include "core/db/TAdoConnection.h"
+#include "documents/StockRecount.h"
+#include "documents/TradingPosting.h"
+#include "framework/SqlConsole.h"
+#include "money/AdvancePosting.h"
+#include "money/BankRecount.h"
+#include "money/MoneyKinds.h"
+#include "money/SettlementPosting.h"
+#include "support/Fixtures.h"
+#include "support/ServerLogins.h"
+#include "support/StockBills.h"
+#include "support/TestRegistry.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QScopeGuard>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+// A rights row: the page's ModuleEnName and the control's (empty: the page
+// row itself).
+struct TRight {
+    QString page, control;
+};
+
+// The governed document kinds: rights page, header table, BillType (0:
+// none), the review and the un-review control.
+struct TDocKind {
+    const char* name;
+    QString page, table;
+    int billType;
+    QString review, unReview;
+};
+QList<TDocKind> DocKinds()
+{
+    const QString sh = u"btnSh"_s, noSh = u"btnNoSh"_s;
+    return {{"purchase", u"mmCKJH"_s, u"CKJH"_s, 0, sh, noSh},
+            {"purchase return", u"mmCKTH"_s, u"CKTH"_s, 0, sh, noSh},
+            {"sale", u"mmSXCH"_s, u"SXCH"_s, 0, sh, noSh},
+            {"sale return", u"mmSXTH"_s, u"SXTH"_s, 0, sh, noSh},
+            {"other stock-in", u"mmRKDJ"_s, u"SPRK"_s, 0, sh, noSh},
+            {"other stock-out", u"mmCKDJ"_s, u"SPCK"_s, 0, sh, noSh},
+            {"stocktaking", u"mmKCPD"_s, u"KCPD"_s, 0, sh, noSh},
+            {"income", u"mmSRDJ"_s, u"SRDJ"_s, 0, sh, noSh},
+            {"expense", u"mmZCDJ"_s, u"ZCDJ"_s, 0, sh, noSh},
+            {"receipt", u"mmSXSK"_s, u"SXSK"_s, 0, sh, noSh},
+            {"payment", u"mmCKFK"_s, u"JHFK"_s, 0, sh, noSh},
+            {"advance receipt", u"mmRs"_s, u"YSYFMoney"_s, 1, u"ToolButton1"_s, u"ToolButton2"_s},
+            {"advance payment", u"mmRf"_s, u"YSYFMoney"_s, 2, u"ToolButton1"_s, u"ToolButton2"_s}};
+}
+
+// A header of `k` numbered `code`, reviewed or not.
+QString HeaderInsert(const TDocKind& k, const QString& code, bool reviewed)
+{
+    return k.billType ? u"INSERT INTO %1 (BillCode, BillType, ISSH) VALUES ('%2', %3, %4)"_s.arg(k.table, code)
+                            .arg(k.billType)
+                            .arg(reviewed ? 1 : 0)
+                      : u"INSERT INTO %1 (BillCode, IsSH) VALUES ('%2', %3)"_s.arg(k.table, code).arg(reviewed ? 1 : 0);
+}
+
+// What a posting leaves: the goods' stock and cost, the balances, every
+// header's state.
+QStringList Snapshot(TAdoConnection& con)
+{
+    QStringList out;
+    const auto rows = [&](const QString& sql) {
+        QSqlQuery q = con.Exec(sql);
+        while (q.next()) {
+            QStringList f;
+            for (int i = 0; i < q.record().count(); ++i)
+                f << q.value(i).toString().trimmed();
+            out << f.join(u' ');
+        }
+    };
+    rows(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
+    rows(u"SELECT BankCode, BankMoney FROM ZlBank ORDER BY BankCode"_s);
+    rows(u"SELECT CusCode, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"_s);
+    for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH", "SPRK", "SPCK", "KCPD", "SRDJ", "ZCDJ", "YSYFMoney"})
+        rows(u"SELECT '%1', BillCode, IsSH, SHMan FROM %1 ORDER BY BillCode"_s.arg(QLatin1String(t)));
+    return out;
+}
+
+Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
+
+} // namespace
+
+class ServerRightsTest : public QObject {
+    Q_OBJECT
+
+    QString suffix_, owner_, list_, db_;
+    const QString ownerPw_ = u"owner pw"_s, listPw_ = u"list pw"_s, opPw_ = u"op pw"_s;
+    std::unique_ptr<TAdoConnection> owner_con_;
+    int operators_ = 0;
+    QString mover_; // an operator with every right
+
+    TAdoConnection& owner() { return *owner_con_; }
+    QString roleOf(const QString& code)
+    {
+        TAdoConnection admin;
+        admin.Open(PgServer::Params(db_));
+        return admin.Scalar(u"SELECT role_name FROM jxc_operator_logins WHERE usercode = :c"_s, {{u"c"_s, code}})
+            .toString();
+    }
+    // A new operator with every rights row allowed but those of `denied`;
+    // its code.
+    QString operatorWithout(const QList<TRight>& denied)
+    {
+        const QString code = u"op%1"_s.arg(++operators_);
+        TOperatorStore store(owner());
+        store.AddOperator(OperatorInput(code, u"操作员"_s + code, opPw_));
+        const QList<TRightRow> rows = store.LoadRights(code);
+        QList<int> deniedKeys;
+        for (const TRight& r : denied) {
+            const int key = RightsKey(rows, r.page, r.control);
+            if (key == 0)
+                qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
+            deniedKeys << key;
+        }
+        QList<QPair<int, int>> canPop;
+        for (const TRightRow& r : rows)
+            canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
+        store.SaveRights(code, canPop);
+        return code;
+    }
+    void allow(const QString& code, const TRight& right, bool on = true)
+    {
+        TOperatorStore store(owner());
+        store.SaveRights(code, {{RightsKey(store.LoadRights(code), right.page, right.control), on ? 1 : 0}});
+    }
+    std::unique_ptr<TAdoConnection> login(const QString& code)
+    {
+        auto con = std::make_unique<TAdoConnection>(u"op-"_s + code);
+        con->Open(ServerParamsAs(db_, roleOf(code), opPw_));
+        return con;
+    }
+
+    // The goods, account and partner every posting scenario starts from,
+    // written by `con` (the account set's owner on the server).
+    static void seed(TAdoConnection& con)
+    {
+        for (const char* t : {"ZlSpInfo", "ZlBank", "ZlCustom", "CKJH", "CKJH_2", "CKTH", "CKTH_2", "SXCH", "SXCH_2",
+                              "SXTH", "SXTH_2", "SPRK", "SPRK_2", "SPCK", "SPCK_2", "KCPD", "KCPD_2", "SRDJ", "SRDJ_2",
+                              "ZCDJ", "ZCDJ_2", "YSYFMoney"})
+            con.Execute(u"DELETE FROM "_s + QLatin1String(t));
+        const auto goods = [&](const char* code, const char* count, const char* cost) {
+            con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES (:c, :c, :n, :p)"_s,
+                        {{u"c"_s, QString::fromLatin1(code)}, {u"n"_s, M(count).toVariant()},
+                         {u"p"_s, M(cost).toVariant()}});
+        };
+        goods("G1", "10", "2.5");
+        goods("G2", "0", "0");
+        goods("G3", "-2", "3.3333");
+        con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 1000000)"_s);
+        con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('C1', '甲公司', 500000, 500000)"_s);
+    }
+
+    // The program's own postings of every kind, through its services on
+    // `con`: each returns its outcome's message, in order.
+    static QStringList post(TAdoConnection& con)
+    {
+        QStringList said;
+        const QDate day(2026, 12, 1);
+        QList<QPair<const TTradingKind*, QString>> bills;
+        const QList<QPair<TTradingKindId, QStringList>> lines{
+            {tkPurchase, {u"G1 3"_s, u"G2 7"_s, u"G3 5"_s, u"G1 0.0007"_s}},
+            {tkPurchaseReturn, {u"G1 1.3"_s}},
+            {tkSale, {u"G1 4"_s, u"G3 1"_s}},
+            {tkSalesReturn, {u"G2 0.3333"_s}},
+            {tkStockIn, {u"G3 2.5"_s, u"G2 1"_s}},
+            {tkStockOut, {u"G2 9"_s}},
+            {tkStocktaking, {u"G1 -0.5"_s}}};
+        for (const auto& [id, ls] : lines)
+            bills.append({&TradingKind(id), StoreStockBill(con, TradingKind(id), day, ls)});
+        for (const auto& [kind, code] : bills)
+            said << ReviewBill(con, *kind, code, u"审核员"_s).message;
+        said << UnReviewBill(con, TradingKind(tkPurchaseReturn), bills[1].second, u"去审员"_s).message;
+
+        const int bank = con.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        for (const TMoneyKind* k : {&MoneyKind(mkIncome), &MoneyKind(mkExpense)}) {
+            const QString code = k->numberPrefix + u"1"_s;
+            con.Execute(u"INSERT INTO %1 (BillCode, dDate, %2, BillMoney, BankID, IsSH) VALUES (:c, :d, '张三', :m, :b, 0)"_s
+                            .arg(k->headerTable, k->handlerColumn),
+                        {{u"c"_s, code}, {u"d"_s, day}, {u"m"_s, M("123.4567").toVariant()}, {u"b"_s, bank}});
+            con.Execute(u"INSERT INTO %1 (BillCode, SH, FeeName, FeeMoney) VALUES (:c, 1, '房租', :m)"_s.arg(k->lineTable),
+                        {{u"c"_s, code}, {u"m"_s, M("123.4567").toVariant()}});
+            said << ReviewFeeBill(con, *k, code, u"审核员"_s).message;
+        }
+        said << UnReviewFeeBill(con, MoneyKind(mkExpense), MoneyKind(mkExpense).numberPrefix + u"1"_s, u"去审员"_s).message;
+        for (int type : {1, 2}) {
+            const QString code = u"YS%1"_s.arg(type);
+            con.Execute(u"INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMan, CusCode, CusName, yyMoney, BankID, "
+                        "BankCode, BankName, ISSH) VALUES (:c, :t, :d, '张三', 'C1', '甲公司', :m, :b, 'B1', '现金', 0)"_s,
+                        {{u"c"_s, code}, {u"t"_s, type}, {u"d"_s, day}, {u"m"_s, M("10.0001").toVariant()},
+                         {u"b"_s, bank}});
+            said << ReviewAdvance(con, type, code, u"审核员"_s).message;
+        }
+        said << UnReviewAdvance(con, 2, u"YS2"_s, u"去审员"_s).message;
+        return said;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        JXC_REQUIRE_PG();
+        const testing_support::TServerRoles roles = testing_support::MakeOwnerAndListRoles(ownerPw_, listPw_);
+        suffix_ = roles.suffix;
+        owner_ = roles.owner;
+        list_ = roles.list;
+        db_ = PgServer::CreateDatabase(u"rights"_s);
+        QString error;
+        QVERIFY2(InstallServerScripts(db_, owner_, list_, {u"operator_logins.sql"_s, u"server_rights.sql"_s}, &error),
+                 qPrintable(error));
+        // Run again, as every run of the set-up script does: nothing changes.
+        QVERIFY2(InstallServerScripts(db_, owner_, list_, {u"operator_logins.sql"_s, u"server_rights.sql"_s}, &error),
+                 qPrintable(error));
+        owner_con_ = std::make_unique<TAdoConnection>(u"owner"_s);
+        owner_con_->Open(ServerParamsAs(db_, owner_, ownerPw_));
+        QVERIFY(!owner().Scalar(u"SELECT rolsuper FROM pg_roles WHERE rolname = current_user"_s).toBool());
+        QVERIFY(server_rights::Installed(owner()));
+        if (!dm)
+            dm = new Tdm;
+        seed(owner());
+    }
+    void cleanupTestCase()
+    {
+        if (suffix_.isEmpty())
+            return;
+        owner_con_.reset();
+        delete dm;
+        dm = nullptr;
+        const QStringList roles = ServerLoginRoles({db_});
+        PgServer::DropDatabase(db_);
+        DropServerRoles(roles + QStringList{owner_, list_});
+    }
+
+    // Each right that moves stock or money, sent directly: refused with
+    // 42501 to an operator that holds every other right (but `other`, a
+    // page that gives the same), allowed once the rights page stores that
+    // one, refused again when it is taken away.
+    void serverHoldsTheRight_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("other");
+        int n = 0;
+        for (const TDocKind& k : DocKinds()) {
+            const QString type = k.billType ? u" AND BillType = %1"_s.arg(k.billType) : QString();
+            const QString a = u"A%1"_s.arg(++n), b = u"B%1"_s.arg(n);
+            QTest::addRow("%s review", k.name)
+                << k.page << k.review << HeaderInsert(k, a, false)
+                << u"UPDATE %1 SET IsSH = 1, SHMan = '审核员' WHERE BillCode = '%2'%3"_s.arg(k.table, a, type) << QString();
+            QTest::addRow("%s un-review", k.name)
+                << k.page << k.unReview << HeaderInsert(k, b, true)
+                << u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type) << QString();
+        }
+        QTest::newRow("purchase stored reviewed") << u"mmCKJH"_s << u"btnSh"_s << QString()
+                                                  << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('N1', 1)"_s << QString();
+        QTest::newRow("goods cost") << u"mmViewStock"_s << QString() << QString()
+                                    << u"UPDATE ZlSpInfo SET SpCosPrice = 31234 WHERE SpCode = 'G1'"_s << u"mmClean"_s;
+        QTest::newRow("goods stock") << u"mmViewStock"_s << QString() << QString()
+                                     << u"UPDATE ZlSpInfo SET SpCount = SpCount + 1 WHERE SpCode = 'G1'"_s << u"mmClean"_s;
+        QTest::newRow("new goods with stock")
+            << u"mmViewStock"_s << QString() << QString()
+            << u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount) VALUES ('N1', '新品', 10000)"_s << u"mmClean"_s;
+        QTest::newRow("stock cleared") << u"mmClean"_s << QString() << QString()
+                                       << u"UPDATE ZlSpInfo SET SpCount = 0, SpCosPrice = 0 WHERE SpCode = 'G2'"_s << u"mmViewStock"_s;
+        QTest::newRow("bank balance") << u"mmBankView"_s << u"ToolButton1"_s << QString()
+                                      << u"UPDATE ZlBank SET BankMoney = BankMoney + 1 WHERE BankCode = 'B1'"_s << QString();
+        QTest::newRow("new account with a balance")
+            << u"mmBankView"_s << u"ToolButton1"_s << QString()
+            << u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('新帐户', 'N1', 5)"_s << QString();
+    }
+    void serverHoldsTheRight()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, control);
+        QFETCH(QString, setup);
+        QFETCH(QString, statement);
+        QFETCH(QString, other);
+        if (!setup.isEmpty())
+            owner().Execute(setup);
+        // One operator with every right for all the rows: the row's right
+        // (and `other`) taken for the row, and given back after it.
+        if (mover_.isEmpty())
+            mover_ = operatorWithout({});
+        const QString code = mover_;
+        allow(code, {page, control}, false);
+        if (!other.isEmpty())
+            allow(code, {other, QString()}, false);
+        const auto giveBack = qScopeGuard([&] {
+            allow(code, {page, control});
+            if (!other.isEmpty())
+                allow(code, {other, QString()});
+        });
+        auto op = login(code);
+        QCOMPARE(ServerRefusal(*op, u"BEGIN"_s), QString());
+        QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
+        QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
+        allow(code, {page, control});
+        op->BeginTrans();
+        QCOMPARE(op->Execute(statement), 1);
+        op->RollbackTrans(); // the next rows start from the same goods and accounts
+        allow(code, {page, control}, false);
+        QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
+    }
+
+    // Other operators still change an unreviewed header, and a header
+    // keeps the rest of its columns open to them once reviewed.
+    void headersStayOpenToEditing()
+    {
+        owner().Execute(u"INSERT INTO SXCH (BillCode, IsSH) VALUES ('E1', 0), ('E2', 1)"_s);
+        const QString code = operatorWithout({{u"mmSXCH"_s, u"btnSh"_s}, {u"mmSXCH"_s, u"btnNoSh"_s}});
+        auto op = login(code);
+        QCOMPARE(op->Execute(u"UPDATE SXCH SET SxNote = '改', IsFp = 1, FpCode = 'F9' WHERE BillCode IN ('E1', 'E2')"_s), 2);
+        QCOMPARE(ServerRefusal(*op, u"UPDATE SXCH SET SHMan = '冒名' WHERE BillCode = 'E2'"_s), u"42501"_s);
+    }
+
+    // The functions that move stock and balances do so only inside the
+    // transaction that has just changed that document's state, for a
+    // holder of the right to that state.
+    void movesBelongToTheDocumentsPosting_data()
+    {
+        QTest::addColumn<QString>("flip");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("answer");
+        const QString stock = u"SELECT jxc_move_stock('CKJH', 'M1', false, '[[\"G1\", 10000, 0]]')"_s;
+        const QString bank = u"SELECT jxc_move_bank('SRDJ', 'M1', NULL, (SELECT iID FROM ZlBank WHERE BankCode = 'B1'), 5)"_s;
+        const QString reviewCkjh = u"UPDATE CKJH SET IsSH = 1 WHERE BillCode = 'M1'"_s;
+        const QString reviewSrdj = u"UPDATE SRDJ SET IsSH = 1 WHERE BillCode = 'M1'"_s;
+        QTest::newRow("stock with the review") << reviewCkjh << stock << u"1"_s;
+        QTest::newRow("stock without a review") << QString() << stock << u"42501"_s;
+        QTest::newRow("stock of another document") << reviewSrdj << stock << u"42501"_s;
+        QTest::newRow("stock of a table without postings")
+            << reviewCkjh << u"SELECT jxc_move_stock('ZlSpInfo', 'M1', false, '[[\"G1\", 1, 0]]')"_s << u"42501"_s;
+        QTest::newRow("balance with the review") << reviewSrdj << bank << u"1"_s;
+        QTest::newRow("balance without a review") << QString() << bank << u"42501"_s;
+        QTest::newRow("balance through a goods document")
+            << reviewCkjh << u"SELECT jxc_move_bank('CKJH', 'M1', NULL, 1, 5)"_s << u"42501"_s;
+    }
+    void movesBelongToTheDocumentsPosting()
+    {
+        QFETCH(QString, flip);
+        QFETCH(QString, move);
+        QFETCH(QString, answer);
+        owner().Execute(u"DELETE FROM CKJH WHERE BillCode = 'M1'"_s);
+        owner().Execute(u"DELETE FROM SRDJ WHERE BillCode = 'M1'"_s);
+        owner().Execute(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('M1', 0)"_s);
+        owner().Execute(u"INSERT INTO SRDJ (BillCode, IsSH) VALUES ('M1', 0)"_s);
+        if (mover_.isEmpty())
+            mover_ = operatorWithout({});
+        auto op = login(mover_);
+        op->BeginTrans();
+        if (!flip.isEmpty())
+            QCOMPARE(op->Execute(flip), 1);
+        QString got;
+        try {
+            got = op->Scalar(move).toString();
+        } catch (const EDatabaseError& e) {
+            got = e.NativeCode();
+        }
+        op->RollbackTrans();
+        QCOMPARE(got, answer);
+    }
+
+    // The program's review and un-review of every kind, by an operator
+    // with the rights on the server, store exactly what they store on a
+    // file account set: stock, cost, balances, states, to the last decimal.
+    void programPostsAsOnFile()
+    {
+        EngineAccountSet file(u"rights_file"_s);
+        TAdoConnection& sqlite = file.Open(u"sqlite"_s);
+        seed(sqlite);
+        const QStringList fileSaid = post(sqlite);
+        const QStringList fileRows = Snapshot(sqlite);
+
+        seed(owner());
+        auto op = login(operatorWithout({}));
+        const QStringList serverSaid = post(*op);
+        QCOMPARE(serverSaid, fileSaid);
+        QCOMPARE(Snapshot(*op), fileRows);
+        // The scenario moved what it should: G1 has a new cost, B1 a new
+        // balance.
+        QVERIFY(!fileRows.contains(u"G1 100000 25000"_s));
+        QVERIFY(!fileRows.contains(u"B1 1000000"_s));
+    }
+
+    // Without the right the program's own review is refused by the server
+    // and changes nothing.
+    void programReviewRefusedWithoutTheRight()
+    {
+        seed(owner());
+        const QString code = operatorWithout({{u"mmCKJH"_s, u"btnSh"_s}, {u"mmSRDJ"_s, u"btnSh"_s}});
+        auto op = login(code);
+        const QString bill = StoreStockBill(*op, TradingKind(tkPurchase), QDate(2026, 12, 1), {u"G1 3"_s});
+        const int bank = owner().Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        owner().Execute(u"INSERT INTO SRDJ (BillCode, BillMoney, BankID, IsSH) VALUES ('SR1', 10000, :b, 0)"_s,
+                        {{u"b"_s, bank}});
+        owner().Execute(u"INSERT INTO SRDJ_2 (BillCode, SH, FeeName, FeeMoney) VALUES ('SR1', 1, '房租', 10000)"_s);
+        const QStringList before = Snapshot(owner());
+        QCOMPARE(ReviewBill(*op, TradingKind(tkPurchase), bill, u"审核员"_s).result, prFailed);
+        QCOMPARE(ReviewFeeBill(*op, MoneyKind(mkIncome), u"SR1"_s, u"审核员"_s).result, prFailed);
+        QVERIFY(!op->InTransaction());
+        QCOMPARE(Snapshot(owner()), before);
+        allow(code, {u"mmCKJH"_s, u"btnSh"_s});
+        QVERIFY(ReviewBill(*op, TradingKind(tkPurchase), bill, u"审核员"_s).ok());
+    }
+
+    // The recounts and the SQL console run as the operator's own role:
+    // what its rights deny, they cannot do either.
+    void recountsAndConsoleAreTheOperators()
+    {
+        seed(owner());
+        const QString code = operatorWithout(
+            {{u"mmViewStock"_s, QString()}, {u"mmBankView"_s, u"ToolButton1"_s}, {u"mmClean"_s, QString()}});
+        auto op = login(code);
+        const auto fails = [](const std::function<void()>& run) {
+            try {
+                run();
+                return QString();
+            } catch (const EDatabaseError& e) {
+                return e.NativeCode();
+            }
+        };
+        QCOMPARE(fails([&] { StockRecount(*op); }), u"42501"_s);
+        QCOMPARE(fails([&] { BankRecount(*op); }), u"42501"_s);
+        const TScriptResult console = RunConsoleScript(*op, u"UPDATE ZlSpInfo SET SpCount = 0"_s);
+        QVERIFY(!console.ok);
+        QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'G1'"_s)), M("10"));
+
+        allow(code, {u"mmViewStock"_s, QString()});
+        allow(code, {u"mmBankView"_s, u"ToolButton1"_s});
+        QCOMPARE(StockRecount(*op), 3);
+        BankRecount(*op);
+        QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'G1'"_s)), M("0"));
+        QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT BankMoney FROM ZlBank WHERE BankCode = 'B1'"_s)), M("0"));
+        QVERIFY(RunConsoleScript(*op, u"UPDATE ZlSpInfo SET SpCosPrice = 1 WHERE SpCode = 'G1'"_s).ok);
+    }
+};
+
+JXC_TEST(ServerRightsTest)
+#include "tst_ServerRightsTest.moc"

@@ -1,0 +1,166 @@
+#pragma once
+// Server account sets with the operators' own logins, as the server's
+// administrator installs them (scripts/server): the account set owned by a
+// role that is not a superuser, the SQL files of scripts/ installed, and
+// the operators as roles of their own, for the tests that log in as them.
+#include "core/PasswordHash.h"
+#include "core/ServerLogins.h"
+#include "core/UserRights.h"
+#include "core/db/EngineChecks.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+
+namespace testing_support {
+
+inline TOperatorInput OperatorInput(const QString& code, const QString& name, const QString& password,
+                                    const QString& state = kStateInUse)
+{
+    TOperatorInput in;
+    in.code = code;
+    in.name = name;
+    in.password = in.password2 = password;
+    in.state = state;
+    return in;
+}
+
+// The settings of the test server's database `db` as `role`.
+inline TConnectionParams ServerParamsAs(const QString& db, const QString& role, const QString& password)
+{
+    TConnectionParams p = PgServer::Params(db);
+    p.user = role;
+    p.password = password;
+    return p;
+}
+
+// Whether `role` logs in to `db` with `password`.
+inline bool ServerLoginOpens(const QString& db, const QString& role, const QString& password)
+{
+    try {
+        TAdoConnection c;
+        c.Open(ServerParamsAs(db, role, password));
+        return c.Scalar(QStringLiteral("SELECT 1")).toInt() == 1;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+// A login role that is not a superuser, as the administrator makes one.
+inline void MakeServerLoginRole(TAdoConnection& admin, const QString& role, const QString& password)
+{
+    admin.Execute(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER PASSWORD '%2'")
+                      .arg(role, ServerPasswordVerifier(&admin, role, password)));
+}
+
+// The program's role of the set-up (the account sets' owner) and the
+// listing role of one test, each with a name of its own.
+struct TServerRoles {
+    QString suffix, owner, list;
+};
+inline TServerRoles MakeOwnerAndListRoles(const QString& ownerPassword, const QString& listPassword)
+{
+    TServerRoles r;
+    r.suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    r.owner = QStringLiteral("t_owner_") + r.suffix;
+    r.list = QStringLiteral("t_list_") + r.suffix;
+    TAdoConnection admin;
+    admin.Open(PgServer::Params(QStringLiteral("postgres")));
+    MakeServerLoginRole(admin, r.owner, ownerPassword);
+    MakeServerLoginRole(admin, r.list, listPassword);
+    return r;
+}
+
+// The text of scripts/`name`.
+inline QString ServerScript(const QString& name)
+{
+    QFile f(QStringLiteral(JXC_SOURCE_DIR "/scripts/") + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// As scripts/server does it as the administrator: database `db` and its
+// tables owned by `owner`, then the secret checks and each of `files`
+// installed with the listing role `listRole`. False with *error set when a
+// file fails.
+inline bool InstallServerScripts(const QString& db, const QString& owner, const QString& listRole,
+                                 QStringList files, QString* error)
+{
+    if (!files.contains(QStringLiteral("secret_checks.sql")))
+        files.prepend(QStringLiteral("secret_checks.sql"));
+    TAdoConnection admin;
+    admin.Open(PgServer::Params(db));
+    admin.Execute(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO %2").arg(db, owner));
+    admin.Execute(QStringLiteral("DO $$ DECLARE t text; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE "
+                                 "schemaname = 'public' LOOP EXECUTE format('ALTER TABLE public.%I OWNER TO %I', t, "
+                                 "'%1'); END LOOP; END $$")
+                      .arg(owner));
+    admin.Scalar(QStringLiteral("SELECT set_config('jxc.list_role', :r, false)"), {{QStringLiteral("r"), listRole}});
+    for (const QString& file : files) {
+        QSqlQuery q(admin.Database());
+        if (!q.exec(ServerScript(file))) {
+            *error = file + QStringLiteral(": ") + q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The roles the installed files made in `dbs` (the operators', the groups,
+// the rights'), to drop after the databases.
+inline QStringList ServerLoginRoles(const QStringList& dbs)
+{
+    QStringList roles;
+    for (const QString& db : dbs) {
+        try {
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(db));
+            QSqlQuery q = admin.Exec(QStringLiteral("SELECT role_name FROM jxc_operator_logins UNION "
+                                                    "SELECT role_name FROM jxc_login_roles UNION "
+                                                    "SELECT role_name FROM jxc_server_rights"));
+            while (q.next())
+                roles << q.value(0).toString();
+        } catch (const EDatabaseError&) {
+        }
+    }
+    return roles;
+}
+
+inline void DropServerRoles(const QStringList& roles)
+{
+    TAdoConnection admin;
+    admin.Open(PgServer::Params(QStringLiteral("postgres")));
+    for (const QString& r : roles)
+        admin.Execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+}
+
+// The SQLSTATE the server answers `sql` with; empty when it runs.
+inline QString ServerRefusal(TAdoConnection& con, const QString& sql)
+{
+    try {
+        con.Exec(sql);
+        return QString();
+    } catch (const EDatabaseError& e) {
+        return e.NativeCode();
+    }
+}
+
+// The MainKey of the rights row `control` of page `page` (the page's own
+// row when `control` is empty) among `rows`; 0 when there is none.
+inline int RightsKey(const QList<TRightRow>& rows, const QString& page, const QString& control = QString())
+{
+    int pageKey = 0;
+    for (const TRightRow& r : rows)
+        if (r.ModuleEnName == page && r.IfForm == 1)
+            pageKey = r.MainKey;
+    if (control.isEmpty() || pageKey == 0)
+        return pageKey;
+    for (const TRightRow& r : rows)
+        if (r.ModuleEnName == control && r.UpKey == pageKey)
+            return r.MainKey;
+    return 0;
+}
+
+} // namespace testing_support
