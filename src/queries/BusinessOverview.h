@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaType>
 // The figures of the business overview (经营概况), without widgets: a tile
 // per figure for a month beside the month before and the same month a year
 // before, a 12-month trend of sales and gross profit, and the month's top
@@ -34,6 +35,7 @@
 class TRecordSet;
 
 enum class TOverviewTile { Sales, Profit, Purchases, Received, Paid, Receivable, Payable, StockValue, StockWarning };
+Q_DECLARE_METATYPE(TOverviewTile)
 
 // What period a tile reads for a month.
 enum class TTileSpan {

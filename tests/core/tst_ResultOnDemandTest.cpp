@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTest>
 
+namespace tst_ResultOnDemandTest {
+
 using testing_support::EngineAccountSet;
 
 namespace {
@@ -275,4 +277,6 @@ void ResultOnDemandTest::cursorKeepsWorking()
 }
 
 JXC_TEST(ResultOnDemandTest)
+#undef OPEN_ENGINE
+} // namespace tst_ResultOnDemandTest
 #include "tst_ResultOnDemandTest.moc"

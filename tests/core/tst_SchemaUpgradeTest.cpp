@@ -15,6 +15,8 @@
 #include <QTest>
 #include <sys/stat.h>
 
+namespace tst_SchemaUpgradeTest {
+
 using namespace Qt::StringLiterals;
 using testing_support::ModalDriver;
 using testing_support::PgServer;
@@ -227,4 +229,5 @@ private Q_SLOTS:
 };
 
 JXC_TEST(SchemaUpgradeTest)
+} // namespace tst_SchemaUpgradeTest
 #include "tst_SchemaUpgradeTest.moc"

@@ -297,7 +297,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, hashed);
         const QString code = hashed ? u"r01"_s : u"r02"_s, name = u"找回"_s + code;
-        TOperatorStore(*ownerA_).AddOperator(operatorInput(code, name, u"old pw"_s));
+        TOperatorStore(*ownerA_).AddOperator(testing_support::OperatorInput(code, name, u"old pw"_s));
         ownerA_->Execute(u"UPDATE ZlUserInfo SET UserWenTi = '母亲的名字', UserDaan = :a WHERE UserCode = :c"_s,
                          {{u"a"_s, hashed ? HashSecret(u"Li Hua"_s) : u"Li Hua"_s}, {u"c"_s, code}});
         QTemporaryDir dir;
@@ -459,7 +459,7 @@ private Q_SLOTS:
             admin.Execute(u"REVOKE CONNECT ON DATABASE \"%1\" FROM %2"_s.arg(listDb_, ops_));
         });
         TOperatorStore owner(*ownerA_);
-        owner.AddOperator(operatorInput(u"b01"_s, u"备份员"_s, u"bk"_s));
+        owner.AddOperator(testing_support::OperatorInput(u"b01"_s, u"备份员"_s, u"bk"_s));
         int backupKey = 0;
         for (const TRightRow& r : owner.LoadRights(u"b01"_s))
             if (r.ModuleEnName == u"mmBackup"_s)

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <functional>
 
+namespace tst_ServerRightsTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 
@@ -454,4 +456,5 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ServerRightsTest)
+} // namespace tst_ServerRightsTest
 #include "tst_ServerRightsTest.moc"

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace tst_OverviewPageTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 
@@ -83,4 +85,5 @@ private Q_SLOTS:
 };
 
 JXC_TEST(OverviewPageTest)
+} // namespace tst_OverviewPageTest
 #include "tst_OverviewPageTest.moc"

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUuid>
 
+namespace tst_ServerLoginWindowTest {
+
 using namespace Qt::StringLiterals;
 using namespace desktop;
 using testing_support::PgServer;
@@ -146,4 +148,5 @@ private Q_SLOTS:
 };
 
 JXC_TEST(ServerLoginWindowTest)
+} // namespace tst_ServerLoginWindowTest
 #include "tst_ServerLoginWindowTest.moc"

@@ -31,11 +31,12 @@
 #include <QTest>
 #include <memory>
 
+namespace tst_BusinessOverviewTest {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using namespace reports_fixture;
 
-Q_DECLARE_METATYPE(TOverviewTile)
 
 namespace {
 
@@ -406,4 +407,5 @@ private Q_SLOTS:
 };
 
 JXC_TEST(BusinessOverviewTest)
+} // namespace tst_BusinessOverviewTest
 #include "tst_BusinessOverviewTest.moc"

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace tst_ReportPlansTest {
+
 using namespace Qt::StringLiterals;
 using testing_support::EngineAccountSet;
 
@@ -125,4 +127,5 @@ TAdoConnection& ReportPlansTest::open(const QString& engine)
 }
 
 JXC_TEST(ReportPlansTest)
+} // namespace tst_ReportPlansTest
 #include "tst_ReportPlansTest.moc"
