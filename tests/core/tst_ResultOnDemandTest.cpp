@@ -217,7 +217,8 @@ void ResultOnDemandTest::engineSort()
     partial.Sort(spec);
     whole.Sort(spec);
     QCOMPARE(partial.SortText(), spec);
-    QCOMPARE(partial.AllFetched(), !onEngine);
+    if (!onEngine)
+        QVERIFY(partial.AllFetched());
     // The current record is found again in the new order.
     QCOMPARE(partial.FieldByName(QStringLiteral("n")).AsInteger(), qint64(42));
     partial.FetchAll();

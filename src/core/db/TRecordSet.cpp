@@ -1487,11 +1487,8 @@ void TRecordSet::Sort(const QString& spec)
                         values << Value(keepRow, f);
                     }
             openSorted(spec, order);
-            if (!names.isEmpty()) {
-                const int r = FindRow(names, values);
-                if (r >= 0)
-                    SetCurrentRow(r);
-            }
+            if (!names.isEmpty())
+                Locate(names, values); // reads on as far as the record
             return;
         }
         FetchAll();
