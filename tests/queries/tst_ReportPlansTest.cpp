@@ -28,6 +28,9 @@ void fillTwoYears(TAdoConnection& con)
         con.Execute(u"INSERT INTO SXCH_2 (BillCode, SpCode, SpName, SpQty, SpPrice, SpMoney) "
                     "SELECT 'XS' || lpad(d::text, 6, '0'), 'G' || ((d * 7 + l) % 500), '商品', 10000, 20000, 20000 "
                     "FROM generate_series(1, 2400) AS d, generate_series(1, 20) AS l ORDER BY md5(d::text || l::text)"_s);
+        // The goods the lines name, so that the planner does not start from
+        // an empty goods table.
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) SELECT 'G' || g, '商品' FROM generate_series(0, 499) AS g"_s);
         con.Execute(u"ANALYZE"_s);
         con.Execute(u"SET random_page_cost = 4"_s);
         con.Execute(u"SET work_mem = '4MB'"_s);
@@ -119,7 +122,7 @@ private:
 TAdoConnection& ReportPlansTest::open(const QString& engine)
 {
     if (filled_ != engine) {
-        con_ = &set_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s});
+        con_ = &set_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s, u"ZlSpInfo"_s});
         fillTwoYears(*con_);
         filled_ = engine;
     }
