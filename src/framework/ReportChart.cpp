@@ -179,8 +179,12 @@ void TReportChart::rebuild()
     catAxis->setTitleText(def_.categoryTitle);
     catAxis->setLabelsFont(chartFont(-1));
     // Many upright bars: their texts slanted, so that dates stay whole.
-    if (!def_.horizontal && cats.size() > 6)
-        catAxis->setLabelsAngle(-45);
+    if (!def_.horizontal && cats.size() > 6) {
+        // Upright texts: a slanted one at either end would reach past the
+        // plot and be left out.
+        catAxis->setLabelsAngle(-90);
+        catAxis->setTruncateLabels(false);
+    }
     // Lying bars: a line of text for each name, their names whole rather
     // than cut to "…" (the pane scrolls when it is lower than that).
     if (def_.horizontal) {
