@@ -60,6 +60,27 @@ INSERT INTO public.jxc_server_rights (page, control, privilege, table_name) VALU
 ON CONFLICT DO NOTHING;
 REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_server_rights FROM PUBLIC;
 
+-- One role per server-held rights row (pages and controls alike), made
+-- for the rows that have none yet; server_rights.sql calls it for its rows.
+CREATE OR REPLACE FUNCTION public.jxc_make_right_roles() RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  k text;
+  r name;
+BEGIN
+  FOR k IN SELECT DISTINCT page || '/' || control FROM public.jxc_server_rights WHERE role_name IS NULL LOOP
+    SELECT role_name INTO r FROM public.jxc_server_rights WHERE page || '/' || control = k AND role_name IS NOT NULL;
+    IF r IS NULL THEN
+      r := 'jxc_rt_' || substr(md5(random()::text || clock_timestamp()::text || current_database() || k), 1, 16);
+      EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+    END IF;
+    UPDATE public.jxc_server_rights SET role_name = r WHERE page || '/' || control = k;
+  END LOOP;
+END
+$fn$;
+REVOKE ALL ON FUNCTION public.jxc_make_right_roles() FROM PUBLIC;
+
 -- The account set's own group roles, made once.
 DO $$
 DECLARE
@@ -74,15 +95,7 @@ BEGIN
       INSERT INTO public.jxc_login_roles (kind, role_name) VALUES (k, r);
     END IF;
   END LOOP;
-  -- One role per server-held rights row (pages and controls alike).
-  FOR k IN SELECT DISTINCT page || '/' || control FROM public.jxc_server_rights WHERE role_name IS NULL LOOP
-    SELECT role_name INTO r FROM public.jxc_server_rights WHERE page || '/' || control = k AND role_name IS NOT NULL;
-    IF r IS NULL THEN
-      r := 'jxc_rt_' || substr(md5(random()::text || clock_timestamp()::text || current_database() || k), 1, 16);
-      EXECUTE format('CREATE ROLE %I NOLOGIN', r);
-    END IF;
-    UPDATE public.jxc_server_rights SET role_name = r WHERE page || '/' || control = k;
-  END LOOP;
+  PERFORM public.jxc_make_right_roles();
 END
 $$;
 

@@ -66,21 +66,7 @@ INSERT INTO public.jxc_server_rights (page, control, privilege, table_name, colu
 ON CONFLICT DO NOTHING;
 
 -- One role per rights row, shared with the rows of operator_logins.sql.
-DO $$
-DECLARE
-  k text;
-  r name;
-BEGIN
-  FOR k IN SELECT DISTINCT page || '/' || control FROM public.jxc_server_rights WHERE role_name IS NULL LOOP
-    SELECT role_name INTO r FROM public.jxc_server_rights WHERE page || '/' || control = k AND role_name IS NOT NULL;
-    IF r IS NULL THEN
-      r := 'jxc_rt_' || substr(md5(random()::text || clock_timestamp()::text || current_database() || k), 1, 16);
-      EXECUTE format('CREATE ROLE %I NOLOGIN', r);
-    END IF;
-    UPDATE public.jxc_server_rights SET role_name = r WHERE page || '/' || control = k;
-  END LOOP;
-END
-$$;
+SELECT public.jxc_make_right_roles();
 
 -- Whether the logged-in role is the database's owner (or a superuser).
 CREATE OR REPLACE FUNCTION public.jxc_is_owner() RETURNS boolean
