@@ -197,10 +197,15 @@ void ConcurrentPostingTest::workstationsAtOnce()
     for (const TTradingKind* k : DocumentKinds())
         kinds << k->billKind;
     kinds << MoneyKind(mkIncome).headerTable << MoneyKind(mkExpense).headerTable << u"RS"_s << u"RF"_s;
+    // A kind whose review the limited operator lacks is reviewed by half
+    // the workstations only, so a short mix may try it there alone: the
+    // server's refusal then counts as having reached the review.
     for (const QString& kind : kinds)
-        for (const char* op : {"save", "review"})
-            QVERIFY2(total.byKind.value(kind + u'|' + QLatin1String(op) + u"|ok"_s) > 0,
-                     qPrintable(kind + u' ' + QLatin1String(op)));
+        for (const QString op : {u"save"_s, u"review"_s}) {
+            const qint64 reached = total.byKind.value(kind + u'|' + op + u"|ok"_s) +
+                                   (asOperators ? total.byKind.value(kind + u'|' + op + u"|denied"_s) : 0);
+            QVERIFY2(reached > 0, qPrintable(kind + u' ' + op));
+        }
     // Receipts and payments are saved, and settle (a short run on few open
     // documents reviews only a handful of each).
     const QString receipts = MoneyKind(mkReceipt).headerTable, payments = MoneyKind(mkPayment).headerTable;
