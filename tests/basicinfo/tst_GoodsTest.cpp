@@ -485,7 +485,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("changed");
         const QString done = u"编码更新成功。将关闭该窗口"_s;
         const QString taken = u"系统已存在该编码，请输入另一个。"_s;
-        for (const QString engine : {u"sqlite"_s, u"pg"_s}) {
+        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
             auto row = [&](const char* tag) { return &QTest::addRow("%s: %s", qPrintable(engine), tag); };
             *row("moves every line") << engine << u" S9 "_s << QList<bool>{true} << done << true;
             *row("own code, other letter case") << engine << u"s1"_s << QList<bool>{} << taken << false;
@@ -592,7 +592,7 @@ private Q_SLOTS:
             {"state", u"状态"_s, u"停用"_s, true, false, {u"B003"_s}},
             {"blank lists all", u"编码"_s, u"  "_s, false, false, {u"A001"_s, u"A002"_s, u"B003"_s, u"C1"_s}},
         };
-        for (const QString engine : {u"sqlite"_s, u"pg"_s})
+        for (const QString& engine : {u"sqlite"_s, u"pg"_s})
             for (const Case& c : cases)
                 QTest::addRow("%s: %s", qPrintable(engine), c.tag)
                     << engine << c.caption << c.value << c.exact << c.hide << c.codes;
@@ -676,7 +676,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lineTable"); // "" when no line names the goods
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("deleted");
-        for (const QString engine : {u"sqlite"_s, u"pg"_s}) {
+        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
             for (const QString& t : kLineTables)
                 QTest::addRow("%s: named by %s", qPrintable(engine), qPrintable(t)) << engine << t << true << false;
             QTest::addRow("%s: unused, yes", qPrintable(engine)) << engine << QString() << true << true;

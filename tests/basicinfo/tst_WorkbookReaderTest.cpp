@@ -221,7 +221,7 @@ void WorkbookReaderTest::cellsAsWritten_data()
         {"xlwt: an empty text cell", u"xlwt"_s, 0, 2, u"备注"_s, QString()},
     };
     for (const auto& [name, stem, sheet, row, column, cell] : rows)
-        for (const QString ext : {u"xls"_s, u"xlsx"_s})
+        for (const QString& ext : {u"xls"_s, u"xlsx"_s})
             QTest::newRow(qPrintable(ext + u": "_s + QString::fromUtf8(name)))
                 << stem + u'.' + ext << sheet << row << column << cell;
 }

@@ -201,7 +201,7 @@ void ConcurrentPostingTest::workstationsAtOnce()
     // the workstations only, so a short mix may try it there alone: the
     // server's refusal then counts as having reached the review.
     for (const QString& kind : kinds)
-        for (const QString op : {u"save"_s, u"review"_s}) {
+        for (const QString& op : {u"save"_s, u"review"_s}) {
             const qint64 reached = total.byKind.value(kind + u'|' + op + u"|ok"_s) +
                                    (asOperators ? total.byKind.value(kind + u'|' + op + u"|denied"_s) : 0);
             QVERIFY2(reached > 0, qPrintable(kind + u' ' + op));
