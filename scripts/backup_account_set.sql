@@ -46,6 +46,7 @@ DECLARE
   output text;
   status text;
   out_table text;
+  quoted_file text;
 BEGIN
   -- Who may: checked before anything of the server is read.
   SELECT datdba INTO owner_oid FROM pg_database WHERE datname = account_set;
@@ -85,23 +86,40 @@ BEGIN
     '''' || replace(replace(socket_dir, '\', '\\'), '''', '\''') || '''',
     current_setting('port'),
     '''' || replace(replace(current_user, '\', '\\'), '''', '\''') || '''');
-  -- The shell runs the pg_dump beside the running server's own program.
-  cmd := 'd=$(dirname "$(readlink /proc/$PPID/exe)"); p="$d/pg_dump"; [ -x "$p" ] || p=pg_dump; '
+  -- The shell runs the pg_dump beside the running server's own program, and
+  -- beside it a line every fifth of a second: the server notices a cancel
+  -- request (the program's 取消) only when a line arrives. The request's
+  -- interrupt reaches the shell too (the server signals the session's whole
+  -- process group): the shell lets it pass and goes on to remove the file
+  -- of the pg_dump that it ended. Once the server stops reading, the next
+  -- line cannot be written: the pg_dump is then ended, and its file removed
+  -- before the server hears that the shell has ended.
+  quoted_file := '''' || replace(target_file, '''', '''"''"''') || '''';
+  cmd := 'trap '''' INT PIPE; d=$(dirname "$(readlink /proc/$PPID/exe)"); p="$d/pg_dump"; [ -x "$p" ] || p=pg_dump; '
       || '"$p" --format=custom --no-password '
       || '''' || replace('--dbname=' || conninfo, '''', '''"''"''') || ''' '
-      || '''' || replace('--file=' || target_file, '''', '''"''"''') || ''' 2>&1 </dev/null; s=$?; '
-      || '[ $s -eq 0 ] || rm -f -- ' || '''' || replace(target_file, '''', '''"''"''') || '''; '
+      || '''' || replace('--file=' || target_file, '''', '''"''"''') || ''' 2>&1 </dev/null & k=$!; '
+      || '{ while kill -0 $k 2>/dev/null; do echo jxc-wait || { kill $k; break; }; sleep 0.2; done; } & h=$!; '
+      || 'wait $k; s=$?; kill $h 2>/dev/null; wait $h; '
+      || '[ $s -eq 0 ] || rm -f -- ' || quoted_file || '; '
       || 'echo "jxc-status:$s"';
 
   -- A table of this call's own: a name the caller cannot foresee, so no
   -- table of the caller's (with triggers of the caller's) takes its place.
   out_table := 'jxc_backup_' || md5(random()::text || clock_timestamp()::text || pg_backend_pid()::text);
   EXECUTE format('CREATE TEMP TABLE %I (n serial, line text)', out_table);
-  EXECUTE format('COPY pg_temp.%I (line) FROM PROGRAM %L WITH (FORMAT csv, DELIMITER %L, QUOTE %L)',
-                 out_table, cmd, E'\x01', E'\x02');
-  EXECUTE format('SELECT string_agg(line, E''\n'' ORDER BY n) FILTER (WHERE line NOT LIKE ''jxc-status:%%''), '
-                 'max(substr(line, 12)) FILTER (WHERE line LIKE ''jxc-status:%%'') FROM pg_temp.%I', out_table)
-    INTO output, status;
+  BEGIN
+    EXECUTE format('COPY pg_temp.%I (line) FROM PROGRAM %L WITH (FORMAT csv, DELIMITER %L, QUOTE %L)',
+                   out_table, cmd, E'\x01', E'\x02');
+    EXECUTE format('SELECT string_agg(line, E''\n'' ORDER BY n) FILTER (WHERE line NOT LIKE ''jxc-%%''), '
+                   'max(substr(line, 12)) FILTER (WHERE line LIKE ''jxc-status:%%'') FROM pg_temp.%I', out_table)
+      INTO output, status;
+  EXCEPTION WHEN query_canceled THEN
+    -- Cancelled (or out of time) after the dump had ended: its file goes too,
+    -- for the caller hears that nothing was backed up.
+    EXECUTE format('COPY pg_temp.%I (line) FROM PROGRAM %L', out_table, 'rm -f -- ' || quoted_file);
+    RAISE;
+  END;
   EXECUTE format('DROP TABLE pg_temp.%I', out_table);
   IF status IS DISTINCT FROM '0' THEN
     RAISE EXCEPTION '服务器备份失败：%', coalesce(output, '');

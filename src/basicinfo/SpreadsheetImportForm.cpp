@@ -10,6 +10,7 @@
 #include "core/UnitProcess.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -232,6 +233,19 @@ bool TfrmSpreadsheetImport::OpenExcelFile(const QString& path)
     return true;
 }
 
+namespace {
+
+// The width of a text in narrow characters: two for each one outside ASCII.
+int narrowWidth(QStringView text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
+} // namespace
+
 void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
 {
     if (!workbook_)
@@ -241,31 +255,75 @@ void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
     const int index = workbook_->SheetNames().indexOf(sheet.trimmed());
     if (index < 0)
         return;
-    // Reading and showing a large sheet takes a while.
-    std::optional<TBusyBox> busy(std::in_place, u"正在读取工作表..."_s, this);
-    try {
-        sheet_ = std::make_unique<TSheetTable>(SheetTable(workbook_->ReadSheet(index), sheet.trimmed()));
-    } catch (const EWorkbookError& e) {
-        busy.reset();
-        ShowError(u"错误，"_s + e.Message());
-        return;
-    }
-    QList<TFieldDef> fields;
-    for (const QString& c : sheet_->columns)
-        fields << TFieldDef(c, TFieldKind::Text);
     // Filled apart from the grid: a grid that saw each row arrive would
     // place, number and scroll to every one of them in turn.
     DBGrid->SetRecordSet(nullptr);
-    ADOQuery1.CreateDataSet(fields);
-    for (int r = 0; r < sheet_->rows.size(); ++r) {
-        QVariantMap values;
-        for (int c = 0; c < sheet_->columns.size(); ++c)
-            values.insert(sheet_->columns[c], sheet_->Cell(r, c).AsText());
-        ADOQuery1.AppendRow(values);
+    QString failure;
+    bool cancelled = false;
+    QList<int> widest;
+    {
+        // The rows read so far, then the rows put into the preview; 取消
+        // leaves the preview empty, as a sheet that cannot be read does.
+        TProgressRun work(windowTitle().trimmed());
+        struct TRowsShown {
+            TWorkbook& wb;
+            ~TRowsShown() { wb.OnRows = nullptr; }
+        } rowsShown{*workbook_};
+        try {
+            work.SetStage(u"正在读取工作表..."_s);
+            workbook_->OnRows = [&work](int rows) { work.SetDone(rows); };
+            auto table = std::make_unique<TSheetTable>(SheetTable(workbook_->ReadSheet(index), sheet.trimmed()));
+            workbook_->OnRows = nullptr;
+            work.SetStage(u"正在显示工作表..."_s, table->rows.size());
+            QList<TFieldDef> fields;
+            for (const QString& c : table->columns)
+                fields << TFieldDef(c, TFieldKind::Text);
+            ADOQuery1.CreateDataSet(fields);
+            // The widest text of each column, counted as the grid's column
+            // widths count it (a character outside ASCII as two), while the
+            // text is at hand.
+            widest.fill(0, table->columns.size());
+            for (int c = 0; c < table->columns.size(); ++c)
+                widest[c] = table->rows.isEmpty() || table->Cell(0, c).AsText().isEmpty()
+                                ? 10
+                                : narrowWidth(table->columns[c]);
+            for (int r = 0; r < table->rows.size(); ++r) {
+                QVariantMap values;
+                for (int c = 0; c < table->columns.size(); ++c) {
+                    const QString text = table->Cell(r, c).AsText();
+                    widest[c] = qMax(widest[c], narrowWidth(QStringView(text).trimmed()));
+                    values.insert(table->columns[c], text);
+                }
+                ADOQuery1.AppendRow(values);
+                if (r % 512 == 511)
+                    work.SetDone(r + 1);
+            }
+            ADOQuery1.First();
+            sheet_ = std::move(table);
+        } catch (const ECancelled&) {
+            cancelled = true;
+        } catch (const EWorkbookError& e) {
+            failure = e.Message();
+        }
     }
-    ADOQuery1.First();
+    if (!sheet_)
+        ADOQuery1.Close();
     DBGrid->SetRecordSet(&ADOQuery1);
-    AutoColWidth(DBGrid);
+    if (cancelled) {
+        ShowInfo(kCancelledText);
+        return;
+    }
+    if (!failure.isEmpty()) {
+        ShowError(u"错误，"_s + failure);
+        return;
+    }
+    // As AutoColWidth sets them, without measuring every cell once more.
+    const int perChar = qMax(1, QFontMetrics(DBGrid->font()).horizontalAdvance(u'0'));
+    for (int pos = 0; pos < DBGrid->ColumnCount(); ++pos) {
+        const int c = int(sheet_->columns.indexOf(DBGrid->ColumnFieldName(pos)));
+        if (c >= 0)
+            DBGrid->SetColumnWidth(pos, (widest[c] + 5) * perChar + 4);
+    }
 }
 
 void TfrmSpreadsheetImport::cbbSheetChange() { OpenExcelSheet(cbbSheet->currentText()); }

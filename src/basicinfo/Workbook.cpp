@@ -159,6 +159,8 @@ void TWorkbookSheet::Add(int row, int column, const TWorkbookCell& value)
     if (cells.size() >= kMaxSheetCells)
         tooManyCells(name);
     cells.append({row, column, value});
+    if (onRows && cells.size() % 2048 == 0)
+        onRows(row + 1);
 }
 
 void TWorkbookSheet::Expect(qint64 rows, qint64 columns) const
@@ -316,6 +318,13 @@ bool WorkbookFormatIsDate(int id, const QString* code)
 {
     // A custom format may reuse a built-in number.
     return (code && customDateFormat(*code)) || (id >= 0 && id < 164 && builtInDateFormat(id));
+}
+
+TWorkbookSheet TWorkbook::NewSheet(const QString& name) const
+{
+    TWorkbookSheet sheet(name);
+    sheet.onRows = OnRows;
+    return sheet;
 }
 
 TWorkbookSheet TWorkbook::ReadSheet(int index)

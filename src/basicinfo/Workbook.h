@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <memory>
 
 enum class TCellType { Empty, Text, Number, Date };
@@ -58,6 +59,9 @@ struct TWorkbookSheet {
     };
     QString name;
     QList<Cell> cells; // in row order, within a row in column order, once each
+    // Told every few thousand cells how many rows are read (the row of the
+    // last cell, from 1); it may raise to stop the reading.
+    std::function<void(int rows)> onRows;
 
     explicit TWorkbookSheet(QString sheetName = QString()) : name(std::move(sheetName)) {}
     // Keeps a cell with a value (an empty one is left out); raises
@@ -90,10 +94,13 @@ public:
     // The cells with a value of a sheet; raises EWorkbookError for a sheet
     // the workbook does not have.
     TWorkbookSheet ReadSheet(int index);
+    // The sheets read from now on tell it their rows read (onRows).
+    std::function<void(int rows)> OnRows;
 
 protected:
-    // Reads a sheet that the workbook has.
+    // Reads a sheet that the workbook has, into a sheet made by NewSheet.
     virtual TWorkbookSheet readSheet(int index) = 0;
+    TWorkbookSheet NewSheet(const QString& name) const;
 };
 
 // Opens a workbook file; raises EWorkbookError when it cannot be read.

@@ -201,7 +201,7 @@ public:
 protected:
     TWorkbookSheet readSheet(int index) override
     {
-        TWorkbookSheet sheet(sheets_[index].name);
+        TWorkbookSheet sheet = NewSheet(sheets_[index].name);
         qsizetype pos = sheets_[index].offset;
         Record r;
         if (!next(pos, r) || r.type != rBof)

@@ -169,7 +169,7 @@ public:
 protected:
     TWorkbookSheet readSheet(int index) override
     {
-        TWorkbookSheet sheet(sheets_[index].first);
+        TWorkbookSheet sheet = NewSheet(sheets_[index].first);
         sharedCells_.clear();
         {
             std::unique_ptr<PartReader> in = openPart(sheets_[index].second);

@@ -215,6 +215,12 @@ void TfrmDocumentList::SearchRecord(const QString& ABeginDate, const QString& AE
 {
     if (!rs_)
         return;
+    // A search asked for while one reads (a range or a radio chosen while
+    // the window messages go through) is not started.
+    TActionRun run(searching_, {ttBar, pgLeft});
+    if (!run.Started())
+        return;
+    searchCancelled_ = false;
     TSearchObj s;
     s.FBeginDate = ABeginDate;
     s.FEndDate = AEndDate;
@@ -223,20 +229,40 @@ void TfrmDocumentList::SearchRecord(const QString& ABeginDate, const QString& AE
     s.FLike = ALike;
     s.FBs = ABs;
     const int invoiced = !kind_.invoiced ? -1 : btnIsFp->isChecked() ? 1 : btnIsNoFp->isChecked() ? 0 : -1;
+    // What the list shows, put back when 取消 stops the reading.
+    const TRecordSet::TContents kept = rs_->Contents();
     // The lines shown belong to a row of the old list: they go with it, also
     // when the list cannot be read again.
     ado->Close();
+    QString failure;
+    {
+        // The rows read so far, a moving bar while the engine has not answered.
+        TProgressRun work(windowTitle().trimmed());
+        try {
+            work.SetStage(QStringLiteral("正在读取数据..."));
+            const TListQuery q = TradingListQuery(Tdm::SQLOf(*rs_), s, invoiced);
+            rs_->Close();
+            rs_->Open(dm->ADOCon, q.sql, q.params);
+            for (const QString& f : kind_.moneyColumns)
+                rs_->SetDisplayFormat(f, gMoneySet);
+        } catch (const ECancelled&) {
+            searchCancelled_ = true;
+        } catch (const EDatabaseError& e) {
+            failure = e.Message();
+        }
+    }
+    if (searchCancelled_)
+        rs_->RestoreContents(kept);
     try {
-        const TListQuery q = TradingListQuery(Tdm::SQLOf(*rs_), s, invoiced);
-        rs_->Close();
-        rs_->Open(dm->ADOCon, q.sql, q.params);
-        for (const QString& f : kind_.moneyColumns)
-            rs_->SetDisplayFormat(f, gMoneySet);
-        if (!kind_.footerSums.isEmpty())
+        if (rs_->Active() && !kind_.footerSums.isEmpty())
             dm->DBGridEhSum(DBGridMain, kind_.footerSums, fvtSum);
     } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
+        failure = e.Message();
     }
+    if (searchCancelled_)
+        ShowInfo(kCancelledText);
+    else if (!failure.isEmpty())
+        ShowError(failure);
     DBGridMainCellClick();
 }
 
@@ -276,11 +302,20 @@ void TfrmDocumentList::btnIsNoFpClick() { SearchAgain(); }
 
 void TfrmDocumentList::RefreshRecord()
 {
-    TBusyBox busy(QString(), this);
+    if (searching_)
+        return;
+    // 取消 leaves the search as it was, with the list it found.
+    const TSearchObj before = FSearchObj;
+    const QDate from = dt1->date(), to = dt2->date();
     FSearchObj = StartSearch(QDate::currentDate());
     dt1->setDate(QDate::fromString(FSearchObj.FBeginDate, QStringLiteral("yyyy-MM-dd")));
     dt2->setDate(QDate::fromString(FSearchObj.FEndDate, QStringLiteral("yyyy-MM-dd")));
     SearchAgain();
+    if (searchCancelled_) {
+        FSearchObj = before;
+        dt1->setDate(from);
+        dt2->setDate(to);
+    }
 }
 
 void TfrmDocumentList::OpenBill(TBillOpen mode, const QString& billCode)

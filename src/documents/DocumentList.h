@@ -10,6 +10,11 @@
 // (trading kinds). The named lists (TfrmCKJH ... TfrmZCDJ) derive from it
 // and lay out their columns.
 //
+// A search and the refresh show the rows read so far (a moving bar while
+// the engine has not answered) with 取消, which stops the statement and
+// leaves the list, its search and its dates as they were; neither starts
+// again while one runs.
+//
 // After a review, an un-review, an invoice number or a refused delete, the
 // list's row is read again from the database, so that it shows what is
 // stored.
@@ -176,5 +181,7 @@ private:
 
     const TDocumentListKind& kind_;
     TRecordSet* rs_;
+    bool searching_ = false;       // a search reads the list
+    bool searchCancelled_ = false; // the last search was stopped by 取消
     std::function<void()> clearUnitVariable_;
 };

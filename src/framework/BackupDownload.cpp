@@ -1,5 +1,7 @@
 #include "framework/BackupDownload.h"
 
+#include "core/Progress.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,14 +22,18 @@ constexpr int kMaxLine = 64;
 
 // Waits until `done` holds, letting window messages through; fails after
 // `timeoutMs` without progress (`progress` tells whether something moved)
-// or when the connection is gone before `done`.
+// or when the connection is gone before `done`. Under a current work a
+// 取消 stops the wait within a few tens of milliseconds.
 template <class Done>
 void waitUntil(QTcpSocket& sock, Done done, int timeoutMs, const QString& what)
 {
     QElapsedTimer quiet;
     quiet.start();
     qint64 seen = sock.bytesAvailable();
+    TProgress* work = TProgress::Current();
     while (!done()) {
+        if (work)
+            work->Check();
         if (sock.state() == QAbstractSocket::UnconnectedState)
             fail(QStringLiteral("与服务器的连接已断开（%1）：%2").arg(what, sock.errorString()));
         if (sock.bytesAvailable() != seen) {
@@ -45,7 +51,7 @@ void waitUntil(QTcpSocket& sock, Done done, int timeoutMs, const QString& what)
         QObject::connect(&sock, &QTcpSocket::connected, &loop, &QEventLoop::quit);
         QObject::connect(&sock, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
         QObject::connect(&sock, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        timer.start(int(qMin<qint64>(left, 200)));
+        timer.start(int(qMin<qint64>(left, work ? 40 : 200)));
         loop.exec();
     }
 }
@@ -183,6 +189,9 @@ void TBackupDownload::Run(const QString& serverFileName, const QString& target)
         fail(QStringLiteral("服务器返回的文件大小 %1 超出允许范围。").arg(size));
     if (onSize)
         onSize(size);
+    TProgress* work = TProgress::Current();
+    if (work)
+        work->SetTotal(size);
 
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
@@ -202,6 +211,8 @@ void TBackupDownload::Run(const QString& serverFileName, const QString& target)
         if (onChunk)
             onChunk(chunk.size());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (work)
+            work->SetDone(received);
     } while (received < size);
 
     inflater.Finish();

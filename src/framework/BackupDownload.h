@@ -12,6 +12,10 @@
 // L bytes were inflated and the stream ended with the last payload byte; on
 // any error no file is left behind. Every wait is bounded. The calls keep
 // the interface painting (window messages are processed while waiting).
+//
+// Under a current work (core/Progress.h) the download counts its bytes
+// there (the payload size as the total) and stops at 取消 with ECancelled,
+// leaving no file behind and a file of the target's name as it was.
 #include <QString>
 #include <exception>
 #include <functional>

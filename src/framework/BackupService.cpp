@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <optional>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -166,20 +168,35 @@ QString ChooseOpenFile(const QString& title, const QString& folder) { return cho
 // ---------------------------------------------------------------------------
 // exit
 
-void ExitBackup(const TProgress& progress)
+bool ExitBackup(const TProgress& progress)
 {
     if (gDBType == DB_SQLITE)
-        ExitBackupFile();
-    else if (gDBType == DB_SERVER && (gLinkFlag == 1 || gLinkFlag == 2))
-        ExitBackupServer();
-    else if (gDBType == DB_SERVER && gLinkFlag == 3)
-        ExitBackupHosted(progress);
+        return ExitBackupFile();
+    if (gDBType == DB_SERVER && (gLinkFlag == 1 || gLinkFlag == 2))
+        return ExitBackupServer();
+    if (gDBType == DB_SERVER && gLinkFlag == 3)
+        return ExitBackupHosted(progress);
+    return true;
 }
 
-void ExitBackupFile()
+namespace {
+
+// After 取消 of the exit backup the program never ends as if it had been
+// backed up: the operator says whether it ends without a backup.
+bool endWithoutBackup()
 {
+    return ShowQuestion(QStringLiteral("备份已取消，本次退出没有备份账套。") + u'\n' +
+                        QStringLiteral("是否仍然退出程序？（选择“否”继续使用本软件）"));
+}
+
+} // namespace
+
+bool ExitBackupFile()
+{
+    std::optional<TReopen> reopen;
     bool complete = true;
     if (dm) {
+        reopen.emplace(dm->ADOCon);
         dm->CloseAllRecordSets();
         complete = CloseForFileCopy(dm->ADOCon);
     }
@@ -190,7 +207,7 @@ void ExitBackupFile()
         const QString dir = gAutoDir.trimmed();
         if (!QFileInfo(dir).isDir()) {
             ShowInfo(QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
-            return;
+            return true;
         }
         target = withSlash(dir);
     }
@@ -200,14 +217,19 @@ void ExitBackupFile()
         TProgressRun work(QStringLiteral("退出前备份数据"));
         work.SetStage(QStringLiteral("正在备份数据..."), -1, TProgressUnit::Bytes);
         ok = complete && ::CopyFileNoReplace(AccountSetFile(), target);
-    } catch (const ECancelled& e) {
-        ShowInfo(e.Message());
-        return;
+    } catch (const ECancelled&) {
+        if (endWithoutBackup())
+            return true;
+        const QString failure = reopen ? reopen->Reopen() : QString();
+        if (!failure.isEmpty())
+            ShowError(failure);
+        return false;
     }
     if (ok)
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
     else
         ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
+    return true;
 }
 
 void RunServerBackup(const QString& serverFile)
@@ -253,43 +275,50 @@ void runServerBackupAfterReconnect(const QString& serverFile)
 
 } // namespace
 
-void ExitBackupServer()
+bool ExitBackupServer()
 {
     const QString file = ServerBackupFile(Now());
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString error;
-    {
-        TBusyBox busy;
-        try {
-            runServerBackupAfterReconnect(file);
-        } catch (const EDatabaseError& e) {
-            error = e.Message();
-        }
+    bool cancelled = false;
+    try {
+        TProgressRun work(QStringLiteral("退出前备份数据"));
+        work.SetStage(QStringLiteral("正在服务器上备份账套..."));
+        runServerBackupAfterReconnect(file);
+    } catch (const ECancelled&) {
+        cancelled = true;
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
     }
+    if (cancelled)
+        return endWithoutBackup();
     if (error.isEmpty())
         ShowInfo(QStringLiteral("数据已成功备份至服务器电脑：") + file);
     else
         // The program ends after this box: it says that nothing was saved.
         plainMessage(QStringLiteral("本次退出没有备份账套。") + u'\n' + error);
+    return true;
 }
 
-void ExitBackupHosted(const TProgress& progress)
+bool ExitBackupHosted(const TProgress& progress)
 {
     if (CurUserCode != QStringLiteral("admin")) {
         ShowInfo(QStringLiteral("请使用admin管理员帐号备份。"));
-        return;
+        return true;
     }
     const QString folder = LocalBackupFolder();
     if (!QFileInfo(folder).isDir()) {
         ShowInfo(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
-        return;
+        return true;
     }
     const QString serverFile = HostedBackupFile(Now());
     const QString target = withSlash(folder) + QFileInfo(serverFile).fileName();
     if (progress.start)
         progress.start(0);
     QString error;
+    bool cancelled = false;
     try {
+        TProgressRun work(QStringLiteral("退出前备份数据"));
+        work.SetStage(QStringLiteral("正在服务器上备份账套..."));
         runServerBackupAfterReconnect(serverFile);
         const TDownloadTarget& where = DownloadTarget();
         TDownloadSettings s;
@@ -306,7 +335,10 @@ void ExitBackupHosted(const TProgress& progress)
             if (progress.step)
                 progress.step(n);
         };
+        work.SetStage(QStringLiteral("正在下载备份文件..."), -1, TProgressUnit::Bytes);
         download.Run(QFileInfo(serverFile).fileName(), target);
+    } catch (const ECancelled&) {
+        cancelled = true;
     } catch (const EDatabaseError& e) {
         error = e.Message();
     } catch (const EDownloadError& e) {
@@ -314,10 +346,13 @@ void ExitBackupHosted(const TProgress& progress)
     }
     if (progress.finish)
         progress.finish();
+    if (cancelled)
+        return endWithoutBackup();
     if (error.isEmpty())
         ShowInfo(QStringLiteral("数据已成功下载至：") + target);
     else
         plainMessage(error);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

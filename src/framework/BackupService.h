@@ -68,12 +68,17 @@ struct TDownloadTarget {
 TDownloadTarget& DownloadTarget();
 
 // The exit backup by gDBType and gLinkFlag (any other link kind makes
-// none). File account sets: ADOCon stays closed. The result shows in the
-// boxes; nothing is raised.
-void ExitBackup(const TProgress& progress = {});
-void ExitBackupFile();
-void ExitBackupServer();
-void ExitBackupHosted(const TProgress& progress);
+// none). The result shows in the boxes; nothing is raised. Each step shows
+// in the progress window with 取消 (the copy and the download in bytes, the
+// server's dump as a moving bar); a cancelled backup leaves no file of its
+// own and asks whether the program ends all the same, saying that nothing
+// was backed up. False when the operator goes on working: the account set
+// is open again as before. True when the program ends (file account sets:
+// ADOCon stays closed).
+bool ExitBackup(const TProgress& progress = {});
+bool ExitBackupFile();
+bool ExitBackupServer();
+bool ExitBackupHosted(const TProgress& progress);
 
 // The dump of the account set into `serverFile` on the server, through the
 // server's backup function in its list database. Raises EDatabaseError.

@@ -140,9 +140,11 @@ void TfrmClose::SpeedButton3Click()
         Label1->hide();
         ProgressBar1->hide();
     };
-    backup::ExitBackup(progress);
+    const bool ends = backup::ExitBackup(progress);
     running_ = false;
-    done(QDialog::Accepted);
+    // A cancelled backup: the operator chose to go on working.
+    FisClose = ends;
+    done(ends ? QDialog::Accepted : QDialog::Rejected);
 }
 
 // Esc and the window's close go on working, as "X" does.

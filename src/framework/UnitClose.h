@@ -29,7 +29,8 @@ public:
 
     void SpeedButton1Click(); // "X": the program goes on
     void SpeedButton2Click(); // "直接退出"
-    void SpeedButton3Click(); // "备份退出": backs up, then closes; once at a time
+    void SpeedButton3Click(); // "备份退出": backs up, then closes; once at a time; after a
+                              // cancelled backup the program ends only when the operator says so
     bool BackupRunning() const { return running_; }
 
     QFrame* Panel1;

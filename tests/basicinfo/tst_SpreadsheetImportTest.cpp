@@ -3,7 +3,8 @@
 // names); goods, partners and employees are imported in one transaction,
 // and a duplicate code, an empty name or a cell the table cannot take
 // rolls back the whole run on both engines; files that are no readable
-// workbook are refused; the three dialogs as the operator sees them.
+// workbook are refused; the three dialogs as the operator sees them, the
+// reading of a sheet stopped by 取消 and a sheet at the size bound.
 #include "basicinfo/SpreadsheetImport.h"
 #include "basicinfo/Unit_ExcelToCustom.h"
 #include "basicinfo/Unit_ExcelToEmp.h"
@@ -11,6 +12,7 @@
 #include "basicinfo/Workbook.h"
 #include "core/Common.h"
 #include "core/DataGrid.h"
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <minizip/zip.h>
@@ -321,6 +324,7 @@ private Q_SLOTS:
     void dialogs();
     void anotherSheetKeepsTheChoices();
     void largeSheetShowsWithoutFreezing();
+    void sheetReadingCancelled();
     void codesThatCannotBePickedAreRefused_data();
     void codesThatCannotBePickedAreRefused();
     void partnerDiscountWithoutValueIsOne_data();
@@ -699,13 +703,14 @@ void SpreadsheetImportTest::anotherSheetKeepsTheChoices()
     QVERIFY(dlg.result() != QDialog::Accepted);
 }
 
-// A sheet of 400,000 cells, just inside the bound, opened in the shown
+// A sheet of 499,990 cells, just inside the bound, opened in the shown
 // dialog: read under the busy box and shown in a few seconds (the grid
 // placing, numbering and scrolling to each row as it arrived took half a
 // minute), every row in the grid.
 void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
 {
-    constexpr int rows = 40'000, columns = 10;
+    constexpr int rows = 49'999, columns = 10;
+    static_assert(rows * columns < kMaxSheetCells);
     const QString path = tmp.filePath(u"large.xlsx"_s);
     {
         lxw_workbook_options options{};
@@ -753,7 +758,65 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     QCOMPARE(driver.messages(), QStringList{QString()}); // the file dialog, no message
     QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
     QVERIFY2(!spy.shown.isEmpty(), "no busy box while reading");
+    qInfo("%d rows of %d columns opened in %lld ms", rows - 1, columns, took);
     QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
+}
+
+// 取消 at any check of reading a sheet or filling its preview: the preview
+// empty and "已取消。"; chosen again, the sheet shows whole.
+void SpreadsheetImportTest::sheetReadingCancelled()
+{
+    constexpr int rows = 3000, columns = 3;
+    const QString path = tmp.filePath(u"rows.xlsx"_s);
+    {
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+        for (int c = 0; c < columns; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), QByteArray("列" + QByteArray::number(c)).constData(), nullptr);
+        for (int r = 1; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    }
+    Account a(u"sqlite"_s);
+    ModalDriver driver;
+    driver.onDialog = [&](QDialog& d) {
+        if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    int seen = 0, cancelAt = 0;
+    qint64 counted = 0;
+    TProgress::SetPollHook([&](TProgress& work) {
+        if (work.Stage() == u"正在读取工作表..."_s)
+            counted = qMax(counted, work.Done());
+        if (++seen == cancelAt)
+            work.Cancel();
+    });
+    const auto cleanup = qScopeGuard([] { TProgress::SetPollHook({}); });
+    TfrmExcelToSp dlg;
+    dlg.btnExcel->click();
+    QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
+    const int checks = seen;
+    // The rows read are counted while the sheet is read.
+    QVERIFY2(counted > rows / 2 && counted <= rows, qPrintable(QString::number(counted)));
+    QVERIFY(checks > 4);
+    for (int at = 1; at <= checks; ++at) {
+        driver.shown.clear();
+        seen = 0;
+        cancelAt = at;
+        dlg.cbbSheetChange();
+        cancelAt = 0;
+        QCOMPARE(driver.messages(), QStringList{kCancelledText});
+        QCOMPARE(dlg.DBGrid->model()->rowCount(), 0);
+        QVERIFY(!TProgress::Current());
+    }
+    driver.shown.clear();
+    dlg.cbbSheetChange();
+    QCOMPARE(driver.messages(), QStringList());
+    QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // The purchase return list and the sales list on real account sets, as one
 // table over the two kinds: each page's columns, captions, rights and
-// footer; the state, invoice and field filters; review and un-review from
+// footer; the state, invoice and field filters; the refresh stopped by 取消;
+// review and un-review from
 // the list with the kind's stock direction and the kind's settlement guard;
 // delete; the messages of an empty list; printing with the kind's layouts;
 // the entry form opened to add, change and view; the menu opening the page;
 // the number column wide enough for a whole number; and a look at each page.
 #include "core/DataGrid.h"
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
@@ -324,6 +326,85 @@ private Q_SLOTS:
 
         p.btnRefresh->click();
         QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
+    }
+
+    // The refresh stopped by 取消 at any of its checks: the list, its search
+    // and its dates as they were, and "已取消。"; run through, the documents
+    // of this month. While it reads its buttons and search panel are off and
+    // neither a refresh nor a search asked for then starts.
+    void cancelledRefresh_data() { addKindsAndEngines(); }
+    void cancelledRefresh()
+    {
+        FETCH_KIND();
+        OPEN_ENGINE();
+        const QString c4 = code(k, 4);
+        addBill(k, c4, thisMonth(3), false, QString(), u"K00001"_s, u"北方公司"_s);
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
+        TfrmDocumentList& p = *page;
+        QStringList month{code(k, 1), code(k, 2), c4, code(k, 3)};
+        month.sort();
+        // From last month on, reviewed only.
+        const QDate from = thisMonth(1).date().addMonths(-1);
+        const auto reviewedSinceLastMonth = [&] {
+            p.dt1->setDate(from);
+            p.btnSearchClick();
+            p.btnShed->click();
+            QCOMPARE(codes(*p.List()), QStringList{code(k, 2)});
+        };
+        int seen = 0, cancelAt = 0;
+        bool watch = false, inside = false, startedInside = false, panelsOff = true;
+        TProgress::SetPollHook([&](TProgress& work) {
+            if (!watch)
+                return;
+            startedInside = startedInside || inside;
+            if (inside)
+                return;
+            panelsOff = panelsOff && !p.ttBar->isEnabled() && !p.pgLeft->isEnabled();
+            if (++seen == 1) {
+                inside = true;
+                p.RefreshRecord();
+                p.btnAllClick();
+                inside = false;
+            }
+            if (seen == cancelAt)
+                work.Cancel();
+        });
+        const auto cleanup = qScopeGuard([] { TProgress::SetPollHook({}); });
+        ModalDriver driver;
+        reviewedSinceLastMonth();
+        watch = true;
+        p.btnRefresh->click();
+        watch = false;
+        const int checks = seen;
+        QVERIFY(checks > 0);
+        QVERIFY(!startedInside);
+        QVERIFY(panelsOff);
+        QVERIFY(p.ttBar->isEnabled() && p.pgLeft->isEnabled());
+        QCOMPARE(codes(*p.List()), month);
+        QCOMPARE(boxes(driver), QStringList());
+        int cancelled = 0;
+        for (int at = 1; at <= checks; ++at) {
+            reviewedSinceLastMonth();
+            driver.shown.clear();
+            seen = 0;
+            cancelAt = at;
+            watch = true;
+            p.btnRefresh->click();
+            watch = false;
+            const QString where = u"check %1 of %2"_s.arg(at).arg(checks);
+            const bool stopped = boxes(driver) == QStringList{kCancelledText};
+            QVERIFY2(stopped || boxes(driver).isEmpty(), qPrintable(where + boxes(driver).join(u'|')));
+            cancelled += stopped ? 1 : 0;
+            QVERIFY2(codes(*p.List()) == (stopped ? QStringList{code(k, 2)} : month),
+                     qPrintable(where));
+            if (stopped) {
+                QCOMPARE(p.dt1->date(), from);
+                QCOMPARE(p.SearchObj().FBeginDate, from.toString(u"yyyy-MM-dd"_s));
+                QCOMPARE(int(p.SearchObj().FBs), int(bsComfir));
+            }
+            QVERIFY(p.ttBar->isEnabled() && p.pgLeft->isEnabled());
+        }
+        QVERIFY(cancelled > 0);
     }
 
     // Review and un-review from the list: the stock moves by the kind's

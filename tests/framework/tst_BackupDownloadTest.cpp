@@ -1,6 +1,7 @@
 // The hosted server's backup download: the line protocol, inflating into
-// the target file, and the failures that must leave no file behind.
+// the target file, and the failures and 取消 that must leave no file behind.
 #include "framework/BackupDownload.h"
+#include "support/CancelRuns.h"
 #include "support/TestRegistry.h"
 #include "BackupProtocolServer.h"
 
@@ -154,6 +155,55 @@ private Q_SLOTS:
             QTRY_COMPARE(server.lines.value(server.lines.size() - 1), QByteArray("END"));
         if (payload.isEmpty() && sizeLine.isEmpty()) // size 0: one request is still made
             QCOMPARE(server.lines, (QList<QByteArray>{"x.Bak", "0", "END"}));
+    }
+
+    // 取消 at any check of a download: no file of its own, the older file of
+    // the target's name as it was, the connection ended with "END"; the
+    // count is the bytes received out of the payload's size.
+    void cancelledAnywhere()
+    {
+        QTemporaryDir dir;
+        const QByteArray data = noise(100000);
+        BackupProtocolServer server;
+        server.payload = BackupPayload(data, 0);
+        const QString target = dir.filePath(QStringLiteral("x.Bak"));
+        const auto older = [&] {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("an older download");
+        };
+        const auto contents = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        older();
+        int checks = 0;
+        qint64 counted = 0, total = 0;
+        QVERIFY(!RunCancelledAt(0, [&] {
+            TBackupDownload(local(server.port())).Run(QStringLiteral("x.Bak"), target);
+            counted = TProgress::Current()->Done();
+            total = TProgress::Current()->Total();
+        }, &checks));
+        QCOMPARE(contents(), data);
+        QCOMPARE(total, server.payload.size());
+        QCOMPARE(counted, total);
+        int cancelled = 0;
+        for (int at = 1; at <= checks; ++at) {
+            older();
+            server.lines.clear();
+            // The number of waits differs from run to run: a late 取消 finds
+            // the download done.
+            const bool stopped = RunCancelledAt(at, [&] {
+                TBackupDownload(local(server.port())).Run(QStringLiteral("x.Bak"), target);
+            });
+            cancelled += stopped ? 1 : 0;
+            QVERIFY(stopped || at > 1);
+            const QString where = QStringLiteral("check %1 of %2").arg(at).arg(checks);
+            QVERIFY2(contents() == (stopped ? QByteArray("an older download") : data), qPrintable(where));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.Bak")});
+            QTRY_COMPARE(server.lines.value(server.lines.size() - 1), QByteArray("END"));
+        }
+        QVERIFY(cancelled > 1);
     }
 
     void refusedConnection()

@@ -3,17 +3,20 @@
 // by the program's own login role, which is no superuser; a role without the
 // right, an account set of another role and a file outside the server's
 // backup folder are refused; the hosted link downloads the dump into the
-// local backup folder.
+// local backup folder. 取消 leaves no file on the server nor on this
+// computer, asks whether the program ends, and the next backup runs.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/BackupService.h"
+#include "support/CancelRuns.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "BackupProtocolServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -183,6 +186,66 @@ private Q_SLOTS:
         backup::ExitBackup();
         QCOMPARE(again.shown.size(), 1);
         QCOMPARE(again.shown.first().objectName, QStringLiteral("PlainMessage"));
+    }
+
+    // 取消 before the dump and while the dump's file is written (its pg_dump
+    // held up by a lock on a table, so that it cannot end first): no file
+    // in the server's backup folder, the account set as it was, a question
+    // whose answer decides whether the program ends, and the next backup on
+    // the same connection is taken.
+    void cancelled_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::addColumn<bool>("goOn"); // the answer: go on working
+        QTest::newRow("before the dump, go on") << false << true;
+        QTest::newRow("while writing, end") << true << false;
+        QTest::newRow("while writing, go on") << true << true;
+    }
+    void cancelled()
+    {
+        QFETCH(bool, whileWriting);
+        QFETCH(bool, goOn);
+        gLinkFlag = 1;
+        gServerPath = openFolder(dir_, account_).chopped(1);
+        const QString folder = openFolder(dir_, account_ + QStringLiteral("/Backup"));
+        pinFolder(list_, folder);
+        const QString file = folder + account_ + QStringLiteral("_Dbak20260304050607.Bak");
+        TAdoConnection acc;
+        acc.Open(PgServer::Params(account_));
+        const QMap<QString, QStringList> before = AllTables(acc);
+        if (whileWriting) {
+            acc.BeginTrans();
+            acc.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN ACCESS EXCLUSIVE MODE"));
+        }
+        bool sawFile = false;
+        TProgress::SetPollHook([&](TProgress& p) {
+            sawFile = sawFile || QFileInfo::exists(file);
+            if (!whileWriting || sawFile)
+                p.Cancel();
+        });
+        ModalDriver boxes;
+        boxes.answers = {!goOn};
+        QElapsedTimer clock;
+        clock.start();
+        const bool ends = backup::ExitBackup();
+        const qint64 took = clock.elapsed();
+        TProgress::SetPollHook({});
+        if (whileWriting)
+            acc.RollbackTrans();
+        QCOMPARE(ends, !goOn);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().question);
+        QVERIFY2(boxes.shown.first().message.startsWith(QStringLiteral("备份已取消，本次退出没有备份账套。")),
+                 qPrintable(boxes.shown.first().message));
+        QCOMPARE(sawFile, whileWriting);
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(FirstDifference(AllTables(acc), before), QString());
+
+        ModalDriver again;
+        QVERIFY(backup::ExitBackup());
+        QCOMPARE(again.messages(), QStringList{QStringLiteral("数据已成功备份至服务器电脑：") + file});
+        QVERIFY(QFileInfo(file).size() > 0);
     }
 
     // The session with the list database ended since it was last used (a

@@ -1,5 +1,6 @@
 // Backups of a file account set: at exit, from the menu, restore and
-// compaction, and the exit dialog.
+// compaction, and the exit dialog, with 取消 of the exit backup.
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TAdoConnection.h"
@@ -189,6 +190,37 @@ private Q_SLOTS:
         QVERIFY(dlg.FisClose);
         QCOMPARE(pressedAgain, 1);
         QCOMPARE(QDir(a.app.file(QStringLiteral("Backup"))).entryList(QDir::Files).size(), 1);
+    }
+
+    // 取消 of the exit backup leaves no file and asks; the answer decides
+    // whether the program ends, and going on opens the account set again.
+    void exitBackupCancelled_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("go on working") << true;
+        QTest::newRow("end all the same") << false;
+    }
+    void exitBackupCancelled()
+    {
+        QFETCH(bool, goOn);
+        OpenAccountSet a;
+        ModalDriver boxes;
+        boxes.answers = {!goOn};
+        TProgress::SetPollHook([](TProgress& p) { p.Cancel(); });
+        TfrmClose dlg;
+        dlg.SpeedButton3->click();
+        TProgress::SetPollHook({});
+        QCOMPARE(dlg.FisClose, !goOn);
+        QCOMPARE(dlg.result(), goOn ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().question);
+        QVERIFY(boxes.shown.first().message.startsWith(QStringLiteral("备份已取消，本次退出没有备份账套。")));
+        QCOMPARE(QDir(a.app.file(QStringLiteral("Backup"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(dm->ADOCon.Connected(), goOn);
+        if (goOn) {
+            a.AddGoods(QStringLiteral("S00009"));
+            QCOMPARE(a.Goods().size(), 4);
+        }
     }
 
     // Esc and the window's close go on working as "X" does: no backup, and
