@@ -1460,6 +1460,21 @@ std::vector<std::pair<QString, TReportPeriod>> pagePeriods(const TReportDef& def
 // The plan of every report page's query for its periods, as the engine
 // runs it: EXPLAIN ANALYZE on the server (with the settings in force,
 // printed first), EXPLAIN QUERY PLAN on SQLite.
+// The business overview's statements, each named after what it reads, in
+// the order the page runs them.
+std::vector<std::pair<QString, TReportSql>> overviewStatements(const QDate& today, const SqlDialect& dialect)
+{
+    const TOverviewMonths months = OverviewMonths(today);
+    std::vector<std::pair<QString, TReportSql>> out;
+    const std::vector<TReportSql> tiles = OverviewTileQueries(months, dialect);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        out.push_back({u"tile "_s + OverviewTiles()[i].caption, tiles[i]});
+    out.push_back({u"trend, 12 months"_s, OverviewTrendQuery(today, dialect)});
+    out.push_back({u"top goods"_s, OverviewTopGoodsQuery(months.current, dialect)});
+    out.push_back({u"top customers"_s, OverviewTopCustomersQuery(months.current, dialect)});
+    return out;
+}
+
 void runPlans(const Options& o, TAdoConnection& con)
 {
     const bool server = con.DBType() == 929;
@@ -1489,6 +1504,13 @@ void runPlans(const Options& o, TAdoConnection& con)
                 out(line);
         }
     }
+    if (u"TfrmJYGK"_s.contains(o.only))
+        for (const auto& [label, q] : overviewStatements(QDate::currentDate(), dialect)) {
+            out(QString());
+            out(u"== TfrmJYGK, "_s + label);
+            for (const QString& line : QueryPlan(con, q.sql, q.params, true))
+                out(line);
+        }
 }
 
 void runReports(const Options& o, TAdoConnection& con)
@@ -1571,7 +1593,7 @@ void runReports(const Options& o, TAdoConnection& con)
         // The stock view's listing, the whole list of goods, as the page
         // opens it (its own query, not a descriptor).
         TRecordSet& rs = dm->dsQryViewStock;
-        rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Count);
+        rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
         const TStockQuery q = StockQuery(StockAllCondition(), 0, 0);
         const TListQuery bare{q.sql, q.params};
         Targeted t{{u"TfrmViewStock, whole list"_s, {}, {}}, 1.3, QString()};
@@ -1609,6 +1631,10 @@ void runReports(const Options& o, TAdoConnection& con)
         Targeted t{{u"TfrmJYGK, first screen (%1 statements)"_s.arg(statements.size()), {}, {}}, 1.3, QString()};
         TRecordSet trend, goods, customers;
         int bareRows = 0;
+        const auto noJit = [&](bool off) {
+            if (con.DBType() == 929)
+                QSqlQuery(con.Database()).exec(off ? u"SET jit = off"_s : u"RESET jit"_s);
+        };
         try {
             timeRounds(t.s, o.repeat, o.warmup, con,
                        {[&](int) {
@@ -1618,10 +1644,26 @@ void runReports(const Options& o, TAdoConnection& con)
                             OpenOverviewTopCustomers(con, customers, months.current);
                         },
                         [&](int) {
+                            // As the page reads them: without the server's
+                            // compiling of plans to machine code.
+                            noJit(true);
                             bareRows = 0;
                             for (const TReportSql& q : statements)
                                 bareRows += bareList(con, {q.sql, q.params});
+                            noJit(false);
                         }});
+            // Each statement on its own, bare, the same rounds.
+            noJit(true);
+            for (const auto& [label, q] : overviewStatements(today, dialect)) {
+                std::vector<double> each;
+                for (int i = 0; i < o.repeat + o.warmup; ++i) {
+                    const double t1 = ms([&] { bareList(con, {q.sql, q.params}); });
+                    if (i >= o.warmup)
+                        each.push_back(t1);
+                }
+                out(u"  TfrmJYGK statement %1  bare ms min/med/max %2"_s.arg(label, -24).arg(mmm(each)));
+            }
+            noJit(false);
             const double med = median(t.s.t[0]);
             t.rows = u"%1 tile rows, %2 top goods, %3 top customers; layer median %4 ms %5 1000"_s.arg(bareRows - 3)
                          .arg(goods.RecordCount())

@@ -63,7 +63,8 @@ TChartData BuildChartData(const TChartDef& def, const TRecordSet& rows)
     if (def.IsEmpty() || !rows.Active() || rows.IsEmpty())
         return out;
     const int cat = rows.FieldIndex(def.category);
-    if (cat < 0)
+    const int keyField = def.key.isEmpty() ? cat : rows.FieldIndex(def.key);
+    if (cat < 0 || keyField < 0)
         return out;
     struct Sums {
         int field = -1, divisor = -1;
@@ -78,18 +79,19 @@ TChartData BuildChartData(const TChartDef& def, const TRecordSet& rows)
 
     // Per category in order of first appearance: each series' sum and its
     // divisor's sum.
-    QStringList names, keys;
+    QStringList names, keys, texts;
     QList<int> firstRows;
     QHash<QString, int> index;
     std::vector<std::vector<std::pair<int64_t, int64_t>>> sums;
     for (int r = 0; r < rows.RecordCount(); ++r) {
-        const QString key = rows.DisplayText(r, cat).trimmed();
-        const QString name = key.isEmpty() ? def.blankCategory : key;
-        auto it = index.find(name);
+        const QString key = rows.DisplayText(r, keyField).trimmed();
+        auto it = index.find(key);
         if (it == index.end()) {
-            it = index.insert(name, int(names.size()));
-            names << name;
+            const QString text = key.isEmpty() ? QString() : rows.DisplayText(r, cat).trimmed();
+            it = index.insert(key, int(names.size()));
+            names << (text.isEmpty() ? def.blankCategory : text);
             keys << key;
+            texts << text;
             firstRows << r;
             sums.emplace_back(def.series.size());
         }
@@ -153,16 +155,25 @@ TChartData BuildChartData(const TChartDef& def, const TRecordSet& rows)
                                                         : 100.0 * double(v[s].first) / double(v[s].second));
         }
     };
+    // A name that two kept bars share is told apart by their keys (the
+    // axis holds each text once).
+    QHash<QString, int> named;
+    for (int i : kept)
+        ++named[names[i]];
     for (const TChartSeriesDef& s : def.series)
         out.series.push_back({s.title, {}, s.line, !s.divisor.isEmpty()});
     for (int i : kept) {
-        add(names[i], sums[i]);
+        const bool apart = named.value(names[i]) > 1 && !keys[i].isEmpty();
+        const QString label = apart ? u"%1 (%2)"_s.arg(names[i], keys[i]) : names[i];
+        add(label, sums[i]);
         out.keys << keys[i];
+        out.names << (apart ? label : texts[i]);
         out.firstRows << firstRows[i];
     }
     if (folded) {
         add(ChartOthersText(), others);
         out.keys << QString();
+        out.names << QString();
         out.firstRows << -1;
         out.folded = true;
     }

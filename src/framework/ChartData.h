@@ -3,10 +3,14 @@
 // descriptor, data only) and the figures drawn from the rows the grid
 // already holds, in their current order. Categories keep the order in which
 // they first appear among the rows, so the chart follows the grid's sort;
-// values are the sums of the rows of each category.
+// values are the sums of the rows of each category. A category is the
+// row's key (a partner's or an account's code) where the chart names one,
+// shown by its name: two partners of one name stay two bars, one partner
+// under two names one.
 //
 //   TChartDef c;
 //   c.category = u"客户名称"_s;
+//   c.key = u"客户简码"_s;
 //   c.series = {ChartBars(u"销售额"_s, u"销售额"_s)};
 //   c.top = 20;
 //   TChartData d = BuildChartData(c, rows);
@@ -33,6 +37,9 @@ struct TChartSeriesDef {
 
 struct TChartDef {
     QString category;       // the field that names a bar
+    // The field that tells the bars apart (a code or id); "": the
+    // category's own text. A bar is named by its first row's category.
+    QString key;
     QString categoryTitle;  // the category axis's title
     QString valueTitle;     // the value axis's title ("金额")
     std::vector<TChartSeriesDef> series;
@@ -61,10 +68,17 @@ struct TChartSeries {
 };
 
 struct TChartData {
+    // The texts on the axis; a name that two bars share carries the key of
+    // each: "甲公司 (C1)".
     QStringList categories;
-    // Per category: its text as the rows hold it ("" for blank ones) and
-    // the first row that holds it; "" and -1 for the folded "其他".
+    // Per category: its key as the rows hold it ("" for blank ones; the
+    // category's text without a key field) and the first row that holds
+    // it; "" and -1 for the folded "其他".
     QStringList keys;
+    // Per category: its text without its share, the category's text of its
+    // first row or, told apart, with the key ("" for blank ones and for
+    // "其他").
+    QStringList names;
     QList<int> firstRows;
     bool folded = false;  // the last category is "其他"
     // The total of each series over all rows (its sign only), in units.

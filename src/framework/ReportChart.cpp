@@ -336,7 +336,8 @@ void AddWorkbookChart(const TChartDef& def, const TChartData& data, const TExpor
         if (!x.fields[c].isEmpty() && !column.contains(x.fields[c].toLower()))
             column.insert(x.fields[c].toLower(), c);
     int next = int(x.fields.size());
-    QStringList needed{def.category};
+    const QString keyField = def.key.isEmpty() ? def.category : def.key;
+    QStringList needed{def.category, keyField};
     for (const TChartSeriesDef& s : def.series) {
         needed << s.field;
         if (!s.divisor.isEmpty())
@@ -373,7 +374,8 @@ void AddWorkbookChart(const TChartDef& def, const TChartData& data, const TExpor
         const QString c = columnName(column.value(field.toLower()));
         return u"%1!$%2$2:$%2$%3"_s.arg(src, c).arg(records + 1);
     };
-    const QString catRange = range(def.category);
+    // The rows of a bar are those of its key.
+    const QString catRange = range(keyField);
 
     lxw_worksheet* ds = workbook_add_worksheet(x.workbook, "图表数据");
     if (!ds)
@@ -384,21 +386,32 @@ void AddWorkbookChart(const TChartDef& def, const TChartData& data, const TExpor
 
     check(worksheet_write_string(ds, 0, 0, def.categoryTitle.toUtf8().constData(), nullptr));
     // Column A: the category, taken from its first exported cell (so that
-    // dates stay dates and numbers numbers for the sums below).
+    // dates stay dates and numbers numbers for the sums below); a name that
+    // two bars share as the chart tells them apart.
+    const auto cell = [&](const QString& field, int row) {
+        return u"%1!$%2$%3"_s.arg(src, columnName(column.value(field.toLower()))).arg(row + 2);
+    };
     for (int i = 0; i < n; ++i) {
         const int first = data.firstRows[i];
-        if (first < 0 || data.keys[i].isEmpty()) {
+        if (first < 0 || data.names[i].isEmpty()) {
             check(worksheet_write_string(ds, lxw_row_t(i + 1), 0, data.categories[i].toUtf8().constData(), nullptr));
             continue;
         }
-        const QString f = u"=%1!$%2$%3"_s.arg(src, columnName(column.value(def.category.toLower()))).arg(first + 2);
+        if (data.names[i] != rs.DisplayText(first, rs.FieldIndex(def.category)).trimmed()) {
+            check(worksheet_write_string(ds, lxw_row_t(i + 1), 0, data.names[i].toUtf8().constData(), nullptr));
+            continue;
+        }
+        const QString f = u"="_s + cell(def.category, first);
         check(worksheet_write_formula_str(ds, lxw_row_t(i + 1), 0, f.toUtf8().constData(), nullptr,
-                                          data.keys[i].toUtf8().constData()));
+                                          data.names[i].toUtf8().constData()));
     }
 
-    // The sum of `field` over the rows of category i (its sign only).
+    // The sum of `field` over the rows of category i (its sign only): those
+    // whose key is that of the category's first row.
     auto sumOf = [&](const QString& field, TChartSign sign, int i) {
-        const QString crit = data.keys[i].isEmpty() ? u"\"\""_s : u"$A$%1"_s.arg(i + 2);
+        const QString crit = data.keys[i].isEmpty() ? u"\"\""_s
+                             : def.key.isEmpty()    ? u"$A$%1"_s.arg(i + 2)
+                                                    : cell(keyField, data.firstRows[i]);
         const QString vals = range(field);
         if (sign == TChartSign::All)
             return u"SUMIF(%1,%2,%3)"_s.arg(catRange, crit, vals);

@@ -15,6 +15,7 @@ TChartDef BankBalanceChart()
 {
     TChartDef c;
     c.category = u"BankName"_s;
+    c.key = u"iID"_s;
     c.categoryTitle = u"帐户名称"_s;
     c.valueTitle = u"本帐户余额"_s;
     c.series = {ChartBars(u"本帐户余额"_s, u"BMoney"_s)};

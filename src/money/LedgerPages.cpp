@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,9 @@ TfrmLedger::TfrmLedger(TLedgerSide side, QWidget* parent)
 
 void TfrmLedger::RefreshRecord()
 {
+    if (refreshing_)
+        return;
+    const QScopedValueRollback<bool> busy(refreshing_, true);
     TfrmBaseQueryLeftManager::RefreshRecord();
     const bool rec = side_ == TLedgerSide::Receivable;
     RunRefresh(rec ? u"统计应收客户账款总帐发生错误："_s : u"统计应付供应商账款总帐发生错误："_s, [this] {
@@ -114,6 +118,9 @@ TfrmStatement::TfrmStatement(TLedgerSide side, QWidget* parent)
 
 void TfrmStatement::RefreshRecord()
 {
+    if (refreshing_)
+        return;
+    const QScopedValueRollback<bool> busy(refreshing_, true);
     TfrmBaseQueryLeftManager::RefreshRecord();
     const bool rec = side_ == TLedgerSide::Receivable;
     RunRefresh(rec ? u"统计应收账款对账单时发生错误："_s : u"统计应付账款对账单时发生错误："_s, [this] {

@@ -28,6 +28,9 @@ protected:
     TLedgerSide side_;
     TRecordSet& rows_;
     TGridChart* chart_ = nullptr;
+    // The refresh lets the window messages through while it reads: a
+    // second 统计 meanwhile starts nothing.
+    bool refreshing_ = false;
 };
 
 // One row per reviewed document and opening balance of the period; the
@@ -50,6 +53,7 @@ public:
 protected:
     TLedgerSide side_;
     TRecordSet& rows_;
+    bool refreshing_ = false;  // as the ledger's
 };
 
 class TfrmYsSum : public TfrmLedger {

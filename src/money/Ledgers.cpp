@@ -61,6 +61,7 @@ TChartDef LedgerChart(TLedgerSide side)
     const QString open = LedgerTitles(side).at(4);
     TChartDef c;
     c.category = u"TheUnit"_s;
+    c.key = u"UnitCode"_s;
     c.categoryTitle = u"往来单位"_s;
     c.valueTitle = open;
     c.series = {ChartBars(open, u"NoGetMoney"_s)};

@@ -60,6 +60,22 @@ QString PerRange(const QString& member, const QString& column)
     return members.join(u" UNION ALL "_s);
 }
 
+// "FROM <header> a ... <lines> b WHERE ", joined on the document number,
+// for a period of at most two months on the header's date that the caller
+// appends. The server reads the period's documents from the date's index
+// and then the lines of each by its number (OFFSET 0 keeps the planner
+// from folding the subquery back into a join it would hash over every line
+// ever stored, as the report pages do; no second join condition, which
+// would make it guess one line a document); the file engine does that
+// with the plain join.
+QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect)
+{
+    if (dialect.IsServer())
+        return u" FROM "_s + header + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + lines +
+               u" b WHERE b.BillCode = a.BillCode OFFSET 0) b WHERE "_s;
+    return u" FROM "_s + header + u" a, "_s + lines + u" b WHERE a.BillCode = b.BillCode AND "_s;
+}
+
 // The three sums of `value` over the rows of `from` (which selects the
 // date as d), one per month.
 QString ThreeSums(const QString& value, const QString& from)
@@ -73,74 +89,79 @@ QString ThreeSums(const QString& value, const QString& from)
 
 // The reviewed lines' `column` of the kind (negated for `returns`) in
 // the three months, as d and v.
-QString ReviewedLines(const QString& header, const QString& lines, const QString& column, bool negated)
+QString ReviewedLines(const QString& header, const QString& lines, const QString& column, bool negated,
+                      const SqlDialect& dialect)
 {
     const QString member = u"SELECT a.dDate AS d, "_s + (negated ? u"0 - "_s : QString()) + u"b."_s + column +
-                           u" AS v FROM "_s + header + u" a, "_s + lines +
-                           u" b WHERE a.BillCode = b.BillCode AND a.IsSH = :sh AND %1"_s;
+                           u" AS v"_s + DocumentsAndLines(header, lines, dialect) + u"a.IsSH = :sh AND %1"_s;
     return PerRange(member, u"a.dDate"_s);
 }
 
 // Sales less returns (purchases less purchase returns): the lines' amounts.
-TReportSql NetLines(TTradingKindId kind, TTradingKindId returns, const TOverviewMonths& months)
+TReportSql NetLines(TTradingKindId kind, TTradingKindId returns, const TOverviewMonths& months,
+                    const SqlDialect& dialect)
 {
     TReportSql q;
     BindMonths(months, q.params);
     q.params.insert(u"sh"_s, kReviewed);
     const TTradingKind& k = TradingKind(kind);
     const TTradingKind& r = TradingKind(returns);
-    q.sql = ThreeSums(u"t.v"_s, ReviewedLines(k.headerTable, k.lineTable, u"SpMoney"_s, false) + u" UNION ALL "_s +
-                                    ReviewedLines(r.headerTable, r.lineTable, u"SpMoney"_s, true));
+    q.sql = ThreeSums(u"t.v"_s, ReviewedLines(k.headerTable, k.lineTable, u"SpMoney"_s, false, dialect) +
+                                    u" UNION ALL "_s +
+                                    ReviewedLines(r.headerTable, r.lineTable, u"SpMoney"_s, true, dialect));
     return q;
 }
 
-TReportSql SettledLines(TMoneyKindId kind, const TOverviewMonths& months)
+TReportSql SettledLines(TMoneyKindId kind, const TOverviewMonths& months, const SqlDialect& dialect)
 {
     TReportSql q;
     BindMonths(months, q.params);
     q.params.insert(u"sh"_s, kReviewed);
     const TMoneyKind& k = MoneyKind(kind);
-    q.sql = ThreeSums(u"t.v"_s, ReviewedLines(k.headerTable, k.lineTable, u"ThisGet"_s, false));
+    q.sql = ThreeSums(u"t.v"_s, ReviewedLines(k.headerTable, k.lineTable, u"ThisGet"_s, false, dialect));
     return q;
 }
 
-// The goods profit page's rule for the three months at once: per month
+// The goods profit page's rule for several months at once: per month
 // and goods (as the lines name it) the net amount less the net quantity
 // times the goods' average cost, the returns negated; a goods gone from
-// ZlSpInfo has no cost and adds no profit. `monthKey` names a line's
-// month (its "yyyy-MM", or which of the three months it lies in).
-QString ProfitByMonthAndGoods(const QString& monthKey, const QStringList& periods)
+// ZlSpInfo has no cost and adds no profit. `months` holds one date range
+// on a.dDate per month, each read from the date's index in a member of its
+// own whose m is the month's place in the list (a number, no function of
+// the date on every line). The lines are summed per goods first and each
+// sum then meets its goods' cost once (SpCode is ZlSpInfo's key, so this
+// is the page's join of every line to its goods).
+QString ProfitByMonthAndGoods(const QStringList& months, const SqlDialect& dialect)
 {
     const auto lines = [&](const QString& table, bool negated) {
         const QString sign = negated ? u"0 - "_s : QString();
         QStringList members;
-        for (const QString& p : periods)
+        for (qsizetype i = 0; i < months.size(); ++i)
             members << u"SELECT %1 AS m, b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, %2b.SpQty AS SpQty, "
-                       "%2b.SpMoney AS SpMoney FROM %3 a, %3_2 b WHERE a.BillCode = b.BillCode AND %4 AND a.IsSH = :sh"_s
-                           .arg(monthKey, sign, table, p);
+                       "%2b.SpMoney AS SpMoney%3%4 AND a.IsSH = :sh"_s
+                           .arg(QString::number(i), sign, DocumentsAndLines(table, table + u"_2"_s, dialect),
+                                months[i]);
         return members.join(u" UNION ALL "_s);
     };
-    return u"SELECT t.m, SUM(t.SpMoney) AS s, "
-           "SUM(t.SpMoney) - MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice)) AS p FROM ("_s +
+    return u"SELECT t.m, t.s, t.s - MMUL(CAST(t.q AS BIGINT), k.SpCosPrice) AS p FROM (SELECT u.m, u.SpCode, "
+           "SUM(u.SpMoney) AS s, SUM(u.SpQty) AS q FROM ("_s +
            lines(TradingKind(tkSale).headerTable, false) + u" UNION ALL "_s +
            lines(TradingKind(tkSalesReturn).headerTable, true) +
-           u") t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode GROUP BY t.m, t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw"_s;
+           u") u GROUP BY u.m, u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw) t "
+           "LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode"_s;
 }
 
-TReportSql Profit(const TOverviewMonths& months)
+TReportSql Profit(const TOverviewMonths& months, const SqlDialect& dialect)
 {
     TReportSql q;
     BindMonths(months, q.params);
     q.params.insert(u"sh"_s, kReviewed);
-    QString key = u"CASE"_s;
-    for (int i = 0; i < 3; ++i)
-        key += u" WHEN %1 THEN %2"_s.arg(InMonth(u"a.dDate"_s, kMonthNames[i])).arg(i);
-    key += u" END"_s;
-    QStringList sums;
-    for (int i = 0; i < 3; ++i)
+    QStringList ranges, sums;
+    for (int i = 0; i < 3; ++i) {
+        ranges << InMonth(u"a.dDate"_s, kMonthNames[i]);
         sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
-    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(key, {kRanges[0].arg(u"a.dDate"_s), kRanges[1].arg(u"a.dDate"_s)}) +
-            u") g"_s;
+    }
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(ranges, dialect) + u") g"_s;
     return q;
 }
 
@@ -185,6 +206,37 @@ TReportChoices ReviewedIn(const TReportPeriod& month)
     c.review = TReviewState::Reviewed;
     return c;
 }
+
+// While it lives, the server compiles none of the statements on `con` to
+// machine code: the overview's statements are short reads whose plans the
+// planner prices high (many members), so that it would spend seconds
+// compiling them (6 of the trend's 9.5 s on the 1,000,000-line set) for a
+// read of a few hundred milliseconds. The session's own setting comes back
+// after.
+class TNoCompiling {
+public:
+    explicit TNoCompiling(TAdoConnection& con) : con_(con.DBType() == 929 ? &con : nullptr)
+    {
+        if (con_)
+            con_->Execute(u"SET jit = off"_s);
+    }
+    ~TNoCompiling()
+    {
+        if (!con_)
+            return;
+        try {
+            con_->Execute(u"RESET jit"_s);
+        } catch (...) {
+        }
+    }
+    TNoCompiling(const TNoCompiling&) = delete;
+    TNoCompiling& operator=(const TNoCompiling&) = delete;
+
+private:
+    TAdoConnection* con_;
+};
+
+TOverviewFigures TileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months);
 
 TReportDef ProfitDef()
 {
@@ -243,18 +295,18 @@ TReportPeriod TilePeriod(const TOverviewTileDef& tile, const TReportPeriod& mont
     return {};
 }
 
-TReportSql OverviewTileQuery(TOverviewTile tile, const TOverviewMonths& months, const SqlDialect&)
+TReportSql OverviewTileQuery(TOverviewTile tile, const TOverviewMonths& months, const SqlDialect& dialect)
 {
     switch (tile) {
-    case T::Sales: return NetLines(tkSale, tkSalesReturn, months);
-    case T::Purchases: return NetLines(tkPurchase, tkPurchaseReturn, months);
-    case T::Received: return SettledLines(mkReceipt, months);
-    case T::Paid: return SettledLines(mkPayment, months);
-    case T::Profit: return Profit(months);
+    case T::Sales: return NetLines(tkSale, tkSalesReturn, months, dialect);
+    case T::Purchases: return NetLines(tkPurchase, tkPurchaseReturn, months, dialect);
+    case T::Received: return SettledLines(mkReceipt, months, dialect);
+    case T::Paid: return SettledLines(mkPayment, months, dialect);
+    case T::Profit: return Profit(months, dialect);
     case T::Receivable: return LedgerBalance(true, months);
     case T::Payable: return LedgerBalance(false, months);
     case T::StockValue: {
-        const TStockQuery q = StockQuery(StockAllCondition(), gShowZero, gSpState);
+        const TStockQuery q = StockValueQuery(gShowZero, gSpState);
         return SumOver(u"SpMoney"_s, q.sql, q.params);
     }
     case T::StockWarning:
@@ -264,6 +316,14 @@ TReportSql OverviewTileQuery(TOverviewTile tile, const TOverviewMonths& months, 
 }
 
 TOverviewFigures OverviewTileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months)
+{
+    const TNoCompiling fast(con);
+    return TileFigures(con, tile, months);
+}
+
+namespace {
+
+TOverviewFigures TileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months)
 {
     const TReportSql q = OverviewTileQuery(tile, months, SqlDialect(con.DBType()));
     const bool count = OverviewTileDef(tile).count;
@@ -279,12 +339,15 @@ TOverviewFigures OverviewTileFigures(TAdoConnection& con, TOverviewTile tile, co
     return {figures[0], figures[1], figures[2]};
 }
 
+} // namespace
+
 QMap<TOverviewTile, TOverviewFigures> ReadOverviewTiles(TAdoConnection& con, const TOverviewMonths& months,
                                                         const std::function<void()>& step)
 {
+    const TNoCompiling fast(con);
     QMap<TOverviewTile, TOverviewFigures> read;
     for (const TOverviewTileDef& def : OverviewTiles()) {
-        read.insert(def.id, OverviewTileFigures(con, def.id, months));
+        read.insert(def.id, TileFigures(con, def.id, months));
         if (step)
             step();
     }
@@ -303,13 +366,14 @@ std::vector<TReportSql> OverviewTileQueries(const TOverviewMonths& months, const
 
 TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect)
 {
-    const TOverviewMonths m = OverviewMonths(lastMonth);
-    const TReportPeriod year{m.current.begin.addMonths(-11), m.current.end};
+    const QDate first = OverviewMonths(lastMonth).current.begin.addMonths(-11);
     TReportSql q;
-    const QString period = year.Clause(u"a.dDate"_s, q.params, u"d"_s);
+    QStringList months;
+    for (int i = 0; i < 12; ++i)
+        months << OverviewMonths(first.addMonths(i)).current.Clause(u"a.dDate"_s, q.params, u"m%1_"_s.arg(i));
     q.params.insert(u"sh"_s, kReviewed);
-    q.sql = u"SELECT g.m AS \"月份\", SUM(g.s) AS \"销售额\", SUM(g.p) AS \"毛利\" FROM ("_s +
-            ProfitByMonthAndGoods(dialect.YearMonth(u"a.dDate"_s), {period}) + u") g GROUP BY g.m ORDER BY g.m"_s;
+    q.sql = u"SELECT g.m AS \"月序\", SUM(g.s) AS \"销售额\", SUM(g.p) AS \"毛利\" FROM ("_s +
+            ProfitByMonthAndGoods(months, dialect) + u") g GROUP BY g.m ORDER BY g.m"_s;
     return q;
 }
 
@@ -319,10 +383,13 @@ void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMon
     TRecordSet read;
     read.SetFieldKind(u"销售额"_s, TFieldKind::Money);
     read.SetFieldKind(u"毛利"_s, TFieldKind::Money);
-    read.Open(con, q.sql, q.params);
-    QHash<QString, std::pair<Money, Money>> byMonth;
+    {
+        const TNoCompiling fast(con);
+        read.Open(con, q.sql, q.params);
+    }
+    QHash<int, std::pair<Money, Money>> byMonth;
     for (int r = 0; r < read.RecordCount(); ++r)
-        byMonth.insert(read.FieldAt(r, u"月份"_s).AsString(),
+        byMonth.insert(int(read.FieldAt(r, u"月序"_s).AsInteger()),
                        {read.FieldAt(r, u"销售额"_s).AsMoney(), read.FieldAt(r, u"毛利"_s).AsMoney()});
 
     rs.Close();
@@ -331,7 +398,7 @@ void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMon
     const QDate last(lastMonth.year(), lastMonth.month(), 1);
     for (int i = 11; i >= 0; --i) {
         const QString key = last.addMonths(-i).toString(u"yyyy-MM"_s);
-        const auto [sales, profit] = byMonth.value(key);
+        const auto [sales, profit] = byMonth.value(11 - i);
         rs.AppendRow({{u"月份"_s, key}, {u"销售额"_s, QVariant::fromValue(sales)}, {u"毛利"_s, QVariant::fromValue(profit)}});
     }
     rs.SetDisplayFormat(u"销售额"_s, gMoneySet);
@@ -384,7 +451,10 @@ void OpenTop(TAdoConnection& con, TRecordSet& rs, const TReportSql& q, const QSt
         rs.SetFieldKind(f, TFieldKind::Count);
     for (const QString& f : amounts)
         rs.SetFieldKind(f, TFieldKind::Money);
-    rs.Open(con, q.sql, q.params);
+    {
+        const TNoCompiling fast(con);
+        rs.Open(con, q.sql, q.params);
+    }
     for (const QString& f : counts)
         rs.SetDisplayFormat(f, gCountSet);
     for (const QString& f : amounts)

@@ -91,8 +91,10 @@ QMap<TOverviewTile, TOverviewFigures> ReadOverviewTiles(TAdoConnection& con, con
 // The statements ReadOverviewTiles runs, in its order.
 std::vector<TReportSql> OverviewTileQueries(const TOverviewMonths& months, const SqlDialect& dialect);
 
-// The 12 months up to the month of `lastMonth`, oldest first: 月份
-// ("yyyy-MM"), 销售额 and 毛利 as the profit page reads them for each month.
+// The 12 months up to the month of `lastMonth`, each read from the date's
+// index on its own: 月序 (0 the oldest month, 11 that of `lastMonth`; a
+// month without sales has no row), 销售额 and 毛利 as the profit page reads
+// them for each month.
 TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect);
 // `rs` filled with all 12 months (a month without sales holds 0), the
 // amounts as money in the money format of the settings.

@@ -136,6 +136,7 @@ TReportDef CustomSaleReport()
     d.printType = btCustomReport;
     d.showView = false;
     d.chart.category = u"客户名称"_s;
+    d.chart.key = u"客户简码"_s;
     d.chart.categoryTitle = u"客户"_s;
     d.chart.valueTitle = u"销售额"_s;
     d.chart.series = {ChartBars(u"销售额"_s, u"销售额"_s)};
@@ -180,6 +181,7 @@ TReportDef SalesProfitReport()
     d.printType = btSpCos;
     d.showView = false;
     d.chart.category = u"商品名称"_s;
+    d.chart.key = u"商品编码"_s;
     d.chart.categoryTitle = u"商品"_s;
     d.chart.valueTitle = u"商品利润"_s;
     d.chart.series = {ChartBars(u"商品利润"_s, u"商品利润"_s), ChartLine(u"利润率"_s, u"商品利润"_s, u"销售总金额"_s)};

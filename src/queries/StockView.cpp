@@ -108,27 +108,46 @@ TStockCondition StockSearchCondition(const QString& item, const QString& keyword
     return {c.where, c.params};
 }
 
+namespace {
+
+// A goods whose cost times stock lies beyond the stored range (a cost set
+// before typed values were bounded) gets no 库存金额 rather than ending the
+// listing at its row: MMUL is asked only for products that fit, judged in
+// floating point well inside the range.
+const QString kStockMoney = u"CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
+                            "THEN MMUL(SpCosPrice, SpCount) END"_s;
+
+// The goods the listing shows under the settings.
+QString listedGoods(const TStockCondition& condition, int showZero, int spState)
+{
+    QString where = condition.where.isEmpty() ? u" WHERE 1=1"_s : condition.where;
+    if (showZero != 0)
+        where += u" AND SpCount <> 0"_s;
+    if (spState == 1)
+        where += u" AND SpState = '启用'"_s;
+    return where;
+}
+
+} // namespace
+
 TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState)
 {
     TStockQuery q;
-    // A goods whose cost times stock lies beyond the stored range (a cost
-    // set before typed values were bounded) gets no 库存金额 rather than
-    // ending the listing at its row: MMUL is asked only for products that
-    // fit, judged in floating point well inside the range.
-    q.sql = u"SELECT SpCode, SpColor, SpName, SpKg, SpDW, SpPinPai, SpCosPrice, "
-            "CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
-            "THEN MMUL(SpCosPrice, SpCount) END AS SpMoney, "
-            "SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote, K.ClsName AS SpTopClass "
+    q.sql = u"SELECT SpCode, SpColor, SpName, SpKg, SpDW, SpPinPai, SpCosPrice, "_s + kStockMoney +
+            u" AS SpMoney, SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote, K.ClsName AS SpTopClass "
             "FROM ZlSpInfo LEFT JOIN "_s +
             GoodsTopClassTable(u"K"_s) + u" ON K.MainID = ZlSpInfo.SpClass"_s;
-    q.sql += condition.where.isEmpty() ? u" WHERE 1=1"_s : condition.where;
-    if (showZero != 0)
-        q.sql += u" AND SpCount <> 0"_s;
-    if (spState == 1)
-        q.sql += u" AND SpState = '启用'"_s;
+    q.sql += listedGoods(condition, showZero, spState);
     q.sql += u" ORDER BY SpCode"_s;
     q.params = condition.params;
     return q;
+}
+
+TStockQuery StockValueQuery(int showZero, int spState)
+{
+    return {u"SELECT COALESCE(SUM("_s + kStockMoney + u"), 0) AS SpMoney FROM ZlSpInfo"_s +
+                listedGoods(StockAllCondition(), showZero, spState),
+            {}};
 }
 
 TChartDef StockChart()

@@ -50,6 +50,9 @@ struct TStockQuery {
 // `showZero` not 0 the goods without stock are left out, with `spState` 1
 // the goods not in use. In code order.
 TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState);
+// The sum of 库存金额 over the listing of every goods under the same
+// settings (one row, SpMoney), without the listing's class and order.
+TStockQuery StockValueQuery(int showZero, int spState);
 // The chart under the listing: 库存金额 per top-level class ("未分类" for
 // goods without one), each bar with its share of the whole.
 TChartDef StockChart();

@@ -190,20 +190,32 @@ bool TfrmJYGK::RefreshRecord()
         return false;
     refreshing_ = true;
     const TOverviewMonths months = OverviewMonths(dMonth->date());
-    QMap<TOverviewTile, TOverviewFigures> read;
     bool ok = false;
     try {
         TProgress work(u"正在统计经营概况..."_s);
         TAdoConnection& con = dm->ADOCon;
         work.SetStage(u"正在统计经营概况..."_s, qint64(OverviewTiles().size()) + 3);
-        read = ReadOverviewTiles(con, months, [&work] { work.Step(); });
+        figures_ = ReadOverviewTiles(con, months, [&work] { work.Step(); });
+        // The tiles are shown at once; the trend and the two lists, which
+        // read far more lines, follow each as it is read (until then
+        // empty, never another month's).
+        lbCompare->setText(u"与上月（%1）及去年同月（%2）比较"_s.arg(months.previous.begin.toString(u"yyyy年M月"_s),
+                                                                     months.lastYear.begin.toString(u"yyyy年M月"_s)));
+        showFigures();
+        trend_.Close();
+        goods_.Close();
+        customers_.Close();
+        chTrend->Redraw();
+        paintNow();
         OpenOverviewTrend(con, trend_, months.current.begin);
+        chTrend->Redraw();
+        paintNow();
         work.Step();
         OpenOverviewTopGoods(con, goods_, months.current);
+        paintNow();
         work.Step();
         OpenOverviewTopCustomers(con, customers_, months.current);
         work.Step();
-        figures_ = read;
         ok = true;
     } catch (const ECancelled&) {
         ShowInfo(kCancelledText);
@@ -212,13 +224,14 @@ bool TfrmJYGK::RefreshRecord()
     } catch (const std::exception& e) {
         ShowError(u"生成经营概况出错："_s + QString::fromUtf8(e.what()));
     }
-    if (ok) {
-        lbCompare->setText(u"与上月（%1）及去年同月（%2）比较"_s.arg(months.previous.begin.toString(u"yyyy年M月"_s),
-                                                                     months.lastYear.begin.toString(u"yyyy年M月"_s)));
-        showFigures();
-    }
     refreshing_ = false;
     return ok;
+}
+
+void TfrmJYGK::paintNow()
+{
+    if (isVisible())
+        repaint();
 }
 
 void TfrmJYGK::showFigures()

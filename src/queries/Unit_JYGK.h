@@ -47,7 +47,8 @@ public:
 
     // The month shown.
     TReportPeriod Month() const;
-    // Reads every figure again for the month of dMonth; false after a
+    // Reads every figure again for the month of dMonth: the tiles first,
+    // shown at once, then the trend and the two lists; false after a
     // failure (shown). Not started again while it runs.
     bool RefreshRecord();
 
@@ -60,6 +61,8 @@ public:
 
 private:
     void showFigures();
+    // What changed shown now, while the refresh goes on.
+    void paintNow();
 
     QMap<TOverviewTile, QPushButton*> tiles_;
     struct TTileLabels {

@@ -173,7 +173,9 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
 
     // The grid in its design order.
     TRecordSet& rs = dm->dsQryViewStock;
-    rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Count);
+    // 库存金额 is an amount: shown, summed, printed and exported in the money
+    // format, the stock and the cost in the quantity format.
+    rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
     DBGrid->SetRecordSet(&rs);
     const QList<std::tuple<QString, QString, int>> cols = {
         {u"SpCode"_s, u"商品编码"_s, 90},   {u"SpName"_s, u"商品名称"_s, 140},  {u"SpKg"_s, u"规格型号"_s, 90},
@@ -257,8 +259,9 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
         [&] {
             const TStockQuery q = StockQuery(condition, gShowZero, gSpState);
             rs.Open(dm->ADOCon, q.sql, q.params);
-            for (const QString& f : {u"SpCount"_s, u"SpCosPrice"_s, u"SpMoney"_s})
+            for (const QString& f : {u"SpCount"_s, u"SpCosPrice"_s})
                 rs.SetDisplayFormat(f, gCountSet);
+            rs.SetDisplayFormat(u"SpMoney"_s, gMoneySet);
             dm->DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
         },
         false);

@@ -1,8 +1,10 @@
 // The ledger and statement pages on a file account set: their columns and
 // controls, the settled choice and the picker-filled filters (typing
 // discarded, a cancelled picker switching the filter off), the footers, the
-// refusals on an empty result, and both printed to PDF with the period.
+// refusals on an empty result, both printed to PDF with the period, and
+// a refresh not started again while it runs, on both engines.
 #include "core/DataGrid.h"
+#include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/UnitProcess.h"
@@ -13,6 +15,7 @@
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
+#include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -101,6 +104,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        TProgress::SetPollHook({});
         SetCustomPicker({});
         SetEmpPicker({});
         fx_.reset();
@@ -280,6 +284,78 @@ private Q_SLOTS:
         QVERIFY2(shown.first().startsWith(text) && shown.first().size() > text.size(), qPrintable(shown.first()));
         QVERIFY(!TBusyBox::Current());
         QVERIFY(!p->DBGrid->RecordSet()->Active());
+    }
+
+    // 统计 clicked again while the refresh lets the window messages
+    // through starts no second refresh inside the first: the page reads
+    // once and shows its rows, without a box.
+    void refreshNotStartedAgain_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("page");
+        for (const char* engine : {"sqlite", "pg"}) {
+            QTest::addRow("%s receivables ledger", engine) << QString::fromLatin1(engine) << 0;
+            QTest::addRow("%s payables ledger", engine) << QString::fromLatin1(engine) << 1;
+            QTest::addRow("%s receivables statement", engine) << QString::fromLatin1(engine) << 2;
+            QTest::addRow("%s payables statement", engine) << QString::fromLatin1(engine) << 3;
+        }
+    }
+
+    void refreshNotStartedAgain()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, page);
+        QString database;
+        if (engine == u"pg"_s) {
+            JXC_REQUIRE_PG();
+            database = PgServer::CreateDatabase(u"ledgeragain"_s);
+            dm->ADOCon.Open(PgServer::Params(database));
+            gDBType = DB_SERVER;
+            AddAll(dm->ADOCon);
+        }
+        std::unique_ptr<TfrmBaseQueryLeftManager> p;
+        switch (page) {
+        case 0: p = std::make_unique<TfrmYsSum>(); break;
+        case 1: p = std::make_unique<TfrmYfSum>(); break;
+        case 2: p = std::make_unique<TfrmYsGetCount>(); break;
+        default: p = std::make_unique<TfrmYfPayCount>(); break;
+        }
+        p->dDate1->setDate(kBegin);
+        p->dDate2->setDate(kEnd);
+        int depth = 0, nested = 0, clicks = 0;
+        TProgress::SetPollHook([&](TProgress&) {
+            if (depth > 0) {
+                ++nested;
+                return;
+            }
+            if (clicks > 0)
+                return;
+            ++clicks;
+            ++depth;
+            p->btnCount->click();
+            --depth;
+        });
+        ModalDriver driver;
+        const qint64 before = dm->ADOCon.StatementCount();
+        p->btnCount->click();
+        const qint64 once = dm->ADOCon.StatementCount() - before;
+        TProgress::SetPollHook({});
+        QCOMPARE(clicks, 1);
+        QCOMPARE(nested, 0);
+        QCOMPARE(boxes(driver), QStringList());
+        const int rows = p->DBGrid->RecordSet()->RecordCount();
+        QVERIFY(rows > 0);
+        // A refresh on its own runs the same statements and shows the same.
+        const qint64 again = dm->ADOCon.StatementCount();
+        p->btnCount->click();
+        QCOMPARE(once, dm->ADOCon.StatementCount() - again);
+        QCOMPARE(p->DBGrid->RecordSet()->RecordCount(), rows);
+        p.reset();
+        if (!database.isEmpty()) {
+            dm->ADOCon.Close();
+            PgServer::DropDatabase(database);
+            gDBType = DB_SQLITE;
+        }
     }
 
     // Printed with the period; an empty result refused.

@@ -27,6 +27,7 @@
 #include "support/ModalDriver.h"
 #include "support/PgSession.h"
 #include "support/TestRegistry.h"
+#include "support/ZipPart.h"
 #include "SalesFixture.h"
 
 #include <QBarCategoryAxis>
@@ -43,7 +44,6 @@
 #include <QToolButton>
 #include <QValueAxis>
 #include <memory>
-#include <minizip/unzip.h>
 
 namespace tst_ReportChartsTest {
 
@@ -106,32 +106,47 @@ bool Same(const TFigures& a, const TFigures& b)
     return true;
 }
 
-// The expected figures in the order in which their categories first
-// appear in the grid's column `title` (or in the field of that name the
-// grid does not show; blank: "未分类"), a folded "其他" last. An expected
-// category may carry its share: "饮料 (69.6%)".
-TFigures InGridOrder(const DataGrid& grid, const QString& title, const TFigures& expected)
+// The expected figures in the order in which their keys first appear in
+// the grid's column `key` (or in the field of that name the grid does not
+// show; none: the column `title` itself), each named by the column `title`
+// of that first row (blank: "未分类"), a folded "其他" last. An expected
+// category is its key or its name and may carry its share: "饮料 (69.6%)".
+TFigures InGridOrder(const DataGrid& grid, const QString& title, const TFigures& expected, const QString& key = {})
 {
-    QString field = title;
-    for (int pos = 0; pos < grid.ColumnCount(); ++pos)
-        if (grid.ColumnTitle(pos) == title)
-            field = grid.ColumnFieldName(pos);
+    const auto fieldOf = [&](const QString& t) {
+        for (int pos = 0; pos < grid.ColumnCount(); ++pos)
+            if (grid.ColumnTitle(pos) == t)
+                return grid.ColumnFieldName(pos);
+        return t;
+    };
     const TRecordSet* rs = const_cast<DataGrid&>(grid).RecordSet();
-    QStringList order;
+    const int nameField = rs->FieldIndex(fieldOf(title));
+    const int keyField = key.isEmpty() ? nameField : rs->FieldIndex(fieldOf(key));
+    QStringList order, names;
     for (int r = 0; r < rs->RecordCount(); ++r) {
-        QString t = rs->DisplayText(r, rs->FieldIndex(field)).trimmed();
-        if (t.isEmpty())
-            t = u"未分类"_s;
-        if (!order.contains(t))
-            order << t;
+        const QString k = rs->DisplayText(r, keyField).trimmed();
+        if (order.contains(k))
+            continue;
+        const QString n = rs->DisplayText(r, nameField).trimmed();
+        order << k;
+        names << (n.isEmpty() || k.isEmpty() ? u"未分类"_s : n);
     }
     order << ChartOthersText();
+    names << ChartOthersText();
+    // A name shown as it is, told apart by its key, or with its share.
+    const auto shows = [](const QString& text, const QString& name, const QString& k) {
+        for (const QString& c : {name, name + u" ("_s + k + u')'})
+            if (text == c || (text.startsWith(c + u" ("_s) && text.endsWith(u"%)"_s) &&
+                              !text.mid(c.size() + 2).contains(u'(')))
+                return true;
+        return false;
+    };
     TFigures out;
-    for (const QString& c : order)
+    for (int i = 0; i < order.size(); ++i)
         for (const auto& e : expected)
-            if (e.first == c || e.first.startsWith(c + u" ("_s))
-                out.append(e);
-    return out.size() == expected.size() ? out : TFigures{{u"grid: "_s + order.join(u','), {}}};
+            if (e.first == order[i] || shows(e.first, names[i], order[i]))
+                out.append({e.first == order[i] ? names[i] : e.first, e.second});
+    return out.size() == expected.size() ? out : TFigures{{u"grid: "_s + names.join(u','), {}}};
 }
 
 // A charted page: a report page, or one of the pages on other bases.
@@ -186,23 +201,6 @@ Opened OpenPage(const QString& cls, QDate begin, QDate end, const QString& kind 
 }
 
 const QDate kBegin(2026, 3, 1), kEnd(2026, 3, 31);
-
-QByteArray ZipPart(const QString& file, const QString& part)
-{
-    unzFile z = unzOpen64(QFile::encodeName(file).constData());
-    if (!z)
-        return {};
-    QByteArray out;
-    if (unzLocateFile(z, part.toUtf8().constData(), 0) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buf[8192];
-        int n = 0;
-        while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0)
-            out.append(buf, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return out;
-}
 
 } // namespace
 
@@ -272,10 +270,11 @@ class ReportChartsTest : public QObject {
     // in the order given, the two least as "其他".
     static QString receivables()
     {
-        QStringList parts{u"甲公司=39"_s, u"甲商贸=19"_s};
-        for (int i = 20; i >= 3; --i)
+        // C1 under both its names, one bar.
+        QStringList parts{u"C1=58"_s};
+        for (int i = 20; i >= 2; --i)
             parts << u"客户%1=%2"_s.arg(i, 2, 10, QChar(u'0')).arg(i * 0.5);
-        parts << u"其他=1.5"_s;
+        parts << u"其他=0.5"_s;
         return parts.join(u';');
     }
 
@@ -289,7 +288,7 @@ private Q_SLOTS:
     // The figures from rows, without a page.
     void figures_data()
     {
-        QTest::addColumn<QString>("rows");  // "cat:amount:base;..."
+        QTest::addColumn<QString>("rows");  // "cat:amount:base[:key];..."
         QTest::addColumn<int>("top");
         QTest::addColumn<bool>("share");
         QTest::addColumn<QString>("shape");  // "signs", "amount", "rate"
@@ -306,6 +305,17 @@ private Q_SLOTS:
             << u"a:1:0;b:3:0"_s << 0 << true << u"amount"_s << u"a (25.0%)=1;b (75.0%)=3"_s;
         QTest::newRow("blank categories together") << u":1:0; :2:0;x:1:0"_s << 0 << false << u"amount"_s
                                                    << u"未分类=3;x=1"_s;
+        // Keyed rows: a bar per key, named by its first row.
+        QTest::newRow("one name, two keys: two bars told apart")
+            << u"甲:1:0:C1;乙:4:0:C3;甲:2:0:C2;甲:1:0:C1"_s << 0 << false << u"amount"_s << u"甲 (C1)=2;乙=4;甲 (C2)=2"_s;
+        QTest::newRow("one key under two names: one bar")
+            << u"甲:1:0:C1;乙:2:0:C1;丙:1:0:C2"_s << 0 << false << u"amount"_s << u"甲=3;丙=1"_s;
+        QTest::newRow("a name shared with a folded bar stays plain")
+            << u"甲:5:0:C1;甲:1:0:C2;乙:3:0:C3"_s << 2 << false << u"amount"_s << u"甲=5;乙=3;其他=1"_s;
+        QTest::newRow("shares of keyed bars")
+            << u"甲:1:0:C1;甲:3:0:C2"_s << 0 << true << u"amount"_s << u"甲 (C1) (25.0%)=1;甲 (C2) (75.0%)=3"_s;
+        QTest::newRow("a blank key among keys")
+            << u"甲:1:0:;乙:2:0:;甲:1:0:C1"_s << 0 << false << u"amount"_s << u"未分类=3;甲=1"_s;
     }
 
     void figures()
@@ -317,15 +327,20 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TRecordSet rs;
         rs.CreateDataSet({TFieldDef(u"cat"_s), TFieldDef(u"amt"_s, TFieldKind::Money),
-                          TFieldDef(u"base"_s, TFieldKind::Money)});
+                          TFieldDef(u"base"_s, TFieldKind::Money), TFieldDef(u"code"_s)});
+        bool keyed = false;
         for (const QString& r : rows.split(u';')) {
             const QStringList f = r.split(u':');
+            keyed = keyed || f.size() > 3;
             rs.AppendRow({{u"cat"_s, f[0]},
                           {u"amt"_s, f[1]},
-                          {u"base"_s, f[2]}});
+                          {u"base"_s, f[2]},
+                          {u"code"_s, f.value(3)}});
         }
         TChartDef d;
         d.category = u"cat"_s;
+        if (keyed)
+            d.key = u"code"_s;
         d.top = top;
         d.share = share;
         if (shape == u"signs"_s)
@@ -352,44 +367,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QDate>("begin");
         QTest::addColumn<QString>("category");  // the grid column the chart names its bars by
+        QTest::addColumn<QString>("key");       // the column (or field) that tells them apart
         QTest::addColumn<QString>("sortBy");
         QTest::addColumn<QString>("hide");
         QTest::addColumn<QString>("expected");
         for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
             const QByteArray e = engine.toLatin1();
             QTest::addRow("%s daily sales", e.constData())
-                << engine << u"TfrmDaySale"_s << u""_s << kBegin << u"日期"_s << u"总销售金额"_s << u"总销售金额"_s
+                << engine << u"TfrmDaySale"_s << u""_s << kBegin << u"日期"_s << u""_s << u"总销售金额"_s << u"总销售金额"_s
                 << u"2026-03-01=59/0/59;2026-03-15=23/0/23;2026-03-31=33/0/33"_s;
             QTest::addRow("%s daily returns", e.constData())
-                << engine << u"TfrmDaySale"_s << u"btnSXTH"_s << kBegin << u"日期"_s << u"商品编码"_s << u"日期"_s
+                << engine << u"TfrmDaySale"_s << u"btnSXTH"_s << kBegin << u"日期"_s << u""_s << u"商品编码"_s << u"日期"_s
                 << u"2026-03-20=0/-14/-14;2026-03-21=0/-5/-5"_s;
             QTest::addRow("%s monthly", e.constData())
-                << engine << u"TfrmMonthSale"_s << u""_s << QDate(2026, 2, 1) << u"月份"_s << u"总销售金额"_s
+                << engine << u"TfrmMonthSale"_s << u""_s << QDate(2026, 2, 1) << u"月份"_s << u""_s << u"总销售金额"_s
                 << u"商品名称"_s << u"2026-02=3/0/3;2026-03=115/0/115"_s;
             QTest::addRow("%s yearly", e.constData())
-                << engine << u"TfrmYearSale"_s << u""_s << QDate(2025, 1, 1) << u"年份"_s << u"总销售数量"_s
+                << engine << u"TfrmYearSale"_s << u""_s << QDate(2025, 1, 1) << u"年份"_s << u""_s << u"总销售数量"_s
                 << u"总销售金额"_s << u"2025=30/0/30;2026=153/0/153"_s;
             QTest::addRow("%s customers", e.constData())
-                << engine << u"TfrmCustomSale"_s << u""_s << kBegin << u"客户名称"_s << u"销售额"_s << u"销售额"_s
-                << u"甲公司=59;甲商贸=33;乙公司=23"_s;
+                << engine << u"TfrmCustomSale"_s << u""_s << kBegin << u"客户名称"_s << u"客户简码"_s << u"销售额"_s << u"销售额"_s
+                << u"C1=92;乙公司=23"_s;
             QTest::addRow("%s profit", e.constData())
-                << engine << u"TfrmCountSpCos"_s << u""_s << kBegin << u"商品名称"_s << u"商品利润"_s << u"商品利润"_s
+                << engine << u"TfrmCountSpCos"_s << u""_s << kBegin << u"商品名称"_s << u"商品编码"_s << u"商品利润"_s << u"商品利润"_s
                 << u"可乐=32.5/50;雪碧'50%_=5.2965/58.85;旧货=0/0;果汁=-1/25"_s;
             QTest::addRow("%s classes", e.constData())
-                << engine << u"TfrmInOutSum"_s << u""_s << kBegin << u"一级类别"_s << u"出库总金额"_s
+                << engine << u"TfrmInOutSum"_s << u""_s << kBegin << u"一级类别"_s << u""_s << u"出库总金额"_s
                 << u"入库总金额"_s << u"饮料=10/75;食品=0/9;未分类=4/0"_s;
             // The pages on other bases; the stock's class is no grid column.
             QTest::addRow("%s stock", e.constData())
-                << engine << u"TfrmViewStock"_s << u""_s << kBegin << u"SpTopClass"_s << u"库存金额"_s << u"条码"_s
+                << engine << u"TfrmViewStock"_s << u""_s << kBegin << u"SpTopClass"_s << u""_s << u"库存金额"_s << u"条码"_s
                 << u"饮料 (69.6%)=25;食品 (13.7%)=4.938;未分类 (16.7%)=6"_s;
             QTest::addRow("%s bank balances", e.constData())
-                << engine << u"TfrmViewBankMoney"_s << u""_s << kBegin << u"帐户名称"_s << u"本帐户余额"_s
+                << engine << u"TfrmViewBankMoney"_s << u""_s << kBegin << u"帐户名称"_s << u"iID"_s << u"本帐户余额"_s
                 << u"开户地址"_s << u"现金=120.5;工行=-20;建行=0.0001"_s;
             QTest::addRow("%s receivables", e.constData())
-                << engine << u"TfrmYsSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"本期应收余额"_s
+                << engine << u"TfrmYsSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应收余额"_s
                 << u"往来单位编码"_s << receivables();
             QTest::addRow("%s payables", e.constData())
-                << engine << u"TfrmYfSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"本期应付余额"_s
+                << engine << u"TfrmYfSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应付余额"_s
                 << u"往来单位编码"_s << u"丙厂=50;丁厂=12.5"_s;
         }
     }
@@ -401,6 +417,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QDate, begin);
         QFETCH(QString, category);
+        QFETCH(QString, key);
         QFETCH(QString, sortBy);
         QFETCH(QString, hide);
         QFETCH(QString, expected);
@@ -419,7 +436,7 @@ private Q_SLOTS:
 
         auto check = [&](const char* step) {
             const TFigures got = Figures(chart.Data());
-            const TFigures order = InGridOrder(grid, category, want);
+            const TFigures order = InGridOrder(grid, category, want, key);
             QVERIFY2(Same(got, order), qPrintable(QString::fromLatin1(step) + u": "_s + Text(got) + u" / "_s +
                                                   Text(order)));
         };
@@ -446,6 +463,75 @@ private Q_SLOTS:
         check("hidden");
         o.refresh();
         check("refresh again");
+        QCOMPARE(boxes.messages(), QStringList());
+    }
+
+    // Two partners (accounts) of one name are two bars, each named with its
+    // code, on the axis as in the figures; beside them C1 under its two
+    // names stays one bar.
+    void namesSharedApart_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");  // {B1}: the id of account B1
+        QStringList ledger{u"C1=58"_s, u"乙公司=6.25"_s, u"客户05 (P21)=7.25"_s, u"客户05 (P05)=2.5"_s, u"其他=3"_s};
+        for (int i = 20; i >= 4; --i)
+            if (i != 5)
+                ledger << u"客户%1=%2"_s.arg(i, 2, 10, QChar(u'0')).arg(i * 0.5);
+        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
+            const QByteArray e = engine.toLatin1();
+            QTest::addRow("%s customers", e.constData()) << engine << u"TfrmCustomSale"_s << u"客户名称"_s
+                                                         << u"客户简码"_s << u"C1=92;乙公司 (C2)=23;乙公司 (C3)=6.25"_s;
+            QTest::addRow("%s receivables", e.constData()) << engine << u"TfrmYsSum"_s << u"往来单位名称"_s
+                                                           << u"往来单位编码"_s << ledger.join(u';');
+            QTest::addRow("%s bank balances", e.constData())
+                << engine << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s
+                << u"现金 ({B1})=120.5;工行=-20;建行=0.0001;现金 ({B4})=5"_s;
+        }
+    }
+
+    void namesSharedApart()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, cls);
+        QFETCH(QString, category);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        open(engine);
+        TAdoConnection& con = dm->ADOCon;
+        // C3 of C2's name; P21 of P05's name; a second account 现金.
+        sales_fixture::AddDocument(con, u"SXCH"_s, u"S7"_s, sales_fixture::At(2026, 3, 10), u"C3"_s, u"乙公司"_s,
+                                   u"张三"_s, 1, {{"G3", "果汁", "1", "6.25"}});
+        con.Execute(u"UPDATE SXCH SET BillMoney = :m WHERE BillCode = 'S7'"_s, {{u"m"_s, sales_fixture::M("6.25")}});
+        con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, BillMoney, GetedMoney, "
+                    "IsSH) VALUES ('QCP21', 1, :d, 'P21', '客户05', :m, 0, 1)"_s,
+                    {{u"d"_s, QDate(2026, 3, 6)}, {u"m"_s, sales_fixture::M("7.25")}});
+        con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) VALUES ('现金', 'B4', :m, 0)"_s,
+                    {{u"m"_s, sales_fixture::M("5")}});
+        for (const QString& b : {u"B1"_s, u"B4"_s})
+            expected.replace(u'{' + b + u'}',
+                             con.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = :c"_s, {{u"c"_s, b}}).toString());
+
+        ModalDriver boxes;
+        Opened o = OpenPage(cls, kBegin, kEnd);
+        QVERIFY(o.page);
+        o.chart->Button()->click();
+        TReportChart& chart = o.pane();
+        const TFigures got = Figures(chart.Data());
+        const TFigures order = InGridOrder(*o.grid, category, Figures(expected), key);
+        QVERIFY2(Same(got, order), qPrintable(Text(got) + u" / "_s + Text(order)));
+        // Every bar has its own text on the axis.
+        auto* cats = chart.Chart()->findChild<QBarCategoryAxis*>(u"axCategory"_s);
+        if (!cats)
+            for (QAbstractAxis* a : chart.Chart()->axes())
+                if (!cats)
+                    cats = qobject_cast<QBarCategoryAxis*>(a);
+        QVERIFY(cats);
+        QCOMPARE(cats->count(), int(chart.Data().categories.size()));
         QCOMPARE(boxes.messages(), QStringList());
     }
 
@@ -621,23 +707,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("category");  // grid titles of the summed cells
+        QTest::addColumn<QString>("key");       // "": the category itself
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("criterion");  // of the first bar series: "" for all rows, ">0"
         QTest::addColumn<bool>("rates");         // a line chart of rates below
-        QTest::newRow("sales by day") << u"TfrmDaySale"_s << u"日期"_s << u"总销售金额"_s << u">0"_s << false;
-        QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"商品名称"_s << u"商品利润"_s << u""_s << true;
+        QTest::newRow("sales by day") << u"TfrmDaySale"_s << u"日期"_s << u""_s << u"总销售金额"_s << u">0"_s << false;
+        QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"商品名称"_s << u"商品编码"_s << u"商品利润"_s << u""_s
+                                << true;
         // The class column is not shown: written after the exported ones.
-        QTest::newRow("classes") << u"TfrmInOutSum"_s << u"一级类别"_s << u"入库总金额"_s << u""_s << false;
-        QTest::newRow("stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u"库存金额"_s << u""_s << false;
-        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"本帐户余额"_s << u""_s
-                                       << false;
-        QTest::newRow("receivables") << u"TfrmYsSum"_s << u"往来单位名称"_s << u"本期应收余额"_s << u""_s << false;
+        QTest::newRow("classes") << u"TfrmInOutSum"_s << u"一级类别"_s << u""_s << u"入库总金额"_s << u""_s << false;
+        QTest::newRow("stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u""_s << u"库存金额"_s << u""_s << false;
+        // The account's id is not shown either.
+        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s << u"本帐户余额"_s
+                                       << u""_s << false;
+        QTest::newRow("receivables") << u"TfrmYsSum"_s << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应收余额"_s
+                                     << u""_s << false;
     }
 
     void workbookChart()
     {
         QFETCH(QString, cls);
         QFETCH(QString, category);
+        QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, criterion);
         QFETCH(bool, rates);
@@ -678,9 +769,13 @@ private Q_SLOTS:
         auto range = [&](const QString& title) {
             return sheet + u"$%1$2:$%1$%2"_s.arg(letter(title)).arg(last);
         };
+        // The first bar's rows: those of its key, the key of its first row.
+        const QString keyed = key.isEmpty() ? category : key;
+        const QString first = key.isEmpty() ? u"$A$2"_s
+                                            : sheet + u"$%1$%2"_s.arg(letter(key)).arg(o.pane().Data().firstRows[0] + 2);
         const QString want = criterion.isEmpty()
-                                 ? u"SUMIF(%1,$A$2,%2)"_s.arg(range(category), range(value))
-                                 : u"SUMIFS(%2,%1,$A$2,%2,\"%3\")"_s.arg(range(category), range(value), criterion);
+                                 ? u"SUMIF(%1,%2,%3)"_s.arg(range(keyed), first, range(value))
+                                 : u"SUMIFS(%2,%1,%3,%2,\"%4\")"_s.arg(range(keyed), range(value), first, criterion);
         const QString sums = QString::fromUtf8(ZipPart(file, u"xl/worksheets/sheet2.xml"_s));
         QString xmlWant = want;
         xmlWant.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);

@@ -3,10 +3,12 @@
 // SpState; the setting of cost prices, single and in batches, on both
 // engines; and the page itself opened from the main menu: the recount
 // leaves the grid as it was until 刷新, a failing query is shown, the cost
-// menu asks and refuses as it should.
+// menu asks and refuses as it should; 库存金额 in the money format in the
+// grid, its footer, the printout and the workbook, on both engines.
 #include "basicinfo/Unit_SelectSp.h"
 #include "core/ClassTree.h"
 #include "core/DataGrid.h"
+#include "core/GridExport.h"
 #include "core/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -18,10 +20,12 @@
 #include "printing/Unit_Report.h"
 #include "queries/StockView.h"
 #include "queries/Unit_ViewStock.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "support/ZipPart.h"
 #include "StockViewFixture.h"
 #include "core/db/SqliteFunctions.h"
 #include "support/FailingReads.h"
@@ -416,6 +420,90 @@ private Q_SLOTS:
         QVERIFY2(review.ok(), qPrintable(review.message));
         QCOMPARE(stock_view_fixture::Costs(*con_).join(u' '),
                  costs({{u"A01", u"8"}, {u"a02", batch ? u"6" : u"1"}, {u"A03", u"7"}, {u"B01", u"0.5"}}));
+    }
+
+    // 库存金额 is an amount: the money format of the settings wherever the
+    // stock view shows it, the quantity format staying on the stock and the
+    // cost. A01's value 5 × 2.5432 = 12.716, the whole 34.716.
+    void moneyColumn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("moneySet");
+        QTest::addColumn<QString>("countSet");
+        QTest::addColumn<QString>("value");  // A01's 库存金额 as shown
+        QTest::addColumn<QString>("total");  // the footer's
+        QTest::addColumn<QString>("stock");  // A01's stock as shown
+        for (const char* engine : {"sqlite", "pg"}) {
+            const QString e = QString::fromLatin1(engine);
+            QTest::addRow("%s three places, quantities one", engine)
+                << e << u"0.000"_s << u"0.0"_s << u"12.716"_s << u"34.716"_s << u"5.0"_s;
+            QTest::addRow("%s four places, whole quantities", engine)
+                << e << u"0.0000"_s << u"0."_s << u"12.7160"_s << u"34.7160"_s << u"5"_s;
+        }
+    }
+
+    void moneyColumn()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, moneySet);
+        QFETCH(QString, countSet);
+        QFETCH(QString, value);
+        QFETCH(QString, total);
+        QFETCH(QString, stock);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        FileAccountSet fx(u"admin"_s);
+        QString database;
+        if (engine == u"pg"_s) {
+            database = PgServer::CreateDatabase(u"stockmoney"_s);
+            dm->ADOCon.Open(PgServer::Params(database));
+            gDBType = DB_SERVER;
+        }
+        stock_view_fixture::Write(dm->ADOCon);
+        dm->ADOCon.Execute(u"UPDATE ZlSpInfo SET SpCosPrice = :p WHERE SpCode = 'A01'"_s,
+                           {{u"p"_s, M(u"2.5432"_s).toVariant()}});
+        const QDir reports(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : reports.entryList({u"*.jxr"_s}, QDir::Files))
+            QFile::copy(reports.filePath(f), fx.app().file(u"Reports/"_s + f));
+        gMoneySet = moneySet;
+        gCountSet = countSet;
+        // The other figures in the quantity format too, so that the money
+        // format in the workbook can only be 库存金额's.
+        gPriceSet = countSet;
+        gShowZero = 0;
+        gSpState = 0;
+        {
+            ModalDriver driver;
+            TfrmViewStock page;
+            TRecordSet& rs = dm->dsQryViewStock;
+            QCOMPARE(rs.RecordCount(), 4);
+            QCOMPARE(rs.FieldAt(0, u"SpCode"_s).AsString(), u"A01"_s);
+            const auto cell = [&](const QString& field) {
+                const int column = page.DBGrid->ColumnPosition(field);
+                return page.DBGrid->model()->index(0, column).data().toString();
+            };
+            QCOMPARE(cell(u"SpMoney"_s), value);
+            QCOMPARE(cell(u"SpCount"_s), stock);
+            QCOMPARE(page.DBGrid->FooterText(page.DBGrid->ColumnPosition(u"SpMoney"_s)), total);
+
+            const QString pdf = fx.app().file(u"stock.pdf"_s);
+            driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
+            page.btnPrint->click();
+            const QString printed = PdfText(pdf);
+            QVERIFY2(printed.contains(value) && printed.contains(total), qPrintable(printed));
+
+            const QString book = fx.app().file(u"stock.xlsx"_s);
+            QVERIFY(GridToExcel(page.DBGrid, &rs, page.windowTitle(), book));
+            // (Formats of their own: the workbook names no built-in one.)
+            const QString styles = QString::fromUtf8(ZipPart(book, u"xl/styles.xml"_s));
+            QVERIFY2(styles.contains(u"formatCode=\"%1\""_s.arg(moneySet)), qPrintable(styles));
+            // The preview's word that the file was written, nothing else.
+            QCOMPARE(boxes(driver), QStringList{u"已导出到 "_s + pdf});
+        }
+        if (!database.isEmpty()) {
+            dm->ADOCon.Close();
+            PgServer::DropDatabase(database);
+        }
     }
 
     // --- the page -------------------------------------------------------------------
