@@ -322,12 +322,14 @@ private Q_SLOTS:
         QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"127.0.0.1"_s);
 
         // Each session of the program's databases plans for solid-state
-        // disks and sorts a year's in/out summary in memory.
+        // disks, sorts a year's in/out summary in memory and compiles no
+        // plan to machine code.
         for (const QString& db : {u"MutilDB"_s, u"默认账套"_s, u"分店"_s}) {
             TAdoConnection session;
             session.Open(as(db));
             QCOMPARE(session.Scalar(u"SHOW random_page_cost"_s).toString(), u"1.1"_s);
             QCOMPARE(session.Scalar(u"SHOW work_mem"_s).toString(), u"64MB"_s);
+            QCOMPARE(session.Scalar(u"SHOW jit"_s).toString(), u"off"_s);
         }
 
         // The backup through the program's role, and its restore.
