@@ -13,7 +13,7 @@
 //   jxc_bench plans    --engine pg --database jxc_bench    (every report page's plan; --shape before:
 //                                                           the queries' earlier shape)
 //   jxc_bench screens  --engine sqlite --file /tmp/big.MDB  (every report page's first screen,
-//                                                           QT_QPA_PLATFORM=offscreen)
+//                                                           QT_QPA_PLATFORM=offscreen; also --engine pg)
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
 //   jxc_bench run      --engine pg --database jxc_bench
 //
@@ -1695,25 +1695,24 @@ void runReports(const Options& o, TAdoConnection& con)
 }
 
 // The first screen of every report page and of the stock view: the main
-// window of the account set file, logged in as the administrator, the
-// page's menu item chosen (the log's hidden item: its class opened) and
-// the clock stopped when the page is there, which refreshes in its
-// constructor (the first result with its footer). The first opening of
-// each page is printed beside the median of `repeat` more, each page
-// closed again between them. A message box the page shows is answered
-// and named as a failure.
+// window of the account set (a file, or a server database), logged in as
+// the administrator, the page's menu item chosen (the log's hidden item:
+// its class opened) and the clock stopped when the page is there, which
+// refreshes in its constructor (the first result with its footer). The
+// first opening of each page is printed beside the median of `repeat`
+// more, each page closed again between them. A message box the page shows
+// is answered and named as a failure.
 void runScreens(const Options& o)
 {
-    if (o.engine != 326)
-        throw EDatabaseError(u"the first screens are timed on a file account set (--engine sqlite)"_s);
     QTemporaryDir dir;
     if (!dir.isValid())
         throw EDatabaseError(u"cannot create a temporary program folder"_s);
     const QString folder = dir.path() + u'/';
     for (const char* sub : {"data", "Reports", "Excel", "GridDB", "Backup"})
         QDir(folder).mkpath(QString::fromLatin1(sub));
-    AccountSetName = u"默认账套"_s;
-    if (!QFile::link(QFileInfo(o.file).absoluteFilePath(), folder + u"data/"_s + AccountSetName + u".MDB"_s))
+    AccountSetName = o.engine == 929 ? o.database : u"默认账套"_s;
+    if (o.engine == 326 &&
+        !QFile::link(QFileInfo(o.file).absoluteFilePath(), folder + u"data/"_s + AccountSetName + u".MDB"_s))
         throw EDatabaseError(u"cannot link the account set "_s + o.file);
     const QString ini = folder + kSettingsFileName;
     {
@@ -1725,9 +1724,17 @@ void runScreens(const Options& o)
     }
     LoadRunTimeSettings(ini, folder);
     Tdm::SetProgramFolder(folder);
-    gDBType = 326;
+    gDBType = o.engine;
     dm = new Tdm;
-    if (!dm->DataModuleCreate())
+    if (o.engine == 929) {
+        // The account set's database straight from the bench's server
+        // settings (no list database, no server logins installed): what
+        // the data module's opening does after its connection.
+        AppPath = folder;
+        dm->ADOCon.Open(serverParams(o.database));
+        dm->SetDBTimeOut();
+        dm->InitVar();
+    } else if (!dm->DataModuleCreate())
         throw EDatabaseError(u"the account set does not open: "_s + o.file);
     TLoginService login(dm->ADOCon);
     if (login.Login(u"admin"_s, u"超级管理员"_s, QString(), ini) != TLoginService::TLoginResult::LoggedIn)
@@ -1746,6 +1753,7 @@ void runScreens(const Options& o)
     main->show();
     QCoreApplication::processEvents();
     out(QString());
+    out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
     out(u"load average before the first screens: %1"_s.arg(loadAverage()));
 
     const QMap<QString, TReportDefFactory> reports = RegisteredReports();
@@ -2245,7 +2253,7 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page, file account sets) | all (generate, then run)"_s);
+                                          "page) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,

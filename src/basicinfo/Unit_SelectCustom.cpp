@@ -58,6 +58,8 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
 
     gdGrid = new DataGrid;
     gdGrid->setObjectName(u"gdGrid"_s);
+    // Read on demand: the first rows at once, the rest as the grid scrolls.
+    ado_ds.SetFetchBatch(kPageFetchBatch);
     gdGrid->SetRecordSet(&ado_ds);
     const struct {
         const char16_t* field;

@@ -74,6 +74,8 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget* parent)
 
     gdGrid = new DataGrid;
     gdGrid->setObjectName(u"gdGrid"_s);
+    // Read on demand: the first rows at once, the rest as the grid scrolls.
+    ado_ds.SetFetchBatch(kPageFetchBatch);
     gdGrid->SetRecordSet(&ado_ds);
     const struct {
         const char16_t* field;

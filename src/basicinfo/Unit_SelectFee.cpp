@@ -43,6 +43,8 @@ TfrmSelectFee::TfrmSelectFee(QWidget* parent)
     DBGrid = new DataGrid;
     DBGrid->setObjectName(u"DBGrid"_s);
     DBGrid->SetTitleSort(false);
+    // Read on demand: the first rows at once, the rest as the grid scrolls.
+    ADODataSet1.SetFetchBatch(kPageFetchBatch);
     DBGrid->SetRecordSet(&ADODataSet1);
     DBGrid->AddColumn(u"费用项目名称"_s, u"费用项目名称"_s, 300);
 

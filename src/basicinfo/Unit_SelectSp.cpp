@@ -109,8 +109,12 @@ TfrmSelectSp::TfrmSelectSp(QWidget* parent)
     gdGrid = new DataGrid;
     gdGrid->setObjectName(u"gdGrid"_s);
     gdGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (dm)
+    if (dm) {
+        // The first rows show as soon as the engine gives them; the rest is
+        // read as the grid scrolls, the footer's sum comes from the engine.
+        dm->dsQrySelectSp.SetFetchBatch(kPageFetchBatch);
         gdGrid->SetRecordSet(&dm->dsQrySelectSp);
+    }
     for (const TSpColumn& c : kColumns) {
         gdGrid->AddColumn(QString::fromUtf16(c.field), QString::fromUtf16(c.title), c.width);
         if (!c.visible)

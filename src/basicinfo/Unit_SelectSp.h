@@ -7,7 +7,10 @@
 // when it closes: a caller that takes several goods walks the rows selected
 // in gdGrid (SelectedRows) before freeing the picker, then closes the record
 // set. The two price columns follow the picking kind at every showing; a
-// title click sorts the rows in memory (the grid's own rule).
+// title click sorts as the grid does (on the engine by numbers while not
+// every row is read). The goods are read on demand: the first rows at the
+// loading, the rest as the grid scrolls; the selected rows are always rows
+// already read.
 #include "core/UnitBaseForm.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/PickerHooks.h"

@@ -1,6 +1,7 @@
 #include "queries/StockView.h"
 
 #include "basicinfo/GoodsRules.h"
+#include "core/db/EngineChecks.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/TAdoStatement.h"
 #include "documents/GoodsLock.h"
@@ -8,6 +9,7 @@
 #include "framework/SearchClause.h"
 
 #include <QMap>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -163,23 +165,61 @@ TChartDef StockChart()
 
 QString StockMoneyOutOfRange(const TRecordSet& rs)
 {
-    QStringList goods;
     if (!rs.Active())
         return {};
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        const bool costAndStock =
-            !rs.FieldAt(row, u"SpCosPrice"_s).IsNull() && !rs.FieldAt(row, u"SpCount"_s).IsNull();
-        if (costAndStock && rs.FieldAt(row, u"SpMoney"_s).IsNull())
-            goods << rs.FieldAt(row, u"SpCode"_s).AsString() + u' ' + rs.FieldAt(row, u"SpName"_s).AsString();
+    constexpr int kShown = 10;
+    QStringList goods;
+    qint64 count = 0;
+    if (rs.AllFetched()) {
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            const bool costAndStock =
+                !rs.FieldAt(row, u"SpCosPrice"_s).IsNull() && !rs.FieldAt(row, u"SpCount"_s).IsNull();
+            if (costAndStock && rs.FieldAt(row, u"SpMoney"_s).IsNull()) {
+                if (goods.size() < kShown)
+                    goods << rs.FieldAt(row, u"SpCode"_s).AsString() + u' ' + rs.FieldAt(row, u"SpName"_s).AsString();
+                ++count;
+            }
+        }
+    } else {
+        // The rows not read yet are asked of the engine: the listing's own
+        // statement, its first goods in the listing's order and their count.
+        QSqlQuery q = rs.Connection()->Exec(
+            u"SELECT SpCode, SpName, COUNT(*) OVER () FROM (%1) q "
+            "WHERE SpCosPrice IS NOT NULL AND SpCount IS NOT NULL AND SpMoney IS NULL ORDER BY SpCode LIMIT %2"_s
+                .arg(rs.CommandText())
+                .arg(kShown),
+            rs.Params());
+        while (q.next()) {
+            goods << q.value(0).toString() + u' ' + q.value(1).toString();
+            count = q.value(2).toLongLong();
+        }
+        CheckReadEnd(*rs.Connection(), q);
     }
     if (goods.isEmpty())
         return {};
-    const qsizetype shown = qMin<qsizetype>(goods.size(), 10);
     QString text = u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，请重新设置其成本价：\n"_s +
-                   goods.mid(0, shown).join(u'\n');
-    if (goods.size() > shown)
-        text += u"\n……共 %1 种商品"_s.arg(goods.size());
+                   goods.join(u'\n');
+    if (count > goods.size())
+        text += u"\n……共 %1 种商品"_s.arg(count);
     return text;
+}
+
+QStringList StockListedCodes(const TRecordSet& rs)
+{
+    QStringList codes;
+    if (!rs.Active())
+        return codes;
+    if (rs.AllFetched()) {
+        for (int row = 0; row < rs.RecordCount(); ++row)
+            codes << rs.FieldAt(row, u"SpCode"_s).AsString();
+        return codes;
+    }
+    // The codes alone, not every column of the rows still unread.
+    QSqlQuery q = rs.Connection()->Exec(u"SELECT SpCode FROM (%1) q"_s.arg(rs.CommandText()), rs.Params());
+    while (q.next())
+        codes << q.value(0).toString();
+    CheckReadEnd(*rs.Connection(), q);
+    return codes;
 }
 
 namespace {

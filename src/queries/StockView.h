@@ -58,8 +58,12 @@ TStockQuery StockValueQuery(int showZero, int spState);
 TChartDef StockChart();
 // After a listing: the warning that names the goods whose 库存金额 could not
 // be computed (cost times stock beyond the stored range; the listing shows
-// them with it empty), "" when there are none.
+// them with it empty), "" when there are none. Rows not read yet count too
+// (asked of the engine).
 QString StockMoneyOutOfRange(const TRecordSet& rs);
+// The codes of every goods of the listing, in its order, the rows not read
+// yet included: what the batch cost settings change.
+QStringList StockListedCodes(const TRecordSet& rs);
 
 // The colour of a goods' row.
 enum class TStockColour { Black, Red, Blue, Green };

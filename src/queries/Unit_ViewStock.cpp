@@ -176,6 +176,10 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     // 库存金额 is an amount: shown, summed, printed and exported in the money
     // format, the stock and the cost in the quantity format.
     rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
+    // The first rows show as soon as the engine gives them; the rest is read
+    // as the grid scrolls, the footer's sums come from the engine, the chart
+    // reads the rest when it is shown.
+    rs.SetFetchBatch(kPageFetchBatch);
     DBGrid->SetRecordSet(&rs);
     const QList<std::tuple<QString, QString, int>> cols = {
         {u"SpCode"_s, u"商品编码"_s, 90},   {u"SpName"_s, u"商品名称"_s, 140},  {u"SpKg"_s, u"规格型号"_s, 90},
@@ -254,6 +258,7 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
         return;
     querying_ = true;
     TRecordSet& rs = dm->dsQryViewStock;
+    QString beyond;
     const bool ok = RunRefresh(
         u"查询商品库存出错,请重试："_s,
         [&] {
@@ -263,12 +268,12 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
                 rs.SetDisplayFormat(f, gCountSet);
             rs.SetDisplayFormat(u"SpMoney"_s, gMoneySet);
             dm->DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
+            beyond = StockMoneyOutOfRange(rs);
         },
         false);
     querying_ = false;
-    if (ok)
-        if (const QString beyond = StockMoneyOutOfRange(rs); !beyond.isEmpty())
-            ShowWarning(beyond);
+    if (ok && !beyond.isEmpty())
+        ShowWarning(beyond);
 }
 
 void TfrmViewStock::RefreshRecord() { QueryStock(StockAllCondition()); }
@@ -353,14 +358,7 @@ QString TfrmViewStock::currentCode()
     return code;
 }
 
-QStringList TfrmViewStock::shownCodes() const
-{
-    QStringList codes;
-    const TRecordSet& rs = dm->dsQryViewStock;
-    for (int row = 0; rs.Active() && row < rs.RecordCount(); ++row)
-        codes << rs.FieldAt(row, u"SpCode"_s).AsString();
-    return codes;
-}
+QStringList TfrmViewStock::shownCodes() const { return StockListedCodes(dm->dsQryViewStock); }
 
 void TfrmViewStock::N3Click()
 {

@@ -188,6 +188,9 @@ private Q_SLOTS:
 
     void feePick();
 
+    void bigListsReadOnDemand_data();
+    void bigListsReadOnDemand();
+
     void pickersLookAsDesigned();
 
 private:
@@ -783,6 +786,124 @@ void PickerTest::feePick()
     QTest::keyClick(frm.DBGrid, Qt::Key_Return);
     QVERIFY(!frm.isVisible());
     QCOMPARE(frm.FstrFeeName, u"运输费"_s);
+}
+
+// ---------------------------------------------------------------------------
+// Long lists
+
+void PickerTest::bigListsReadOnDemand_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("picker");
+    for (const char* engine : {"sqlite", "pg"})
+        for (const char* picker : {"goods", "partners", "employees"})
+            QTest::addRow("%s: %s", engine, picker) << QString::fromLatin1(engine) << QString::fromLatin1(picker);
+}
+
+void PickerTest::bigListsReadOnDemand()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, picker);
+    connectTo(engine);
+
+    // 3,000 rows in use beside the fixture's, their codes B100001 ... B103000
+    // (before the fixture's in code order), goods g with a stock of g.
+    constexpr int big = 3000;
+    struct Kind {
+        QString table, key, returned, insert;
+        int fixtureInUse;
+    };
+    const QString rows = u"WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < %1) "_s.arg(big);
+    const Kind kind = picker == u"goods"_s
+                          ? Kind{u"ZlSpInfo"_s, u"SpCode"_s, u"SpCode"_s,
+                                 u"INSERT INTO ZlSpInfo (SpCode, SpName, SpState, SpCount) "
+                                 "SELECT 'B' || (100000 + g), '批量商品' || g, '启用', g * 10000 FROM s"_s,
+                                 6}
+                      : picker == u"partners"_s
+                          ? Kind{u"ZlCustom"_s, u"CusCode"_s, u"CusCode"_s,
+                                 u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState) "
+                                 "SELECT 'B' || (100000 + g), '批量单位' || g, '客户', '启用' FROM s"_s,
+                                 4}
+                          : Kind{u"ZlEmployee"_s, u"EmpCode"_s, u"EmpName"_s,
+                                 u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) "
+                                 "SELECT 'B' || (100000 + g), '批量' || g, '在职' FROM s"_s,
+                                 3};
+    dm->ADOCon.Execute(rows + kind.insert);
+    // The server's account set serves every test: the rows go again.
+    const auto removeRows = qScopeGuard([&] {
+        dm->ADOCon.Execute(u"DELETE FROM %1 WHERE %2 LIKE 'B1%'"_s.arg(kind.table, kind.key));
+    });
+
+    // The first rows and the count (and the goods' stock in the footer)
+    // before the last row is read; the keyboard walks on past the first
+    // rows read, and Enter picks the row it reached.
+    ModalDriver driver;
+    QString reached, footer;
+    qint64 count = 0;
+    bool firstScreenOnly = false;
+    auto walk = [&](QDialog& d, DataGrid* g) {
+        TRecordSet& rs = *g->RecordSet();
+        d.show();
+        if (!QTest::qWaitForWindowExposed(&d))
+            return;
+        firstScreenOnly = rs.RecordCount() == kPageFetchBatch && g->model()->rowCount() == kPageFetchBatch;
+        count = rs.TotalCount();
+        if (picker == u"goods"_s)
+            footer = g->FooterText(g->ColumnPosition(u"SpCount"_s));
+        firstScreenOnly = firstScreenOnly && rs.CanFetchMore();
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(g, Qt::Key_Down);
+        const int row = g->currentIndex().row();
+        reached = row >= kPageFetchBatch ? rs.FieldAt(row, kind.returned).AsString() : QString();
+        QTest::keyClick(g, Qt::Key_Return);
+    };
+    QString picked;
+    if (picker == u"goods"_s) {
+        driver.onDialog = [&](QDialog& d) {
+            walk(d, static_cast<TfrmSelectSp&>(d).gdGrid);
+            return d.result();
+        };
+        picked = PickGoods(u"SX"_s).code;
+        // Σ g over the generated goods and the fixture's 28 in use.
+        QCOMPARE(footer, Money::FromInt(qint64(big) * (big + 1) / 2 + 28).Format(gCountSet));
+    } else if (picker == u"partners"_s) {
+        TfrmSelectCustom frm;
+        walk(frm, frm.gdGrid);
+        picked = StrBefore(frm.GetCusCode(), u")"_s);
+    } else {
+        TfrmSelectEmp frm;
+        walk(frm, frm.gdGrid);
+        picked = frm.GetEmpCode();
+    }
+    QVERIFY2(boxes(driver).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+    QVERIFY(firstScreenOnly);
+    QCOMPARE(count, qint64(big + kind.fixtureInUse));
+    QVERIFY2(!reached.isEmpty(), "the keyboard stopped at the last row read first");
+    QCOMPARE(picked, reached);
+
+    if (picker != u"goods"_s)
+        return;
+    // A title click sorts the stock on the engine, the rest still unread:
+    // the lowest stocks first (1: B100001 and G006, 2: B100002 and G007).
+    QList<qint64> lowest;
+    bool stillOnDemand = false;
+    driver.onDialog = [&](QDialog& d) {
+        auto& frm = static_cast<TfrmSelectSp&>(d);
+        d.show();
+        if (QTest::qWaitForWindowExposed(&d)) {
+            clickTitle(frm.gdGrid, u"SpCount"_s);
+            const TRecordSet& rs = dm->dsQrySelectSp;
+            stillOnDemand = rs.CanFetchMore();
+            for (int r = 0; r < 5; ++r)
+                lowest << rs.FieldAt(r, u"SpCount"_s).AsInteger();
+        }
+        frm.btnOutClick();
+        return d.result();
+    };
+    PickGoods(u"SX"_s);
+    QVERIFY(stillOnDemand);
+    QCOMPARE(lowest, (QList<qint64>{1, 1, 2, 2, 3}));
 }
 
 // ---------------------------------------------------------------------------

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void engineSort();
     void cursorKeepsWorking_data() { engines(); }
     void cursorKeepsWorking();
+    void serverReadersKept();
 };
 
 TAdoConnection& ResultOnDemandTest::open(const QString& engine)
@@ -275,6 +276,42 @@ void ResultOnDemandTest::cursorKeepsWorking()
     QCOMPARE(model.rowCount(), rows);
     QCOMPARE(rs.FieldByName(QStringLiteral("n")).AsInteger(), qint64(rows));
     QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(rows) * (rows + 1) / 2);
+}
+
+// On the server, the connection of a result read to its end serves the
+// next openings (no new login each time); one the server ended meanwhile is
+// replaced without an error; one left in the middle of a result is closed.
+void ResultOnDemandTest::serverReadersKept()
+{
+    OPEN_ENGINE(con, QStringLiteral("pg"));
+    auto sessions = [&con] {
+        return con.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"))
+            .toInt();
+    };
+    const int before = sessions();
+    TRecordSet rs;
+    for (int i = 0; i < 5; ++i) {
+        openGenerated(rs, con, QStringLiteral("pg"), 50, 100);
+        QVERIFY(rs.AllFetched());
+        QCOMPARE(rs.RecordCount(), 50);
+    }
+    QCOMPARE(sessions(), before + 1);
+
+    // The kept connection ended by the server: the next opening reads on a new one.
+    con.Execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    openGenerated(rs, con, QStringLiteral("pg"), 50, 100);
+    QCOMPARE(rs.RecordCount(), 50);
+    QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(50 * 51 / 2));
+
+    // A result left half-read lets its connection go; read to its end, it is kept.
+    openGenerated(rs, con, QStringLiteral("pg"), 5000, 100);
+    QVERIFY(rs.CanFetchMore());
+    rs.Close();
+    openGenerated(rs, con, QStringLiteral("pg"), 500, 100);
+    rs.FetchAll();
+    QCOMPARE(rs.RecordCount(), 500);
+    QTRY_COMPARE(sessions(), before + 1);
 }
 
 JXC_TEST(ResultOnDemandTest)

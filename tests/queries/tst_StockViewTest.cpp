@@ -276,6 +276,44 @@ private Q_SLOTS:
                  u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，请重新设置其成本价：\na02 螺丝100"_s);
     }
 
+    // A listing read on demand gives what the whole read gives: the sums of
+    // the footer, the goods beyond the range (all of them past the first
+    // rows read) and the codes a batch changes, the rest still unread.
+    void listingOnDemand_data() { addEngines(); }
+    void listingOnDemand()
+    {
+        OPEN_ENGINE();
+        // 1,000 goods X10001 ... X11000 after the fixture's, stock g, cost 1;
+        // from the 360th on every 60th has a cost times stock beyond the range.
+        con_->Execute(u"WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 1000) "
+                      "INSERT INTO ZlSpInfo (SpCode, SpName, SpState, SpCount, SpCosPrice) "
+                      "SELECT 'X' || (10000 + g), '批量' || g, '启用', "
+                      "CASE WHEN g >= 360 AND g % 60 = 0 THEN CAST(:q AS BIGINT) ELSE g * 10000 END, "
+                      "CASE WHEN g >= 360 AND g % 60 = 0 THEN CAST(:p AS BIGINT) ELSE 10000 END FROM s"_s,
+                      {{u"p"_s, M(u"6901234567892"_s).toVariant()}, {u"q"_s, M(u"-10000"_s).toVariant()}});
+        const TStockQuery q = StockQuery(StockAllCondition(), 0, 0);
+        TRecordSet part, whole;
+        for (TRecordSet* rs : {&part, &whole})
+            rs->SetFieldKind(u"SpMoney"_s, TFieldKind::Count);
+        part.SetFetchBatch(kPageFetchBatch);
+        part.Open(*con_, q.sql, q.params);
+        whole.Open(*con_, q.sql, q.params);
+        QCOMPARE(part.RecordCount(), kPageFetchBatch);
+
+        const QStringList summed{u"SpCount"_s, u"SpCosPrice"_s, u"SpMoney"_s};
+        const TRecordSet::TTotals a = part.Totals(summed), b = whole.Totals(summed);
+        QCOMPARE(a.count, qint64(1004));
+        QCOMPARE(a.count, b.count);
+        QCOMPARE(a.sums, b.sums);
+        const QString beyond = StockMoneyOutOfRange(part);
+        QVERIFY2(beyond.contains(u"X10360 批量360"_s) && beyond.endsWith(u"……共 11 种商品"_s), qPrintable(beyond));
+        QCOMPARE(beyond, StockMoneyOutOfRange(whole));
+        const QStringList codes = StockListedCodes(part);
+        QCOMPARE(codes.size(), 1004);
+        QCOMPARE(codes, StockListedCodes(whole));
+        QVERIFY(part.CanFetchMore());
+    }
+
     // --- cost prices ----------------------------------------------------------------
 
     void customPrice_data()

@@ -5,6 +5,8 @@
 #include "core/db/EngineChecks.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QThread>
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QSet>
@@ -665,6 +667,69 @@ struct TRowStore {
     }
 };
 
+namespace {
+
+// The server connections of results read on demand that were read to their
+// end, kept for the next opening: a server login costs more than most first
+// screens take. Two at most, of the settings last used, in the program's
+// main thread only; they close when the application goes.
+struct TReaderPool {
+    QString key;
+    std::vector<std::unique_ptr<TAdoConnection>> idle;
+};
+
+TReaderPool* readerPool()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    static TReaderPool* pool = nullptr;
+    if (!pool) {
+        pool = new TReaderPool;
+        qAddPostRoutine([] {
+            delete pool;
+            pool = nullptr;
+        });
+    }
+    return pool;
+}
+
+QString readerKey(const TConnectionParams& p)
+{
+    return QStringList{QString::number(p.dbType), p.host, QString::number(p.port), p.database, p.user, p.password}
+        .join(QChar(0));
+}
+
+std::unique_ptr<TAdoConnection> takeReader(const TConnectionParams& p)
+{
+    TReaderPool* pool = readerPool();
+    if (!pool || pool->key != readerKey(p))
+        return nullptr;
+    while (!pool->idle.empty()) {
+        std::unique_ptr<TAdoConnection> c = std::move(pool->idle.back());
+        pool->idle.pop_back();
+        if (c->Connected())
+            return c;
+    }
+    return nullptr;
+}
+
+void keepReader(std::unique_ptr<TAdoConnection> c)
+{
+    TReaderPool* pool = readerPool();
+    if (!pool || !c->Connected() || c->InTransaction())
+        return; // closes as it goes
+    const QString key = readerKey(c->Params());
+    if (pool->key != key) {
+        pool->idle.clear();
+        pool->key = key;
+    }
+    if (pool->idle.size() < 2)
+        pool->idle.push_back(std::move(c));
+}
+
+} // namespace
+
 // The engine's cursor of a result read on demand: the query left open, and
 // for a server its own connection, so that other statements of the program
 // neither wait for it nor end it.
@@ -688,7 +753,9 @@ struct TRecordCursor {
             db.close();
         }
         q = QSqlQuery();
-        if (own)
+        if (own && done)
+            keepReader(std::move(own)); // the result was read to its end
+        else if (own)
             own->Close();
     }
 };
@@ -1020,14 +1087,34 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
             // A server reads a result on demand only on a connection that
             // runs nothing else meanwhile.
             static std::atomic<int> serial{0};
-            cursor->own = std::make_unique<TAdoConnection>(
-                QStringLiteral("%1-reader-%2").arg(con.Name()).arg(serial.fetch_add(1)));
-            cursor->own->Open(con.Params());
-            // The result stays open while the operator scrolls: no time limit.
-            cursor->own->SetCommandTimeout(0);
+            auto fresh = [&] {
+                auto own = std::make_unique<TAdoConnection>(
+                    QStringLiteral("%1-reader-%2").arg(con.Name()).arg(serial.fetch_add(1)));
+                own->Open(con.Params());
+                // The result stays open while the operator scrolls: no time limit.
+                own->SetCommandTimeout(0);
+                return own;
+            };
+            cursor->own = takeReader(con.Params());
+            const bool kept = cursor->own != nullptr;
+            if (!kept)
+                cursor->own = fresh();
             cursor->con = cursor->own.get();
+            try {
+                cursor->q = cursor->con->Exec(execSql, params);
+            } catch (const EDatabaseError& e) {
+                // A kept connection the server has ended meanwhile: the
+                // statement once more on a new one.
+                if (!kept || !e.IsConnectionLost())
+                    throw;
+                cursor->q = QSqlQuery();
+                cursor->own = fresh();
+                cursor->con = cursor->own.get();
+                cursor->q = cursor->con->Exec(execSql, params);
+            }
+        } else {
+            cursor->q = cursor->con->Exec(execSql, params);
         }
-        cursor->q = cursor->con->Exec(execSql, params);
         buildFields(cursor->q.record(), execSql);
         QList<int> columns = store_; // the query's columns in field order
         appendCalcFields();
