@@ -8,7 +8,7 @@
 // in gdGrid (SelectedRows) before freeing the picker, then closes the record
 // set. The two price columns follow the picking kind at every showing; a
 // title click sorts the rows in memory (the grid's own rule).
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/PickerHooks.h"
 

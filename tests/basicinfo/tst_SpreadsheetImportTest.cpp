@@ -10,7 +10,7 @@
 #include "basicinfo/Unit_ExcelToSp.h"
 #include "basicinfo/Workbook.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"

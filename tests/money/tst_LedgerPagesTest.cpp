@@ -2,10 +2,10 @@
 // controls, the settled choice and the picker-filled filters (typing
 // discarded, a cancelled picker switching the filter off), the footers, the
 // refusals on an empty result, and both printed to PDF with the period.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"

@@ -5,13 +5,13 @@
 // leaves the grid as it was until 刷新, a failing query is shown, the cost
 // menu asks and refuses as it should.
 #include "basicinfo/Unit_SelectSp.h"
-#include "core/ClassTree.h"
-#include "core/DataGrid.h"
-#include "core/InputPrompt.h"
+#include "ui/ClassTree.h"
+#include "ui/DataGrid.h"
+#include "ui/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "core/db/TRecordSet.h"
 #include "documents/TradingPosting.h"
 #include "framework/UnitMain.h"
