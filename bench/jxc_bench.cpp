@@ -46,11 +46,11 @@
 // per-round ratios layer / bare, and the statements each one ran. The
 // documents it stores are deleted at the end and the goods it moved get
 // their stock and cost back.
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/Money.h"

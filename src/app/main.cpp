@@ -1,8 +1,9 @@
 #include "core/QtChinese.h"
-#include "core/Startup.h"
+#include "ui/Startup.h"
 #include "core/UnitDm.h"
-#include "core/UnitLogin.h"
-#include "core/UnitNetConfig.h"
+#include "ui/UnitLogin.h"
+#include "ui/UnitNetConfig.h"
+#include "ui/WindowServices.h"
 #include "core/Version.h" // generated
 #include "framework/AppGuard.h"
 #include "framework/UnitClose.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     UseChineseSystemLocale(); // before anything reads the system locale
     TGuardedApplication app(argc, argv);
     LoadQtChineseTranslation(app);
+    InstallWindowServices();
     Tdm::ShowNetConfig = ShowNetConfigDialog;
     StartupSteps().Login = RunLogin;
     StartupSteps().CreateMainWindow = CreateMainWindow;

@@ -1,13 +1,13 @@
 #include "basicinfo/SpreadsheetImportForm.h"
 
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
-#include "core/FormRoutines.h"
-#include "core/GridExport.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRoutines.h"
+#include "ui/GridExport.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitMsgDialog.h"
+#include "ui/UnitProcess.h"
 
 #include <QFileDialog>
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 // descriptor; TfrmExcelToSp, TfrmExcelToCustom and TfrmExceltoEmp only
 // name their kind.
 #include "basicinfo/SpreadsheetImport.h"
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TRecordSet.h"
 
 #include <QComboBox>

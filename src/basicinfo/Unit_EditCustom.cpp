@@ -1,11 +1,11 @@
 #include "basicinfo/Unit_EditCustom.h"
 
-#include "core/FormRoutines.h"
-#include "core/InputPrompt.h"
+#include "ui/FormRoutines.h"
+#include "ui/InputPrompt.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

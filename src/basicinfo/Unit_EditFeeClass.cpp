@@ -1,10 +1,10 @@
 #include "basicinfo/Unit_EditFeeClass.h"
 
 #include "basicinfo/FeeClassRules.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 
 #include "basicinfo/Unit_EditSpClass.h"
 #include "basicinfo/Unit_KgPinPaiColor.h"
-#include "core/FormRoutines.h"
-#include "core/InputPrompt.h"
+#include "ui/FormRoutines.h"
+#include "ui/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/db/TRecordSet.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "basicinfo/Unit_EditSpClass.h"
 
-#include "core/ClassTree.h"
-#include "core/Dialogs.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/ClassTree.h"
+#include "ui/Dialogs.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
 

@@ -1,13 +1,13 @@
 #include "basicinfo/Unit_KgPinPaiColor.h"
 
 #include "basicinfo/ClassRules.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
-#include "core/Dialogs.h"
-#include "core/FormRoutines.h"
-#include "core/InputPrompt.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRoutines.h"
+#include "ui/InputPrompt.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
 
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 //     TfrmGroup dlg;            // no owner
 //     dlg.ShowME(6);            // returns when the dialog closes
 //     QString unit = dlg.FClassName; // empty: nothing picked
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TRecordSet.h"
 
 class DataGrid;

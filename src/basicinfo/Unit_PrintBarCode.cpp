@@ -6,7 +6,7 @@
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/db/TRecordSet.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"

@@ -9,8 +9,8 @@
 // dialog registers itself under its class name for that. Both record sets
 // are created empty when it opens and closed when it closes, so the list is
 // never kept for the next opening.
-#include "core/UnitBaseForm.h"
-#include "core/db/TRecordSetModel.h"
+#include "ui/UnitBaseForm.h"
+#include "ui/TRecordSetModel.h"
 
 #include <QTableView>
 

@@ -2,10 +2,10 @@
 
 #include "basicinfo/PickerRules.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 // sWhere to the query's condition without the date test, shows the dialog,
 // takes FstrPrice, FJK and FJKPrice when FstrPrice is not empty, frees the
 // dialog and closes the record set.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class DataGrid;
 class QDateEdit;

@@ -3,13 +3,13 @@
 #include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_EditEmployee.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/PickerHooks.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 //
 // Calling order: create without owner, ExecModal, GetEmpCode, free. A title
 // click sorts the rows in memory.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TRecordSet.h"
 
 class DataGrid;

@@ -3,7 +3,7 @@
 // income and expense documents. The chosen item's name is left in
 // FstrFeeName ("" when cancelled). Esc does nothing here; the grid does not
 // sort.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TRecordSet.h"
 
 class DataGrid;

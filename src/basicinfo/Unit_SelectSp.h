@@ -11,7 +11,7 @@
 // every row is read). The goods are read on demand: the first rows at the
 // loading, the rest as the grid scrolls; the selected rows are always rows
 // already read.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/PickerHooks.h"
 

@@ -1,7 +1,7 @@
 #include "core/AccountSetManager.h"
 
 #include "core/db/EngineChecks.h"
-#include "core/FormRoutines.h"
+#include "core/TextColumns.h"
 #include "core/PasswordHash.h"
 #include "core/Progress.h"
 #include "core/RunState.h"

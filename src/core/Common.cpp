@@ -1,10 +1,9 @@
 #include "core/Common.h"
 
-#include "core/UnitMsgDialog.h"
+#include "core/UserNotice.h"
 #include "core/Version.h" // generated
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -217,6 +216,11 @@ TOpenUrlHook& openHook()
     static TOpenUrlHook h;
     return h;
 }
+TOpenUrlHook& desktopFallback()
+{
+    static TOpenUrlHook h;
+    return h;
+}
 } // namespace
 
 namespace {
@@ -242,13 +246,14 @@ std::optional<QString> desktopHandler(const QString& xdgMime, const QString& mim
 // whether or not the desktop has a program for the file, and then fails
 // where nobody sees it: the desktop is asked first (xdg-mime query default)
 // for a program for the file's type or a type it is a kind of, and false is
-// returned when it has none. Without those tools, QDesktopServices::openUrl.
+// returned when it has none. Without those tools, the window layer's opener
+// (SetDesktopFallback), if any.
 bool openOnDesktop(const QString& path, const QUrl& url)
 {
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (launcher.isEmpty() || xdgMime.isEmpty())
-        return QDesktopServices::openUrl(url);
+        return desktopFallback() && desktopFallback()(url);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     QStringList types;
     if (type.isValid() && !type.isDefault())
@@ -283,6 +288,8 @@ bool OpenFileWithProgram(const QString& fileName)
         ShowWarning(QStringLiteral("没有找到可以打开该文件的程序：") + QDir::toNativeSeparators(path));
     return opened;
 }
+
+void SetDesktopFallback(TOpenUrlHook opener) { desktopFallback() = std::move(opener); }
 
 TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook)
 {

@@ -91,3 +91,7 @@ bool OpenFileWithProgram(const QString& fileName);
 // the default. Returns the hook installed before.
 using TOpenUrlHook = std::function<bool(const QUrl&)>;
 TOpenUrlHook SetOpenUrlHook(TOpenUrlHook hook);
+// What opens the file where the desktop's own tools (xdg-open, xdg-mime)
+// are missing: the window layer installs the toolkit's opener at start-up.
+// Without one the file does not open.
+void SetDesktopFallback(TOpenUrlHook opener);

@@ -5,12 +5,11 @@
 #include "core/RunState.h"
 #include "core/ServerLogins.h"
 #include "core/Settings.h"
-#include "core/Startup.h"
-#include "core/UnitMsgDialog.h"
+#include "core/StartupFailure.h"
+#include "core/UserNotice.h"
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/AccountSetUpgrade.h"
 #include "core/db/EngineChecks.h"
-#include "core/UnitProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,7 +209,7 @@ void Tdm::connectServer(TAdoConnection& con, const QString& database, const QStr
     const QString ini = SettingsFilePath(AppPath);
     try {
         const TServerLinkSettings link = ReadServerLink(ini, AppPath);
-        TBusyBox busy(busyLabel);
+        TBusyStep busy(busyLabel);
         QString address;
         if (link.LinkFlag == 2) {
             const TLookupReply reply = PostLookupRequest(link.WEBURL, LookupPathAtStart, link.WanUser, link.WanPsw,
@@ -339,7 +338,7 @@ QString Tdm::GetIME() { return ::GetIME(SettingsFilePath(AppPath)); }
 
 void Tdm::GetSysTip()
 {
-    TBusyBox busy(QStringLiteral("正在载入系统提醒信息，请稍后..."));
+    TBusyStep busy(QStringLiteral("正在载入系统提醒信息，请稍后..."));
     auto count = [this](const QString& sql, const TParams& params) {
         return ADOCon.Scalar(QStringLiteral("SELECT count(*) AS Rec FROM ") + sql, params).toInt();
     };

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -140,6 +141,20 @@ public:
     bool HaveValue(const QString& ATableName, const QString& AFieldName, const QString& AFieldValue);
 
     // --- rights ----------------------------------------------------------
+    // What the rights say, without windows:
+    // the main-menu rights rows (IfForm 1) of CurUserCode, by item name;
+    // raises the database's error when they cannot be read.
+    struct TMenuRight {
+        QString name;
+        bool allowed; // CanPop 1
+    };
+    QList<TMenuRight> MenuRights();
+    // The trimmed names of the rights rows of CurUserCode with CanPop 0
+    // under the operator's row named AParentName. When the rights cannot be
+    // read raises EDatabaseError saying so.
+    QSet<QString> RefusedControls(const QString& AParentName);
+
+    // Applied to windows (defined by the window layer, ui/UnitDmRights.cpp):
     // Enables (CanPop 1) or disables (any other value) the items directly
     // under each top-level menu of the main window's menu bar that have a
     // main-menu rights row (IfForm 1) of CurUserCode, the name compared
@@ -168,7 +183,8 @@ public:
     // error shows it (error box) and gives false.
     bool CompressDB(const QString& sFileName);
 
-    // Grid layouts and footers (the grid's own file: UnitDmGrid.cpp).
+    // Grid layouts and footers (defined by the window layer with the grid,
+    // ui/UnitDmGrid.cpp).
     // Layout file AppPath + "GridDB/" + AFileName + ".db", section "DBGridParams".
     void GetDBGridCol(const QString& AFileName, DataGrid* AGrid);
     void SaveDBGridCol(const QString& AFileName, DataGrid* AGrid);

@@ -10,18 +10,14 @@
 #include "core/Common.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
-#include "core/UnitMsgDialog.h"
+#include "core/UserNotice.h"
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/Schema.h"
 
-#include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -466,85 +462,20 @@ bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const 
 // ---------------------------------------------------------------------------
 // rights
 
-void Tdm::MenuPop() { MenuPop(frmMain); }
-
-void Tdm::MenuPop(QWidget* AMainWindow)
+QList<Tdm::TMenuRight> Tdm::MenuRights()
 {
-    if (!AMainWindow)
-        return;
-    QMenuBar* bar = nullptr;
-    if (auto* mw = qobject_cast<QMainWindow*>(AMainWindow))
-        bar = mw->menuWidget() ? qobject_cast<QMenuBar*>(mw->menuWidget()) : nullptr;
-    if (!bar)
-        bar = AMainWindow->findChild<QMenuBar*>();
-    MenuPop(bar);
+    QList<TMenuRight> rights;
+    QSqlQuery q = ADOCon.Exec(
+        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sUser AND IfForm = :iForm"),
+        {{QStringLiteral("sUser"), CurUserCode}, {QStringLiteral("iForm"), 1}});
+    while (q.next())
+        rights.append({q.value(0).toString(), !q.value(1).isNull() && q.value(1).toLongLong() == 1});
+    CheckReadEnd(ADOCon, q);
+    return rights;
 }
 
-// When the rights cannot be read, every item it governs is disabled and
-// the error goes on to the caller: rights fail closed.
-void Tdm::MenuPop(QMenuBar* AMenuBar)
+QSet<QString> Tdm::RefusedControls(const QString& AParentName)
 {
-    struct Right {
-        QString name;
-        bool allowed;
-    };
-    // The items the rights govern: those right under a top-level menu.
-    QList<QAction*> governed;
-    if (AMenuBar) {
-        for (QAction* top : AMenuBar->actions()) {
-            if (!top->menu())
-                continue;
-            for (QAction* item : top->menu()->actions())
-                if (!item->isSeparator() && !item->objectName().isEmpty())
-                    governed.append(item);
-        }
-    }
-    QList<Right> rights;
-    try {
-        QSqlQuery q = ADOCon.Exec(
-            QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sUser AND IfForm = :iForm"),
-            {{QStringLiteral("sUser"), CurUserCode}, {QStringLiteral("iForm"), 1}});
-        while (q.next())
-            rights.append({q.value(0).toString(), !q.value(1).isNull() && q.value(1).toLongLong() == 1});
-        CheckReadEnd(ADOCon, q);
-    } catch (...) {
-        // Rights that cannot be read allow nothing.
-        for (QAction* item : governed)
-            item->setEnabled(false);
-        throw;
-    }
-    for (QAction* item : governed)
-        for (const Right& r : rights)
-            if (item->objectName().compare(r.name, Qt::CaseInsensitive) == 0)
-                item->setEnabled(r.allowed);
-}
-
-namespace {
-
-// Disables the widgets of the form named in `names` (menus and actions are
-// left alone).
-void disableNamed(QWidget* form, const QSet<QString>& names)
-{
-    if (!form || names.isEmpty())
-        return;
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (qobject_cast<QMenu*>(w))
-            continue;
-        if (!w->objectName().isEmpty() && names.contains(w->objectName()))
-            w->setEnabled(false);
-    }
-}
-
-} // namespace
-
-// When the rights cannot be read, every control that the form's rights
-// govern is disabled and the error goes on to the caller: rights fail closed.
-void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
-{
-    const auto failClosed = [&] {
-        const QStringList governed = TemplateControlRights(AParentName);
-        disableNamed(Frm, QSet<QString>(governed.cbegin(), governed.cend()));
-    };
     QSet<QString> refused;
     try {
         QSqlQuery q = ADOCon.Exec(
@@ -558,14 +489,10 @@ void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
                 refused.insert(q.value(0).toString().trimmed());
         CheckReadEnd(ADOCon, q);
     } catch (const EDatabaseError& e) {
-        failClosed();
         throw EDatabaseError(QStringLiteral("读取操作员权限失败，受权限控制的按钮已停用。") + u'\n' + e.Message(), e.Kind(),
                              e.NativeCode());
-    } catch (...) {
-        failClosed();
-        throw;
     }
-    disableNamed(Frm, refused);
+    return refused;
 }
 
 // ---------------------------------------------------------------------------

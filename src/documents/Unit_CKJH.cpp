@@ -1,6 +1,6 @@
 #include "documents/Unit_CKJH.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "framework/MainMenu.h"
 
 TfrmCKJH* frmCKJH = nullptr;

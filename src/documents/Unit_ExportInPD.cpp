@@ -1,9 +1,9 @@
 #include "documents/Unit_ExportInPD.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
-#include "core/UnitMsgDialog.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitMsgDialog.h"
+#include "ui/UnitProcess.h"
 #include "framework/AppGuard.h"
 #include "framework/UnitBaseBillInputForm.h"
 

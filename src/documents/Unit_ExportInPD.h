@@ -1,7 +1,7 @@
 #pragma once
 // The count dialog of the stocktaking (盘点机数据导入) and the filling of a
 // stocktaking's lines from it.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TAdoConnection.h"
 #include "documents/CountFileReader.h"
 #include "documents/CountImport.h"

@@ -1,10 +1,10 @@
 #include "documents/Unit_GoodsBill.h"
 
 #include "core/Common.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "documents/TradingPosting.h"
 #include "printing/Unit_Report.h"
 #include "framework/AppGuard.h"

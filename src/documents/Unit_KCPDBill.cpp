@@ -2,7 +2,7 @@
 
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "documents/TradingKinds.h"
 #include "documents/Unit_ExportInPD.h"
 

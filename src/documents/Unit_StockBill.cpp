@@ -2,11 +2,11 @@
 
 #include "basicinfo/Unit_KgPinPaiColor.h"
 #include "core/Common.h"
-#include "core/Dialogs.h"
-#include "core/FormRoutines.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "documents/TradingSave.h"
 
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 #include "framework/AppGuard.h"
 
-#include "core/Startup.h"
+#include "ui/Startup.h"
 
 #include "core/IniFile.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/db/TAdoConnection.h"
 
 #include <cstdio>

@@ -15,7 +15,7 @@
 bool GuardedCall(const std::function<void()>& action);
 
 // The text the error box shows for an exception: ExceptionText of
-// core/Startup.h.
+// ui/Startup.h.
 
 // Shows an escaped exception in the error box. While one box is being shown
 // a further exception only goes to the standard error stream.

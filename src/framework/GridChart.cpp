@@ -1,6 +1,6 @@
 #include "framework/GridChart.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "framework/ReportChart.h"

@@ -9,7 +9,7 @@
 // (RegisterMenuCommand). An item whose target is not part of the program yet
 // stays hidden and disabled; it appears as soon as its page or dialog
 // registers itself, so no item looks as if it worked and opens nothing.
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "framework/ReportChart.h"
 
-#include "core/GridExport.h"
+#include "ui/GridExport.h"
 #include "core/RunState.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitProcess.h"
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 

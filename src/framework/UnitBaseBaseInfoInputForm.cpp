@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "framework/UnitBaseBaseInfoLeftManager.h"
 
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/SearchClause.h"
 
 #include <QCheckBox>

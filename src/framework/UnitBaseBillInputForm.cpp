@@ -1,13 +1,13 @@
 #include "framework/UnitBaseBillInputForm.h"
 
 #include "core/Common.h"
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitMsgDialog.h"
+#include "ui/UnitProcess.h"
 #include "framework/SearchClause.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "framework/UnitBaseDataLeftManagerForm.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 

@@ -1,6 +1,6 @@
 #include "framework/UnitBaseDataManagerForm.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"

@@ -1,6 +1,6 @@
 #include "framework/UnitBaseInputForm.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 
 #include <QFrame>

@@ -13,8 +13,8 @@
 // A creator makes the editor without an owner, puts it into a mode (the
 // descendants' AddRecord, EditRecord, ViewRecord, which show it through
 // ShowModal), and frees it when it has closed.
-#include "core/UnitBaseForm.h"
-#include "core/UnitLayer.h"
+#include "ui/UnitBaseForm.h"
+#include "ui/UnitLayer.h"
 
 #include <QPointer>
 

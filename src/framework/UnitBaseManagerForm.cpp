@@ -1,12 +1,12 @@
 #include "framework/UnitBaseManagerForm.h"
 
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
-#include "core/GridExport.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/GridExport.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitMsgDialog.h"
+#include "ui/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitMain.h"
 

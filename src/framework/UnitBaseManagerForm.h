@@ -15,8 +15,8 @@
 // caption under a 24-pixel image, flat, hand cursor, the grey hot-track of
 // the toolbars) and popup items that act only while their button is enabled
 // and shown, so that rights that disable a button silence its item too.
-#include "core/GridExport.h"
-#include "core/UnitBaseForm.h"
+#include "ui/GridExport.h"
+#include "ui/UnitBaseForm.h"
 
 #include <QKeySequence>
 #include <QPointer>

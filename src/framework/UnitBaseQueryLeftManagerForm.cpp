@@ -1,7 +1,7 @@
 #include "framework/UnitBaseQueryLeftManagerForm.h"
 
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "framework/UnitBaseQueryManagerForm.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitMsgDialog.h"
+#include "ui/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/Unit_SetColVisible.h"
 #include "printing/Unit_Report.h"

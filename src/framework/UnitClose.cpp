@@ -1,6 +1,6 @@
 #include "framework/UnitClose.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "framework/BackupService.h"
 #include "framework/MainMenu.h"

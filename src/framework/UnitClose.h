@@ -1,8 +1,8 @@
 #pragma once
 // The exit dialog: leave directly, leave after a backup of the account set,
 // or go on working.
-#include "core/UnitBaseForm.h"
-#include "core/UnitLayer.h"
+#include "ui/UnitBaseForm.h"
+#include "ui/UnitLayer.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "framework/UnitUI.h"
 
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/AppGuard.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"

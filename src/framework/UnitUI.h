@@ -4,7 +4,7 @@
 // joined by arrows. A button does nothing itself: it clicks the main-menu
 // item of the same function while that item is enabled, and otherwise says
 // that the operator lacks the right. Every picture is drawn by the page.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 #include <QList>
 #include <QString>

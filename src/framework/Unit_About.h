@@ -1,7 +1,7 @@
 #pragma once
 // The about box: borderless, white, 511 × 306, framed in blue; a picture,
 // the product name, the version of the build, "X" and "确定".
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class QLabel;
 class QToolButton;

@@ -1,9 +1,9 @@
 #include "framework/Unit_EditUser.h"
 
-#include "core/Dialogs.h"
-#include "core/FormRoutines.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRoutines.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/RunState.h"
 #include "framework/AppGuard.h"
 

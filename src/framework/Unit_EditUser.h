@@ -8,7 +8,7 @@
 // committed by an input method, is dropped with its warning. Both
 // password fields are masked; the stored password and answer are never
 // shown (empty fields keep them when changing an operator).
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/UserRights.h"
 
 class QComboBox;

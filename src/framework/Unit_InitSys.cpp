@@ -1,9 +1,9 @@
 #include "framework/Unit_InitSys.h"
 
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/RunState.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "framework/SystemInit.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // "系统初始化\清除所有系统数据": empties the ticked tables of the open
 // account set, one row of the list per clear action (framework/SystemInit.h).
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class QPushButton;
 class QRadioButton;

@@ -3,7 +3,7 @@
 // password again (letter case ignored), or ends at once by "退出系统". While
 // it is shown no other window takes input; it refuses every other way of
 // closing (the window's close, Esc).
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class QLabel;
 class QLineEdit;

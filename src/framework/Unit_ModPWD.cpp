@@ -2,7 +2,7 @@
 
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/UserRights.h"
 #include "framework/AppGuard.h"
 #include "framework/MainMenu.h"

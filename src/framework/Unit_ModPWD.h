@@ -2,7 +2,7 @@
 // "修改当前用户密码": the logged-in operator changes the own password. The
 // old password must match the stored one (letter case ignored); the new
 // one may be empty; no character filter applies.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,10 +1,10 @@
 #include "framework/Unit_ModWenTi.h"
 
 #include "core/Common.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/UserRights.h"
 #include "framework/AppGuard.h"
 #include "framework/MainMenu.h"

@@ -2,7 +2,7 @@
 // "修改当前操作员的密码提示问题": the logged-in operator changes the own hint
 // question and answer after giving the password and the old question and
 // answer.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,11 +1,11 @@
 #include "framework/Unit_SQL.h"
 
 #include "core/AnsiText.h"
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
 #include "framework/SqlConsole.h"
 

@@ -3,7 +3,7 @@
 // open account set, as one query shown in the grid or as a script of update
 // statements, one per line (framework/SqlConsole.h); one statement per
 // execution, as its help line says.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "core/db/TRecordSet.h"
 
 class DataGrid;

@@ -1,8 +1,8 @@
 #include "framework/Unit_SetColVisible.h"
 
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/UnitMsgDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

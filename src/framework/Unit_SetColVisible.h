@@ -4,7 +4,7 @@
 // shown. Saving sets the visibility of every column whose title equals a
 // row's text (surrounding blanks ignored), so columns sharing a title change
 // together; the page stores the visibility with its layout when it closes.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 #include <QPointer>
 

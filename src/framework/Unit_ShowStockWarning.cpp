@@ -1,7 +1,7 @@
 #include "framework/Unit_ShowStockWarning.h"
 
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseManagerForm.h"

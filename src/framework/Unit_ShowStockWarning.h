@@ -4,7 +4,7 @@
 // dm->dsQryShowWarning. The main window shows it at its first painting.
 // The grid's layout is restored under the form's name when shown and saved
 // when the dialog closes.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class DataGrid;
 class QLabel;

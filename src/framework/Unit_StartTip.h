@@ -3,7 +3,7 @@
 // main window's first painting while [SysSet] FirstRun is 0. Ticking
 // "以后不再提示这个窗口" writes FirstRun = 1 when the tip closes, however it
 // closes.
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "money/BankComboBox.h"
 
 #include "core/Common.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/db/TAdoConnection.h"
 
 #include <QKeyEvent>

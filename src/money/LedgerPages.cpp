@@ -1,9 +1,9 @@
 #include "money/LedgerPages.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "core/db/TRecordSet.h"
 #include "documents/BillForms.h"
 #include "framework/GridChart.h"

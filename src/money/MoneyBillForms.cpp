@@ -1,6 +1,6 @@
 #include "money/MoneyBillForms.h"
 
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "money/Unit_JHFKBill.h"
 #include "money/Unit_SXSKBill.h"
 #include "money/Unit_SRDJBill.h"

@@ -1,10 +1,10 @@
 #include "money/Unit_EditBank.h"
 
 #include "core/Common.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "money/BankRules.h"
 
 #include <QGridLayout>

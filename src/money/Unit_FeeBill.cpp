@@ -3,10 +3,10 @@
 #include "money/MoneyBillForms.h"
 
 #include "core/Common.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "money/SettlementPosting.h"
 #include "printing/Unit_Report.h"
 #include "framework/AppGuard.h"

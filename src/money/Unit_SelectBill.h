@@ -7,7 +7,7 @@
 // caller takes. The dialog writes nothing.
 #include "money/OpenDocumentQuery.h"
 
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 
 #include <QList>
 #include <QStringList>

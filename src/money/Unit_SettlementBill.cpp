@@ -4,10 +4,10 @@
 #include "money/MoneyBillForms.h"
 
 #include "core/Common.h"
-#include "core/FormRoutines.h"
+#include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "documents/TradingSave.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "money/SettlementBill.h"

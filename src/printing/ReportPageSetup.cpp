@@ -1,6 +1,6 @@
 #include "printing/ReportPageSetup.h"
 
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,9 +1,9 @@
 #include "printing/ReportPreview.h"
 
 #include "core/Progress.h"
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "printing/ReportExport.h"
 #include "printing/ReportPageSetup.h"
 #include "printing/ReportPrinters.h"

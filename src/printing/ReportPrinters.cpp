@@ -1,6 +1,6 @@
 #include "printing/ReportPrinters.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "printing/ReportEngine.h"
 
 #include <QPrintDialog>

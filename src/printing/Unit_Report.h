@@ -12,7 +12,7 @@
 //     frm.ShowReport(btCKJH, sBillCode);               // a document from its list
 //     frm.ShowReport(btCKJH, &header, &lines);         // from the caller's record sets
 //     frm.FBeginDate = ...; frm.ShowReport(btDayReport, QString()); // a report page
-#include "core/UnitBaseForm.h"
+#include "ui/UnitBaseForm.h"
 #include "printing/ReportEngine.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "basicinfo/Unit_PrintBarCode.h"
 #include "basicinfo/Unit_SelectSp.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"

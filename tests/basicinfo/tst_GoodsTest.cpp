@@ -7,7 +7,7 @@
 #include "basicinfo/GoodsRules.h"
 #include "basicinfo/Unit_EditSp.h"
 #include "basicinfo/Unit_ZlSp.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/Settings.h"

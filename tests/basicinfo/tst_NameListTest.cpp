@@ -6,7 +6,7 @@
 #include "basicinfo/ClassRules.h"
 #include "basicinfo/ClassesFixture.h"
 #include "basicinfo/Unit_KgPinPaiColor.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "support/TestRegistry.h"
 
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "basicinfo/Unit_SelectFee.h"
 #include "basicinfo/Unit_SelectSp.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"

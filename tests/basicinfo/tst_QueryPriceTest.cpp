@@ -6,7 +6,7 @@
 // failing query reported as the documents report it.
 #include "basicinfo/PickerRules.h"
 #include "basicinfo/Unit_QueryPrice.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "support/Fixtures.h"

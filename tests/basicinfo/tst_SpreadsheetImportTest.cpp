@@ -11,7 +11,7 @@
 #include "basicinfo/Unit_ExcelToSp.h"
 #include "basicinfo/Workbook.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"

@@ -5,7 +5,7 @@
 #include "core/PasswordHash.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitSelectDB.h"
+#include "ui/UnitSelectDB.h"
 #include "core/db/AccountSetBuilder.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"

@@ -1,7 +1,7 @@
 // The goods-class tree on a real account set: loading under "所有类别",
 // adding beside and below the selected class, renaming, deleting, and the
 // refusals and failures of each with their messages.
-#include "core/ClassTree.h"
+#include "ui/ClassTree.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"

@@ -1,7 +1,7 @@
 #include "core/Common.h"
 #include "core/RunState.h"
-#include "core/UnitBaseForm.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitBaseForm.h"
+#include "ui/UnitProcess.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 

@@ -3,10 +3,10 @@
 // file in GridDB (save, restore, first open, hand-edited files), widening
 // columns to their contents, finding a text (Ctrl+F); and the routines that
 // clear and lock an editor form.
-#include "core/DataGrid.h"
-#include "core/FormRoutines.h"
+#include "ui/DataGrid.h"
+#include "ui/FormRoutines.h"
 #include "core/GridFind.h"
-#include "core/GridFindDialog.h"
+#include "ui/GridFindDialog.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"

@@ -3,8 +3,8 @@
 // note with a tab and a line break intact), only the visible columns in
 // display order, the refusals, the file name that is checked, written and
 // opened, and the messages of the export step of the pages.
-#include "core/DataGrid.h"
-#include "core/GridExport.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
 #include "support/Fixtures.h"

@@ -1,7 +1,7 @@
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
-#include "core/UnitLayer.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitLayer.h"
+#include "ui/UnitMsgDialog.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 

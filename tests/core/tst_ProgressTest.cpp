@@ -3,7 +3,7 @@
 // connection goes on working; a statement after 取消 does not run; nothing
 // can run a statement of its own while the work's statement runs. The
 // window shows only after half a second, and its 取消 stops the work.
-#include "core/UnitProcess.h"
+#include "ui/UnitProcess.h"
 #include "support/CancelRuns.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"

@@ -6,7 +6,7 @@
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TRecordSet.h"
-#include "core/db/TRecordSetModel.h"
+#include "ui/TRecordSetModel.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"

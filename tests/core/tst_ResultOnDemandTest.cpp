@@ -5,7 +5,7 @@
 // of the sort in memory; Locate, moving on, the grid's scrolling, a write
 // meanwhile and a refresh stopped half-way keep the cursor working; find
 // reads the rest.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
 #include "support/Fixtures.h"

@@ -5,16 +5,16 @@
 // each operator a role of its own that follows its row; the listing role
 // that reads only names and has the server check secrets; a workstation of
 // the shared login moved to the listing login; the backup right.
-#include "core/InputPrompt.h"
+#include "ui/InputPrompt.h"
 #include "core/IniFile.h"
 #include "core/Secrets.h"
 #include "core/Settings.h"
-#include "core/UnitSelectDB.h"
+#include "ui/UnitSelectDB.h"
 #include "core/PasswordHash.h"
 #include "core/RunState.h"
 #include "core/ServerLogins.h"
 #include "core/UnitDm.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "core/UserRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoConnection.h"

@@ -2,8 +2,8 @@
 // written on a first run, and where the start ends.
 #include "core/RunState.h"
 #include "core/Secrets.h"
-#include "core/Startup.h"
-#include "core/UnitNetConfig.h"
+#include "ui/Startup.h"
+#include "ui/UnitNetConfig.h"
 #include "core/UnitDm.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"

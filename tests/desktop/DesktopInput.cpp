@@ -1,7 +1,7 @@
 #include "DesktopInput.h"
 
 #include "core/RunState.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 

@@ -12,7 +12,7 @@
 #include "DesktopInput.h"
 #include "DesktopSteps.h"
 
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseBillInputForm.h"

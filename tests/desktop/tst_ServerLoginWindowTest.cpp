@@ -8,7 +8,7 @@
 
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "core/UserRights.h"
 #include "support/Fixtures.h"
 #include "support/ServerLogins.h"

@@ -3,8 +3,8 @@
 // filters; review and un-review through the posting service with the row
 // showing what is stored afterwards; delete with its lines; the invoice
 // number; the messages of an empty list; and a look at the page.
-#include "core/DataGrid.h"
-#include "core/InputPrompt.h"
+#include "ui/DataGrid.h"
+#include "ui/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"

@@ -5,12 +5,12 @@
 // delete; the texts of each kind; review and un-review with each kind's
 // stock movement; the sales return's invoice filter and invoice number;
 // printing to PDF; the rights rows of the toolbar; a look at each page.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
-#include "core/InputPrompt.h"
+#include "ui/InputPrompt.h"
 #include "documents/Unit_KCPD.h"
 #include "documents/Unit_SPCK.h"
 #include "documents/Unit_SPRK.h"

@@ -10,7 +10,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "documents/TradingPosting.h"
 #include "documents/Unit_ExportInPD.h"
 #include "documents/Unit_KCPD.h"

@@ -6,7 +6,7 @@
 // delete; the messages of an empty list; printing with the kind's layouts;
 // the entry form opened to add, change and view; the menu opening the page;
 // the number column wide enough for a whole number; and a look at each page.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"

@@ -4,8 +4,8 @@
 // editors and boxes are stacked.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitLayer.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitLayer.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/UnitBaseBaseInfoInputForm.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"

@@ -2,7 +2,7 @@
 // the search a list starts with, the list query on both engines (period
 // with both days whole, review state, field search with the value only as
 // a parameter), and the search panel driving SearchRecord.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"

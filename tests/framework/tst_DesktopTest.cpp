@@ -3,11 +3,11 @@
 // stay whole on the screen, titles are shown as written, and files that the
 // desktop cannot open are named in a warning.
 #include "core/Common.h"
-#include "core/Dialogs.h"
-#include "core/InputPrompt.h"
+#include "ui/Dialogs.h"
+#include "ui/InputPrompt.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitMsgDialog.h"
+#include "ui/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 #include "printing/ReportPreview.h"

@@ -3,8 +3,8 @@
 // the entry and change times show their time of day, and a list shows what
 // is stored whenever it comes to the front (its tab chosen again, a command
 // of the menu done).
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"

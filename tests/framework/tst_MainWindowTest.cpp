@@ -4,11 +4,11 @@
 // painting.
 #include "basicinfo/Workbook.h"
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "core/Startup.h"
+#include "ui/Startup.h"
 #include "core/UnitDm.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/AppGuard.h"

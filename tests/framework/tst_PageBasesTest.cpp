@@ -3,8 +3,8 @@
 // one whole day), the column chooser, the popup items and shortcuts that
 // follow their buttons, the moves, the export and the closing of a page with
 // its stored layout.
-#include "core/DataGrid.h"
-#include "core/GridExport.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseBaseInfoLeftManager.h"

@@ -3,7 +3,7 @@
 // report prints through the report output dialog with its period and
 // exports through the save dialog, unreviewed rows are red on the pages with
 // a period panel, and title clicks sort without running the query again.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"

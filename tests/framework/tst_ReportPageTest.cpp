@@ -4,7 +4,7 @@
 // the export read back from the workbook and the printout read back from
 // its PDF (what the grid shows, in its order, with its footer sums only).
 #include "basicinfo/Workbook.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"

@@ -1,7 +1,7 @@
 // The SQL console: a query over several lines runs as one, an update script
 // runs line by line and stops at its first failing line, Enter in the memo
 // starts a new line.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/EngineChecks.h"

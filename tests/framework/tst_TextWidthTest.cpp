@@ -13,7 +13,7 @@
 #include "basicinfo/Unit_ZlFeeClass.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/Unit_SysSet.h"
+#include "ui/Unit_SysSet.h"
 #include "documents/BillForms.h"
 #include "documents/Unit_StockBill.h"
 #include "documents/Unit_TradingBill.h"

@@ -3,7 +3,7 @@
 // write nothing; deleting takes the checked operator; an add whose rights
 // fail leaves no operator; the editor's character filters and masking.
 #include "OperatorFixture.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "core/Settings.h"
 #include "core/db/TRecordSet.h"
 #include "framework/MainMenu.h"

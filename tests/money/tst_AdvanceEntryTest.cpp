@@ -5,7 +5,7 @@
 // order with their own column order and footer; deletes and edits of
 // reviewed documents refused, also from a list row that another
 // workstation reviewed after the list was read; a look at form and lists.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"

@@ -3,7 +3,7 @@
 // account, then "刷新" with all; the footer; a failing query's error box
 // leaving the grid empty; a look at it.
 #include "core/Common.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"

@@ -3,11 +3,11 @@
 // discarded, a cancelled picker switching the filter off), the footers, the
 // refusals on an empty result, both printed to PDF with the period, and
 // a refresh not started again while it runs, on both engines.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "core/UnitProcess.h"
+#include "ui/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"

@@ -7,7 +7,7 @@
 // settled documents as stored now, returns negated, a line of a missing
 // document left out) and review and un-review from the list on both
 // engines; a look at each page.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"

@@ -13,7 +13,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "framework/UnitMain.h"
 #include "money/AdvanceBill.h"
 #include "money/AdvancePosting.h"

@@ -6,8 +6,8 @@
 // is open), the delete question, and each page showing only its own kind
 // with its footers.
 #include "basicinfo/ClassesFixture.h"
-#include "core/DataGrid.h"
-#include "core/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 #include "framework/PickerHooks.h"
 #include "money/OpeningBalanceView.h"
 #include "money/Unit_EditInitMoney.h"

@@ -4,7 +4,7 @@
 // stays open), a title click sorting without losing the selection, the
 // selected rows handed back as values however the dialog closes, and none
 // when nothing is selected.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"

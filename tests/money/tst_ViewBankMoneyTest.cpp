@@ -3,7 +3,7 @@
 // counted as 0; the recount from its button with its message, the grid
 // unchanged until "刷新"; a failing recount's warning changing nothing;
 // the rights rows of its buttons; a look at it.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"

@@ -4,7 +4,7 @@
 // fixture; the trend's months and the top lists agree with the profit page
 // and the customer ranking; the page's tiles open their pages with the
 // same period and the same figure in the footer.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"

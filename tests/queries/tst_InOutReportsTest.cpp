@@ -5,7 +5,7 @@
 // lowers what came in), reviewed lines only, a renamed goods in two rows
 // each with the whole stock, goods no longer on file left out.
 #include "core/db/TRecordSet.h"
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"

@@ -6,8 +6,8 @@
 // column; the chart's picture and axes; its state in the page's layout
 // file; the printout carrying it; the exported workbook's native chart
 // over the exported cells; the stock view's cancelled refresh.
-#include "core/DataGrid.h"
-#include "core/GridExport.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
 #include "core/RunState.h"
 #include "core/Progress.h"
 #include "core/UnitDm.h"

@@ -2,7 +2,7 @@
 // Steps an operator takes in the entry forms and printouts, shared by the
 // GUI tests: typing into a line-grid cell, pressing a picker field's
 // button, marking rows in a picker grid, and reading a printed PDF back.
-#include "core/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitBaseBillInputForm.h"
 #include "printing/ReportPreview.h"

@@ -3,7 +3,7 @@
 // operator "admin" logged in on the open account set, the main window
 // created and shown, a page opened by its menu item.
 #include "core/RunState.h"
-#include "core/UnitLogin.h"
+#include "ui/UnitLogin.h"
 #include "framework/UnitMain.h"
 
 #include <QAction>

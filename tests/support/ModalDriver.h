@@ -1,7 +1,7 @@
 #pragma once
 // A modal driver for tests: records every message box and dialog that the
 // code under test shows and answers it without a nested event loop.
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QList>
 #include <QString>

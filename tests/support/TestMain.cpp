@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "core/QtChinese.h"
+#include "ui/WindowServices.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("JXC_TEST_AS_PROGRAM"))
         UseChineseSystemLocale();
     QApplication app(argc, argv);
+    InstallWindowServices();
     auto& reg = testing_support::registry();
     QStringList args = app.arguments();
     QString only;
