@@ -1,13 +1,9 @@
 #include "basicinfo/Unit_SelectCustom.h"
 
-#include "basicinfo/PickerAdd.h"
 #include "basicinfo/PickerRules.h"
-#include "basicinfo/Unit_EditCustom.h"
 #include "ui/FormRoutines.h"
 #include "core/Common.h"
 #include "ui/DataGrid.h"
-#include "ui/Dialogs.h"
-#include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
 #include "framework/PickerHooks.h"
@@ -16,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -34,13 +29,8 @@ const bool kCustomPickerSet = (SetCustomPicker([] {
 
 } // namespace
 
-TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
-    : TfrmBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TfrmSelectCustom::TfrmSelectCustom(QWidget* parent) : TfrmCodedPicker(CodedKind(ckPartner), parent)
 {
-    setObjectName(u"frmSelectCustom"_s);
-    setWindowTitle(u"往来单位选择"_s);
-    resize(860, 500);
-
     tvClass = new QTreeWidget;
     tvClass->setObjectName(u"tvClass"_s);
     tvClass->setHeaderHidden(true);
@@ -56,23 +46,6 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
     edtCustom->setFixedHeight(24);
     edtCustom->installEventFilter(this);
 
-    gdGrid = new DataGrid;
-    gdGrid->setObjectName(u"gdGrid"_s);
-    // Read on demand: the first rows at once, the rest as the grid scrolls.
-    ado_ds.SetFetchBatch(kPageFetchBatch);
-    gdGrid->SetRecordSet(&ado_ds);
-    const struct {
-        const char16_t* field;
-        const char16_t* title;
-        int width;
-    } columns[] = {
-        {u"CusCode", u"往来单位简码", 90}, {u"CusName", u"往来单位名称", 160}, {u"CusMan", u"联系人", 70},
-        {u"CusAddr", u"联系地址", 150},    {u"CusPhone", u"联系电话", 100},    {u"CusEmail", u"电子邮箱", 110},
-        {u"CusUrl", u"企业网址", 110},     {u"CusFax", u"传真号码", 90},
-    };
-    for (const auto& c : columns)
-        gdGrid->AddColumn(QString::fromUtf16(c.field), QString::fromUtf16(c.title), c.width);
-
     auto* right = new QWidget;
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -87,12 +60,6 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({160, 700});
 
-    btnSelect = new QPushButton(u"确定(&Y)"_s);
-    btnSelect->setObjectName(u"btnSelect"_s);
-    btnAddUnit = new QPushButton(u"新客户供应商录入(&A)"_s);
-    btnAddUnit->setObjectName(u"btnAddUnit"_s);
-    btnClose = new QPushButton(u"取消(&C)"_s);
-    btnClose->setObjectName(u"btnClose"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {btnAddUnit, btnSelect, btnClose}) {
@@ -110,32 +77,11 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
         if (cur)
             cur->setExpanded(true);
     });
-    connect(gdGrid, &QAbstractItemView::doubleClicked, this, [this] { gdGridDblClick(); });
-    connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
-    connect(btnAddUnit, &QPushButton::clicked, this, [this] { btnAddUnitClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 
-    FormCreate();
-}
-
-TfrmSelectCustom::~TfrmSelectCustom()
-{
-    // The grid outlives the record set member: let it go first.
-    gdGrid->SetRecordSet(nullptr);
-}
-
-void TfrmSelectCustom::FormCreate()
-{
     // Enter belongs to the keyword box and the grid; it does not move the focus.
     FEnterMovesFocus = false;
-    setToolTip(u"双击可选中往来单位信息"_s);
     showHint();
-    gdGrid->setFocus();
-}
-
-QString TfrmSelectCustom::listText() const
-{
-    return ado_ds.CommandText().isEmpty() ? kCustomPickerSql : ado_ds.CommandText();
+    FormCreate();
 }
 
 void TfrmSelectCustom::showHint()
@@ -144,21 +90,10 @@ void TfrmSelectCustom::showHint()
     SetGreyText(edtCustom, true);
 }
 
-void TfrmSelectCustom::showEvent(QShowEvent* e)
+void TfrmSelectCustom::Shown()
 {
-    TfrmBase::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
-
-void TfrmSelectCustom::FormShow()
-{
-    btnAddUnit->setEnabled(MenuItemEnabled(u"mmCustom"_s));
-    LoadCustomList(QString());
     if (QTreeWidgetItem* root = tvClass->topLevelItem(0))
         root->setExpanded(true);
-    if (dm)
-        dm->GetDBGridCol(objectName(), gdGrid);
 }
 
 void TfrmSelectCustom::LoadCustomList(const QString& AText)
@@ -210,61 +145,29 @@ void TfrmSelectCustom::edtCustomKeyDown(int key)
     }
 }
 
-void TfrmSelectCustom::btnSelectClick()
+void TfrmSelectCustom::Take()
 {
-    if (!ado_ds.Active() || ado_ds.CurrentRow() < 0) {
-        ShowWarning(u"没有往来单位信息。"_s);
-        return;
-    }
     FstrCusCode = PickedCustomText(ado_ds.FieldByName(u"CusCode"_s).AsString(),
                                    ado_ds.FieldByName(u"CusName"_s).AsString());
     YfMoney = ado_ds.FieldByName(u"YfMoney"_s).AsMoney();
     YsMoney = ado_ds.FieldByName(u"YsMoney"_s).AsMoney();
-    accept();
 }
 
-void TfrmSelectCustom::btnCloseClick()
+void TfrmSelectCustom::Forget()
 {
     FstrCusCode.clear();
     YsMoney = Money();
     YfMoney = Money();
-    reject();
-}
-
-void TfrmSelectCustom::btnAddUnitClick()
-{
-    if (!AddThroughListRecordSet(dm->dsQryZlCustom, [] {
-            TfrmEditCustom editor(nullptr);
-            editor.AddRecord();
-        }))
-        return;
-    LoadCustomList(QString());
-}
-
-void TfrmSelectCustom::gdGridKeyDown(int key)
-{
-    if (IsEnterKey(key))
-        btnSelectClick();
 }
 
 bool TfrmSelectCustom::FormKeyPress(QKeyEvent* e)
 {
     const int key = e->key();
-    if (key == Qt::Key_Escape) {
-        // Closes without a choice; the result is still empty.
-        reject();
-        return true;
-    }
-    QWidget* f = focusWidget();
-    if (f == edtCustom && (IsEnterKey(key) || key == Qt::Key_Down)) {
+    if (focusWidget() == edtCustom && (IsEnterKey(key) || key == Qt::Key_Down)) {
         edtCustomKeyDown(key);
         return true;
     }
-    if (f == gdGrid && IsEnterKey(key)) {
-        gdGridKeyDown(key);
-        return true;
-    }
-    return false;
+    return TfrmCodedPicker::FormKeyPress(e);
 }
 
 bool TfrmSelectCustom::eventFilter(QObject* watched, QEvent* event)
@@ -275,27 +178,11 @@ bool TfrmSelectCustom::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::FocusOut)
             edtCustomExit();
     }
-    return TfrmBase::eventFilter(watched, event);
+    return TfrmCodedPicker::eventFilter(watched, event);
 }
 
 void TfrmSelectCustom::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    TfrmBase::mouseDoubleClickEvent(e);
+    TfrmCodedPicker::mouseDoubleClickEvent(e);
     btnSelectClick();
-}
-
-void TfrmSelectCustom::done(int r)
-{
-    if (!closed_) {
-        closed_ = true;
-        FormClose();
-    }
-    TfrmBase::done(r);
-}
-
-void TfrmSelectCustom::FormClose()
-{
-    if (dm)
-        dm->SaveDBGridCol(objectName(), gdGrid);
-    ado_ds.Close();
 }

@@ -173,6 +173,12 @@ void TfrmDocumentList::AddListColumns(std::initializer_list<TListColumn> columns
         AddListColumn(QString::fromLatin1(c.field), QString::fromUtf16(c.title), c.width, c.visible);
 }
 
+void TfrmDocumentList::AddListColumns(const QList<TKindListColumn>& columns)
+{
+    for (const TKindListColumn& c : columns)
+        AddListColumn(c.field, c.title, c.width, c.visible);
+}
+
 int DocumentNumberColumnWidth(const QAbstractItemView& grid, const QString& numberPrefix)
 {
     // The widest number of the kind's form: prefix, date, "-", serial.

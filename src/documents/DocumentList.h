@@ -155,6 +155,7 @@ protected:
     void AddListColumn(const QString& field, const QString& title, int width, bool visible = true);
     // Adds the columns in their design order.
     void AddListColumns(std::initializer_list<TListColumn> columns);
+    void AddListColumns(const QList<TKindListColumn>& columns);
     // Rights of the kind, then the stored layout; a list calls it at the end
     // of its constructor, after StartList().
     void ApplyRightsAndLayout();

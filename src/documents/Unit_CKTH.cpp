@@ -12,34 +12,7 @@ TfrmCKTH::TfrmCKTH(QWidget* parent) : TfrmDocumentList(GoodsListKind(TradingKind
     // The return list's invoice radios carry their own names.
     btnIsFp->setObjectName(QStringLiteral("btnIsFP"));
     btnIsNoFp->setObjectName(QStringLiteral("btnIsNoFP"));
-    AddListColumns({
-        {"BillCode", u"单据编号", 120},
-        {"dDate", u"业务日期", 80},
-        {"ThMan", u"经办人", 60},
-        {"UnitCode", u"供应商编码", 80},
-        {"TheUnit", u"供应商名称", 140},
-        {"UnitAddr", u"联系地址", 140, false},
-        {"UnitPhone", u"联系电话", 90, false},
-        {"UnitMan", u"联系人", 60, false},
-        {"DBillCode", u"订单号码", 90},
-        {"BillMoney", u"单据金额", 80},
-        {"GetedMoney", u"已收金额", 80},
-        {"NoPay", u"未收金额", 80, false},
-        {"ThNote", u"摘要说明", 140},
-        {"IsSH", u"审核状态", 60},
-        {"IsOver", u"", 40, false},
-        {"IsPrint", u"", 40, false},
-        {"OperMan", u"操作员", 60},
-        {"InputDate", u"录入时间", 130},
-        {"LastDate", u"最后修改时间", 130},
-        {"IsFp", u"开票状态", 60},
-        {"FpCode", u"发票号码", 90},
-        {"SHMan", u"审核人", 60},
-        {"MoneyType", u"结算方式", 70},
-        {"BillQty", u"单据数量", 70},
-        {"NotGetMoney", u"优惠金额", 80},
-        {"GetPay", u"本单应退", 80},
-    });
+    AddListColumns(TradingListColumns(TradingKind(tkPurchaseReturn)));
     StartList();
     ApplyRightsAndLayout();
 }

@@ -1,127 +1,57 @@
 #include "money/Unit_ZlBank.h"
 
-#include "core/Common.h"
-#include "ui/DataGrid.h"
-#include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "ui/UnitMsgDialog.h"
-#include "ui/UnitProcess.h"
 #include "framework/MainMenu.h"
-#include "framework/UnitBaseEditorRules.h"
 #include "money/BankRules.h"
 #include "money/Unit_EditBank.h"
 
-TfrmZlBank* frmZlBank = nullptr;
-
-TfrmZlBank::TfrmZlBank(QWidget* parent) : TfrmBaseBaseInfoNotLeftManager(parent)
-{
-    setObjectName(QStringLiteral("frmZlBank"));
-    setWindowTitle(QStringLiteral("银行帐户资料管理"));
-    frmZlBank = this;
-
-    DBGrid->SetRecordSet(&dm->dsQryBank);
-    SetRowKey(QStringLiteral("iID"));
-    const QList<std::tuple<const char*, QString, int, bool>> cols = {
-        {"iID", QStringLiteral("iID"), 50, false},
-        {"BankName", QStringLiteral("帐户名称"), 140, true},
-        {"BankCode", QStringLiteral("银行卡号"), 160, true},
-        {"BankMan", QStringLiteral("开户人"), 80, true},
-        {"BankInitMoney", QStringLiteral("初始余额"), 100, true},
-        {"BankMoney", QStringLiteral("帐户余额"), 100, false},
-        {"BankAddr", QStringLiteral("开户行地址"), 160, true},
-        {"BankNote", QStringLiteral("帐户备注"), 160, true},
-        {"OperMan", QStringLiteral("操作员"), 80, true},
-        {"InputDate", QStringLiteral("录入时间"), 140, true},
-        {"LastDate", QStringLiteral("最后修改时间"), 140, true},
-    };
-    for (const auto& [field, caption, width, visible] : cols) {
-        DBGrid->AddColumn(QString::fromLatin1(field), caption, width);
-        DBGrid->SetColumnVisible(DBGrid->ColumnCount() - 1, visible);
-    }
-
-    // Creation: the accounts are read once, then the stored layout.
-    RefreshRecord(QString());
-    RestoreGridLayout();
-}
-
-TfrmZlBank::~TfrmZlBank()
-{
-    if (frmZlBank == this)
-        frmZlBank = nullptr;
-}
-
-void TfrmZlBank::FormClose()
-{
-    TfrmBaseBaseInfoNotLeftManager::FormClose();
-    if (frmZlBank == this)
-        frmZlBank = nullptr;
-}
-
-bool TfrmZlBank::hasRow() const
-{
-    const TRecordSet& rs = dm->dsQryBank;
-    return rs.Active() && !rs.IsEmpty() && rs.CurrentRow() >= 0;
-}
-
-void TfrmZlBank::RefreshRecord(const QString& AWhere)
-{
-    TBusyBox busy(QString(), this);
-    try {
-        TRecordSet& rs = dm->dsQryBank;
-        const QString sql = CutWhere(Tdm::SQLOf(rs)) + AWhere;
-        rs.Close();
-        rs.Open(dm->ADOCon, sql);
-    } catch (const EDatabaseError& e) {
-        ShowError(e.Message());
-    }
-}
-
 namespace {
-const QString kNoAccount = QStringLiteral("当前没有银行帐户信息。");
+
+TSimpleListKind makeBankList()
+{
+    TSimpleListKind k;
+    k.formName = QStringLiteral("frmZlBank");
+    k.title = QStringLiteral("银行帐户资料管理");
+    k.recordSet = &Tdm::dsQryBank;
+    k.rowKey = QStringLiteral("iID");
+    k.columns = {
+        {QStringLiteral("iID"), QStringLiteral("iID"), 50, false},
+        {QStringLiteral("BankName"), QStringLiteral("帐户名称"), 140},
+        {QStringLiteral("BankCode"), QStringLiteral("银行卡号"), 160},
+        {QStringLiteral("BankMan"), QStringLiteral("开户人"), 80},
+        {QStringLiteral("BankInitMoney"), QStringLiteral("初始余额"), 100},
+        {QStringLiteral("BankMoney"), QStringLiteral("帐户余额"), 100, false},
+        {QStringLiteral("BankAddr"), QStringLiteral("开户行地址"), 160},
+        {QStringLiteral("BankNote"), QStringLiteral("帐户备注"), 160},
+        {QStringLiteral("OperMan"), QStringLiteral("操作员"), 80},
+        {QStringLiteral("InputDate"), QStringLiteral("录入时间"), 140},
+        {QStringLiteral("LastDate"), QStringLiteral("最后修改时间"), 140},
+    };
+    // The accounts are read once when the page is made.
+    k.loadOnCreate = true;
+    k.needsCurrentRow = true;
+    k.editEmptyText = QStringLiteral("当前没有银行帐户信息。");
+    k.viewEmptyText = k.editEmptyText;
+    k.deleteEmptyText = k.editEmptyText;
+    k.viewKeyColumn = QStringLiteral("iID");
+    k.deleteQuestion = QStringLiteral("是否真的要删除当前选中的银行帐户信息。");
+    k.deleteRefusal = [](TAdoConnection& con, TRecordSet& rs) {
+        return BankAccountInUse(con, int(rs.FieldByName(QStringLiteral("iID")).AsInteger())) ? BankAccountInUseText()
+                                                                                            : QString();
+    };
+    k.deleteRecord = &DeleteBankAccount;
+    k.newEditor = []() -> TfrmBaseBaseInfoInput* { return new TfrmEditBank(nullptr); };
+    return k;
+}
+
+const TSimpleListKind& bankList()
+{
+    static const TSimpleListKind kind = makeBankList();
+    return kind;
+}
+
 } // namespace
 
-void TfrmZlBank::AddRecord()
-{
-    RunEditorForm<TfrmEditBank>([](TfrmEditBank& f) { f.AddRecord(); });
-}
-
-void TfrmZlBank::EditRecord()
-{
-    if (!hasRow()) {
-        ShowWarning(kNoAccount);
-        return;
-    }
-    RunEditorForm<TfrmEditBank>([](TfrmEditBank& f) { f.EditRecord(QString()); });
-}
-
-void TfrmZlBank::ViewRecord()
-{
-    if (!hasRow()) {
-        ShowWarning(kNoAccount);
-        return;
-    }
-    const QString id = dm->dsQryBank.FieldByName(QStringLiteral("iID")).AsString();
-    RunEditorForm<TfrmEditBank>([&](TfrmEditBank& f) { f.ViewRecord(id); });
-}
-
-void TfrmZlBank::DelRecord()
-{
-    if (!hasRow()) {
-        ShowWarning(kNoAccount);
-        return;
-    }
-    TRecordSet& rs = dm->dsQryBank;
-    try {
-        if (BankAccountInUse(dm->ADOCon, int(rs.FieldByName(QStringLiteral("iID")).AsInteger()))) {
-            ShowWarning(BankAccountInUseText());
-            return;
-        }
-        if (!ShowQuestion(QStringLiteral("是否真的要删除当前选中的银行帐户信息。")))
-            return;
-        DeleteBankAccount(dm->ADOCon, rs);
-    } catch (const EDatabaseError& e) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.Message());
-    }
-}
+TfrmZlBank::TfrmZlBank(QWidget* parent) : TfrmSimpleList(bankList(), parent) {}
 
 JXC_REGISTER_PAGE(TfrmZlBank)

@@ -116,15 +116,6 @@ QStringList column(const TRecordSet& rs, const QString& field)
     return out;
 }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 // Types a value into the list's grid cell as the operator would.
 bool typeInto(TfrmPrintBarCode& frm, int row, const QString& field, const QString& text)
 {
@@ -308,7 +299,7 @@ void BarcodeLabelTest::copiesPerGoodsAreLimited()
     }
     QCOMPARE(refusal, u"每种商品最多打印9999份标签，下列商品的打印份数超过了9999份，请改小后再打印：\n"_s +
                           refused.join(u'\n'));
-    QCOMPARE(boxes(driver), QStringList{u"系统警告|"_s + refusal});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统警告|"_s + refusal});
     QVERIFY(!reportOpened);
     QCOMPARE(db.data.cdsPrintBarCode.RecordCount(), 0);
     // The rule holds without the dialog too: nothing is expanded.
@@ -388,7 +379,7 @@ void BarcodeLabelTest::printWarnings()
     TfrmPrintBarCode frm;
 
     frm.BitBtn1->click();
-    QCOMPARE(boxes(driver),
+    QCOMPARE(driver.titledBoxes(u"|"_s),
              QStringList{u"系统警告|没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"_s});
 
     // G005's barcode is Chinese: named before printing; its label carries the
@@ -419,7 +410,7 @@ void BarcodeLabelTest::printWarnings()
     };
     driver.shown.clear();
     frm.BitBtn1->click();
-    const QStringList shown = boxes(driver);
+    const QStringList shown = driver.titledBoxes(u"|"_s);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first(), u"系统警告|"_s + UnprintableBarcodeWarning({u"G005 牙刷：条码一号（含有条码不能表示的字符）"_s}));
     QCOMPARE(pages, 2);

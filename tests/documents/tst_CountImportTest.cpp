@@ -39,15 +39,6 @@ void addGoods(const QString& code, const QString& barcode, const char* count, co
                         {u"q"_s, QVariant::fromValue(M(count))}});
 }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 // The grid's lines as "row:code/counted/book/note" for the rows with a code.
 QStringList lines(const TBillGridData& g)
 {
@@ -314,7 +305,7 @@ void CountImportTest::sumTooLargeLeavesTheGrid()
     answerImport(d, path);
     QVERIFY(!RunCountImport(dm->ADOCon, g));
     QCOMPARE(lines(g), QStringList({u"1:KEEP/7//"_s}));
-    QCOMPARE(boxes(d).last(), u"商品S00001的盘点数量（第1行起）加上第2行后超出了可以记录的范围，盘点单没有改变，"
+    QCOMPARE(d.boxTexts().last(), u"商品S00001的盘点数量（第1行起）加上第2行后超出了可以记录的范围，盘点单没有改变，"
                               "请检查这些行的数量。"_s);
     QCOMPARE(d.shown.last().title, u"系统警告"_s);
 }
@@ -396,7 +387,7 @@ void CountImportTest::readsFilesIntoFreeRows()
     QCOMPARE(filters_, QStringList({u"txt文本文件 (*.txt)"_s}));
     QCOMPARE(dialogRows(f), QStringList({u"1:条码甲/3.00"_s, u"2:6902/4.50"_s}));
     QCOMPARE(f.edtQty->text(), u"2"_s);
-    QCOMPARE(boxes(d), QStringList());
+    QCOMPARE(d.boxTexts(), QStringList());
 
     // The operator clears a barcode; a UTF-8 TAB file (with a byte-order
     // mark, a blank dividing too) fills that row first.
@@ -415,7 +406,7 @@ void CountImportTest::readsFilesIntoFreeRows()
     QCOMPARE(dialogRows(f).size(), 4);
     QCOMPARE(f.strGrid->Cells(0, 4), u"X1"_s);
     QCOMPARE(f.edtQty->text(), u"5"_s);
-    QCOMPARE(boxes(d), QStringList({u"文件第2行缺少条码或数量，读取到此停止。"_s}));
+    QCOMPARE(d.boxTexts(), QStringList({u"文件第2行缺少条码或数量，读取到此停止。"_s}));
     QCOMPARE(d.shown.last().title, u"错误提示"_s);
 
     // A cancelled file dialog reads nothing.
@@ -437,15 +428,15 @@ void CountImportTest::fullGridAndUnopenableFile()
     f.BitBtn1->click();
     QCOMPARE(f.strGrid->Cells(0, 1000), u"C1000"_s);
     QCOMPARE(f.edtQty->text(), u"1000"_s);
-    QCOMPARE(boxes(d), QStringList({CountNotImportedText(2)}));
+    QCOMPARE(d.boxTexts(), QStringList({CountNotImportedText(2)}));
     QCOMPARE(d.shown.last().title, u"友情提示"_s);
 
     d.shown.clear();
     f.strGrid->SetCells(0, 1, QString());
     answerFiles(d, fx_->app().file(u"missing.txt"_s));
     f.BitBtn1->click();
-    QCOMPARE(boxes(d).size(), 1);
-    QVERIFY2(boxes(d).first().startsWith(u"文件打开失败："_s), qPrintable(boxes(d).first()));
+    QCOMPARE(d.boxTexts().size(), 1);
+    QVERIFY2(d.boxTexts().first().startsWith(u"文件打开失败："_s), qPrintable(d.boxTexts().first()));
     QCOMPARE(f.edtQty->text(), u"1000"_s);
 }
 
@@ -458,7 +449,7 @@ void CountImportTest::noSeparatorChosen()
     QCOMPARE(f.ComboBox1->currentIndex(), -1);
     answerFiles(d, writeFile(u"a.txt"_s, "6901,1\n"));
     f.BitBtn1->click();
-    QCOMPARE(boxes(d), QStringList({u"请选择条码与数量之间的分隔符"_s}));
+    QCOMPARE(d.boxTexts(), QStringList({u"请选择条码与数量之间的分隔符"_s}));
     QCOMPARE(d.shown.size(), 1); // no file dialog
     QVERIFY(f.ComboBox1->view()->isVisible());
     f.ComboBox1->hidePopup();
@@ -490,7 +481,7 @@ void CountImportTest::confirmChecksTheRows()
         f.strGrid->SetCells(1, r.row, r.qty);
     }
     f.BitBtn2->click();
-    QCOMPARE(boxes(d), message.isEmpty() ? QStringList() : QStringList({message}));
+    QCOMPARE(d.boxTexts(), message.isEmpty() ? QStringList() : QStringList({message}));
     QCOMPARE(f.iFlag, message.isEmpty());
     QCOMPARE(f.result(), message.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
 }
@@ -506,7 +497,7 @@ void CountImportTest::clearAsksFirst()
 
     d.answers = {false};
     f.BitBtn3->click();
-    QCOMPARE(boxes(d), QStringList({u"确定要清除表格中的数据吗？"_s}));
+    QCOMPARE(d.boxTexts(), QStringList({u"确定要清除表格中的数据吗？"_s}));
     QCOMPARE(dialogRows(f).size(), 3);
     QCOMPARE(f.edtQty->text(), u"2"_s);
 
@@ -531,7 +522,7 @@ void CountImportTest::importEndToEnd()
     // 12.4 arrives as the count format shows it.
     QCOMPARE(lines(g), QStringList({u"1:S00001/14/5/货架A"_s, u"3:S00002/3/2.5/"_s}));
     QCOMPARE(g.Value(C::Counted, 1), M("14"));
-    const QStringList shown = boxes(d);
+    const QStringList shown = d.boxTexts();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], u"提示：导入盘点机数据将会覆盖当前表格数据。"_s);
     QVERIFY2(shown[1].contains(u"1行没有导入"_s) && shown[1].contains(u"0000"_s), qPrintable(shown[1]));
@@ -550,7 +541,7 @@ void CountImportTest::importNotConfirmedLeavesTheGrid()
     QVERIFY(!RunCountImport(dm->ADOCon, g));
     QVERIFY(shownDialog);
     QCOMPARE(g.Cells(C::Code, 2), u"OLD"_s);
-    QCOMPARE(boxes(d), QStringList({u"提示：导入盘点机数据将会覆盖当前表格数据。"_s}));
+    QCOMPARE(d.boxTexts(), QStringList({u"提示：导入盘点机数据将会覆盖当前表格数据。"_s}));
 }
 
 JXC_TEST(CountImportTest)

@@ -12,6 +12,7 @@
 #include "documents/Unit_CKJHBill.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/GoodsRows.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -33,33 +34,7 @@ namespace C = TradingCol;
 
 namespace {
 
-// "title|message" of every message box shown.
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
-
-void addGoods(const char* code, const char* sn, const char* price, const char* count, const char* cos)
-{
-    dm->ADOCon.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpSn, SpDw, SpKg, SpPrice, SpCount, SpCosPrice) "
-                       "VALUES (:c, :n, :s, '个', 'A4', :p, :q, :k)"_s,
-                       {{u"c"_s, QString::fromLatin1(code)}, {u"n"_s, u"商品"_s + QString::fromLatin1(code)},
-                        {u"s"_s, QString::fromLatin1(sn)}, {u"p"_s, QVariant::fromValue(M(price))},
-                        {u"q"_s, QVariant::fromValue(M(count))}, {u"k"_s, QVariant::fromValue(M(cos))}});
-}
-
-TStockCost goods(const QString& code)
-{
-    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
-    q.next();
-    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-}
 
 QStringList storedLines(const QString& code)
 {
@@ -118,28 +93,12 @@ private Q_SLOTS:
     void recentPriceIntoTheLine();
 
 private:
-    std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0;
-    QString countSet_, priceSet_, moneySet_;
+    std::unique_ptr<FileAccountSet> fx_;
 };
 
 void PurchaseEntryTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
-    CurUserName = u"tester"_s;
-    CurUserCode = QString();
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
-    saveAndSh_ = gSaveAndSh;
-    popPrint_ = gSavedPopPrint;
-    countSet_ = gCountSet;
-    priceSet_ = gPriceSet;
-    moneySet_ = gMoneySet;
+    fx_ = std::make_unique<FileAccountSet>();
     gPriceSet = u"0.00"_s;
     gMoneySet = u"0.00"_s;
     gCountSet = u"0.00"_s;
@@ -147,9 +106,9 @@ void PurchaseEntryTest::init()
     gSameRec = 0;
     gSaveAndSh = 0;
     gSavedPopPrint = 0;
-    addGoods("S00001", "", "10", "10", "5");
-    addGoods("S00002", "", "2.5", "0", "0");
-    addGoods("S00003", "690003", "4", "2", "3");
+    AddGoods(dm->ADOCon, {.code = u"S00001"_s, .price = u"10"_s, .count = u"10"_s, .cost = u"5"_s});
+    AddGoods(dm->ADOCon, {.code = u"S00002"_s, .price = u"2.5"_s, .count = u"0"_s, .cost = u"0"_s});
+    AddGoods(dm->ADOCon, {.code = u"S00003"_s, .sn = u"690003"_s, .price = u"4"_s, .count = u"2"_s, .cost = u"3"_s});
     dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) "
                        "VALUES ('K00001', '供应商甲', '北京路1号', 10000)"_s);
     SetCustomPicker([] { return u"K00001)供应商甲"_s; });
@@ -170,18 +129,10 @@ void PurchaseEntryTest::init()
 
 void PurchaseEntryTest::cleanup()
 {
-    gSaveAndSh = saveAndSh_;
-    gSavedPopPrint = popPrint_;
-    gCountSet = countSet_;
-    gPriceSet = priceSet_;
-    gMoneySet = moneySet_;
     SetCustomPicker({});
     SetEmpPicker({});
     SetGoodsPicker({});
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
+    fx_.reset();
 }
 
 void PurchaseEntryTest::newPurchaseToStockAndCost()
@@ -232,7 +183,7 @@ void PurchaseEntryTest::newPurchaseToStockAndCost()
         f.AddRecord();
     }
     QVERIFY(ran);
-    QCOMPARE(boxes(driver),
+    QCOMPARE(driver.titledBoxes(u"|"_s),
              (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                           u"友情提示|单据信息已审核入账成功。"_s}));
 
@@ -246,9 +197,9 @@ void PurchaseEntryTest::newPurchaseToStockAndCost()
     const QString code = list.FieldByName(u"BillCode"_s).AsString();
     QCOMPARE(storedLines(code), (QStringList{u"1:S00001:5"_s, u"2:S00002:4"_s, u"3:S00003:1"_s}));
     // Stock and moving-average cost after the review.
-    QCOMPARE(goods(u"S00001"_s), (TStockCost{M("15"), M("6")}));     // (5 x 10 + 40) / 15
-    QCOMPARE(goods(u"S00002"_s), (TStockCost{M("4"), M("2.5")}));    // none in stock: the price
-    QCOMPARE(goods(u"S00003"_s), (TStockCost{M("3"), M("3.3333")})); // (3 x 2 + 4) / 3
+    QCOMPARE(GoodsCost(u"S00001"_s), (TStockCost{M("15"), M("6")}));     // (5 x 10 + 40) / 15
+    QCOMPARE(GoodsCost(u"S00002"_s), (TStockCost{M("4"), M("2.5")}));    // none in stock: the price
+    QCOMPARE(GoodsCost(u"S00003"_s), (TStockCost{M("3"), M("3.3333")})); // (3 x 2 + 4) / 3
 }
 
 void PurchaseEntryTest::deletedLineAndClosedUnsaved()
@@ -307,7 +258,7 @@ void PurchaseEntryTest::editRefusedOnceReviewedElsewhere()
     };
     TfrmCKJHBill f;
     f.EditRecord(code);
-    QCOMPARE(boxes(driver), (QStringList{u"系统警告|"_s + EditReviewedMessage(), u"错误提示|保存失败"_s}));
+    QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|"_s + EditReviewedMessage(), u"错误提示|保存失败"_s}));
     QCOMPARE(storedLines(code).first(), u"1:S00001:1.5"_s);
 }
 
@@ -346,7 +297,7 @@ void PurchaseEntryTest::checksBeforeSaving()
     };
     TfrmCKJHBill f;
     f.AddRecord();
-    QCOMPARE(boxes(driver), QStringList{message});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{message});
     QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM CKJH"_s).toInt(), 0);
 }
 
@@ -377,9 +328,9 @@ void PurchaseEntryTest::withoutTheReviewRightSavesADraft()
     };
     TfrmCKJHBill f;
     f.AddRecord();
-    QCOMPARE(boxes(driver), QStringList{u"友情提示|单据已成功存入草稿。"_s});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"友情提示|单据已成功存入草稿。"_s});
     QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM CKJH WHERE IsSH=0"_s).toInt(), 1);
-    QCOMPARE(goods(u"S00001"_s).count, M("10"));
+    QCOMPARE(GoodsCost(u"S00001"_s).count, M("10"));
 }
 
 void PurchaseEntryTest::printsTheStoredDocument()
@@ -405,7 +356,7 @@ void PurchaseEntryTest::printsTheStoredDocument()
     TfrmCKJHBill f;
     f.ViewRecord(code);
     QVERIFY(reportShown); // the report dialog came up for the stored document
-    QCOMPARE(boxes(driver), QStringList{u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s});
 }
 
 void PurchaseEntryTest::recentPriceIntoTheLine()
@@ -457,7 +408,7 @@ void PurchaseEntryTest::recentPriceIntoTheLine()
     TfrmCKJHBill f;
     f.AddRecord();
     QCOMPARE(offered, 1);
-    QCOMPARE(boxes(driver), (QStringList{u"友情提示|请选择供应商。"_s, u"友情提示|请选择该行的商品信息。"_s}));
+    QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"友情提示|请选择供应商。"_s, u"友情提示|请选择该行的商品信息。"_s}));
     QVERIFY(!dm->dsQryQueryPrice.Active());
 }
 

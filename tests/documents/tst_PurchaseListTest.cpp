@@ -10,6 +10,7 @@
 #include "core/db/TRecordSet.h"
 #include "documents/Unit_CKJH.h"
 #include "support/Fixtures.h"
+#include "support/ListSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -28,21 +29,6 @@ namespace tst_PurchaseListTest {
 using namespace testing_support;
 
 namespace {
-
-QDateTime thisMonth(int day, int hour = 0)
-{
-    const QDate t = QDate::currentDate();
-    return QDateTime(QDate(t.year(), t.month(), day), QTime(hour, 0));
-}
-
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.message;
-    return out;
-}
 
 } // namespace
 
@@ -67,12 +53,12 @@ class PurchaseListTest : public QObject {
         con().Execute(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', 'A', 100000, 50000)"));
         // JH.1 draft, JH.2 reviewed and invoiced, JH.3 draft on the last
         // second of the month, JH.0 last month.
-        addBill(QStringLiteral("JH.1"), thisMonth(1), false, QString(), QStringLiteral("北方公司"));
-        addBill(QStringLiteral("JH.2"), thisMonth(2, 9), true, QStringLiteral("FP9"), QStringLiteral("南方贸易"));
+        addBill(QStringLiteral("JH.1"), ThisMonth(1), false, QString(), QStringLiteral("北方公司"));
+        addBill(QStringLiteral("JH.2"), ThisMonth(2, 9), true, QStringLiteral("FP9"), QStringLiteral("南方贸易"));
         const QDate t = QDate::currentDate();
         addBill(QStringLiteral("JH.3"), QDateTime(QDate(t.year(), t.month(), t.daysInMonth()), QTime(23, 59, 59)), false,
                 QString(), QStringLiteral("北方%"));
-        addBill(QStringLiteral("JH.0"), thisMonth(1).addDays(-1), false, QString(), QStringLiteral("北方公司"));
+        addBill(QStringLiteral("JH.0"), ThisMonth(1).addDays(-1), false, QString(), QStringLiteral("北方公司"));
         con().Execute(QStringLiteral("INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, JKPrice, SpMoney) VALUES "
                                      "('JH.1', 1, 'A', 50000, 80000, 400000), ('JH.1', 2, 'A', 10000, 10000, 10000)"));
     }
@@ -89,25 +75,7 @@ class PurchaseListTest : public QObject {
                        {QStringLiteral("u"), unit}});
     }
 
-    static QStringList codes(const TRecordSet& rs)
-    {
-        QStringList out;
-        for (int r = 0; r < rs.RecordCount(); ++r)
-            out << rs.Value(r, QStringLiteral("BillCode")).toString();
-        out.sort();
-        return out;
-    }
-
     QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
-
-    static bool select(TfrmCKJH& page, const QString& code)
-    {
-        TRecordSet* rs = page.List();
-        if (!rs->Locate(QStringLiteral("BillCode"), code))
-            return false;
-        page.DBGridMainCellClick();
-        return true;
-    }
 
     static void addEngines()
     {
@@ -210,23 +178,23 @@ private Q_SLOTS:
         ModalDriver driver;
         QVERIFY(select(page, QStringLiteral("JH.1")));
         page.btnSh->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("单据审核成功。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("单据审核成功。"));
         QCOMPARE(page.List()->FieldByName(QStringLiteral("IsSH")).AsBoolean(), true);
         QCOMPARE(page.List()->FieldByName(QStringLiteral("SHMan")).AsString(), QStringLiteral("admin"));
         QCOMPARE(stored(QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A'")), QStringLiteral("160000"));
 
         page.btnSh->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
         QCOMPARE(stored(QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A'")), QStringLiteral("160000"));
 
         con().Execute(QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, 'JH.1')"));
         page.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。"));
         QCOMPARE(page.List()->FieldByName(QStringLiteral("IsSH")).AsBoolean(), true);
 
         con().Execute(QStringLiteral("DELETE FROM JHFK_2"));
         page.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("单据去审成功。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("单据去审成功。"));
         QCOMPARE(page.List()->FieldByName(QStringLiteral("IsSH")).AsBoolean(), false);
         QCOMPARE(stored(QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A'")), QStringLiteral("100000"));
 
@@ -236,7 +204,7 @@ private Q_SLOTS:
         con().Execute(QStringLiteral("UPDATE CKJH SET IsSH = 1 WHERE BillCode = 'JH.3'"));
         QCOMPARE(page.List()->FieldByName(QStringLiteral("IsSH")).AsBoolean(), false);
         page.btnSh->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
         QCOMPARE(page.List()->FieldByName(QStringLiteral("IsSH")).AsBoolean(), true);
     }
 
@@ -248,11 +216,11 @@ private Q_SLOTS:
         ModalDriver driver;
         QVERIFY(select(page, QStringLiteral("JH.2")));
         page.btnDel->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("已审核的单据不能删除，请去审后再删除。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("已审核的单据不能删除，请去审后再删除。"));
         QVERIFY(select(page, QStringLiteral("JH.1")));
         driver.answers = {false};
         page.btnDel->click();
-        QCOMPARE(boxes(driver).last(), QStringLiteral("是否真的要删除当前选中的采购入库单？"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("是否真的要删除当前选中的采购入库单？"));
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM CKJH_2")), QStringLiteral("2"));
         page.btnDel->click();
         QCOMPARE(codes(*page.List()), (QStringList{"JH.2", "JH.3"}));
@@ -297,13 +265,13 @@ private Q_SLOTS:
         QVERIFY(select(page, QStringLiteral("JH.2")));
         page.N19->trigger();
         if (deleted) {
-            QCOMPARE(boxes(driver), QStringList{QStringLiteral("系统找不到单据JH.2，可能已被删除，发票号码没有更新。")});
+            QCOMPARE(driver.boxTexts(), QStringList{QStringLiteral("系统找不到单据JH.2，可能已被删除，发票号码没有更新。")});
             QCOMPARE(driver.shown.last().title, QStringLiteral("错误提示"));
             QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM CKJH")), QStringLiteral("3"));
             QVERIFY(!page.List()->Locate(QStringLiteral("BillCode"), QStringLiteral("JH.2")));
             return;
         }
-        QCOMPARE(boxes(driver).last(), QStringLiteral("更新发票号码成功。"));
+        QCOMPARE(driver.boxTexts().last(), QStringLiteral("更新发票号码成功。"));
         if (!typed.isEmpty())
             QCOMPARE(prompt, QStringLiteral("请输入单据编号：JH.2的发票号码"));
         QCOMPARE(stored(QStringLiteral("SELECT FpCode FROM CKJH WHERE BillCode = 'JH.2'")), fp);
@@ -324,7 +292,7 @@ private Q_SLOTS:
         page.btnSh->click();
         page.btnNoSh->click();
         page.N19->trigger();
-        QCOMPARE(boxes(driver), (QStringList{"当前没有采购入库单记录。", "当前没有采购入库单记录。", "当前没有采购进货单记录。",
+        QCOMPARE(driver.boxTexts(), (QStringList{"当前没有采购入库单记录。", "当前没有采购入库单记录。", "当前没有采购进货单记录。",
                                              "没有数据可打印。", "当前没有采购入库单据。", "没有采购入库单据。",
                                              "没有采购入库单据。"}));
     }

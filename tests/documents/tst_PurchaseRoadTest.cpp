@@ -20,7 +20,9 @@
 #include "framework/UnitMain.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/GoodsRows.h"
 #include "support/Grab.h"
+#include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 
 namespace tst_PurchaseRoadTest {
 
@@ -43,56 +46,24 @@ namespace {
 
 Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
-TStockCost goods(const QString& code)
-{
-    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
-    if (!q.next())
-        return {};
-    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-}
-
 } // namespace
 
 class PurchaseRoadTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0, sameRec_ = 0, ifCosPrice_ = 0;
-    QString priceSet_, moneySet_, countSet_;
+    std::optional<KeptRunSettings> kept_;
 
 private Q_SLOTS:
     void init()
     {
-        saveAndSh_ = gSaveAndSh;
-        popPrint_ = gSavedPopPrint;
-        sameRec_ = gSameRec;
-        ifCosPrice_ = gIfCosPrice;
-        priceSet_ = gPriceSet;
-        moneySet_ = gMoneySet;
-        countSet_ = gCountSet;
+        kept_.emplace();
 
         app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
         // The settings of a first run, with the review asked after a save.
-        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
-                                           "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\n");
-        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        QVERIFY(dm->DataModuleCreate());
+        QVERIFY(StartProgramIn(*app_, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                      "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
+                                      "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\n"));
 
         TAdoConnection& con = dm->ADOCon;
         // Goods: 10 in stock at 5.00; none in stock; 4 in stock at 3.50 with a barcode.
@@ -116,19 +87,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
+        EndProgram();
         app_.reset();
-        gSaveAndSh = saveAndSh_;
-        gSavedPopPrint = popPrint_;
-        gSameRec = sameRec_;
-        gIfCosPrice = ifCosPrice_;
-        gPriceSet = priceSet_;
-        gMoneySet = moneySet_;
-        gCountSet = countSet_;
+        kept_.reset();
         gDBType = DB_SQLITE;
     }
 
@@ -242,14 +203,14 @@ private Q_SLOTS:
         };
         page->btnAdd->click();
         QVERIFY(entered);
-        QCOMPARE(boxes(driver), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
+        QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                                              u"友情提示|单据信息已审核入账成功。"_s}));
 
         // The goods: stock and moving-average cost, exact.
-        QCOMPARE(goods(u"S00001"_s), (TStockCost{M("15"), M("5.7333")})); // (10 x 5 + 36) / 15
-        QCOMPARE(goods(u"S00002"_s), (TStockCost{M("4"), M("2.25")}));    // none in stock: the price after discount
-        QCOMPARE(goods(u"S00003"_s), (TStockCost{M("6"), M("3.5333")}));  // (4 x 3.5 + 7.2) / 6
-        QCOMPARE(goods(u"S00004"_s), (TStockCost{M("0"), M("0")}));
+        QCOMPARE(GoodsCost(u"S00001"_s), (TStockCost{M("15"), M("5.7333")})); // (10 x 5 + 36) / 15
+        QCOMPARE(GoodsCost(u"S00002"_s), (TStockCost{M("4"), M("2.25")}));    // none in stock: the price after discount
+        QCOMPARE(GoodsCost(u"S00003"_s), (TStockCost{M("6"), M("3.5333")}));  // (4 x 3.5 + 7.2) / 6
+        QCOMPARE(GoodsCost(u"S00004"_s), (TStockCost{M("0"), M("0")}));
 
         // The stored document.
         QSqlQuery h = dm->ADOCon.Exec(u"SELECT IsSH, SHMan, OperMan, JhMan, UnitCode, TheUnit, UnitAddr, BillMoney, "

@@ -39,15 +39,6 @@ namespace {
 
 Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 } // namespace
 
 class SalePrintTest : public QObject {
@@ -192,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(dm->ADOCon.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00001'"_s)), M("7"));
         QCOMPARE(Money::fromVariant(dm->ADOCon.Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s)),
                  M("12"));
-        QVERIFY2(!boxes(driver).filter(u"已导出"_s).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+        QVERIFY2(!driver.boxTexts().filter(u"已导出"_s).isEmpty(), qPrintable(driver.boxTexts().join(u'\n')));
 
         const QString capital = MoneyToUpper(M("75"));
         for (const QString& pdf : pdfs) {

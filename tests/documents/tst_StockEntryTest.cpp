@@ -18,6 +18,7 @@
 #include "documents/Unit_SPRKBill.h"
 #include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
+#include "support/GoodsRows.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -40,35 +41,7 @@ namespace C = StockCol;
 
 namespace {
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 Money M(const QString& t) { return Money::Parse(t).value(); }
-
-void addGoods(const QString& code, const QString& sn, const char* price, const char* outPrice, const char* count,
-              const char* cos)
-{
-    dm->ADOCon.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpSn, SpDw, SpKg, SpColor, SpNote, SpPrice, "
-                       "SpOutPrice, SpCount, SpCosPrice) VALUES (:c, :n, :sn, '个', 'A4', '红', :note, :p, :o, :q, :k)"_s,
-                       {{u"c"_s, code}, {u"n"_s, u"商品"_s + code}, {u"sn"_s, sn}, {u"note"_s, u"注"_s + code},
-                        {u"p"_s, QVariant::fromValue(M(QString::fromLatin1(price)))},
-                        {u"o"_s, QVariant::fromValue(M(QString::fromLatin1(outPrice)))},
-                        {u"q"_s, QVariant::fromValue(M(QString::fromLatin1(count)))},
-                        {u"k"_s, QVariant::fromValue(M(QString::fromLatin1(cos)))}});
-}
-
-TStockCost goods(const QString& code)
-{
-    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
-    q.next();
-    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-}
 
 qlonglong rows(const QString& table)
 {
@@ -177,9 +150,9 @@ void StockEntryTest::init()
     gSaveAndSh = 0;
     gSavedPopPrint = 0;
     gNoOutStock = 0;
-    addGoods(u"S00001"_s, u"690001"_s, "10", "15", "10", "5");
-    addGoods(u"S00002"_s, u"690002"_s, "2", "3", "0", "0");
-    addGoods(u"S00003"_s, u""_s, "4", "6", "5", "3");
+    AddGoods(dm->ADOCon, {u"S00001"_s, u"690001"_s, u"10"_s, u"15"_s, u"10"_s, u"5"_s, u"红"_s, u"注S00001"_s});
+    AddGoods(dm->ADOCon, {u"S00002"_s, u"690002"_s, u"2"_s, u"3"_s, u"0"_s, u"0"_s, u"红"_s, u"注S00002"_s});
+    AddGoods(dm->ADOCon, {u"S00003"_s, u""_s, u"4"_s, u"6"_s, u"5"_s, u"3"_s, u"红"_s, u"注S00003"_s});
     dm->ADOCon.Execute(u"INSERT INTO ZlInOutType (ClassName) VALUES ('盘盈入库')"_s);
     SetEmpPicker([] { return u"张三"_s; });
     gPicks = 0;
@@ -344,7 +317,7 @@ void StockEntryTest::newDocumentStored()
         QVERIFY(!f.strGrid->isEnabled());
         QVERIFY(f.btnAdd->isEnabled());
     });
-    QCOMPARE(boxes(driver), QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s});
 
     for (const TTradingKind* other : DocumentKinds())
         QCOMPARE(rows(other->headerTable), qlonglong(other == &k));
@@ -361,7 +334,7 @@ void StockEntryTest::newDocumentStored()
         stored << (i >= 8 ? Money::fromVariant(h.value(i)).ToString() : h.value(i).toString());
     QCOMPARE(stored.join(u'|'), header);
     QCOMPARE(storedLines(k), lines);
-    QCOMPARE(goods(u"S00001"_s).count, M(u"10"_s)); // a draft moves nothing
+    QCOMPARE(GoodsCost(u"S00001"_s).count, M(u"10"_s)); // a draft moves nothing
     // The list shows the stored row.
     QCOMPARE(dm->FindRecordSet(k.listRecordSet)->RecordCount(), 1);
 
@@ -428,7 +401,7 @@ void StockEntryTest::editStoresTheGridsLines()
             f.strGrid->Data().ClearRow(2); // the former line 3, its label gone with it
             QCOMPARE(f.strGrid->Cells(C::Code, 1), u"S00001"_s);
         });
-        QCOMPARE(boxes(driver), QStringList{u"系统询问|是否真的要删除选中的信息行？删除后不能恢复。"_s});
+        QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统询问|是否真的要删除选中的信息行？删除后不能恢复。"_s});
     }
     QCOMPARE(storedLines(k), before);
 
@@ -458,7 +431,7 @@ void StockEntryTest::editStoresTheGridsLines()
             f.btnSaveClick();
             QVERIFY(f.btnSave->isEnabled());
         });
-        QCOMPARE(boxes(driver), (QStringList{u"系统警告|"_s + EditReviewedMessage(), u"错误提示|保存失败"_s}));
+        QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|"_s + EditReviewedMessage(), u"错误提示|保存失败"_s}));
     }
     QCOMPARE(storedLines(k), QStringList{before.at(0)});
     QCOMPARE(rows(k.lineTable + u" WHERE SpNote='晚了'"_s), qlonglong(0));
@@ -526,7 +499,7 @@ void StockEntryTest::checksBeforeSaving()
         QVERIFY(f.btnSave->isEnabled());
         QVERIFY(f.strGrid->isEnabled());
     });
-    QCOMPARE(boxes(driver), QStringList{message});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{message});
     QCOMPARE(rows(k.headerTable), qlonglong(0));
     QCOMPARE(rows(k.lineTable), qlonglong(0));
 }
@@ -661,7 +634,7 @@ void StockEntryTest::stockOutQuestion()
         expected << u"系统询问|商品【S00003】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s;
     if (stored)
         expected << u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s;
-    QCOMPARE(boxes(driver), expected);
+    QCOMPARE(driver.titledBoxes(u"|"_s), expected);
     QCOMPARE(rows(k.headerTable), qlonglong(stored));
     QCOMPARE(rows(k.lineTable), stored ? qlonglong(lines.count(u',') + 1) : 0);
 }
@@ -699,7 +672,7 @@ void StockEntryTest::barcodeTwiceIsOneLine()
         QCOMPARE(f.strGrid->Data().Value(C::Qty, 1), M(qty));
         QCOMPARE(f.edtQty->text(), M(qty).Format(u"0.00"_s));
     });
-    QCOMPARE(boxes(driver), QStringList());
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList());
 }
 
 // ---------------------------------------------------------------------------
@@ -752,11 +725,11 @@ void StockEntryTest::saveAndReview()
         QCOMPARE(f.imgYes->isVisible(), !unknownGoods);
         QCOMPARE(f.btnSh->isEnabled(), unknownGoods);
     });
-    QStringList shown = boxes(driver);
+    QStringList shown = driver.titledBoxes(u"|"_s);
     if (unknownGoods && shown.size() == 3)
         shown[1] = shown[1].left(messages[1].size()); // the posting's own reason follows the prefix
     QCOMPARE(shown, messages);
-    QCOMPARE(goods(u"S00001"_s), (TStockCost{M(stock.section(u':', 0, 0)), M(stock.section(u':', 1))}));
+    QCOMPARE(GoodsCost(u"S00001"_s), (TStockCost{M(stock.section(u':', 0, 0)), M(stock.section(u':', 1))}));
     QCOMPARE(dm->ADOCon.Scalar(u"SELECT IsSH FROM "_s + k.headerTable).toLongLong(), qlonglong(!unknownGoods));
     // The list's row follows the review.
     TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
@@ -796,7 +769,7 @@ void StockEntryTest::printsOnlyWhatIsStored()
         f.btnSaveClick();
         f.btnPrintClick();
     });
-    QCOMPARE(boxes(driver),
+    QCOMPARE(driver.titledBoxes(u"|"_s),
              (QStringList{u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s,
                           u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s}));
     QCOMPARE(reports, QStringList{BillTypeInfo(k.printKind).templateName});
@@ -882,7 +855,7 @@ void StockEntryTest::stocktakingOneLinePerGoods()
         QCOMPARE(gPicks, before);
     });
     const QString same = u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00001"_s;
-    QCOMPARE(boxes(driver), (QStringList{same, same}));
+    QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{same, same}));
 }
 
 JXC_TEST(StockEntryTest)

@@ -48,21 +48,6 @@ using namespace testing_support;
 
 namespace {
 
-QDateTime thisMonth(int day, int hour = 0)
-{
-    const QDate t = QDate::currentDate();
-    return QDateTime(QDate(t.year(), t.month(), day), QTime(hour, 0));
-}
-
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.message;
-    return out;
-}
-
 std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 {
     switch (kind) {
@@ -103,12 +88,12 @@ class StockListsTest : public QObject {
         con().Execute(
             u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', '不锈钢水壶', 100000, 120000)"_s);
         const QDate t = QDate::currentDate();
-        addBill(k, code(k, 1), thisMonth(1), false, u"张三"_s);
-        addBill(k, code(k, 2), thisMonth(2, 9), true, u"李四"_s);
+        addBill(k, code(k, 1), ThisMonth(1), false, u"张三"_s);
+        addBill(k, code(k, 2), ThisMonth(2, 9), true, u"李四"_s);
         addBill(k, code(k, 3), QDateTime(QDate(t.year(), t.month(), t.daysInMonth()), QTime(23, 59, 59)), false,
                 u"张%"_s);
-        addBill(k, code(k, 0), thisMonth(1).addSecs(-1), false, u"张三"_s);
-        addBill(k, code(k, 9), thisMonth(1).addMonths(1), false, u"张三"_s);
+        addBill(k, code(k, 0), ThisMonth(1).addSecs(-1), false, u"张三"_s);
+        addBill(k, code(k, 9), ThisMonth(1).addMonths(1), false, u"张三"_s);
         addLine(k, code(k, 1), 1, u"A"_s, 3, 10);
         addLine(k, code(k, 1), 2, u"A"_s, 1, 12);
     }
@@ -422,7 +407,7 @@ private Q_SLOTS:
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 2)));
         page->btnDel->click();
-        QCOMPARE(boxes(driver), QStringList{k.deleteReviewedText});
+        QCOMPARE(driver.boxTexts(), QStringList{k.deleteReviewedText});
 
         // Reviewed at another workstation.
         con().Execute(u"UPDATE %1 SET IsSH = 1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, code(k, 3)}});
@@ -430,7 +415,7 @@ private Q_SLOTS:
         QVERIFY(!page->List()->FieldByName(u"IsSH"_s).AsBoolean());
         driver.shown.clear();
         page->btnDel->click();
-        QCOMPARE(boxes(driver), (QStringList{k.deleteQuestion, k.deleteReviewedText}));
+        QCOMPARE(driver.boxTexts(), (QStringList{k.deleteQuestion, k.deleteReviewedText}));
         QVERIFY(page->List()->FieldByName(u"IsSH"_s).AsBoolean());
         QCOMPARE(stored(u"SELECT COUNT(*) FROM %1 WHERE BillCode = '%2'"_s.arg(k.lineTable, code(k, 3))), u"1"_s);
 
@@ -438,7 +423,7 @@ private Q_SLOTS:
         driver.shown.clear();
         driver.answers = {false};
         page->btnDel->click();
-        QCOMPARE(boxes(driver), QStringList{k.deleteQuestion});
+        QCOMPARE(driver.boxTexts(), QStringList{k.deleteQuestion});
         QCOMPARE(stored(u"SELECT COUNT(*) FROM %1"_s.arg(k.lineTable)), u"3"_s);
         page->btnDel->click();
         QCOMPARE(codes(*page->List()), (QStringList{code(k, 2), code(k, 3)}));
@@ -466,7 +451,7 @@ private Q_SLOTS:
             page->N19->trigger();
             expected << u"没有销售退货单据。"_s;
         }
-        QCOMPARE(boxes(driver), expected);
+        QCOMPARE(driver.boxTexts(), expected);
         // The kinds' own wordings, as the operator reads them.
         const QHash<int, QStringList> words{
             {tkSalesReturn, {u"当前没有销售退货单记录。"_s, u"当前没有销售退货单记录。"_s}},
@@ -497,7 +482,7 @@ private Q_SLOTS:
         QFETCH(QString, reviewedText);
         QFETCH(QStringList, blankTexts);
         open(u"sqlite"_s, k);
-        addBill(k, u"  "_s, thisMonth(3), false, u"张三"_s);
+        addBill(k, u"  "_s, ThisMonth(3), false, u"张三"_s);
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QStringList forms;
@@ -507,13 +492,13 @@ private Q_SLOTS:
         };
         QVERIFY(select(*page, code(k, 2)));
         page->btnMod->click();
-        QCOMPARE(boxes(driver), QStringList{reviewedText});
+        QCOMPARE(driver.boxTexts(), QStringList{reviewedText});
 
         driver.shown.clear();
         QVERIFY(select(*page, u"  "_s));
         page->btnMod->click();
         page->btnView->click();
-        QCOMPARE(boxes(driver), blankTexts);
+        QCOMPARE(driver.boxTexts(), blankTexts);
         QCOMPARE(forms, QStringList{});
 
         driver.shown.clear();
@@ -524,7 +509,7 @@ private Q_SLOTS:
         page->btnView->click();
         const QString f = k.billFormName + u"|"_s;
         QCOMPARE(forms, (QStringList{f + k.addCaption, f + k.editCaption, f + k.viewCaption}));
-        QCOMPARE(boxes(driver), QStringList{});
+        QCOMPARE(driver.boxTexts(), QStringList{});
     }
 
     // Review and un-review from the list: the stock moves by the kind's
@@ -561,16 +546,16 @@ private Q_SLOTS:
         const QString c1 = code(k, 1);
         QVERIFY(select(p, c1));
         p.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), k.notReviewedText);
+        QCOMPARE(driver.boxTexts().last(), k.notReviewedText);
         p.btnSh->click();
-        QCOMPARE(boxes(driver).last(), u"单据审核成功。"_s);
+        QCOMPARE(driver.boxTexts().last(), u"单据审核成功。"_s);
         QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), true);
         QCOMPARE(p.List()->FieldByName(u"SHMan"_s).AsString(), u"王会计"_s);
         QCOMPARE(stock(), reviewedStock);
         QCOMPARE(cost(), reviewedCost);
 
         p.btnSh->click();
-        QCOMPARE(boxes(driver).last(), k.alreadyReviewedText);
+        QCOMPARE(driver.boxTexts().last(), k.alreadyReviewedText);
         QCOMPARE(stock(), reviewedStock);
 
         if (k.id == tkSalesReturn) {
@@ -579,13 +564,13 @@ private Q_SLOTS:
                 con().Execute(u"INSERT INTO %1 (BillCode, SH, BusBillCode) VALUES ('M.1', 1, :c)"_s.arg(QLatin1String(t)),
                               {{u"c"_s, c1}});
             p.btnNoSh->click();
-            QCOMPARE(boxes(driver).last(), u"单据去审失败，已有收款记录，不能去审。"_s);
+            QCOMPARE(driver.boxTexts().last(), u"单据去审失败，已有收款记录，不能去审。"_s);
             QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), true);
             QCOMPARE(stock(), reviewedStock);
             con().Execute(u"DELETE FROM SXSK_2"_s);
         }
         p.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), u"单据去审成功。"_s);
+        QCOMPARE(driver.boxTexts().last(), u"单据去审成功。"_s);
         QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), false);
         QCOMPARE(stock(), u"10"_s);
         if (k.id != tkStockIn)
@@ -598,7 +583,7 @@ private Q_SLOTS:
         con().Execute(u"UPDATE ZlSpInfo SET SpCount = 100000 WHERE SpCode = 'A'"_s);
         QVERIFY(p.List()->FieldByName(u"IsSH"_s).AsBoolean());
         p.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), k.notReviewedText);
+        QCOMPARE(driver.boxTexts().last(), k.notReviewedText);
         QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), false);
         QCOMPARE(stock(), u"10"_s);
     }
@@ -616,7 +601,7 @@ private Q_SLOTS:
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 3)));
         page->btnSh->click();
-        QVERIFY2(boxes(driver).value(0).startsWith(u"单据审核失败。"_s), qPrintable(boxes(driver).join(u'\n')));
+        QVERIFY2(driver.boxTexts().value(0).startsWith(u"单据审核失败。"_s), qPrintable(driver.boxTexts().join(u'\n')));
         QCOMPARE(driver.shown.value(0).title, u"错误提示"_s);
         QCOMPARE(page->List()->FieldByName(u"IsSH"_s).AsBoolean(), false);
         QCOMPARE(stored(u"SELECT IsSH FROM %1 WHERE BillCode = '%2'"_s.arg(k.headerTable, code(k, 3))), u"0"_s);
@@ -684,7 +669,7 @@ private Q_SLOTS:
         };
         QVERIFY(select(page, u"ST.2"_s));
         page.N19->trigger();
-        QCOMPARE(boxes(driver), QStringList{u"更新发票号码成功。"_s});
+        QCOMPARE(driver.boxTexts(), QStringList{u"更新发票号码成功。"_s});
         QCOMPARE(prompt, u"请输入单据编号：ST.2的发票号码"_s);
         QCOMPARE(proposed, u"FP9"_s);
         QCOMPARE(stored(u"SELECT FpCode FROM SXTH WHERE BillCode = 'ST.2'"_s), fp);
@@ -719,7 +704,7 @@ private Q_SLOTS:
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         QVERIFY(select(*page, code(k, 1)));
         page->btnPrint->click();
-        QVERIFY2(QFile::exists(pdf), qPrintable(boxes(driver).join(u'\n')));
+        QVERIFY2(QFile::exists(pdf), qPrintable(driver.boxTexts().join(u'\n')));
         const QString text = PdfText(pdf);
         for (const QString& s : {title, code(k, 1), u"不锈钢水壶"_s})
             QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));

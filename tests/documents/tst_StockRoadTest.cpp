@@ -24,6 +24,7 @@
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/GoodsRows.h"
 #include "support/Grab.h"
 #include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 namespace tst_StockRoadTest {
 
@@ -47,23 +49,6 @@ namespace C = StockCol;
 namespace {
 
 Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
-
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
-TStockCost goods(const QString& code)
-{
-    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
-    if (!q.next())
-        return {};
-    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-}
 
 // The pickers as the operator answers them: the first handler, the first
 // stock in/out type, and the goods `pick` in the goods picker.
@@ -94,8 +79,7 @@ class StockRoadTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0, sameRec_ = 0, ifCosPrice_ = 0, noOutStock_ = 0;
-    QString priceSet_, moneySet_, countSet_, defaultEmp_;
+    std::optional<KeptRunSettings> kept_;
     TfrmMain* main_ = nullptr;
 
     QWidget* openFromMenu(const QString& item, const QString& pageClass)
@@ -106,34 +90,15 @@ class StockRoadTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        saveAndSh_ = gSaveAndSh;
-        popPrint_ = gSavedPopPrint;
-        sameRec_ = gSameRec;
-        ifCosPrice_ = gIfCosPrice;
-        noOutStock_ = gNoOutStock;
-        priceSet_ = gPriceSet;
-        moneySet_ = gMoneySet;
-        countSet_ = gCountSet;
-        defaultEmp_ = gDefaultEmp;
+        kept_.emplace();
 
         app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
         // A first run's settings, the review asked after a save, the
         // stock question on.
-        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
-                                           "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=1\n");
-        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
+        QVERIFY(StartProgramIn(*app_, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                      "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
+                                      "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=1\n", true));
         gDefaultEmp.clear();
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        QVERIFY(dm->DataModuleCreate());
 
         TAdoConnection& con = dm->ADOCon;
         // 10 in stock at 5.00; none; 4 at 3.50.
@@ -151,22 +116,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
+        EndProgram();
         main_ = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
         app_.reset();
-        gSaveAndSh = saveAndSh_;
-        gSavedPopPrint = popPrint_;
-        gSameRec = sameRec_;
-        gIfCosPrice = ifCosPrice_;
-        gNoOutStock = noOutStock_;
-        gPriceSet = priceSet_;
-        gMoneySet = moneySet_;
-        gCountSet = countSet_;
-        gDefaultEmp = defaultEmp_;
+        kept_.reset();
         gDBType = DB_SQLITE;
     }
 
@@ -228,11 +181,11 @@ private Q_SLOTS:
         };
         rk->btnAdd->click();
         QVERIFY(entered);
-        QCOMPARE(boxes(driver), (QStringList{u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
+        QCOMPARE(driver.boxTexts(), (QStringList{u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                                              u"单据信息已审核入账成功。"_s}));
-        QCOMPARE(goods(u"S00001"_s), (TStockCost{M("15"), M("6")}));   // (10 × 5 + 40) / 15
-        QCOMPARE(goods(u"S00002"_s), (TStockCost{M("4"), M("2.5")}));  // none in stock: the price
-        QCOMPARE(goods(u"S00003"_s), (TStockCost{M("6"), M("3.5")}));  // (4 × 3.5 + 7) / 6
+        QCOMPARE(GoodsCost(u"S00001"_s), (TStockCost{M("15"), M("6")}));   // (10 × 5 + 40) / 15
+        QCOMPARE(GoodsCost(u"S00002"_s), (TStockCost{M("4"), M("2.5")}));  // none in stock: the price
+        QCOMPARE(GoodsCost(u"S00003"_s), (TStockCost{M("6"), M("3.5")}));  // (4 × 3.5 + 7) / 6
         QCOMPARE(rk->List()->RecordCount(), 1);
         QVERIFY(rk->List()->FieldByName(u"IsSH"_s).AsBoolean());
         QCOMPARE(rk->List()->FieldByName(u"BillMoney"_s).AsMoney(), M("57"));
@@ -270,11 +223,11 @@ private Q_SLOTS:
         };
         ck->btnAdd->click();
         QVERIFY(entered);
-        QCOMPARE(boxes(driver),
+        QCOMPARE(driver.boxTexts(),
                  (QStringList{u"商品【S00002】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s,
                               u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                               u"单据信息已审核入账成功。"_s}));
-        QCOMPARE(goods(u"S00002"_s), (TStockCost{M("-1"), M("2.5")})); // the cost stays
+        QCOMPARE(GoodsCost(u"S00002"_s), (TStockCost{M("-1"), M("2.5")})); // the cost stays
 
         // --- stocktaking from a counter's GBK comma file ---------------------
         // An unknown barcode in Chinese (GBK bytes of "无码") between two counts.
@@ -334,13 +287,13 @@ private Q_SLOTS:
         };
         pd->btnAdd->click();
         QVERIFY(entered);
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.boxTexts();
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown[0], u"提示：导入盘点机数据将会覆盖当前表格数据。"_s);
         QVERIFY2(shown[1].contains(u"无码"_s), qPrintable(shown[1]));
         QCOMPARE(shown[3], u"单据信息已审核入账成功。"_s);
-        QCOMPARE(goods(u"S00001"_s), (TStockCost{M("12"), M("6")}));
-        QCOMPARE(goods(u"S00003"_s), (TStockCost{M("6"), M("3.5")}));
+        QCOMPARE(GoodsCost(u"S00001"_s), (TStockCost{M("12"), M("6")}));
+        QCOMPARE(GoodsCost(u"S00003"_s), (TStockCost{M("6"), M("3.5")}));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM KCPD_2"_s).toInt(), 2);
 
         // Printed from its list to a PDF: title, number and a line.

@@ -17,6 +17,7 @@
 #include "documents/Unit_TradingBill.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
+#include "support/GoodsRows.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -37,32 +38,7 @@ namespace C = TradingCol;
 
 namespace {
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
-
-void addGoods(const char* code, const char* price, const char* outPrice, const char* count, const char* cos)
-{
-    dm->ADOCon.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpSn, SpDw, SpKg, SpPrice, SpOutPrice, SpCount, "
-                       "SpCosPrice) VALUES (:c, :n, '', '个', 'A4', :p, :o, :q, :k)"_s,
-                       {{u"c"_s, QString::fromLatin1(code)}, {u"n"_s, u"商品"_s + QString::fromLatin1(code)},
-                        {u"p"_s, QVariant::fromValue(M(price))}, {u"o"_s, QVariant::fromValue(M(outPrice))},
-                        {u"q"_s, QVariant::fromValue(M(count))}, {u"k"_s, QVariant::fromValue(M(cos))}});
-}
-
-TStockCost goods(const QString& code)
-{
-    QSqlQuery q = dm->ADOCon.Exec(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, code}});
-    q.next();
-    return {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
-}
 
 qlonglong rows(const QString& table)
 {
@@ -119,9 +95,9 @@ void TradingEntryTest::init()
     gSaveAndSh = 0;
     gSavedPopPrint = 0;
     gNoOutStock = 0;
-    addGoods("S00001", "10", "15", "10", "5");
-    addGoods("S00002", "2", "3", "0", "0");
-    addGoods("S00003", "4", "6", "2", "3");
+    AddGoods(dm->ADOCon, {.code = u"S00001"_s, .price = u"10"_s, .outPrice = u"15"_s, .count = u"10"_s, .cost = u"5"_s});
+    AddGoods(dm->ADOCon, {.code = u"S00002"_s, .price = u"2"_s, .outPrice = u"3"_s, .count = u"0"_s, .cost = u"0"_s});
+    AddGoods(dm->ADOCon, {.code = u"S00003"_s, .price = u"4"_s, .outPrice = u"6"_s, .count = u"2"_s, .cost = u"3"_s});
     dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) "
                        "VALUES ('K00001', '往来甲', '北京路1号', 9000)"_s); // discount 0.9
     SetCustomPicker([] { return u"K00001)往来甲"_s; });
@@ -256,7 +232,7 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
         QVERIFY(!f.btnSave->isEnabled());
         QVERIFY(f.imgYes->isVisible());
     });
-    QCOMPARE(boxes(driver),
+    QCOMPARE(driver.titledBoxes(u"|"_s),
              (QStringList{u"友情提示|"_s + noPartner,
                           u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                           u"友情提示|单据信息已审核入账成功。"_s}));
@@ -277,7 +253,7 @@ void TradingEntryTest::eachKindStoresAndReviewsItsOwn()
     QCOMPARE(Money::fromVariant(h.value(4)), Money::Parse(price).value().Mul(M("1.8")));
     QCOMPARE(h.value(5).toString(), u"北京路1号"_s);
     // The review moved the stock by the kind's sign, the cost by its rule.
-    QCOMPARE(goods(u"S00001"_s), (TStockCost{Money::Parse(stock).value(), Money::Parse(cost).value()}));
+    QCOMPARE(GoodsCost(u"S00001"_s), (TStockCost{Money::Parse(stock).value(), Money::Parse(cost).value()}));
     // The list shows the stored row.
     QCOMPARE(dm->FindRecordSet(k.listRecordSet)->RecordCount(), 1);
 
@@ -370,10 +346,10 @@ void TradingEntryTest::stockQuestionBeforeSaving()
         expected << error;
     if (stored)
         expected << u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s;
-    QCOMPARE(boxes(driver), expected);
+    QCOMPARE(driver.titledBoxes(u"|"_s), expected);
     QCOMPARE(rows(k.headerTable), qlonglong(stored));
     QCOMPARE(rows(k.lineTable), stored ? qlonglong(lines.count(u',') + 1) : 0);
-    QCOMPARE(goods(u"S00001"_s).count, M("10")); // drafts move no stock
+    QCOMPARE(GoodsCost(u"S00001"_s).count, M("10")); // drafts move no stock
 }
 
 void TradingEntryTest::secondTriggerWhileRunning_data()
@@ -426,10 +402,10 @@ void TradingEntryTest::secondTriggerWhileRunning()
         QVERIFY(f.btnAdd->isEnabled());
         QCOMPARE(f.btnSh->isEnabled(), stock == u"10"_s);
     });
-    QCOMPARE(boxes(driver), messages);
+    QCOMPARE(driver.titledBoxes(u"|"_s), messages);
     QCOMPARE(rows(k.headerTable), qlonglong(1));
     QCOMPARE(rows(k.lineTable), qlonglong(1));
-    QCOMPARE(goods(u"S00001"_s).count, Money::Parse(stock).value());
+    QCOMPARE(GoodsCost(u"S00001"_s).count, Money::Parse(stock).value());
 }
 
 JXC_TEST(TradingEntryTest)

@@ -14,6 +14,7 @@
 #include "documents/Unit_CKJH.h"
 #include "documents/Unit_CKTH.h"
 #include "documents/Unit_SXCH.h"
+#include "documents/Unit_SXTH.h"
 #include "framework/MainMenu.h"
 #include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
@@ -41,21 +42,6 @@ using namespace Qt::StringLiterals;
 using namespace testing_support;
 
 namespace {
-
-QDateTime thisMonth(int day, int hour = 0)
-{
-    const QDate t = QDate::currentDate();
-    return QDateTime(QDate(t.year(), t.month(), day), QTime(hour, 0));
-}
-
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.message;
-    return out;
-}
 
 std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 {
@@ -88,12 +74,12 @@ class TradingListsTest : public QObject {
                 con().Execute(u"DELETE FROM "_s + QLatin1String(t));
         }
         con().Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', 'A', 100000, 120000)"_s);
-        addBill(k, code(k, 1), thisMonth(1), false, QString(), u"K00001"_s, u"北方公司"_s);
-        addBill(k, code(k, 2), thisMonth(2, 9), true, u"FP9"_s, u"K00002"_s, u"南方贸易"_s);
+        addBill(k, code(k, 1), ThisMonth(1), false, QString(), u"K00001"_s, u"北方公司"_s);
+        addBill(k, code(k, 2), ThisMonth(2, 9), true, u"FP9"_s, u"K00002"_s, u"南方贸易"_s);
         const QDate t = QDate::currentDate();
         addBill(k, code(k, 3), QDateTime(QDate(t.year(), t.month(), t.daysInMonth()), QTime(23, 59, 59)), false,
                 QString(), u"K00001"_s, u"北方%"_s);
-        addBill(k, code(k, 0), thisMonth(1).addDays(-1), false, QString(), u"K00001"_s, u"北方公司"_s);
+        addBill(k, code(k, 0), ThisMonth(1).addDays(-1), false, QString(), u"K00001"_s, u"北方公司"_s);
         // Lines of 3 at 30.00 and of 1 at 12.00.
         con().Execute(u"INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, JK, JKPrice, SpMoney) VALUES "
                       "(:c, 1, 'A', 'A', 30000, 100000, 10000, 100000, 300000), "
@@ -233,6 +219,55 @@ private Q_SLOTS:
         QVERIFY(factory);
         std::unique_ptr<QWidget> opened(factory());
         QCOMPARE(opened->objectName(), name);
+    }
+
+    // Every column of the four trading lists in the order a page without a
+    // stored layout shows them, hidden ones ("-") included, with its title;
+    // each kind keeps its own few neighbours the other way round.
+    void columnsInDesignOrder_data()
+    {
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("columns");
+        const QString head = u"BillCode=单据编号 dDate=业务日期 "_s;
+        const QString units = u" -UnitAddr=联系地址 -UnitPhone=联系电话 -UnitMan=联系人 DBillCode=订单号码 "
+                              "BillMoney=单据金额 "_s;
+        const QString dates = u" OperMan=操作员 InputDate=录入时间 LastDate=最后修改时间 "_s;
+        const QString tail = u" SHMan=审核人 MoneyType=结算方式 BillQty=单据数量 "_s;
+        QTest::newRow("CKJH") << u"TfrmCKJH"_s
+                              << head + u"JhMan=经办人 UnitCode=供应商编码 TheUnit=供应商名称"_s + units +
+                                     u"GetedMoney=已付金额 -NoPay=未付金额 JhNote=摘要说明 IsSH=审核状态 -IsOver=IsOver "
+                                     "-IsPrint=IsPrint"_s + dates + u"FpCode=发票号码 IsFp=开票状态"_s + tail +
+                                     u"GetPay=本单应付 NotGetMoney=优惠金额"_s;
+        QTest::newRow("CKTH") << u"TfrmCKTH"_s
+                              << head + u"ThMan=经办人 UnitCode=供应商编码 TheUnit=供应商名称"_s + units +
+                                     u"GetedMoney=已收金额 -NoPay=未收金额 ThNote=摘要说明 IsSH=审核状态 -IsOver=IsOver "
+                                     "-IsPrint=IsPrint"_s + dates + u"IsFp=开票状态 FpCode=发票号码"_s + tail +
+                                     u"NotGetMoney=优惠金额 GetPay=本单应退"_s;
+        QTest::newRow("SXCH") << u"TfrmSXCH"_s
+                              << head + u"SXMan=经办人 UnitCode=客户编码 TheUnit=客户名称"_s + units +
+                                     u"GetedMoney=已收金额 -NoPay=未收金额 SxNote=摘要说明 -IsOver=IsOver IsSH=审核状态 "
+                                     "-IsPrint=IsPrint"_s + dates + u"IsFp=开票状态 FpCode=发票号码"_s + tail +
+                                     u"NotGetMoney=优惠金额 GetPay=本单应收"_s;
+        QTest::newRow("SXTH") << u"TfrmSXTH"_s
+                              << head + u"SXMan=经办人 UnitCode=客户编码 TheUnit=客户名称"_s + units +
+                                     u"GetedMoney=已退金额 -NoPay=未退金额 SxNote=摘要说明 IsSH=审核状态 -IsOver=IsOver "
+                                     "-IsPrint=IsPrint"_s + dates + u"IsFp=开票状态 FpCode=发票号码"_s + tail +
+                                     u"GetPay=本单应退 NotGetMoney=优惠金额"_s;
+    }
+    void columnsInDesignOrder()
+    {
+        QFETCH(QString, pageClass);
+        QFETCH(QString, columns);
+        const TPageFactory factory = FindPage(pageClass);
+        QVERIFY(factory);
+        std::unique_ptr<TfrmDocumentList> page(qobject_cast<TfrmDocumentList*>(factory()));
+        QVERIFY(page);
+        const DataGrid* g = page->DBGridMain;
+        QStringList shown;
+        for (int pos = 0; pos < g->ColumnCount(); ++pos)
+            shown << (g->ColumnVisible(pos) ? QString() : u"-"_s) + g->ColumnFieldName(pos) + u'=' +
+                         g->ColumnTitle(pos);
+        QCOMPARE(shown, columns.split(u' '));
     }
 
     // A whole number in the grid's font fits the number column: as
@@ -444,14 +479,14 @@ private Q_SLOTS:
         const QString c1 = code(k, 1);
         QVERIFY(select(p, c1));
         p.btnSh->click();
-        QCOMPARE(boxes(driver).last(), u"单据审核成功。"_s);
+        QCOMPARE(driver.boxTexts().last(), u"单据审核成功。"_s);
         QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), true);
         QCOMPARE(p.List()->FieldByName(u"SHMan"_s).AsString(), u"admin"_s);
         QCOMPARE(stock(), reviewedStock);
         QCOMPARE(cost(), reviewedCost);
 
         p.btnSh->click();
-        QCOMPARE(boxes(driver).last(), alreadyText);
+        QCOMPARE(driver.boxTexts().last(), alreadyText);
         QCOMPARE(stock(), reviewedStock);
 
         // The other money kind's line does not count; the kind's own does.
@@ -459,13 +494,13 @@ private Q_SLOTS:
         for (const QString& t : {settleTable, other})
             con().Execute(u"INSERT INTO %1 (BillCode, SH, BusBillCode) VALUES ('M.1', 1, :c)"_s.arg(t), {{u"c"_s, c1}});
         p.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), settledText);
+        QCOMPARE(driver.boxTexts().last(), settledText);
         QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), true);
         QCOMPARE(stock(), reviewedStock);
 
         con().Execute(u"DELETE FROM %1"_s.arg(settleTable));
         p.btnNoSh->click();
-        QCOMPARE(boxes(driver).last(), u"单据去审成功。"_s);
+        QCOMPARE(driver.boxTexts().last(), u"单据去审成功。"_s);
         QCOMPARE(p.List()->FieldByName(u"IsSH"_s).AsBoolean(), false);
         QCOMPARE(stock(), u"10"_s);
         QCOMPARE(cost(), u"12"_s);
@@ -494,11 +529,11 @@ private Q_SLOTS:
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 2)));
         page->btnDel->click();
-        QCOMPARE(boxes(driver).last(), reviewedText);
+        QCOMPARE(driver.boxTexts().last(), reviewedText);
         QVERIFY(select(*page, code(k, 1)));
         driver.answers = {false};
         page->btnDel->click();
-        QCOMPARE(boxes(driver).last(), question);
+        QCOMPARE(driver.boxTexts().last(), question);
         QCOMPARE(stored(u"SELECT COUNT(*) FROM %1"_s.arg(k.lineTable)), u"2"_s);
         page->btnDel->click();
         QCOMPARE(codes(*page->List()), (QStringList{code(k, 2), code(k, 3)}));
@@ -531,7 +566,7 @@ private Q_SLOTS:
         for (QToolButton* b : {page->btnMod, page->btnView, page->btnDel, page->btnPrint, page->btnSh, page->btnNoSh})
             b->click();
         page->N19->trigger();
-        QCOMPARE(boxes(driver), texts);
+        QCOMPARE(driver.boxTexts(), texts);
     }
 
     // "打印" opens the report output dialog on the current document with the
@@ -573,7 +608,7 @@ private Q_SLOTS:
         };
         QVERIFY(select(*page, code(k, 1)));
         page->btnPrint->click();
-        QCOMPARE(boxes(driver), QStringList{});
+        QCOMPARE(driver.boxTexts(), QStringList{});
         QCOMPARE(shown, layouts);
         QCOMPARE(selected, layouts.first());
         QCOMPARE(file, templateFile);
@@ -613,7 +648,7 @@ private Q_SLOTS:
         page->btnView->click();
         page->btnMod->click();
         QCOMPARE(forms, expectedForms);
-        QCOMPARE(boxes(driver), QStringList{u"已审核的单据不能修改，请去审后再修改。"_s});
+        QCOMPARE(driver.boxTexts(), QStringList{u"已审核的单据不能修改，请去审后再修改。"_s});
     }
 };
 

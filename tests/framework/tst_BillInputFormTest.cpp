@@ -27,16 +27,6 @@ namespace C = TradingCol;
 
 namespace {
 
-// "title|message" of every message box shown.
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 class TTestBill : public TfrmBaseBillInput {
 public:
     TTestBill() : TfrmBaseBillInput(TBillKind::CKJH)
@@ -187,7 +177,7 @@ void BillInputFormTest::saveFlow()
     f.btnSh->setEnabled(mayReview); // as the rights leave it
     f.btnSaveClick();
 
-    QCOMPARE(boxes(driver), expected);
+    QCOMPARE(driver.titledBoxes(u"|"_s), expected);
     QCOMPARE(f.reviews, reviews);
     QCOMPARE(f.prints, prints);
     QCOMPARE(f.btnSave->isEnabled(), !storeOk);
@@ -213,7 +203,7 @@ void BillInputFormTest::reviewButtonBeforeSave()
     TTestBill f;
     f.EditRecord(u"JH.20260101-00001"_s);
     f.btnShClick();
-    QCOMPARE(boxes(driver), QStringList{u"系统警告|单据未保存或已审核，不能执行此操作。"_s});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统警告|单据未保存或已审核，不能执行此操作。"_s});
     QCOMPARE(f.reviews, 0);
 }
 
@@ -294,7 +284,7 @@ void BillInputFormTest::barcodeLines()
     QVERIFY(g->Cells(C::Code, 3).isEmpty());
 
     f.FillSpToGrid_SN(u"000"_s, u"JH"_s);
-    QCOMPARE(boxes(driver),
+    QCOMPARE(driver.titledBoxes(u"|"_s),
              QStringList{u"系统警告|找不到该商品条码，请确认商品资料管理中是否已录入该条形码。"_s});
     QVERIFY(!dm->dsQrySelectSp.Active());
 }
@@ -322,7 +312,7 @@ void BillInputFormTest::pickedGoodsWarnings()
     g->SetCells(C::Code, 2, u"X"_s);
     pick.rows = {1, 0, 2};
     f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
-    QCOMPARE(boxes(driver), (QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00003"_s,
+    QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00003"_s,
                                          u"系统警告|当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s}));
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
     QCOMPARE(g->Cells(C::Code, 3), u"S00001"_s);
@@ -334,11 +324,11 @@ void BillInputFormTest::pickedGoodsWarnings()
     g->SetCell(C::Code, 1);
     pick.rows = {1, 2};
     f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
-    QCOMPARE(boxes(driver), QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00002"_s});
+    QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00002"_s});
     QVERIFY(g->Cells(C::Code, 2).isEmpty());
     pick.rows = {1};
     f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
-    QCOMPARE(boxes(driver).size(), 1);
+    QCOMPARE(driver.titledBoxes(u"|"_s).size(), 1);
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
     QVERIFY(g->Cells(C::Code, 2).isEmpty());
     dm->dsQrySelectSp.Close();

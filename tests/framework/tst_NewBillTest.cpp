@@ -119,15 +119,6 @@ QString stateOf(const TfrmBaseBillInput& f)
         .join(u'|');
 }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 } // namespace
 
 class NewBillTest : public QObject {
@@ -238,7 +229,7 @@ private Q_SLOTS:
 
             reason = breakConnection();
             f->btnAdd->click();
-            failed = boxes(driver);
+            failed = driver.titledBoxes(u"|"_s);
             afterFailure = stateOf(*f);
             f->btnSave->click();
             mend();
@@ -246,7 +237,7 @@ private Q_SLOTS:
 
             driver.shown.clear();
             f->btnAdd->click();
-            next = boxes(driver);
+            next = driver.titledBoxes(u"|"_s);
             started = stateOf(*f);
             f->close();
             return int(QDialog::Accepted);
@@ -283,7 +274,7 @@ private Q_SLOTS:
         const QString reason = breakConnection();
         page->AddRecord();
         mend();
-        QCOMPARE(boxes(driver), QStringList{u"错误提示|新建单据失败。原因：生成单据出错。"_s + reason});
+        QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"错误提示|新建单据失败。原因：生成单据出错。"_s + reason});
         QVERIFY2(opened.isEmpty(), qPrintable(opened.join(u',')));
 
         // Once the connection is back, the form opens with its number.
@@ -295,7 +286,7 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         };
         page->AddRecord();
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
         QVERIFY2(!number.isEmpty(), "the new document's number");
     }
 };

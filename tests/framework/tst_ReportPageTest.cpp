@@ -126,15 +126,6 @@ void AddDoc(const QString& table, const QString& code, const QString& unit, cons
          {u"q"_s, Money::Parse(qty).value().toVariant()}, {u"a"_s, Money::Parse(amount).value().toVariant()}});
 }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u'|' + b.message;
-    return out;
-}
-
 QStringList column(TRecordSet& rs, const QString& field)
 {
     QStringList out;
@@ -204,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(g.FooterText(g.ColumnPosition(u"SpQty"_s)), QString());
         for (const char* name : {"cbbUnit", "cbbSpName", "cbbClass", "cbbMan"})
             QVERIFY(!child<QComboBox>(page, QString::fromLatin1(name))->isEnabled());
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
         page.resize(1000, 600);
         GrabIfAsked(page, u"report_page.png"_s);
     }
@@ -270,7 +261,7 @@ private Q_SLOTS:
         cbbMan->setFocus();
         QTest::keyClicks(cbbMan, u"Wang"_s);
         QCOMPARE(cbbMan->currentText(), u"Wang"_s);
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
     }
 
     // Each review radio click refreshes once, with its state.
@@ -351,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(column(page.Rows(), u"UnitCode"_s), (QStringList{u"K001"_s, u"K002"_s}));
         QCOMPARE(g.FooterText(g.ColumnPosition(u"Amount"_s)), u"390.50"_s);
         QCOMPARE(g.ColumnPosition(u"Qty"_s), -1);
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
     }
 
     // Kinds read their own sources at the next refresh; a quick range sets
@@ -419,7 +410,7 @@ private Q_SLOTS:
         g.SetColumnWidth(pos, 99);
         page.btnRefresh->click();
         QCOMPARE(g.ColumnWidth(g.ColumnPosition(u"SpName"_s)), afterRefresh);
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
     }
 
     // A failure names the page's lead in the box the descriptor chooses
@@ -449,7 +440,7 @@ private Q_SLOTS:
         d.failureAsError = asError;
         ModalDriver driver;
         TfrmReportPage page(d);
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.titledBoxes(u"|"_s);
         QCOMPARE(shown.size(), 1);
         const QString title = asError ? u"错误提示"_s : u"系统警告"_s;
         QVERIFY2(shown[0].startsWith(title + u"|生成测试报表出错："_s), qPrintable(shown[0]));
@@ -459,8 +450,8 @@ private Q_SLOTS:
         if (afterFirstRow)
             QVERIFY(FailMmulAtCall(dm->ADOCon, 2));
         page.btnRefresh->click();
-        QCOMPARE(boxes(driver).size(), 1);
-        QVERIFY(boxes(driver)[0].startsWith(title + u'|'));
+        QCOMPARE(driver.titledBoxes(u"|"_s).size(), 1);
+        QVERIFY(driver.titledBoxes(u"|"_s)[0].startsWith(title + u'|'));
         QVERIFY(!page.Rows().Active());
     }
 
@@ -494,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(page.Rows().Active() && page.Rows().IsEmpty());
         page.btnPrint->click();
         QCOMPARE(runs, 2);
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
     }
 
     // "查看" hands the trimmed number of the current row.
@@ -559,7 +550,7 @@ private Q_SLOTS:
         QFile::remove(pdf);
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         page.btnPrint->click();
-        QVERIFY2(QFile::exists(pdf), qPrintable(boxes(driver).join(u'\n')));
+        QVERIFY2(QFile::exists(pdf), qPrintable(driver.titledBoxes(u"|"_s).join(u'\n')));
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains(u"商品编码"_s) && text.contains(u"数量"_s), qPrintable(text));
         QVERIFY(!text.contains(u"客户编码"_s));

@@ -37,15 +37,6 @@ using namespace testing_support;
 
 namespace {
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 QString money(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)).ToString(); }
 
 } // namespace
@@ -152,7 +143,7 @@ private Q_SLOTS:
             QVERIFY(f.btnSave->isEnabled());
             QVERIFY(!f.IfSave());
         });
-        QCOMPARE(boxes(d), QStringList{warning});
+        QCOMPARE(d.boxTexts(), QStringList{warning});
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM YSYFMoney"_s).toInt(), 0);
     }
 
@@ -187,7 +178,7 @@ private Q_SLOTS:
             QVERIFY(f.edtMoney->text().isEmpty());
             QCOMPARE(f.edtCode->text(), code.left(code.size() - 1) + u"2"_s);
         });
-        QCOMPARE(boxes(d), (QStringList{u"单据未保存，不能执行审核过程。"_s,
+        QCOMPARE(d.boxTexts(), (QStringList{u"单据未保存，不能执行审核过程。"_s,
                                         u"已成功保存为草稿单据，需【审核】后单据才能生效入账。"_s,
                                         u"单据审核成功,本单已生效！"_s}));
         QCOMPARE(money(u"SELECT YsMoney FROM ZlCustom WHERE CusCode = 'C1'"_s), u"50"_s);
@@ -211,7 +202,7 @@ private Q_SLOTS:
             QTest::mouseClick(f.btnSH, Qt::LeftButton);
             QVERIFY(f.btnSH->isEnabled());
         });
-        QCOMPARE(boxes(d), (QStringList{u"本单据尚未保存，不能执行审核操作。"_s, u"单据（审核）失败！"_s}));
+        QCOMPARE(d.boxTexts(), (QStringList{u"本单据尚未保存，不能执行审核操作。"_s, u"单据（审核）失败！"_s}));
         QCOMPARE(money(u"SELECT YsMoney FROM ZlCustom WHERE CusCode = 'C1'"_s), u"0"_s);
         QCOMPARE(money(u"SELECT BankMoney FROM ZlBank"_s), u"0"_s);
     }
@@ -280,7 +271,7 @@ private Q_SLOTS:
         page.DelRecord();
         page.EditRecord();
         page.ConfirRecord();
-        QCOMPARE(boxes(d), (QStringList{u"本单据已审核不能删除，请作去审处理后再删除。"_s,
+        QCOMPARE(d.boxTexts(), (QStringList{u"本单据已审核不能删除，请作去审处理后再删除。"_s,
                                         u"本单据已审核，修改失败，请作去审处理后再修改。"_s,
                                         u"此单据已经处于审核状态，不需执行此操作。"_s}));
 
@@ -289,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(page.DBGrid->RecordSet()->Locate(u"BillCode"_s, u"R.2"_s));
         exec(u"UPDATE YSYFMoney SET ISSH = 1 WHERE BillCode = 'R.2'"_s);
         page.DelRecord();
-        QCOMPARE(boxes(d), (QStringList{u"是否真的要删除当前选中的预收款信息。"_s,
+        QCOMPARE(d.boxTexts(), (QStringList{u"是否真的要删除当前选中的预收款信息。"_s,
                                         u"本单据已审核不能删除，请作去审处理后再删除。"_s}));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM YSYFMoney"_s).toInt(), 2);
         QVERIFY(page.DBGrid->RecordSet()->FieldByName(u"ISSH"_s).AsBoolean());
@@ -300,7 +291,7 @@ private Q_SLOTS:
         page.RefreshRecord(QString());
         QVERIFY(page.DBGrid->RecordSet()->Locate(u"BillCode"_s, u"R.2"_s));
         page.DelRecord();
-        QCOMPARE(boxes(d), (QStringList{u"是否真的要删除当前选中的预收款信息。"_s, u"删除成功。"_s}));
+        QCOMPARE(d.boxTexts(), (QStringList{u"是否真的要删除当前选中的预收款信息。"_s, u"删除成功。"_s}));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM YSYFMoney"_s).toInt(), 1);
     }
 
@@ -318,14 +309,14 @@ private Q_SLOTS:
         page.CancelRecord();
         QCOMPARE(money(u"SELECT YfMoney FROM ZlCustom"_s), u"0"_s);
         QCOMPARE(money(u"SELECT BankMoney FROM ZlBank"_s), u"0"_s);
-        QCOMPARE(boxes(d), (QStringList{u"此单据已经处于未审核状态，不需执行此操作。"_s, u"单据审核成功。"_s,
+        QCOMPARE(d.boxTexts(), (QStringList{u"此单据已经处于未审核状态，不需执行此操作。"_s, u"单据审核成功。"_s,
                                         u"单据去审核成功。"_s}));
         exec(u"DELETE FROM YSYFMoney"_s);
         page.RefreshRecord(QString());
         d.shown.clear();
         page.ConfirRecord();
         page.DelRecord();
-        QCOMPARE(boxes(d), (QStringList{u"没有预付款单据。"_s, u"当前没有预付款信息。"_s}));
+        QCOMPARE(d.boxTexts(), (QStringList{u"没有预付款单据。"_s, u"当前没有预付款信息。"_s}));
     }
     // Edit from the list loads the stored draft and saves it changed, the
     // form staying open; the view shows a document read-only, and nothing
@@ -358,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{u"修改记录|R.1|20|C1)甲公司|"_s + acc + u"|save"_s,
                                     u"查看记录|R.1|25.5|C1)甲公司|"_s + acc + u"|nosave"_s,
                                     u"查看记录||||"_s + u"|nosave"_s}));
-        QCOMPARE(boxes(d), QStringList{u"已成功保存为草稿单据，需【审核】后单据才能生效入账。"_s});
+        QCOMPARE(d.boxTexts(), QStringList{u"已成功保存为草稿单据，需【审核】后单据才能生效入账。"_s});
         QCOMPARE(money(u"SELECT yyMoney FROM YSYFMoney"_s), u"25.5"_s);
         QCOMPARE(page.DBGrid->RecordSet()->FieldByName(u"yyMoney"_s).AsMoney().ToString(), u"25.5"_s);
     }

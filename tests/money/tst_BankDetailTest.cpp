@@ -32,15 +32,6 @@ namespace {
 
 Money M(const QString& text) { return Money::Parse(text).value(); }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u": "_s + b.message;
-    return out;
-}
-
 } // namespace
 
 class BankDetailTest : public QObject {
@@ -147,7 +138,7 @@ private Q_SLOTS:
         page.cbbBank->setCurrentIndex(page.cbbBank->findText(u"%1)银行A)A"_s.arg(a_)));
         page.btnSearch->click();
         QCOMPARE(rows(page), (QStringList{u"SR.1|日常收入|房租收入|100"_s, u"ZC.1|日常支出||-7"_s}));
-        QCOMPARE(boxes(driver), QStringList());
+        QCOMPARE(driver.titledBoxes(u": "_s), QStringList());
     }
 
     void failedQueryShowsError()
@@ -157,7 +148,7 @@ private Q_SLOTS:
         con().Execute(u"ALTER TABLE SXSK RENAME TO SXSKAway"_s);
         page.btnRefresh->click();
         con().Execute(u"ALTER TABLE SXSKAway RENAME TO SXSK"_s);
-        const QStringList shownBoxes = boxes(driver);
+        const QStringList shownBoxes = driver.titledBoxes(u": "_s);
         QCOMPARE(shownBoxes.size(), 1);
         QVERIFY2(shownBoxes[0].contains(u"生成银行帐户收支明细时发生错误,请重试："_s), qPrintable(shownBoxes[0]));
         QCOMPARE(rows(page), QStringList());

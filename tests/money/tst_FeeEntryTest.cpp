@@ -39,15 +39,6 @@ namespace {
 
 Money M(const QString& t) { return Money::Parse(t).value(); }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 Money bank(const QString& code)
 {
     return Money::fromVariant(
@@ -249,7 +240,7 @@ private Q_SLOTS:
             QVERIFY(!f.btnSh->isEnabled() && !f.btnSave->isEnabled() && !f.strGrid->isEnabled());
             QVERIFY(f.btnAdd->isEnabled());
         });
-        QCOMPARE(boxes(driver), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
+        QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                                              u"友情提示|单据信息已审核入账成功。"_s}));
         QSqlQuery h = dm->ADOCon.Exec(
             u"SELECT BillMoney, IsSH, SHMan, BankName, %2, %3 FROM %1 WHERE BillCode=:c"_s.arg(
@@ -296,7 +287,7 @@ private Q_SLOTS:
             f.btnShClick();
             QVERIFY(f.imgYes->isVisible());
         });
-        QCOMPARE(boxes(driver).last(), u"友情提示|审核成功，本单据已生效！"_s);
+        QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"友情提示|审核成功，本单据已生效！"_s);
         QCOMPARE(bank(u"B1"_s), M(account));
         QCOMPARE(bank(u"B2"_s), M(u"100"_s));
     }
@@ -333,7 +324,7 @@ private Q_SLOTS:
             f.btnShClick();
             QVERIFY(f.imgNo->isVisible() && f.imgYes->isHidden());
         });
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.titledBoxes(u"|"_s);
         QCOMPARE(shown.mid(shown.size() - 2), (QStringList{message, u"错误提示|审核失败，请关闭窗口重试。"_s}));
         QCOMPARE(bank(u"B2"_s), M(u"100"_s));
         QVERIFY(!dm->ADOCon.InTransaction());
@@ -386,12 +377,12 @@ private Q_SLOTS:
             f.strGrid->SetCell(C::Fee, 2);
             f.mmAddSp->trigger();
             QCOMPARE(f.strGrid->Cells(C::Fee, 2), u"水电费"_s);
-            QCOMPARE(boxes(driver).last(), u"系统警告|表格中已存在相同的行信息，请重新选择。"_s);
+            QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"系统警告|表格中已存在相同的行信息，请重新选择。"_s);
 
             // Line 2 deleted: the others keep their labels, the total follows.
             f.strGrid->SetCell(C::Fee, 2);
             f.mmDel->trigger();
-            QCOMPARE(boxes(driver).last(), u"系统询问|是否真的要删除选中的信息行？删除后不能恢复。"_s);
+            QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"系统询问|是否真的要删除选中的信息行？删除后不能恢复。"_s);
             QCOMPARE(QStringList({f.strGrid->Cells(C::SH, 1), f.strGrid->Cells(C::SH, 2), f.strGrid->Cells(C::SH, 3)}),
                      QStringList({u"1"_s, u"3"_s, u"4"_s}));
             QCOMPARE(f.edtMoney->text(), u"12.00"_s);
@@ -408,11 +399,11 @@ private Q_SLOTS:
 
             // No handler yet: the save stops at its check.
             f.btnSaveClick();
-            QCOMPARE(boxes(driver).last(), u"系统警告|请选择经手人。"_s);
+            QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"系统警告|请选择经手人。"_s);
             QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SRDJ"_s).toLongLong(), qlonglong(0));
             // Printing before the document is stored.
             f.btnPrintClick();
-            QCOMPARE(boxes(driver).last(), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
+            QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
         });
     }
 
@@ -468,7 +459,7 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         };
         CreateMoneyBillForm(k.id)->AddRecord();
-        QCOMPARE(boxes(driver).value(0), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
+        QCOMPARE(driver.titledBoxes(u"|"_s).value(0), u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s);
         QVERIFY(dialogs.contains(u"frmReport"_s));
         const QString text = PdfText(pdf);
         for (const QString& s : {code, u"房租"_s, u"水电费"_s, u"行备注"_s, amountTitle, u"12.50"_s})

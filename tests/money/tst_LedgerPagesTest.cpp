@@ -40,15 +40,6 @@ using namespace ledger_fixture;
 
 namespace {
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.message;
-    return out;
-}
-
 QString footerOf(const DataGrid& g, const QString& field) { return g.FooterText(g.ColumnPosition(field)); }
 
 void march(TfrmBaseQueryLeftManager& page)
@@ -91,7 +82,7 @@ class LedgerPagesTest : public QObject {
         };
         page.btnPrint->click();
         if (shown)
-            *shown = boxes(driver);
+            *shown = driver.boxTexts();
         return QFile::exists(pdf) ? PdfText(pdf) : QString();
     }
 
@@ -234,7 +225,7 @@ private Q_SLOTS:
         TfrmYsGetCount page;
         ModalDriver driver;
         page.btnView->click();
-        QCOMPARE(boxes(driver), QStringList{u"没有数据可查看。"_s});
+        QCOMPARE(driver.boxTexts(), QStringList{u"没有数据可查看。"_s});
         march(page);
         QVERIFY(dm->dsQryCountNotGet.Locate(u"单据编号"_s, code));
         if (deleted)
@@ -248,7 +239,7 @@ private Q_SLOTS:
         };
         page.btnView->click();
         QCOMPARE(shown, opened);
-        QCOMPARE(boxes(driver), QStringList{});
+        QCOMPARE(driver.boxTexts(), QStringList{});
     }
 
     // A failed refresh: the page's text and the database's message in the
@@ -279,7 +270,7 @@ private Q_SLOTS:
         dm->ADOCon.Execute(u"DROP TABLE ZlInitMoney"_s);
         ModalDriver driver;
         p->btnCount->click();
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.boxTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(text) && shown.first().size() > text.size(), qPrintable(shown.first()));
         QVERIFY(!TBusyBox::Current());

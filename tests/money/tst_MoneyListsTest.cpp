@@ -48,22 +48,6 @@ namespace {
 
 Money M(const QString& text) { return Money::Parse(text).value(); }
 
-QDateTime thisMonth(int day, int hour = 0)
-{
-    const QDate t = QDate::currentDate();
-    return QDateTime(QDate(t.year(), t.month(), day), QTime(hour, 0));
-}
-
-// The message boxes shown, each as "title: text".
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u": "_s + b.message;
-    return out;
-}
-
 std::unique_ptr<TfrmDocumentList> makePage(TMoneyKindId kind)
 {
     switch (kind) {
@@ -146,12 +130,12 @@ class MoneyListsTest : public QObject {
                   {u"g"_s, M(u"50"_s).toVariant()}});
 
         const QDate t = QDate::currentDate();
-        addBill(k, code(k, 1), thisMonth(1), false, u"张三"_s, u"K1"_s, u"1.5"_s);
-        addBill(k, code(k, 2), thisMonth(2, 9), true, u"李四"_s, u"K2"_s, u"2.25"_s);
+        addBill(k, code(k, 1), ThisMonth(1), false, u"张三"_s, u"K1"_s, u"1.5"_s);
+        addBill(k, code(k, 2), ThisMonth(2, 9), true, u"李四"_s, u"K2"_s, u"2.25"_s);
         addBill(k, code(k, 3), QDateTime(QDate(t.year(), t.month(), t.daysInMonth()), QTime(23, 59, 59)), false,
                 u"张%"_s, u"K1"_s, u"3.0001"_s);
-        addBill(k, code(k, 0), thisMonth(1).addSecs(-1), false, u"张三"_s, u"K1"_s, u"7"_s);
-        addBill(k, code(k, 9), thisMonth(1).addMonths(1), false, u"张三"_s, u"K1"_s, u"9"_s);
+        addBill(k, code(k, 0), ThisMonth(1).addSecs(-1), false, u"张三"_s, u"K1"_s, u"7"_s);
+        addBill(k, code(k, 9), ThisMonth(1).addMonths(1), false, u"张三"_s, u"K1"_s, u"9"_s);
     }
 
     void addBill(const TMoneyKind& k, const QString& billCode, const QDateTime& when, bool reviewed,
@@ -440,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(page->DBGridDetail->RecordSet()->Active(), !k.settles);
         for (QToolButton* b : {page->btnMod, page->btnView, page->btnDel, page->btnPrint, page->btnSh, page->btnNoSh})
             b->click();
-        QCOMPARE(boxes(driver), expected);
+        QCOMPARE(driver.titledBoxes(u": "_s), expected);
     }
 
     // The documents a receipt or payment settles, ordered by 序号: a return
@@ -565,7 +549,7 @@ private Q_SLOTS:
         QVERIFY(select(*page, code(k, 2)));
         page->btnMod->click();
         page->btnDel->click();
-        QCOMPARE(boxes(driver), (QStringList{u"系统警告: "_s + editReviewed, u"系统警告: "_s + deleteReviewed}));
+        QCOMPARE(driver.titledBoxes(u": "_s), (QStringList{u"系统警告: "_s + editReviewed, u"系统警告: "_s + deleteReviewed}));
 
         {
             TAdoConnection other;
@@ -578,7 +562,7 @@ private Q_SLOTS:
         QVERIFY(!page->List()->FieldByName(u"IsSH"_s).AsBoolean());
         driver.shown.clear();
         page->btnDel->click();
-        QCOMPARE(boxes(driver), (QStringList{u"系统询问: "_s + question, u"系统警告: "_s + deleteReviewed}));
+        QCOMPARE(driver.titledBoxes(u": "_s), (QStringList{u"系统询问: "_s + question, u"系统警告: "_s + deleteReviewed}));
         QVERIFY(page->List()->FieldByName(u"IsSH"_s).AsBoolean());
         QCOMPARE(headerCount(k, code(k, 3)), 1);
         QCOMPARE(lineCount(k, code(k, 3)), 1);
@@ -625,7 +609,7 @@ private Q_SLOTS:
         ModalDriver driver;
         QVERIFY(select(*page, code(k, 1)));
         page->btnDel->click();
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.titledBoxes(u": "_s);
         QCOMPARE(shown.size(), 2);
         const QString prefix = k.id == mkReceipt ? u"删除失败。错误信息："_s : u"单据删除失败。错误信息："_s;
         QVERIFY2(shown.at(1).startsWith(u"错误提示: "_s + prefix) && shown.at(1).contains(u"lines kept"_s),
@@ -673,7 +657,7 @@ private Q_SLOTS:
             return detail.FieldByName(k.id == mkReceipt ? u"已收金额"_s : u"已付金额"_s).AsMoney().ToString();
         };
         page->btnSh->click();
-        QCOMPARE(boxes(driver), QStringList{u"友情提示: "_s + reviewOk});
+        QCOMPARE(driver.titledBoxes(u": "_s), QStringList{u"友情提示: "_s + reviewOk});
         QCOMPARE(bank(), M(u"1.5"_s).ToString());
         if (k.settles) {
             QCOMPARE(settledSale(), M(u"201.5"_s).ToString());
@@ -686,13 +670,13 @@ private Q_SLOTS:
 
         driver.shown.clear();
         page->btnSh->click();
-        QCOMPARE(boxes(driver), QStringList{u"系统警告: "_s + k.alreadyReviewedText});
+        QCOMPARE(driver.titledBoxes(u": "_s), QStringList{u"系统警告: "_s + k.alreadyReviewedText});
         QCOMPARE(bank(), M(u"1.5"_s).ToString());
 
         driver.shown.clear();
         CurUserName = u"赵六"_s;
         page->btnNoSh->click();
-        QCOMPARE(boxes(driver), QStringList{u"友情提示: "_s + unReviewOk});
+        QCOMPARE(driver.titledBoxes(u": "_s), QStringList{u"友情提示: "_s + unReviewOk});
         QCOMPARE(bank(), M(u"0"_s).ToString());
         if (k.settles) {
             QCOMPARE(settledSale(), M(u"200"_s).ToString());
@@ -773,7 +757,7 @@ private Q_SLOTS:
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         QVERIFY(select(*page, code(k, 1)));
         page->btnPrint->click();
-        QVERIFY2(QFile::exists(pdf), qPrintable(boxes(driver).join(u'\n')));
+        QVERIFY2(QFile::exists(pdf), qPrintable(driver.titledBoxes(u": "_s).join(u'\n')));
         const QString text = PdfText(pdf);
         for (const QString& s : {title, code(k, 1), line})
             QVERIFY2(text.contains(s), qPrintable(s + u" in "_s + text));

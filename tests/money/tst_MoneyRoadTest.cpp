@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 namespace tst_MoneyRoadTest {
 
@@ -57,15 +58,6 @@ namespace C = SettleCol;
 namespace {
 
 Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
-
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
 
 Money stored(const QString& sql, const QString& code)
 {
@@ -78,8 +70,7 @@ class MoneyRoadTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0;
-    QString moneySet_, defaultEmp_;
+    std::optional<KeptRunSettings> kept_;
     TfrmMain* main_ = nullptr;
 
     QWidget* openFromMenu(const QString& item, const QString& pageClass)
@@ -104,28 +95,14 @@ class MoneyRoadTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        saveAndSh_ = gSaveAndSh;
-        popPrint_ = gSavedPopPrint;
-        moneySet_ = gMoneySet;
-        defaultEmp_ = gDefaultEmp;
+        kept_.emplace();
 
         app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
         // The review asked after a save.
-        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
-                                           "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=0\n");
-        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
+        QVERIFY(StartProgramIn(*app_, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                      "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
+                                      "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=0\n", true));
         gDefaultEmp.clear();
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        QVERIFY(dm->DataModuleCreate());
 
         TAdoConnection& con = dm->ADOCon;
         con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
@@ -155,17 +132,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
+        EndProgram();
         main_ = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
         app_.reset();
-        gSaveAndSh = saveAndSh_;
-        gSavedPopPrint = popPrint_;
-        gMoneySet = moneySet_;
-        gDefaultEmp = defaultEmp_;
+        kept_.reset();
         gDBType = DB_SQLITE;
     }
 
@@ -235,7 +205,7 @@ private Q_SLOTS:
         };
         sk->btnAdd->click();
         QVERIFY(entered);
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.boxTexts();
         QVERIFY2(shown.size() >= 2, qPrintable(shown.join(u" / "_s)));
         QVERIFY2(shown.last().contains(u"成功"_s), qPrintable(shown.join(u" / "_s)));
 

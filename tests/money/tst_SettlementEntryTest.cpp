@@ -47,15 +47,6 @@ namespace {
 
 Money M(const QString& t) { return Money::Parse(t).value(); }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u"|"_s + b.message;
-    return out;
-}
-
 // The number of the kind's sale or purchase ("A"), return ("R") or opening
 // balance ("O") n.
 QString code(const TMoneyKind& k, char what, int n)
@@ -281,7 +272,7 @@ private Q_SLOTS:
             QVERIFY(f.imgYes->isVisible());
             QVERIFY(!f.btnSh->isEnabled());
         });
-        QCOMPARE(boxes(driver), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
+        QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s,
                                              u"友情提示|单据信息已审核入账成功。"_s}));
         QVERIFY(number.startsWith(k.numberPrefix));
         QCOMPARE(settled(k, 'A', 1), u"500"_s);
@@ -317,7 +308,7 @@ private Q_SLOTS:
             pickPartner(f, u"K2)客户二"_s);
             f.btnSh->click();
         });
-        QCOMPARE(boxes(driver).last(), u"友情提示|审核成功，本单据已生效！"_s);
+        QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"友情提示|审核成功，本单据已生效！"_s);
         QCOMPARE(settled(k, 'A', 2), u"300"_s);
         QCOMPARE(bank(u"B1"_s), kind == mkReceipt ? u"300"_s : u"-300"_s);
         QCOMPARE(bank(u"B2"_s), u"0"_s);
@@ -354,7 +345,7 @@ private Q_SLOTS:
             f.btnSh->click();
             QVERIFY(f.btnSh->isEnabled());
         });
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.titledBoxes(u"|"_s);
         QCOMPARE(shown.mid(shown.size() - 2), (QStringList{box, u"错误提示|审核失败，请关闭窗口重试。"_s}));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT IsSH FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, number}})
                      .toInt(),
@@ -408,7 +399,7 @@ private Q_SLOTS:
             QCOMPARE(f.cbbBank->view()->isVisible(), listOpen);
             f.cbbBank->hidePopup();
         });
-        QCOMPARE(boxes(driver), QStringList{message});
+        QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{message});
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM "_s + k.headerTable).toInt(), 0);
     }
 
@@ -486,7 +477,7 @@ private Q_SLOTS:
             f.strGrid->CommitEditor();
             f.btnSave->click();
         }, number);
-        QCOMPARE(boxes(driver), (QStringList{u"系统警告|该单据已经审核，不能保存修改。请关闭窗口，刷新后查看。"_s,
+        QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|该单据已经审核，不能保存修改。请关闭窗口，刷新后查看。"_s,
                                              u"错误提示|保存失败"_s}));
         QCOMPARE(storedLines(k), before);
     }
@@ -552,12 +543,12 @@ private Q_SLOTS:
             QCOMPARE(f.strGrid->Cells(C::Outstanding, 3), u"-100.00"_s);
             QVERIFY(f.edtYs->text().isEmpty());
         }, number, true);
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.titledBoxes(u"|"_s).isEmpty());
 
         // A number that is not stored: the error box, no window.
         std::unique_ptr<TfrmBaseBillInput> missing = CreateMoneyBillForm(mkReceipt);
         missing->ViewRecord(u"SK.19990101-00001"_s);
-        QCOMPARE(boxes(driver), QStringList{u"错误提示|获取该收款单据失败。"_s});
+        QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"错误提示|获取该收款单据失败。"_s});
 
         // The printout: the lines as they were when entered (200 settled of
         // SX.1 before this receipt).
@@ -567,7 +558,7 @@ private Q_SLOTS:
         exec(u"UPDATE SXCH SET GetedMoney = 0"_s); // changes later do not alter the printout
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         run(mkReceipt, driver, [&](TfrmSettlementBill& f) { f.btnPrint->click(); }, number, true);
-        QVERIFY2(QFile::exists(pdf), qPrintable(boxes(driver).join(u'\n')));
+        QVERIFY2(QFile::exists(pdf), qPrintable(driver.titledBoxes(u"|"_s).join(u'\n')));
         const QString text = PdfText(pdf);
         for (const QString& s : {number, u"SX.1"_s, u"销售出货单"_s, u"ST.1"_s, u"销售退货单"_s, u"500.00"_s,
                                  u"200.00"_s, u"300.00"_s})
@@ -581,7 +572,7 @@ private Q_SLOTS:
             QVERIFY(!f.ConfirmBill());
             f.btnPrint->click();
         });
-        QCOMPARE(boxes(driver), (QStringList{u"系统警告|本单据尚未保存，不能执行审核操作。"_s,
+        QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|本单据尚未保存，不能执行审核操作。"_s,
                                              u"系统警告|不能执行打印，系统找不到该单据，请保存本单据再执行打印。"_s}));
     }
 

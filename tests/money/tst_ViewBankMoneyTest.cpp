@@ -28,15 +28,6 @@ namespace {
 
 Money M(const QString& text) { return Money::Parse(text).value(); }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u": "_s + b.message;
-    return out;
-}
-
 } // namespace
 
 class ViewBankMoneyTest : public QObject {
@@ -125,7 +116,7 @@ private Q_SLOTS:
         TfrmViewBankMoney page;
         ModalDriver driver;
         page.ToolButton1->click();
-        QCOMPARE(boxes(driver), QStringList{u"友情提示: 更新余额成功，请点击本窗口的刷新按钮查看最新帐户状态。"_s});
+        QCOMPARE(driver.titledBoxes(u": "_s), QStringList{u"友情提示: 更新余额成功，请点击本窗口的刷新按钮查看最新帐户状态。"_s});
         QCOMPARE(shown(page, u"BankMoney"_s), (QStringList{u"A=10"_s, u"B=0"_s}));
         QCOMPARE(Money::fromVariant(con().Scalar(u"SELECT BankMoney FROM ZlBank WHERE BankCode = 'A'"_s)).ToString(),
                  u"100"_s);
@@ -142,7 +133,7 @@ private Q_SLOTS:
         con().Execute(u"ALTER TABLE JHFK RENAME TO JHFKAway"_s);
         page.ToolButton1->click();
         con().Execute(u"ALTER TABLE JHFKAway RENAME TO JHFK"_s);
-        const QStringList shownBoxes = boxes(driver);
+        const QStringList shownBoxes = driver.titledBoxes(u": "_s);
         QCOMPARE(shownBoxes.size(), 1);
         QVERIFY2(shownBoxes[0].startsWith(u"系统警告: 核算失败。"_s) && shownBoxes[0].size() > 12,
                  qPrintable(shownBoxes[0]));

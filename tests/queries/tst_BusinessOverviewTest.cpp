@@ -166,16 +166,7 @@ class BusinessOverviewTest : public QObject {
     TfrmJYGK* openPage()
     {
         app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
-        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
-        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        if (!dm->DataModuleCreate())
+        if (!StartProgramIn(*app_, kFirstRunSettings))
             return nullptr;
         AddFixture(dm->ADOCon);
         AddOverviewDocuments(dm->ADOCon);
@@ -192,12 +183,8 @@ private Q_SLOTS:
     void cleanup()
     {
         db_.Close();
-        delete frmMain;
-        frmMain = nullptr;
+        EndProgram();
         main_ = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
         app_.reset();
     }
 

@@ -57,31 +57,15 @@ private Q_SLOTS:
     void init()
     {
         app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
-        app_->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
-        LoadRunTimeSettings(app_->file(kSettingsFileName), app_->path());
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        QVERIFY(dm->DataModuleCreate());
+        QVERIFY(StartProgramIn(*app_, kFirstRunSettings, true));
         main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
         QVERIFY(main_);
     }
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
+        EndProgram();
         main_ = nullptr;
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
         app_.reset();
     }
 

@@ -71,15 +71,6 @@ QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QStringList boxes(const ModalDriver& d)
-{
-    QStringList out;
-    for (const TShownBox& b : d.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 // Answers the cost prompt with `text`.
 std::function<int(QDialog&)> answerPrompt(const QString& text)
 {
@@ -628,14 +619,14 @@ private Q_SLOTS:
         driver.shown.clear();
         driver.answers = {false};
         page->ToolButton1->click();
-        QCOMPARE(boxes(driver), QStringList{recountQuestion});
+        QCOMPARE(driver.boxTexts(), QStringList{recountQuestion});
         QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A01'"_s)),
                  Money::FromRaw(777));
         // The recount: stored at once, shown after 刷新.
         driver.shown.clear();
         driver.answers = {true};
         page->ToolButton1->click();
-        QCOMPARE(boxes(driver), (QStringList{recountQuestion, u"核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"_s}));
+        QCOMPARE(driver.boxTexts(), (QStringList{recountQuestion, u"核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"_s}));
         QCOMPARE(Money::fromVariant(con.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A01'"_s)), M(u"3"_s));
         QCOMPARE(rs.FieldAt(0, u"SpCount"_s).AsMoney(), Money::FromRaw(777));
         page->btnRefresh->click();
@@ -648,7 +639,7 @@ private Q_SLOTS:
             driver.shown.clear();
             driver.onDialog = answerPrompt(answer);
             page->N3->trigger();
-            return boxes(driver);
+            return driver.boxTexts();
         };
         const QString ask = u"确定要设置当前的库存成本吗？"_s;
         QCOMPARE(custom(QString()), QStringList{ask});
@@ -669,7 +660,7 @@ private Q_SLOTS:
         rs.SetCurrentRow(3);
         driver.shown.clear();
         page->N1->trigger();
-        QCOMPARE(boxes(driver), (QStringList{u"确定要设置当前库存成本为最后一次采购价吗？"_s, u"没有采购进货记录"_s}));
+        QCOMPARE(driver.boxTexts(), (QStringList{u"确定要设置当前库存成本为最后一次采购价吗？"_s, u"没有采购进货记录"_s}));
 
         // Printing hands the listing to the report output dialog.
         driver.shown.clear();
@@ -690,7 +681,7 @@ private Q_SLOTS:
                     {{u"p"_s, M(u"6901234567892"_s).toVariant()}, {u"q"_s, M(u"10000"_s).toVariant()}});
         driver.shown.clear();
         page->btnRefresh->click();
-        QCOMPARE(boxes(driver), QStringList{u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，"
+        QCOMPARE(driver.boxTexts(), QStringList{u"以下商品的成本均价乘以库存数量超出允许范围，库存金额无法计算，"
                                             "请重新设置其成本价：\nA03 扳手"_s});
         QCOMPARE(rs.RecordCount(), 4);
         QVERIFY(rs.FieldAt(2, u"SpMoney"_s).IsNull());
@@ -699,7 +690,7 @@ private Q_SLOTS:
         QCOMPARE(custom(u"7"_s).value(1), u"商品编码： A03 的商品成本价修改成功，点刷新按钮获取最新数据。"_s);
         driver.shown.clear();
         page->btnRefresh->click();
-        QCOMPARE(boxes(driver), QStringList());
+        QCOMPARE(driver.boxTexts(), QStringList());
         QCOMPARE(rs.FieldAt(2, u"SpMoney"_s).AsMoney(), M(u"70000"_s));
 
         // A read that fails after its first row is shown like any failed
@@ -707,7 +698,7 @@ private Q_SLOTS:
         QVERIFY(FailMmulAtCall(con, 2));
         driver.shown.clear();
         page->btnRefresh->click();
-        QStringList failed = boxes(driver);
+        QStringList failed = driver.boxTexts();
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed[0].startsWith(u"查询商品库存出错,请重试：read failed at this row"_s), qPrintable(failed[0]));
         QVERIFY(!rs.Active() || rs.IsEmpty());
@@ -721,7 +712,7 @@ private Q_SLOTS:
         con.Execute(u"ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoAway"_s);
         driver.shown.clear();
         page->btnRefresh->click();
-        const QStringList shown = boxes(driver);
+        const QStringList shown = driver.boxTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(u"查询商品库存出错,请重试："_s) && shown[0].size() > 13, qPrintable(shown[0]));
         QVERIFY(!rs.Active() || rs.IsEmpty());
@@ -729,7 +720,7 @@ private Q_SLOTS:
         driver.shown.clear();
         page->btnPrint->click();
         page->N5->trigger();
-        QCOMPARE(boxes(driver), (QStringList{u"没有数据可打印。"_s, u"没有库存数据。"_s}));
+        QCOMPARE(driver.boxTexts(), (QStringList{u"没有数据可打印。"_s, u"没有库存数据。"_s}));
         con.Execute(u"ALTER TABLE ZlSpInfoAway RENAME TO ZlSpInfo"_s);
 
         mainWindow.reset();

@@ -91,10 +91,30 @@ void PgServer::DropDatabase(const QString& name)
     }
 }
 
-FileAccountSet::FileAccountSet(const QString& operatorName)
+KeptRunSettings::KeptRunSettings()
     : priceSet_(gPriceSet), moneySet_(gMoneySet), countSet_(gCountSet), defaultEmp_(gDefaultEmp),
       userName_(CurUserName), userCode_(CurUserCode), saveAndSh_(gSaveAndSh), popPrint_(gSavedPopPrint),
       noOutStock_(gNoOutStock), sameRec_(gSameRec), ifCosPrice_(gIfCosPrice), dbType_(gDBType)
+{
+}
+
+KeptRunSettings::~KeptRunSettings()
+{
+    gPriceSet = priceSet_;
+    gMoneySet = moneySet_;
+    gCountSet = countSet_;
+    gDefaultEmp = defaultEmp_;
+    CurUserName = userName_;
+    CurUserCode = userCode_;
+    gSaveAndSh = saveAndSh_;
+    gSavedPopPrint = popPrint_;
+    gNoOutStock = noOutStock_;
+    gSameRec = sameRec_;
+    gIfCosPrice = ifCosPrice_;
+    gDBType = dbType_;
+}
+
+FileAccountSet::FileAccountSet(const QString& operatorName)
 {
     app_.CreateAccountSet();
     Tdm::SetProgramFolder(app_.path());
@@ -112,18 +132,6 @@ FileAccountSet::~FileAccountSet()
     delete dm;
     dm = nullptr;
     Tdm::SetProgramFolder(QString());
-    gPriceSet = priceSet_;
-    gMoneySet = moneySet_;
-    gCountSet = countSet_;
-    gDefaultEmp = defaultEmp_;
-    CurUserName = userName_;
-    CurUserCode = userCode_;
-    gSaveAndSh = saveAndSh_;
-    gSavedPopPrint = popPrint_;
-    gNoOutStock = noOutStock_;
-    gSameRec = sameRec_;
-    gIfCosPrice = ifCosPrice_;
-    gDBType = dbType_;
 }
 
 EngineAccountSet::~EngineAccountSet()

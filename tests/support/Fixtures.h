@@ -31,6 +31,21 @@ private:
     QTemporaryDir dir_;
 };
 
+// The run-time settings that tests change (the display formats, the entry
+// switches, the default handler, the engine, the operator), put back as
+// they were when it was made once it goes.
+class KeptRunSettings {
+public:
+    KeptRunSettings();
+    ~KeptRunSettings();
+    KeptRunSettings(const KeptRunSettings&) = delete;
+    KeptRunSettings& operator=(const KeptRunSettings&) = delete;
+
+private:
+    QString priceSet_, moneySet_, countSet_, defaultEmp_, userName_, userCode_;
+    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_, dbType_;
+};
+
 // A fresh file account set opened as the program's data module (dm), in
 // a program folder of its own, with `operatorName` as the operator. The
 // run-time settings that tests change (the display formats, the entry
@@ -45,9 +60,8 @@ public:
     TempAppFolder& app() { return app_; }
 
 private:
+    KeptRunSettings kept_; // goes last, after the data module
     TempAppFolder app_;
-    QString priceSet_, moneySet_, countSet_, defaultEmp_, userName_, userCode_;
-    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_, dbType_;
 };
 
 struct PgServer {

@@ -1,14 +1,57 @@
 #pragma once
 // Steps of the tests that walk the program from its main menu: the
-// operator "admin" logged in on the open account set, the main window
-// created and shown, a page opened by its menu item.
+// program started on a program folder of its own, the operator "admin"
+// logged in on the open account set, the main window created and shown, a
+// page opened by its menu item, and the program ended.
 #include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UnitDm.h"
 #include "ui/UnitLogin.h"
 #include "framework/UnitMain.h"
+#include "support/Fixtures.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 
 namespace testing_support {
+
+// The settings file of a first run: prices and money with two decimals,
+// whole quantities, the start tip on, no stock warning.
+inline constexpr char kFirstRunSettings[] = "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
+                                            "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n";
+
+// The program on `app`: a fresh account set, `settings` as its settings
+// file read into the run-time settings, with `reports` the printout
+// templates of the source tree in its Reports folder, and the data module
+// connected to the account set; false when it cannot connect.
+inline bool StartProgramIn(TempAppFolder& app, const char* settings, bool reports = false)
+{
+    app.CreateAccountSet();
+    app.WriteFile(kSettingsFileName, settings);
+    LoadRunTimeSettings(app.file(kSettingsFileName), app.path());
+    if (reports) {
+        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+        for (const QString& f : src.entryList({QStringLiteral("*.jxr")}, QDir::Files))
+            QFile::copy(src.filePath(f), app.file(QStringLiteral("Reports/") + f));
+    }
+    Tdm::SetProgramFolder(app.path());
+    AccountSetName = QStringLiteral("默认账套");
+    gDBType = DB_SQLITE;
+    delete dm;
+    dm = new Tdm;
+    return dm->DataModuleCreate();
+}
+
+// The main window and the data module gone, the program folder forgotten.
+inline void EndProgram()
+{
+    delete frmMain;
+    frmMain = nullptr;
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+}
 
 // Logs "admin" in on dm's account set with the settings file `settings` and
 // creates and shows the main window; null when either fails.

@@ -39,4 +39,17 @@ QStringList ModalDriver::messages() const
     return out;
 }
 
+QStringList ModalDriver::boxLines(const QString* between) const
+{
+    QStringList out;
+    for (const TShownBox& b : shown)
+        if (b.objectName == QLatin1String("frmMsgDialog"))
+            out << (between ? b.title + *between + b.message : b.message);
+    return out;
+}
+
+QStringList ModalDriver::boxTexts() const { return boxLines(nullptr); }
+
+QStringList ModalDriver::titledBoxes(const QString& between) const { return boxLines(&between); }
+
 } // namespace testing_support

@@ -29,9 +29,16 @@ public:
     QList<bool> answers;                          // consumed in order by questions
     std::function<int(QDialog&)> onDialog;
 
+    // The text of everything shown (empty for a dialog that is no box).
     QStringList messages() const;
+    // The message boxes shown, in order: their texts, or each as its title,
+    // `between`, and its text ("系统提示|…").
+    QStringList boxTexts() const;
+    QStringList titledBoxes(const QString& between) const;
 
 private:
+    QStringList boxLines(const QString* between) const;
+
     TModalDriver previous_;
 };
 
