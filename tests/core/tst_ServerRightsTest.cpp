@@ -270,6 +270,11 @@ private Q_SLOTS:
             QTest::addRow("%s un-review", k.name)
                 << k.page << k.unReview << HeaderInsert(k, b, true)
                 << u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type) << QString();
+            // The advances: the operator holds the other BillType's delete.
+            const QString d = u"D%1"_s.arg(n);
+            QTest::addRow("%s delete", k.name) << k.page << u"btnDel"_s << HeaderInsert(k, d, false)
+                                               << u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(k.table, d, type)
+                                               << QString();
         }
         QTest::newRow("purchase stored reviewed") << u"mmCKJH"_s << u"btnSh"_s << QString()
                                                   << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('N1', 1)"_s << QString();
@@ -320,6 +325,112 @@ private Q_SLOTS:
         op->RollbackTrans(); // the next rows start from the same goods and accounts
         allow(code, {page, control}, false);
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
+    }
+
+    // A reviewed document stays as it was reviewed, whatever rights the
+    // operator holds: its header is neither deleted nor renumbered, its
+    // lines are neither added (the number in other letter case too),
+    // changed, moved in or out, nor deleted; an advance keeps its BillType.
+    // The same statements pass on an unreviewed document (but the
+    // BillType), and the owner is bound by none of it.
+    void reviewedDocumentStaysAsReviewed_data()
+    {
+        QTest::addColumn<int>("kind"); // index into DocKinds()
+        const QList<TDocKind> kinds = DocKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::addRow("%s", kinds[i].name) << i;
+    }
+    void reviewedDocumentStaysAsReviewed()
+    {
+        QFETCH(int, kind);
+        const TDocKind k = DocKinds().at(kind);
+        const QString table = k.table;
+        const int billType = k.billType;
+        const bool lines = billType == 0;
+        const QString lineTable = table + u"_2"_s;
+        const QString type = billType ? u" AND BillType = %1"_s.arg(billType) : QString();
+        const QString reviewed = u"RV%1"_s.arg(kind), open = u"OP%1"_s.arg(kind), other = u"OT%1"_s.arg(kind);
+        for (const QString& code : {reviewed, open, other}) {
+            owner().Execute(HeaderInsert(k, code, code == reviewed));
+            if (lines)
+                owner().Execute(u"INSERT INTO %1 (BillCode, SH) VALUES ('%2', 1)"_s.arg(lineTable, code));
+        }
+        // The statements against document `code`.
+        const auto statements = [&](const QString& code) {
+            QStringList out{u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(table, code, type),
+                            u"UPDATE %1 SET BillCode = 'X%2' WHERE BillCode = '%2'%3"_s.arg(table, code, type)};
+            if (lines)
+                out << u"INSERT INTO %1 (BillCode, SH) VALUES ('%2', 2)"_s.arg(lineTable, code.toLower())
+                    << u"UPDATE %1 SET SH = 3 WHERE BillCode = '%2'"_s.arg(lineTable, code)
+                    << u"UPDATE %1 SET BillCode = '%2' WHERE BillCode = '%3'"_s.arg(lineTable, code, other)
+                    << u"UPDATE %1 SET BillCode = '%3' WHERE BillCode = '%2'"_s.arg(lineTable, code, other)
+                    << u"DELETE FROM %1 WHERE BillCode = '%2'"_s.arg(lineTable, code);
+            return out;
+        };
+        const QString retype = u"UPDATE %1 SET BillType = %2 WHERE BillCode = '%3'"_s.arg(table).arg(3 - billType);
+        if (mover_.isEmpty())
+            mover_ = operatorWithout({});
+        auto op = login(mover_);
+        const auto answer = [](TAdoConnection& con, const QString& sql) {
+            con.BeginTrans();
+            QString got;
+            try {
+                got = QString::number(con.Execute(sql));
+            } catch (const EDatabaseError& e) {
+                got = e.NativeCode();
+            }
+            RollbackPostingQuietly(con);
+            return got;
+        };
+        for (const QString& sql : statements(reviewed))
+            QVERIFY2(answer(*op, sql) == u"42501"_s, qPrintable(sql));
+        for (const QString& sql : statements(open))
+            QVERIFY2(answer(*op, sql) == u"1"_s, qPrintable(sql));
+        for (const QString& sql : statements(reviewed))
+            QVERIFY2(answer(owner(), sql) == u"1"_s, qPrintable(sql));
+        if (billType) {
+            QCOMPARE(answer(*op, retype.arg(open)), u"42501"_s);
+            QCOMPARE(answer(owner(), retype.arg(open)), u"1"_s);
+        }
+    }
+
+    // The program's own steps on the server: a reviewed document refuses
+    // the edit and the delete as on a file account set; un-reviewed, it is
+    // edited, reviewed again and, un-reviewed once more, deleted with its
+    // lines. The opening stock the system initialisation stores reviewed
+    // gets its lines.
+    void programEditsAfterUnReview()
+    {
+        seed(owner());
+        auto op = login(operatorWithout({}));
+        const TTradingKind& kind = TradingKind(tkStockIn);
+        const QString code = StoreStockBill(*op, kind, QDate(2026, 12, 1), {u"G1 3"_s, u"G2 1"_s});
+        QVERIFY(ReviewBill(*op, kind, code, u"审核员"_s).ok());
+        TStockHeader h;
+        h.billCode = code;
+        h.date = QDate(2026, 12, 2);
+        h.handler = u"张三"_s;
+        h.inOutType = u"其它"_s;
+        h.operMan = u"tester"_s;
+        TStockLine l;
+        l.sh = 1;
+        l.spCode = u"G2"_s;
+        l.qty = M("5");
+        l.price = M("2");
+        l.money = M("10");
+        QCOMPARE(SaveEditedStockBill(*op, kind, h, {l}).result, tsReviewed);
+        QCOMPARE(DeleteBill(*op, kind, code).result, prAlreadyReviewed);
+        QVERIFY(UnReviewBill(*op, kind, code, u"去审员"_s).ok());
+        QCOMPARE(SaveEditedStockBill(*op, kind, h, {l}).result, tsSaved);
+        QVERIFY(ReviewBill(*op, kind, code, u"审核员"_s).ok());
+        QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'G2'"_s)), M("5"));
+        QVERIFY(UnReviewBill(*op, kind, code, u"去审员"_s).ok());
+        QVERIFY(DeleteBill(*op, kind, code).ok());
+        QCOMPARE(owner().Scalar(u"SELECT count(*) FROM SPRK_2 WHERE BillCode = :c"_s, {{u"c"_s, code}}).toInt(), 0);
+
+        const QStringList opening = StoreUnheldStockAsOpening(*op, QDate(2026, 12, 3), u"初始化"_s);
+        QCOMPARE(opening.size(), 1);
+        QCOMPARE(owner().Scalar(u"SELECT count(*) FROM SPRK_2 WHERE BillCode = :c"_s, {{u"c"_s, opening[0]}}).toInt(), 2);
     }
 
     // Other operators still change an unreviewed header, and a header
