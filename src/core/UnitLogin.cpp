@@ -205,6 +205,8 @@ TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, cons
     return TLoginResult::LoggedIn;
 }
 
+bool TLoginService::PasswordRequired() const { return server_logins::Installed(con_); }
+
 std::optional<QString> TLoginService::HintQuestion(const QString& name) const
 {
     if (server_logins::ListingOnly(con_))
@@ -502,6 +504,7 @@ void TfrmLogin::FormShow()
         if (!dm)
             throw EDatabaseError(QStringLiteral("没有打开的账套。"));
         TLoginService svc(dm->ADOCon);
+        Label1->setVisible(!svc.PasswordRequired());
         if (gIfLogin == 1) {
             edtCode->setText(gLastLoginUser.trimmed());
         } else {

@@ -71,6 +71,11 @@ public:
     // is that one (the stored password of the row is not read).
     TLoginResult Login(const QString& code, const QString& nameText, const QString& password,
                        const QString& iniPath);
+    // Whether every operator must have a password: a server account set
+    // with the operators' own logins, where the server refuses a login
+    // without one and admin chooses its password at the first login. The
+    // login window then does not say that the default password is empty.
+    bool PasswordRequired() const;
 
     // Recovery. The trimmed hint question of the first operator with this
     // name (any UseState); none when there is no such operator.
@@ -132,8 +137,9 @@ public:
 
     // The opening steps: with IfLogin 1 the trimmed last operator's code in
     // the code field, otherwise the full name list and "admin"; then the
-    // active operator of that code fills code and name; focus on the
-    // password. Run once, by RunLogin before the form is shown or else at the
+    // active operator of that code fills code and name; the hint of the
+    // empty default password (Label1) hidden where a password is required
+    // (TLoginService::PasswordRequired); focus on the password. Run once, by RunLogin before the form is shown or else at the
     // first showing. Database errors show the error box; the form stays
     // usable.
     void FormShow();
