@@ -32,6 +32,11 @@
 --   anyone but the owner. Saving rewrites the lines of an unreviewed
 --   document only, and the postings write no lines.
 --
+-- - the system initialisation (mmClean) empties its tables through
+--   jxc_init_clear, which only a holder of that right may call: it
+--   deletes reviewed documents too, the checks of the deletes and of the
+--   reviewed documents giving way only to the statements it runs itself.
+--
 -- A new goods or account starts with nothing in those columns. The
 -- account set's owner (the program's role of the set-up) is bound by none
 -- of this. Functions run with a fixed search_path; names of the account
@@ -253,7 +258,7 @@ DECLARE
   reviewed boolean := coalesce(OLD.issh, 0) <> 0;
   bt text := to_jsonb(OLD) ->> 'billtype';
 BEGIN
-  IF public.jxc_is_owner() THEN
+  IF public.jxc_is_owner() OR public.jxc_init_clearing() THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
   IF TG_OP = 'UPDATE' THEN
@@ -275,6 +280,18 @@ BEGIN
 END
 $fn$;
 
+-- Whether the statement running is one of jxc_init_clear's own: its
+-- setting is on only while it runs, and the statements it runs are the
+-- function owner's. An operator may set the setting but is never that role.
+-- Not SECURITY DEFINER: current_user must be the statement's own.
+CREATE OR REPLACE FUNCTION public.jxc_init_clearing() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT coalesce(current_setting('jxc.init_clear', true) = 'on'
+                  AND current_user = (SELECT pg_get_userbyid(p.proowner) FROM pg_proc p
+                                      WHERE p.oid = to_regprocedure('public.jxc_init_clear(text)')), false)
+$$;
+
 -- The lines of a document (the table named in the trigger's argument
 -- holds their headers): written only while no header of theirs is
 -- reviewed. The headers are locked for share before they are read, so a
@@ -288,7 +305,7 @@ DECLARE
                            ELSE 'SELECT billcode FROM jxc_old_lines UNION ALL SELECT billcode FROM jxc_new_lines' END;
   reviewed text;
 BEGIN
-  IF public.jxc_is_owner() THEN
+  IF public.jxc_is_owner() OR public.jxc_init_clearing() THEN
     RETURN NULL;
   END IF;
   EXECUTE format('SELECT min(btrim(h.billcode::text)) FILTER (WHERE coalesce(h.issh, 0) <> 0) FROM ('
@@ -302,7 +319,41 @@ BEGIN
 END
 $fn$;
 
+-- The system initialisation's clearing of table `tbl`, one of the tables
+-- its list names: every row of it and, for a document kind, of its lines
+-- (`tbl`_2), reviewed or not, in the caller's transaction. Only the owner
+-- or a holder of the initialisation's role may call it (42501); any other
+-- table is refused (22023). Returns the number of rows deleted from `tbl`.
+CREATE OR REPLACE FUNCTION public.jxc_init_clear(tbl text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET jxc.init_clear = 'on'
+AS $fn$
+DECLARE
+  t text := lower(btrim(coalesce(tbl, '')));
+  n integer;
+BEGIN
+  IF NOT (public.jxc_is_owner()
+          OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                     WHERE s.page = 'mmSystem' AND s.control = 'mmClean'
+                       AND pg_has_role(session_user, s.role_name, 'MEMBER'))) THEN
+    RAISE EXCEPTION '没有系统初始化的权限。' USING ERRCODE = '42501';
+  END IF;
+  IF t <> ALL (ARRAY['zlsppinpai', 'zlspkg', 'zlspcolor', 'zlemployee', 'zlcustom', 'zlspclass', 'zlspinfo',
+                     'zlfeeclass', 'zlbank', 'zlinitmoney', 'ysyfmoney', 'ckjh', 'ckth', 'sxch', 'sxth', 'sprk',
+                     'spck', 'kcpd', 'srdj', 'zcdj', 'sxsk', 'jhfk']) THEN
+    RAISE EXCEPTION '系统初始化不能清空表 %。', t USING ERRCODE = '22023';
+  END IF;
+  IF to_regclass(format('public.%I', t || '_2')) IS NOT NULL THEN
+    EXECUTE format('DELETE FROM public.%I', t || '_2');
+  END IF;
+  EXECUTE format('DELETE FROM public.%I', t);
+  GET DIAGNOSTICS n = ROW_COUNT;
+  RETURN n;
+END
+$fn$;
+
 ALTER FUNCTION public.jxc_is_owner() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_init_clearing() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_init_clear(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_delete(text, integer) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_header_checked() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_lines_checked() OWNER TO CURRENT_USER;
@@ -384,7 +435,7 @@ END
 $$;
 REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_may_delete(text, integer), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
   public.jxc_move_stock(text, text, boolean, json), public.jxc_move_bank(text, text, integer, integer, bigint),
-  public.jxc_may_set_columns(text), public.jxc_server_columns(text) FROM PUBLIC;
+  public.jxc_may_set_columns(text), public.jxc_server_columns(text), public.jxc_init_clear(text) FROM PUBLIC;
 DO $$
 DECLARE
   owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
@@ -394,6 +445,6 @@ BEGIN
                  'public.jxc_may_post(text, integer, boolean), '
                  'public.jxc_check_posting(text, text, integer, text), public.jxc_move_stock(text, text, boolean, json), '
                  'public.jxc_move_bank(text, text, integer, integer, bigint), public.jxc_may_set_columns(text), '
-                 'public.jxc_server_columns(text) TO %I, %I', owner, ops);
+                 'public.jxc_server_columns(text), public.jxc_init_clear(text) TO %I, %I', owner, ops);
 END
 $$;

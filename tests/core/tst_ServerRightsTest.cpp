@@ -11,6 +11,7 @@
 #include "documents/StockRecount.h"
 #include "documents/TradingPosting.h"
 #include "framework/SqlConsole.h"
+#include "framework/SystemInit.h"
 #include "money/AdvancePosting.h"
 #include "money/BankRecount.h"
 #include "money/MoneyKinds.h"
@@ -97,6 +98,47 @@ QStringList Snapshot(TAdoConnection& con)
 }
 
 Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
+
+// What the system initialisation leaves: Snapshot, the documents' lines
+// and the rest of its tables.
+QStringList InitSnapshot(TAdoConnection& con)
+{
+    QStringList out = Snapshot(con);
+    for (const char* t : {"CKJH_2", "CKTH_2", "SXCH_2", "SXTH_2", "SPCK_2", "KCPD_2", "SRDJ_2", "ZCDJ_2", "SXSK",
+                          "SXSK_2", "JHFK", "JHFK_2", "ZlSpPinPai", "ZlInitMoney"})
+        out << u"%1 %2"_s.arg(QLatin1String(t)).arg(con.Scalar(u"SELECT count(*) FROM "_s + QLatin1String(t)).toInt());
+    QSqlQuery q = con.Exec(u"SELECT BillCode, SpCode, SpQty, SpPrice, SpMoney FROM SPRK_2 ORDER BY BillCode, SpCode"_s);
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << q.value(i).toString().trimmed();
+        out << u"SPRK_2 "_s + f.join(u' ');
+    }
+    return out;
+}
+
+// The program's own initialisation on `con`: the clear actions described
+// in `which` in list order, then the kept stock written down; what each
+// action answered ("" when it cleared, the SQLSTATE otherwise) and the
+// opening documents.
+QStringList Initialise(TAdoConnection& con, const QStringList& which)
+{
+    QStringList said;
+    QList<TClearAction> cleared;
+    for (const TClearAction& a : ClearActions()) {
+        if (!which.contains(a.description))
+            continue;
+        try {
+            RunClearAction(con, a);
+            cleared << a;
+            said << QString();
+        } catch (const EDatabaseError& e) {
+            said << e.NativeCode();
+        }
+    }
+    said << u"opening %1"_s.arg(RecordKeptStock(con, cleared, u"初始化员"_s).size());
+    return said;
+}
 
 } // namespace
 
@@ -563,6 +605,99 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'G1'"_s)), M("0"));
         QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT BankMoney FROM ZlBank WHERE BankCode = 'B1'"_s)), M("0"));
         QVERIFY(RunConsoleScript(*op, u"UPDATE ZlSpInfo SET SpCosPrice = 1 WHERE SpCode = 'G1'"_s).ok);
+    }
+
+    // The system initialisation by an operator with its right clears the
+    // reviewed documents of every kind with their lines and keeps what it
+    // keeps, the stock written down as an opening document where it stays,
+    // exactly as on a file account set.
+    void initialisationClearsAsOnFile_data()
+    {
+        QTest::addColumn<QStringList>("which");
+        QStringList documents;
+        for (const TClearAction& a : ClearActions())
+            if (!a.table.startsWith(u"Zl"_s))
+                documents << a.description;
+        QTest::newRow("documents, stock kept") << (documents << u"清空期初账款表"_s);
+        QStringList all;
+        for (const TClearAction& a : ClearActions())
+            all << a.description;
+        QTest::newRow("everything") << all;
+    }
+    void initialisationClearsAsOnFile()
+    {
+        QFETCH(QStringList, which);
+        const auto books = [](TAdoConnection& con) {
+            seed(con);
+            for (const char* t : {"SXSK_2", "SXSK", "JHFK_2", "JHFK", "ZlSpPinPai", "ZlInitMoney"})
+                con.Execute(u"DELETE FROM "_s + QLatin1String(t));
+            post(con);
+            con.Execute(u"INSERT INTO ZlSpPinPai (SpPinPai) VALUES ('牌子')"_s);
+            con.Execute(u"INSERT INTO SXSK (BillCode, IsSH) VALUES ('SK1', 1)"_s);
+        };
+        EngineAccountSet file(u"init_file"_s);
+        TAdoConnection& sqlite = file.Open(u"sqlite"_s);
+        books(sqlite);
+        const QStringList fileSaid = Initialise(sqlite, which);
+        const QStringList fileRows = InitSnapshot(sqlite);
+
+        books(owner());
+        QVERIFY(owner().Scalar(u"SELECT count(*) FROM CKJH WHERE IsSH = 1"_s).toInt() > 0);
+        auto op = login(operatorWithout({}));
+        QCOMPARE(Initialise(*op, which), fileSaid);
+        QCOMPARE(InitSnapshot(*op), fileRows);
+        QVERIFY(!op->InTransaction());
+        // Everything ticked cleared, and what was kept is there.
+        QCOMPARE(fileSaid.mid(0, fileSaid.size() - 1), QStringList(which.size(), QString()));
+        QVERIFY(fileRows.contains(u"CKJH_2 0"_s) && fileRows.contains(u"SXSK 0"_s));
+        QCOMPARE(fileSaid.last(), which.contains(u"清空库存表"_s) ? u"opening 0"_s : u"opening 1"_s);
+        seed(owner());
+    }
+
+    // Only the holder of the initialisation's right clears through the
+    // server's function, and only the initialisation's tables; no operator
+    // gets past the checks of reviewed documents by setting what the
+    // function sets.
+    void initialisationHeldByTheServer_data()
+    {
+        QTest::addColumn<bool>("holder");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("without the right") << false << QString() << u"SELECT jxc_init_clear('CKJH')"_s << u"42501"_s;
+        QTest::newRow("with the right") << true << QString() << u"SELECT jxc_init_clear('CKJH')"_s << QString();
+        QTest::newRow("a table it does not clear")
+            << true << QString() << u"SELECT jxc_init_clear('jxc_operator_logins')"_s << u"22023"_s;
+        QTest::newRow("its setting set, header") << true << u"SET LOCAL jxc.init_clear = 'on'"_s
+                                                 << u"DELETE FROM CKJH WHERE BillCode = 'IR1'"_s << u"42501"_s;
+        QTest::newRow("its setting set, lines")
+            << true << u"SELECT set_config('jxc.init_clear', 'on', true)"_s
+            << u"DELETE FROM CKJH_2 WHERE BillCode = 'IR1'"_s << u"42501"_s;
+        QTest::newRow("its setting set, without the right")
+            << false << u"SET LOCAL jxc.init_clear = 'on'"_s << u"DELETE FROM CKJH WHERE BillCode = 'IR1'"_s
+            << u"42501"_s;
+    }
+    void initialisationHeldByTheServer()
+    {
+        QFETCH(bool, holder);
+        QFETCH(QString, before);
+        QFETCH(QString, statement);
+        QFETCH(QString, answer);
+        owner().Execute(u"DELETE FROM CKJH_2 WHERE BillCode = 'IR1'"_s);
+        owner().Execute(u"DELETE FROM CKJH WHERE BillCode = 'IR1'"_s);
+        owner().Execute(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('IR1', 1)"_s);
+        owner().Execute(u"INSERT INTO CKJH_2 (BillCode, SH) VALUES ('IR1', 1)"_s);
+        static QString holderCode, otherCode;
+        QString& code = holder ? holderCode : otherCode;
+        if (code.isEmpty())
+            code = holder ? operatorWithout({}) : operatorWithout({{u"mmClean"_s, QString()}});
+        auto op = login(code);
+        QCOMPARE(ServerRefusal(*op, u"BEGIN"_s), QString());
+        if (!before.isEmpty())
+            QCOMPARE(ServerRefusal(*op, before), QString());
+        QCOMPARE(ServerRefusal(*op, statement), answer);
+        QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
+        QCOMPARE(owner().Scalar(u"SELECT count(*) FROM CKJH_2 WHERE BillCode = 'IR1'"_s).toInt(), 1);
     }
 };
 
