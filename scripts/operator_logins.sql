@@ -42,6 +42,7 @@ CREATE TABLE IF NOT EXISTS public.jxc_operator_logins (
 -- Rights the server holds beside managing the operators: one role per
 -- rights row (the page's row ModuleEnName, the control's), which alone may
 -- do `privilege` on `table_name`. The operators' group loses that privilege.
+-- scripts/server_rights.sql names the rows and installs their privileges.
 CREATE TABLE IF NOT EXISTS public.jxc_server_rights (
   page text NOT NULL,
   control text NOT NULL,
@@ -50,14 +51,6 @@ CREATE TABLE IF NOT EXISTS public.jxc_server_rights (
   role_name name,
   PRIMARY KEY (page, control, table_name)
 );
--- Deleting a document: its header row (saving rewrites the lines, so
--- those stay with every operator).
-INSERT INTO public.jxc_server_rights (page, control, privilege, table_name) VALUES
-  ('mmCKJH', 'btnDel', 'DELETE', 'ckjh'),
-  ('mmCKTH', 'btnDel', 'DELETE', 'ckth'),
-  ('mmSXCH', 'btnDel', 'DELETE', 'sxch'),
-  ('mmSXTH', 'btnDel', 'DELETE', 'sxth')
-ON CONFLICT DO NOTHING;
 REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_server_rights FROM PUBLIC;
 
 -- One role per server-held rights row (pages and controls alike), made
@@ -459,10 +452,11 @@ BEGIN
                  'WITH CHECK (lower(usercode::text) = lower(public.jxc_operator_code()))', ops);
   EXECUTE format('CREATE POLICY jxc_manage ON public.zluserinfo FOR ALL TO %I USING (true) WITH CHECK (true)', mgr);
   EXECUTE format('REVOKE ALL ON public.jxc_server_rights FROM %I', ops);
-  -- (The rights of scripts/server_rights.sql install their own privileges.)
+  -- The deletes the server holds lose at once what the grant above gave
+  -- back on a run again (scripts/server_rights.sql names them and installs
+  -- the rest of their privileges).
   FOR rt IN SELECT * FROM public.jxc_server_rights WHERE privilege = 'DELETE' LOOP
-    EXECUTE format('REVOKE %s ON public.%I FROM %I', rt.privilege, rt.table_name, ops);
-    EXECUTE format('GRANT %s ON public.%I TO %I', rt.privilege, rt.table_name, rt.role_name);
+    EXECUTE format('REVOKE DELETE ON public.%I FROM %I', rt.table_name, ops);
   END LOOP;
   -- The logins there are hold the rights their rows give.
   PERFORM public.jxc_sync_manager(usercode) FROM public.jxc_operator_logins;

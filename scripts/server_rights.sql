@@ -22,7 +22,20 @@
 -- - the goods' cost and the stock recount (the stock view, mmViewStock):
 --   UPDATE of SpCosPrice and SpCount; the recount of the bank balances
 --   (mmBankView, ToolButton1): UPDATE of BankMoney; the system
---   initialisation (mmClean) clears the goods' stock and cost.
+--   initialisation (mmClean) clears the goods' stock and cost;
+-- - deleting a document (DELETE, the lists' 删除 of every kind): only the
+--   kind's role may delete its header rows (for the advances: of its
+--   BillType, checked by a trigger);
+-- - a reviewed document stays as it was reviewed: its header cannot be
+--   deleted nor renumbered, its lines (the table <header>_2) cannot be
+--   inserted, changed or deleted, and an advance keeps its BillType, by
+--   anyone but the owner. Saving rewrites the lines of an unreviewed
+--   document only, and the postings write no lines.
+--
+-- - the system initialisation (mmClean) empties its tables through
+--   jxc_init_clear, which only a holder of that right may call: it
+--   deletes reviewed documents too, the checks of the deletes and of the
+--   reviewed documents giving way only to the statements it runs itself.
 --
 -- A new goods or account starts with nothing in those columns. The
 -- account set's owner (the program's role of the set-up) is bound by none
@@ -63,6 +76,24 @@ INSERT INTO public.jxc_server_rights (page, control, privilege, table_name, colu
   ('mmStore', 'mmViewStock', 'UPDATE', 'zlspinfo', ARRAY['spcosprice', 'spcount']),
   ('mmBankView', 'ToolButton1', 'UPDATE', 'zlbank', ARRAY['bankmoney']),
   ('mmSystem', 'mmClean', 'UPDATE', 'zlspinfo', ARRAY['spcosprice', 'spcount'])
+ON CONFLICT DO NOTHING;
+
+-- Deleting a document: its header row, of its BillType for the advances;
+-- the lines go with their header.
+INSERT INTO public.jxc_server_rights (page, control, privilege, table_name, bill_type) VALUES
+  ('mmCKJH', 'btnDel', 'DELETE', 'ckjh', NULL),
+  ('mmCKTH', 'btnDel', 'DELETE', 'ckth', NULL),
+  ('mmSXCH', 'btnDel', 'DELETE', 'sxch', NULL),
+  ('mmSXTH', 'btnDel', 'DELETE', 'sxth', NULL),
+  ('mmRKDJ', 'btnDel', 'DELETE', 'sprk', NULL),
+  ('mmCKDJ', 'btnDel', 'DELETE', 'spck', NULL),
+  ('mmKCPD', 'btnDel', 'DELETE', 'kcpd', NULL),
+  ('mmSRDJ', 'btnDel', 'DELETE', 'srdj', NULL),
+  ('mmZCDJ', 'btnDel', 'DELETE', 'zcdj', NULL),
+  ('mmSXSK', 'btnDel', 'DELETE', 'sxsk', NULL),
+  ('mmCKFK', 'btnDel', 'DELETE', 'jhfk', NULL),
+  ('mmRs', 'btnDel', 'DELETE', 'ysyfmoney', 1),
+  ('mmRf', 'btnDel', 'DELETE', 'ysyfmoney', 2)
 ON CONFLICT DO NOTHING;
 
 -- One role per rights row, shared with the rows of operator_logins.sql.
@@ -205,7 +236,127 @@ CREATE OR REPLACE FUNCTION public.jxc_server_columns(tbl text) RETURNS TABLE (co
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$ SELECT s.columns FROM public.jxc_server_rights s WHERE s.table_name = lower($1) AND s.privilege = 'UPDATE' $$;
 
+-- Whether the logged-in role may delete headers of `tbl` (of BillType `bt`
+-- where the kind has one): the owner, or a member of the kind's role.
+CREATE OR REPLACE FUNCTION public.jxc_may_delete(tbl text, bt integer) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT public.jxc_is_owner()
+      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                 WHERE s.table_name = lower($1) AND s.privilege = 'DELETE'
+                   AND (s.bill_type IS NULL OR s.bill_type = $2)
+                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
+$$;
+
+-- A header of a kind whose deletes the server holds: deleted only while
+-- unreviewed and by the role of its BillType; renumbered only while
+-- unreviewed; its BillType never changed. The owner is bound by none.
+CREATE OR REPLACE FUNCTION public.jxc_header_checked() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  reviewed boolean := coalesce(OLD.issh, 0) <> 0;
+  bt text := to_jsonb(OLD) ->> 'billtype';
+BEGIN
+  IF public.jxc_is_owner() OR public.jxc_init_clearing() THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP = 'UPDATE' THEN
+    IF (to_jsonb(NEW) ->> 'billtype') IS DISTINCT FROM bt THEN
+      RAISE EXCEPTION '单据的类型不能改动。' USING ERRCODE = '42501';
+    END IF;
+    IF reviewed AND NEW.billcode::text IS DISTINCT FROM OLD.billcode::text THEN
+      RAISE EXCEPTION '单据 % 已经审核，不能改动单据编号。', btrim(OLD.billcode::text) USING ERRCODE = '42501';
+    END IF;
+    RETURN NEW;
+  END IF;
+  IF reviewed THEN
+    RAISE EXCEPTION '单据 % 已经审核，不能删除。', btrim(OLD.billcode::text) USING ERRCODE = '42501';
+  END IF;
+  IF NOT public.jxc_may_delete(TG_TABLE_NAME, bt::integer) THEN
+    RAISE EXCEPTION '没有删除该单据的权限。' USING ERRCODE = '42501';
+  END IF;
+  RETURN OLD;
+END
+$fn$;
+
+-- Whether the statement running is one of jxc_init_clear's own: its
+-- setting is on only while it runs, and the statements it runs are the
+-- function owner's. An operator may set the setting but is never that role.
+-- Not SECURITY DEFINER: current_user must be the statement's own.
+CREATE OR REPLACE FUNCTION public.jxc_init_clearing() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT coalesce(current_setting('jxc.init_clear', true) = 'on'
+                  AND current_user = (SELECT pg_get_userbyid(p.proowner) FROM pg_proc p
+                                      WHERE p.oid = to_regprocedure('public.jxc_init_clear(text)')), false)
+$$;
+
+-- The lines of a document (the table named in the trigger's argument
+-- holds their headers): written only while no header of theirs is
+-- reviewed. The headers are locked for share before they are read, so a
+-- review running meanwhile is waited for and then seen.
+CREATE OR REPLACE FUNCTION public.jxc_lines_checked() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  codes text := CASE TG_OP WHEN 'INSERT' THEN 'SELECT billcode FROM jxc_new_lines'
+                           WHEN 'DELETE' THEN 'SELECT billcode FROM jxc_old_lines'
+                           ELSE 'SELECT billcode FROM jxc_old_lines UNION ALL SELECT billcode FROM jxc_new_lines' END;
+  reviewed text;
+BEGIN
+  IF public.jxc_is_owner() OR public.jxc_init_clearing() THEN
+    RETURN NULL;
+  END IF;
+  EXECUTE format('SELECT min(btrim(h.billcode::text)) FILTER (WHERE coalesce(h.issh, 0) <> 0) FROM ('
+                 'SELECT billcode, issh FROM public.%I WHERE billcode OPERATOR(public.=) ANY ('
+                 'SELECT c.billcode::public.citext FROM (%s) c) FOR SHARE) h', TG_ARGV[0], codes)
+    INTO reviewed;
+  IF reviewed IS NOT NULL THEN
+    RAISE EXCEPTION '单据 % 已经审核，不能改动它的明细。', reviewed USING ERRCODE = '42501';
+  END IF;
+  RETURN NULL;
+END
+$fn$;
+
+-- The system initialisation's clearing of table `tbl`, one of the tables
+-- its list names: every row of it and, for a document kind, of its lines
+-- (`tbl`_2), reviewed or not, in the caller's transaction. Only the owner
+-- or a holder of the initialisation's role may call it (42501); any other
+-- table is refused (22023). Returns the number of rows deleted from `tbl`.
+CREATE OR REPLACE FUNCTION public.jxc_init_clear(tbl text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET jxc.init_clear = 'on'
+AS $fn$
+DECLARE
+  t text := lower(btrim(coalesce(tbl, '')));
+  n integer;
+BEGIN
+  IF NOT (public.jxc_is_owner()
+          OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                     WHERE s.page = 'mmSystem' AND s.control = 'mmClean'
+                       AND pg_has_role(session_user, s.role_name, 'MEMBER'))) THEN
+    RAISE EXCEPTION '没有系统初始化的权限。' USING ERRCODE = '42501';
+  END IF;
+  IF t <> ALL (ARRAY['zlsppinpai', 'zlspkg', 'zlspcolor', 'zlemployee', 'zlcustom', 'zlspclass', 'zlspinfo',
+                     'zlfeeclass', 'zlbank', 'zlinitmoney', 'ysyfmoney', 'ckjh', 'ckth', 'sxch', 'sxth', 'sprk',
+                     'spck', 'kcpd', 'srdj', 'zcdj', 'sxsk', 'jhfk']) THEN
+    RAISE EXCEPTION '系统初始化不能清空表 %。', t USING ERRCODE = '22023';
+  END IF;
+  IF to_regclass(format('public.%I', t || '_2')) IS NOT NULL THEN
+    EXECUTE format('DELETE FROM public.%I', t || '_2');
+  END IF;
+  EXECUTE format('DELETE FROM public.%I', t);
+  GET DIAGNOSTICS n = ROW_COUNT;
+  RETURN n;
+END
+$fn$;
+
 ALTER FUNCTION public.jxc_is_owner() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_init_clearing() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_init_clear(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_may_delete(text, integer) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_header_checked() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_lines_checked() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_post(text, integer, boolean) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_review_state_changed() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_check_posting(text, text, integer, text) OWNER TO CURRENT_USER;
@@ -252,21 +403,48 @@ BEGIN
                      'FOR EACH ROW EXECUTE FUNCTION public.jxc_new_row_checked()', t);
     END IF;
   END LOOP;
+  -- The deletes: the operators' group loses DELETE of the headers, each
+  -- role gets its kind's; the headers and their lines get their checks.
+  FOR t IN SELECT DISTINCT table_name FROM public.jxc_server_rights WHERE privilege = 'DELETE' LOOP
+    EXECUTE format('REVOKE DELETE ON public.%I FROM %I', t, ops);
+    FOR rt IN SELECT DISTINCT role_name FROM public.jxc_server_rights WHERE table_name = t AND privilege = 'DELETE' LOOP
+      EXECUTE format('GRANT DELETE ON public.%I TO %I', t, rt.role_name);
+    END LOOP;
+    EXECUTE format('DROP TRIGGER IF EXISTS jxc_header_checked ON public.%I', t);
+    EXECUTE format('CREATE TRIGGER jxc_header_checked BEFORE DELETE OR UPDATE OF %s ON public.%I '
+                   'FOR EACH ROW EXECUTE FUNCTION public.jxc_header_checked()',
+                   CASE WHEN EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = format('public.%I', t)::regclass
+                                       AND attname = 'billtype' AND NOT attisdropped)
+                        THEN 'billcode, billtype' ELSE 'billcode' END, t);
+    IF to_regclass(format('public.%I', t || '_2')) IS NOT NULL THEN
+      EXECUTE format('DROP TRIGGER IF EXISTS jxc_lines_inserted ON public.%I', t || '_2');
+      EXECUTE format('DROP TRIGGER IF EXISTS jxc_lines_updated ON public.%I', t || '_2');
+      EXECUTE format('DROP TRIGGER IF EXISTS jxc_lines_deleted ON public.%I', t || '_2');
+      EXECUTE format('CREATE TRIGGER jxc_lines_inserted AFTER INSERT ON public.%I REFERENCING NEW TABLE AS jxc_new_lines '
+                     'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_lines_checked(%L)', t || '_2', t);
+      EXECUTE format('CREATE TRIGGER jxc_lines_updated AFTER UPDATE ON public.%I '
+                     'REFERENCING OLD TABLE AS jxc_old_lines NEW TABLE AS jxc_new_lines '
+                     'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_lines_checked(%L)', t || '_2', t);
+      EXECUTE format('CREATE TRIGGER jxc_lines_deleted AFTER DELETE ON public.%I REFERENCING OLD TABLE AS jxc_old_lines '
+                     'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_lines_checked(%L)', t || '_2', t);
+    END IF;
+  END LOOP;
   -- The logins there are hold the rights their rows give.
   PERFORM public.jxc_sync_manager(usercode) FROM public.jxc_operator_logins;
 END
 $$;
-REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
+REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_may_delete(text, integer), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
   public.jxc_move_stock(text, text, boolean, json), public.jxc_move_bank(text, text, integer, integer, bigint),
-  public.jxc_may_set_columns(text), public.jxc_server_columns(text) FROM PUBLIC;
+  public.jxc_may_set_columns(text), public.jxc_server_columns(text), public.jxc_init_clear(text) FROM PUBLIC;
 DO $$
 DECLARE
   owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
   ops name := public.jxc_login_role('operators');
 BEGIN
-  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_is_owner(), public.jxc_may_post(text, integer, boolean), '
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_is_owner(), public.jxc_may_delete(text, integer), '
+                 'public.jxc_may_post(text, integer, boolean), '
                  'public.jxc_check_posting(text, text, integer, text), public.jxc_move_stock(text, text, boolean, json), '
                  'public.jxc_move_bank(text, text, integer, integer, bigint), public.jxc_may_set_columns(text), '
-                 'public.jxc_server_columns(text) TO %I, %I', owner, ops);
+                 'public.jxc_server_columns(text), public.jxc_init_clear(text) TO %I, %I', owner, ops);
 END
 $$;

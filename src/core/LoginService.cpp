@@ -158,6 +158,8 @@ TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, cons
     return TLoginResult::LoggedIn;
 }
 
+bool TLoginService::PasswordRequired() const { return server_logins::Installed(con_); }
+
 std::optional<QString> TLoginService::HintQuestion(const QString& name) const
 {
     if (server_logins::ListingOnly(con_))

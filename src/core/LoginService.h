@@ -58,6 +58,11 @@ public:
     // is that one (the stored password of the row is not read).
     TLoginResult Login(const QString& code, const QString& nameText, const QString& password,
                        const QString& iniPath);
+    // Whether every operator must have a password: a server account set
+    // with the operators' own logins, where the server refuses a login
+    // without one and admin chooses its password at the first login. The
+    // login window then does not say that the default password is empty.
+    bool PasswordRequired() const;
 
     // Recovery. The trimmed hint question of the first operator with this
     // name (any UseState); none when there is no such operator.

@@ -156,6 +156,8 @@ std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString&
     const QString s = stored.trimmed();
     if (s.isEmpty())
         return QString();
+    if (s.startsWith(kUnsealedUtf8Marker))
+        return QString::fromUtf8(QByteArray::fromBase64(s.mid(kUnsealedUtf8Marker.size()).toLatin1()));
     if (!s.startsWith(kProtectedSecretMarker)) {
         QByteArray bytes = QByteArray::fromBase64(s.toLatin1());
         if (auto t = DecodeGbk(bytes))
@@ -192,4 +194,13 @@ std::optional<QString> TryUnprotectSecret(const QString& appPath, const QString&
     return result;
 }
 
-QString UnsealedForm(const QString& plain) { return QString::fromLatin1(plain.trimmed().toUtf8().toBase64()); }
+QString UnsealedForm(const QString& plain)
+{
+    const QString text = plain.trimmed();
+    // The older installations' form where GBK holds the text; GBK would turn
+    // any other character into "?", so such a text is kept as UTF-8, marked.
+    const QByteArray gbk = EncodeGbk(text);
+    if (DecodeGbk(gbk) == text)
+        return QString::fromLatin1(gbk.toBase64());
+    return kUnsealedUtf8Marker + QString::fromLatin1(text.toUtf8().toBase64());
+}

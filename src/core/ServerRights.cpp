@@ -40,4 +40,10 @@ int MoveBank(TAdoConnection& con, const QString& headerTable, const QString& bil
         .toInt();
 }
 
+int InitClear(TAdoConnection& con, const QString& table)
+{
+    return con.Scalar(QStringLiteral("SELECT public.jxc_init_clear(:sTable)"), {{QStringLiteral("sTable"), table}})
+        .toInt();
+}
+
 } // namespace server_rights

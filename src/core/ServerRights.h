@@ -33,4 +33,11 @@ int MoveStock(TAdoConnection& con, const QString& headerTable, const QString& bi
 int MoveBank(TAdoConnection& con, const QString& headerTable, const QString& billCode, std::optional<int> billType,
              int bankId, Money delta);
 
+// The system initialisation's clearing of `table` (and of its lines,
+// `table`_2, where the kind has them) in the open transaction, reviewed
+// documents included, by the holder of the initialisation's right. The
+// server refuses any table the initialisation does not clear. Returns the
+// number of rows deleted from `table`.
+int InitClear(TAdoConnection& con, const QString& table);
+
 } // namespace server_rights

@@ -170,9 +170,15 @@ void storeNew(TAdoConnection& con, const TBillTables& k, const TBillColumns& bil
             marks << u":"_s + param(i);
             p.insert(param(i++), value);
         }
+    // A document stored reviewed gets its lines before its header: where the
+    // server holds the rights, the lines of a reviewed header are closed to
+    // every operator (scripts/server_rights.sql).
+    if (!reviewer.isEmpty())
+        insertLines(con, k, number, bill);
     con.Execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, columns.join(u", "_s), marks.join(u", "_s)),
                 p);
-    insertLines(con, k, number, bill);
+    if (reviewer.isEmpty())
+        insertLines(con, k, number, bill);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/SystemInit.h"
 
+#include "core/ServerRights.h"
 #include "core/db/Schema.h"
 #include "core/db/TAdoConnection.h"
 
@@ -37,6 +38,20 @@ void RunClearAction(TAdoConnection& con, const TClearAction& action)
 {
     if (action.description == kClearStockAction) {
         con.Execute(QStringLiteral("update zlspinfo set spcount=0,SpCosPrice=0,SpCosQty=0"));
+        return;
+    }
+    // Where the server holds the rights, the deletes of documents and the
+    // reviewed documents are closed to the operators: the server's function
+    // clears what the initialisation clears, for the holder of its right.
+    if (server_rights::Installed(con)) {
+        con.BeginTrans();
+        try {
+            server_rights::InitClear(con, action.table);
+            con.CommitTrans();
+        } catch (...) {
+            con.RollbackTrans();
+            throw;
+        }
         return;
     }
     const QString lines = action.table + QStringLiteral("_2");

@@ -20,8 +20,11 @@ const QList<TClearAction>& ClearActions();
 // quantity of every goods record to 0; every other action deletes all rows
 // of its table, and for a document kind the rows of its line table (the
 // table's name + "_2") with them, in one transaction, so that no lines
-// outlive their header. Raises EDatabaseError; a failed action changes
-// nothing.
+// outlive their header. Where the server holds the rights
+// (core/ServerRights.h) the deletes run through the server's function for
+// the initialisation, which only the holder of its right may call and
+// which clears reviewed documents as well. Raises EDatabaseError; a failed
+// action changes nothing.
 void RunClearAction(TAdoConnection& con, const TClearAction& action);
 
 // The action that empties the stock figures ("清空库存表").

@@ -272,6 +272,7 @@ void TfrmLogin::FormShow()
         if (!dm)
             throw EDatabaseError(QStringLiteral("没有打开的账套。"));
         TLoginService svc(dm->ADOCon);
+        Label1->setVisible(!svc.PasswordRequired());
         if (gIfLogin == 1) {
             edtCode->setText(gLastLoginUser.trimmed());
         } else {

@@ -52,8 +52,10 @@ public:
 
     // The opening steps: with IfLogin 1 the trimmed last operator's code in
     // the code field, otherwise the full name list and "admin"; then the
-    // active operator of that code fills code and name; focus on the
-    // password. Run once, by RunLogin before the form is shown or else at the
+    // active operator of that code fills code and name; the hint of the
+    // empty default password (Label1) hidden where a password is required
+    // (TLoginService::PasswordRequired); focus on the password. Run once, by
+    // RunLogin before the form is shown or else at the
     // first showing. Database errors show the error box; the form stays
     // usable.
     void FormShow();

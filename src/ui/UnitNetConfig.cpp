@@ -93,11 +93,20 @@ std::optional<TNetConfigFault> CheckNetConfig(const TNetConfigValues& v)
     return std::nullopt;
 }
 
+bool KeepsSharedServerLogin(const QString& iniPath)
+{
+    return TIniFile(iniPath)
+        .ReadString(kSecServercfg, QStringLiteral("PWD"), QString())
+        .trimmed()
+        .startsWith(kProtectedSecretMarker);
+}
+
 void SaveNetConfig(const QString& iniPath, const QString& appPath, const TNetConfigValues& v)
 {
     // The protected forms first: creating the key file may fail before the
     // settings file is touched.
-    const QString pwd = ProtectSecret(appPath, v.PWD.trimmed());
+    const QString pwd = KeepsSharedServerLogin(iniPath) ? ProtectSecret(appPath, v.PWD.trimmed())
+                                                        : UnsealedForm(v.PWD);
     const QString wanPsw = v.LinkFlag == 2 ? ProtectSecret(appPath, v.WanPsw.trimmed()) : QString();
     TIniFile ini(iniPath);
     auto w = [&](const char* key, const QString& value) {

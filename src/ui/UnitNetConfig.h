@@ -56,9 +56,21 @@ struct TNetConfigFault {
 };
 std::optional<TNetConfigFault> CheckNetConfig(const TNetConfigValues& v);
 
-// Writes the keys of the chosen link kind, trimmed, the passwords in the
-// protected form, in one write of the file; keys of the other kinds keep
-// their values. Raises EFileWriteError when the file cannot be written.
+// Whether the workstation still keeps the shared server login of a set-up
+// before the operators had logins of their own: its stored PWD is in the
+// protected (sealed) form. It keeps that form until the administrator
+// moves it to the listing login (TfrmSelectDB::OfferListingMove). Every
+// other workstation, a new one or one moved, keeps only the listing
+// login, whose password opens nothing but the names of the account sets
+// and operators.
+bool KeepsSharedServerLogin(const QString& iniPath);
+
+// Writes the keys of the chosen link kind, trimmed, in one write of the
+// file; keys of the other kinds keep their values. PWD is written in the
+// protected form only while KeepsSharedServerLogin, else in the form that
+// needs no key file (Secrets.h UnsealedForm), so that saving creates no
+// SysSet.key; the lookup service's WanPsw always in the protected form.
+// Raises EFileWriteError when the file cannot be written.
 void SaveNetConfig(const QString& iniPath, const QString& appPath, const TNetConfigValues& v);
 
 class TfrmNetConfig : public TfrmBase {

@@ -4,7 +4,8 @@
 // owned by a role that is not a superuser, as the set-up script makes it;
 // each operator a role of its own that follows its row; the listing role
 // that reads only names and has the server check secrets; a workstation of
-// the shared login moved to the listing login; the backup right.
+// the shared login moved to the listing login; what the connection
+// settings keep; the backup right.
 #include "ui/InputPrompt.h"
 #include "core/IniFile.h"
 #include "core/Secrets.h"
@@ -15,6 +16,7 @@
 #include "core/ServerLogins.h"
 #include "core/UnitDm.h"
 #include "ui/UnitLogin.h"
+#include "ui/UnitNetConfig.h"
 #include "core/UserRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoConnection.h"
@@ -28,10 +30,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace tst_ServerLoginsTest {
 
@@ -418,6 +423,78 @@ private Q_SLOTS:
         QCOMPARE(link.PWD, listPw_);
         QVERIFY(!offer());
         QCOMPARE(shown.size(), 3);
+
+        // Saved again in 服务器连接设置, the moved workstation keeps the
+        // listing login as it is: no sealed password, no key file.
+        {
+            TfrmNetConfig dlg;
+            QCOMPARE(dlg.edtName->text(), list_);
+            dlg.edtIP->setText(u"192.168.1.20"_s);
+            QTest::mouseClick(dlg.btnYes, Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(!iniText().contains(kProtectedSecretMarker));
+        QVERIFY(!QFileInfo::exists(SecretKeyFile(AppPath)));
+        QCOMPARE(ReadServerLink(ini, AppPath).ServerIP, u"192.168.1.20"_s);
+        QCOMPARE(ReadServerLink(ini, AppPath).PWD, listPw_);
+        QVERIFY(!offer());
+    }
+
+    // A new workstation set up in 服务器连接设置 with the listing login keeps
+    // it without sealing: no sealed password and no SysSet.key, and the
+    // login it keeps opens the list on the server. A workstation that still
+    // holds the shared login's sealed password keeps it sealed until the
+    // administrator moves it.
+    void netConfigKeepsNoSealedPassword()
+    {
+        QTemporaryDir app;
+        const QString savedApp = AppPath;
+        AppPath = app.path() + u'/';
+        const auto restore = qScopeGuard([&] { AppPath = savedApp; });
+        const QString ini = SettingsFilePath(AppPath);
+        const TConnectionParams server = PgServer::Params(listDb_);
+        const auto save = [&](const std::function<void(TfrmNetConfig&)>& type) {
+            ModalDriver driver;
+            TfrmNetConfig dlg;
+            type(dlg);
+            QTest::mouseClick(dlg.btnYes, Qt::LeftButton);
+            return dlg.result() == QDialog::Accepted;
+        };
+        QVERIFY(save([&](TfrmNetConfig& dlg) {
+            dlg.btnLan->setChecked(true);
+            dlg.edtIP->setText(server.host);
+            dlg.edtPort->setText(QString::number(server.port));
+            dlg.edtName->setText(list_);
+            dlg.edtPwd->setText(listPw_);
+        }));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(!text.contains(kProtectedSecretMarker));
+        QVERIFY(!text.contains(listPw_));
+        QVERIFY(!QFileInfo::exists(SecretKeyFile(AppPath)));
+        QVERIFY(!KeepsSharedServerLogin(ini));
+        const TServerLinkSettings link = ReadServerLink(ini, AppPath);
+        TConnectionParams kept = server;
+        kept.host = link.ServerIP;
+        kept.port = link.Port(kServerPortAccountSet).toInt();
+        kept.user = link.LoginNetName;
+        kept.password = link.PWD;
+        {
+            TAdoConnection listing;
+            listing.Open(kept);
+            QVERIFY(server_logins::ListingOnly(listing));
+            server_logins::AccountSetNames(listing);
+        }
+
+        WriteServerPassword(ini, AppPath, u"PWD"_s, ownerPw_);
+        QVERIFY(KeepsSharedServerLogin(ini));
+        QVERIFY(save([&](TfrmNetConfig& dlg) {
+            QCOMPARE(dlg.edtPwd->text(), ownerPw_);
+            dlg.edtIP->setText(u"192.168.1.21"_s);
+        }));
+        QVERIFY(KeepsSharedServerLogin(ini));
+        QCOMPARE(ReadServerLink(ini, AppPath).PWD, ownerPw_);
     }
 
     // The server backup is the operator's own right (the rights row
@@ -574,7 +651,8 @@ private Q_SLOTS:
     }
 
     // The login window of a fresh server account set: admin, with the
-    // empty default password, is made to choose a server password (not
+    // empty default password (which the window does not hint at), is made
+    // to choose a server password (not
     // empty, typed twice alike) and is then logged in as itself.
     void loginWindowMakesAdminChoose_data()
     {
@@ -620,6 +698,8 @@ private Q_SLOTS:
         TfrmLogin frm;
         frm.FormShow();
         QCOMPARE(frm.cbbName->currentText(), u"超级管理员"_s);
+        // No hint that the default password is empty: here it must be chosen.
+        QVERIFY(frm.Label1->isHidden());
         // A wrong stored password is refused by the server too.
         frm.edtPassWord->setText(u"x"_s);
         frm.btnLoginClick();

@@ -11,6 +11,7 @@
 #include "documents/StockRecount.h"
 #include "documents/TradingPosting.h"
 #include "framework/SqlConsole.h"
+#include "framework/SystemInit.h"
 #include "money/AdvancePosting.h"
 #include "money/BankRecount.h"
 #include "money/MoneyKinds.h"
@@ -97,6 +98,47 @@ QStringList Snapshot(TAdoConnection& con)
 }
 
 Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
+
+// What the system initialisation leaves: Snapshot, the documents' lines
+// and the rest of its tables.
+QStringList InitSnapshot(TAdoConnection& con)
+{
+    QStringList out = Snapshot(con);
+    for (const char* t : {"CKJH_2", "CKTH_2", "SXCH_2", "SXTH_2", "SPCK_2", "KCPD_2", "SRDJ_2", "ZCDJ_2", "SXSK",
+                          "SXSK_2", "JHFK", "JHFK_2", "ZlSpPinPai", "ZlInitMoney"})
+        out << u"%1 %2"_s.arg(QLatin1String(t)).arg(con.Scalar(u"SELECT count(*) FROM "_s + QLatin1String(t)).toInt());
+    QSqlQuery q = con.Exec(u"SELECT BillCode, SpCode, SpQty, SpPrice, SpMoney FROM SPRK_2 ORDER BY BillCode, SpCode"_s);
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << q.value(i).toString().trimmed();
+        out << u"SPRK_2 "_s + f.join(u' ');
+    }
+    return out;
+}
+
+// The program's own initialisation on `con`: the clear actions described
+// in `which` in list order, then the kept stock written down; what each
+// action answered ("" when it cleared, the SQLSTATE otherwise) and the
+// opening documents.
+QStringList Initialise(TAdoConnection& con, const QStringList& which)
+{
+    QStringList said;
+    QList<TClearAction> cleared;
+    for (const TClearAction& a : ClearActions()) {
+        if (!which.contains(a.description))
+            continue;
+        try {
+            RunClearAction(con, a);
+            cleared << a;
+            said << QString();
+        } catch (const EDatabaseError& e) {
+            said << e.NativeCode();
+        }
+    }
+    said << u"opening %1"_s.arg(RecordKeptStock(con, cleared, u"初始化员"_s).size());
+    return said;
+}
 
 } // namespace
 
@@ -270,6 +312,11 @@ private Q_SLOTS:
             QTest::addRow("%s un-review", k.name)
                 << k.page << k.unReview << HeaderInsert(k, b, true)
                 << u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type) << QString();
+            // The advances: the operator holds the other BillType's delete.
+            const QString d = u"D%1"_s.arg(n);
+            QTest::addRow("%s delete", k.name) << k.page << u"btnDel"_s << HeaderInsert(k, d, false)
+                                               << u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(k.table, d, type)
+                                               << QString();
         }
         QTest::newRow("purchase stored reviewed") << u"mmCKJH"_s << u"btnSh"_s << QString()
                                                   << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('N1', 1)"_s << QString();
@@ -320,6 +367,112 @@ private Q_SLOTS:
         op->RollbackTrans(); // the next rows start from the same goods and accounts
         allow(code, {page, control}, false);
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
+    }
+
+    // A reviewed document stays as it was reviewed, whatever rights the
+    // operator holds: its header is neither deleted nor renumbered, its
+    // lines are neither added (the number in other letter case too),
+    // changed, moved in or out, nor deleted; an advance keeps its BillType.
+    // The same statements pass on an unreviewed document (but the
+    // BillType), and the owner is bound by none of it.
+    void reviewedDocumentStaysAsReviewed_data()
+    {
+        QTest::addColumn<int>("kind"); // index into DocKinds()
+        const QList<TDocKind> kinds = DocKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::addRow("%s", kinds[i].name) << i;
+    }
+    void reviewedDocumentStaysAsReviewed()
+    {
+        QFETCH(int, kind);
+        const TDocKind k = DocKinds().at(kind);
+        const QString table = k.table;
+        const int billType = k.billType;
+        const bool lines = billType == 0;
+        const QString lineTable = table + u"_2"_s;
+        const QString type = billType ? u" AND BillType = %1"_s.arg(billType) : QString();
+        const QString reviewed = u"RV%1"_s.arg(kind), open = u"OP%1"_s.arg(kind), other = u"OT%1"_s.arg(kind);
+        for (const QString& code : {reviewed, open, other}) {
+            owner().Execute(HeaderInsert(k, code, code == reviewed));
+            if (lines)
+                owner().Execute(u"INSERT INTO %1 (BillCode, SH) VALUES ('%2', 1)"_s.arg(lineTable, code));
+        }
+        // The statements against document `code`.
+        const auto statements = [&](const QString& code) {
+            QStringList out{u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(table, code, type),
+                            u"UPDATE %1 SET BillCode = 'X%2' WHERE BillCode = '%2'%3"_s.arg(table, code, type)};
+            if (lines)
+                out << u"INSERT INTO %1 (BillCode, SH) VALUES ('%2', 2)"_s.arg(lineTable, code.toLower())
+                    << u"UPDATE %1 SET SH = 3 WHERE BillCode = '%2'"_s.arg(lineTable, code)
+                    << u"UPDATE %1 SET BillCode = '%2' WHERE BillCode = '%3'"_s.arg(lineTable, code, other)
+                    << u"UPDATE %1 SET BillCode = '%3' WHERE BillCode = '%2'"_s.arg(lineTable, code, other)
+                    << u"DELETE FROM %1 WHERE BillCode = '%2'"_s.arg(lineTable, code);
+            return out;
+        };
+        const QString retype = u"UPDATE %1 SET BillType = %2 WHERE BillCode = '%3'"_s.arg(table).arg(3 - billType);
+        if (mover_.isEmpty())
+            mover_ = operatorWithout({});
+        auto op = login(mover_);
+        const auto answer = [](TAdoConnection& con, const QString& sql) {
+            con.BeginTrans();
+            QString got;
+            try {
+                got = QString::number(con.Execute(sql));
+            } catch (const EDatabaseError& e) {
+                got = e.NativeCode();
+            }
+            RollbackPostingQuietly(con);
+            return got;
+        };
+        for (const QString& sql : statements(reviewed))
+            QVERIFY2(answer(*op, sql) == u"42501"_s, qPrintable(sql));
+        for (const QString& sql : statements(open))
+            QVERIFY2(answer(*op, sql) == u"1"_s, qPrintable(sql));
+        for (const QString& sql : statements(reviewed))
+            QVERIFY2(answer(owner(), sql) == u"1"_s, qPrintable(sql));
+        if (billType) {
+            QCOMPARE(answer(*op, retype.arg(open)), u"42501"_s);
+            QCOMPARE(answer(owner(), retype.arg(open)), u"1"_s);
+        }
+    }
+
+    // The program's own steps on the server: a reviewed document refuses
+    // the edit and the delete as on a file account set; un-reviewed, it is
+    // edited, reviewed again and, un-reviewed once more, deleted with its
+    // lines. The opening stock the system initialisation stores reviewed
+    // gets its lines.
+    void programEditsAfterUnReview()
+    {
+        seed(owner());
+        auto op = login(operatorWithout({}));
+        const TTradingKind& kind = TradingKind(tkStockIn);
+        const QString code = StoreStockBill(*op, kind, QDate(2026, 12, 1), {u"G1 3"_s, u"G2 1"_s});
+        QVERIFY(ReviewBill(*op, kind, code, u"审核员"_s).ok());
+        TStockHeader h;
+        h.billCode = code;
+        h.date = QDate(2026, 12, 2);
+        h.handler = u"张三"_s;
+        h.inOutType = u"其它"_s;
+        h.operMan = u"tester"_s;
+        TStockLine l;
+        l.sh = 1;
+        l.spCode = u"G2"_s;
+        l.qty = M("5");
+        l.price = M("2");
+        l.money = M("10");
+        QCOMPARE(SaveEditedStockBill(*op, kind, h, {l}).result, tsReviewed);
+        QCOMPARE(DeleteBill(*op, kind, code).result, prAlreadyReviewed);
+        QVERIFY(UnReviewBill(*op, kind, code, u"去审员"_s).ok());
+        QCOMPARE(SaveEditedStockBill(*op, kind, h, {l}).result, tsSaved);
+        QVERIFY(ReviewBill(*op, kind, code, u"审核员"_s).ok());
+        QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'G2'"_s)), M("5"));
+        QVERIFY(UnReviewBill(*op, kind, code, u"去审员"_s).ok());
+        QVERIFY(DeleteBill(*op, kind, code).ok());
+        QCOMPARE(owner().Scalar(u"SELECT count(*) FROM SPRK_2 WHERE BillCode = :c"_s, {{u"c"_s, code}}).toInt(), 0);
+
+        const QStringList opening = StoreUnheldStockAsOpening(*op, QDate(2026, 12, 3), u"初始化"_s);
+        QCOMPARE(opening.size(), 1);
+        QCOMPARE(owner().Scalar(u"SELECT count(*) FROM SPRK_2 WHERE BillCode = :c"_s, {{u"c"_s, opening[0]}}).toInt(), 2);
     }
 
     // Other operators still change an unreviewed header, and a header
@@ -452,6 +605,99 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'G1'"_s)), M("0"));
         QCOMPARE(Money::fromVariant(owner().Scalar(u"SELECT BankMoney FROM ZlBank WHERE BankCode = 'B1'"_s)), M("0"));
         QVERIFY(RunConsoleScript(*op, u"UPDATE ZlSpInfo SET SpCosPrice = 1 WHERE SpCode = 'G1'"_s).ok);
+    }
+
+    // The system initialisation by an operator with its right clears the
+    // reviewed documents of every kind with their lines and keeps what it
+    // keeps, the stock written down as an opening document where it stays,
+    // exactly as on a file account set.
+    void initialisationClearsAsOnFile_data()
+    {
+        QTest::addColumn<QStringList>("which");
+        QStringList documents;
+        for (const TClearAction& a : ClearActions())
+            if (!a.table.startsWith(u"Zl"_s))
+                documents << a.description;
+        QTest::newRow("documents, stock kept") << (documents << u"清空期初账款表"_s);
+        QStringList all;
+        for (const TClearAction& a : ClearActions())
+            all << a.description;
+        QTest::newRow("everything") << all;
+    }
+    void initialisationClearsAsOnFile()
+    {
+        QFETCH(QStringList, which);
+        const auto books = [](TAdoConnection& con) {
+            seed(con);
+            for (const char* t : {"SXSK_2", "SXSK", "JHFK_2", "JHFK", "ZlSpPinPai", "ZlInitMoney"})
+                con.Execute(u"DELETE FROM "_s + QLatin1String(t));
+            post(con);
+            con.Execute(u"INSERT INTO ZlSpPinPai (SpPinPai) VALUES ('牌子')"_s);
+            con.Execute(u"INSERT INTO SXSK (BillCode, IsSH) VALUES ('SK1', 1)"_s);
+        };
+        EngineAccountSet file(u"init_file"_s);
+        TAdoConnection& sqlite = file.Open(u"sqlite"_s);
+        books(sqlite);
+        const QStringList fileSaid = Initialise(sqlite, which);
+        const QStringList fileRows = InitSnapshot(sqlite);
+
+        books(owner());
+        QVERIFY(owner().Scalar(u"SELECT count(*) FROM CKJH WHERE IsSH = 1"_s).toInt() > 0);
+        auto op = login(operatorWithout({}));
+        QCOMPARE(Initialise(*op, which), fileSaid);
+        QCOMPARE(InitSnapshot(*op), fileRows);
+        QVERIFY(!op->InTransaction());
+        // Everything ticked cleared, and what was kept is there.
+        QCOMPARE(fileSaid.mid(0, fileSaid.size() - 1), QStringList(which.size(), QString()));
+        QVERIFY(fileRows.contains(u"CKJH_2 0"_s) && fileRows.contains(u"SXSK 0"_s));
+        QCOMPARE(fileSaid.last(), which.contains(u"清空库存表"_s) ? u"opening 0"_s : u"opening 1"_s);
+        seed(owner());
+    }
+
+    // Only the holder of the initialisation's right clears through the
+    // server's function, and only the initialisation's tables; no operator
+    // gets past the checks of reviewed documents by setting what the
+    // function sets.
+    void initialisationHeldByTheServer_data()
+    {
+        QTest::addColumn<bool>("holder");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("without the right") << false << QString() << u"SELECT jxc_init_clear('CKJH')"_s << u"42501"_s;
+        QTest::newRow("with the right") << true << QString() << u"SELECT jxc_init_clear('CKJH')"_s << QString();
+        QTest::newRow("a table it does not clear")
+            << true << QString() << u"SELECT jxc_init_clear('jxc_operator_logins')"_s << u"22023"_s;
+        QTest::newRow("its setting set, header") << true << u"SET LOCAL jxc.init_clear = 'on'"_s
+                                                 << u"DELETE FROM CKJH WHERE BillCode = 'IR1'"_s << u"42501"_s;
+        QTest::newRow("its setting set, lines")
+            << true << u"SELECT set_config('jxc.init_clear', 'on', true)"_s
+            << u"DELETE FROM CKJH_2 WHERE BillCode = 'IR1'"_s << u"42501"_s;
+        QTest::newRow("its setting set, without the right")
+            << false << u"SET LOCAL jxc.init_clear = 'on'"_s << u"DELETE FROM CKJH WHERE BillCode = 'IR1'"_s
+            << u"42501"_s;
+    }
+    void initialisationHeldByTheServer()
+    {
+        QFETCH(bool, holder);
+        QFETCH(QString, before);
+        QFETCH(QString, statement);
+        QFETCH(QString, answer);
+        owner().Execute(u"DELETE FROM CKJH_2 WHERE BillCode = 'IR1'"_s);
+        owner().Execute(u"DELETE FROM CKJH WHERE BillCode = 'IR1'"_s);
+        owner().Execute(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('IR1', 1)"_s);
+        owner().Execute(u"INSERT INTO CKJH_2 (BillCode, SH) VALUES ('IR1', 1)"_s);
+        static QString holderCode, otherCode;
+        QString& code = holder ? holderCode : otherCode;
+        if (code.isEmpty())
+            code = holder ? operatorWithout({}) : operatorWithout({{u"mmClean"_s, QString()}});
+        auto op = login(code);
+        QCOMPARE(ServerRefusal(*op, u"BEGIN"_s), QString());
+        if (!before.isEmpty())
+            QCOMPARE(ServerRefusal(*op, before), QString());
+        QCOMPARE(ServerRefusal(*op, statement), answer);
+        QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
+        QCOMPARE(owner().Scalar(u"SELECT count(*) FROM CKJH_2 WHERE BillCode = 'IR1'"_s).toInt(), 1);
     }
 };
 

@@ -400,6 +400,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(SecretKeyFile(app.path()))); // reading never makes a key
     }
 
+    // The listing login's password, kept unsealed: stored as the older
+    // installations stored it wherever GBK holds the text, and read back as
+    // typed, Chinese and characters beyond GBK too.
+    void unsealedListingPassword_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: the marked UTF-8 form
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ASCII") << " list pw " << "bGlzdCBwdw==" << "list pw";
+        QTest::newRow("Chinese") << "密码" << "w9zC6w==" << "密码";
+        QTest::newRow("beyond GBK") << QStringLiteral("钥匙\U0001F511") << "" << QStringLiteral("钥匙\U0001F511");
+    }
+    void unsealedListingPassword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        testing_support::TempAppFolder app;
+        const QString ini = SettingsFilePath(app.path());
+        WriteFirstRunSettings(ini, app.path());
+        WriteListingLogin(ini, QStringLiteral("lister"), typed);
+        const QString kept = TIniFile(ini).ReadString(kSecServercfg, QStringLiteral("PWD"), QString());
+        if (stored.isEmpty())
+            QVERIFY2(kept.startsWith(kUnsealedUtf8Marker) && !kept.contains(expected), qPrintable(kept));
+        else
+            QCOMPARE(kept, stored);
+        QCOMPARE(ReadServerLink(ini, app.path()).PWD, expected);
+        QVERIFY(!QFile::exists(SecretKeyFile(app.path())));
+    }
+
     void protectedForm()
     {
         testing_support::TempAppFolder app;
