@@ -373,13 +373,13 @@ private Q_SLOTS:
         FETCH_KIND();
         OPEN_ENGINE();
         const QString c4 = code(k, 4);
-        addBill(k, c4, thisMonth(3), false, QString(), u"K00001"_s, u"北方公司"_s);
+        addBill(k, c4, ThisMonth(3), false, QString(), u"K00001"_s, u"北方公司"_s);
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         TfrmDocumentList& p = *page;
         QStringList month{code(k, 1), code(k, 2), c4, code(k, 3)};
         month.sort();
         // From last month on, reviewed only.
-        const QDate from = thisMonth(1).date().addMonths(-1);
+        const QDate from = ThisMonth(1).date().addMonths(-1);
         const auto reviewedSinceLastMonth = [&] {
             p.dt1->setDate(from);
             p.btnSearchClick();
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(panelsOff);
         QVERIFY(p.ttBar->isEnabled() && p.pgLeft->isEnabled());
         QCOMPARE(codes(*p.List()), month);
-        QCOMPARE(boxes(driver), QStringList());
+        QCOMPARE(driver.boxTexts(), QStringList());
         int cancelled = 0;
         for (int at = 1; at <= checks; ++at) {
             reviewedSinceLastMonth();
@@ -427,8 +427,8 @@ private Q_SLOTS:
             p.btnRefresh->click();
             watch = false;
             const QString where = u"check %1 of %2"_s.arg(at).arg(checks);
-            const bool stopped = boxes(driver) == QStringList{kCancelledText};
-            QVERIFY2(stopped || boxes(driver).isEmpty(), qPrintable(where + boxes(driver).join(u'|')));
+            const bool stopped = driver.boxTexts() == QStringList{kCancelledText};
+            QVERIFY2(stopped || driver.boxTexts().isEmpty(), qPrintable(where + driver.boxTexts().join(u'|')));
             cancelled += stopped ? 1 : 0;
             QVERIFY2(codes(*p.List()) == (stopped ? QStringList{code(k, 2)} : month),
                      qPrintable(where));

@@ -333,7 +333,7 @@ private Q_SLOTS:
         TProgress::SetPollHook({});
         QCOMPARE(clicks, 1);
         QCOMPARE(nested, 0);
-        QCOMPARE(boxes(driver), QStringList());
+        QCOMPARE(driver.boxTexts(), QStringList());
         const int rows = p->DBGrid->RecordSet()->RecordCount();
         QVERIFY(rows > 0);
         // A refresh on its own runs the same statements and shows the same.

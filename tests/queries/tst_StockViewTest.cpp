@@ -527,7 +527,7 @@ private Q_SLOTS:
             const QString styles = QString::fromUtf8(ZipPart(book, u"xl/styles.xml"_s));
             QVERIFY2(styles.contains(u"formatCode=\"%1\""_s.arg(moneySet)), qPrintable(styles));
             // The preview's word that the file was written, nothing else.
-            QCOMPARE(boxes(driver), QStringList{u"已导出到 "_s + pdf});
+            QCOMPARE(driver.boxTexts(), QStringList{u"已导出到 "_s + pdf});
         }
         if (!database.isEmpty()) {
             dm->ADOCon.Close();
