@@ -323,11 +323,11 @@ void ResultOnDemandTest::serverReaderGivenUp_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("bound");
-    // A hundred million rows, minutes to send, do not fit in the socket's
+    // Ten million rows, seconds to send, do not fit in the socket's
     // buffers: the server is still sending when the result is given up, and
     // only a cancel gets the session idle soon. Three hundred were all sent
     // by then, and the cancel reaches a session that has finished.
-    QTest::newRow("still sending") << 100000000 << false;
+    QTest::newRow("still sending") << 10000000 << false;
     QTest::newRow("all sent") << 300 << false;
     QTest::newRow("all sent, bound values") << 300 << true;
 }
