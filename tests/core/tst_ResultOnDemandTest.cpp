@@ -4,7 +4,8 @@
 // memory; a sort by numbers or dates runs on the engine and gives the order
 // of the sort in memory; Locate, moving on, the grid's scrolling, a write
 // meanwhile and a refresh stopped half-way keep the cursor working; find
-// reads the rest.
+// reads the rest. On the server, a reader connection serves the next
+// openings, also after a result given up half-read, which the server stops.
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
@@ -12,6 +13,8 @@
 #include "support/TestRegistry.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 namespace tst_ResultOnDemandTest {
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void cursorKeepsWorking_data() { engines(); }
     void cursorKeepsWorking();
     void serverReadersKept();
+    void serverReaderGivenUp_data();
+    void serverReaderGivenUp();
 };
 
 TAdoConnection& ResultOnDemandTest::open(const QString& engine)
@@ -280,7 +285,7 @@ void ResultOnDemandTest::cursorKeepsWorking()
 
 // On the server, the connection of a result read to its end serves the
 // next openings (no new login each time); one the server ended meanwhile is
-// replaced without an error; one left in the middle of a result is closed.
+// replaced without an error; so is one left in the middle of a result.
 void ResultOnDemandTest::serverReadersKept()
 {
     OPEN_ENGINE(con, QStringLiteral("pg"));
@@ -304,7 +309,7 @@ void ResultOnDemandTest::serverReadersKept()
     QCOMPARE(rs.RecordCount(), 50);
     QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(50 * 51 / 2));
 
-    // A result left half-read lets its connection go; read to its end, it is kept.
+    // Left half-read or read to its end, the connection stays the only one.
     openGenerated(rs, con, QStringLiteral("pg"), 5000, 100);
     QVERIFY(rs.CanFetchMore());
     rs.Close();
@@ -312,6 +317,70 @@ void ResultOnDemandTest::serverReadersKept()
     rs.FetchAll();
     QCOMPARE(rs.RecordCount(), 500);
     QTRY_COMPARE(sessions(), before + 1);
+}
+
+void ResultOnDemandTest::serverReaderGivenUp_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("bound");
+    // Ten million rows, seconds to send, do not fit in the socket's
+    // buffers: the server is still sending when the result is given up, and
+    // only a cancel gets the session idle soon. Three hundred were all sent
+    // by then, and the cancel reaches a session that has finished.
+    QTest::newRow("still sending") << 10000000 << false;
+    QTest::newRow("all sent") << 300 << false;
+    QTest::newRow("all sent, bound values") << 300 << true;
+}
+
+// A result given up half-read is stopped on the server, and its connection
+// serves the next openings with right results; letting it go warns of
+// nothing.
+void ResultOnDemandTest::serverReaderGivenUp()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, bound);
+    OPEN_ENGINE(con, QStringLiteral("pg"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    TRecordSet rs;
+    rs.SetFetchBatch(100);
+    // The reader's server session, from the result's own first row.
+    auto openOn = [&](int n) {
+        if (bound)
+            rs.Open(con,
+                    QStringLiteral("SELECT pg_backend_pid() AS pid, g AS n FROM generate_series(1, :n) AS g"),
+                    {{QStringLiteral("n"), n}});
+        else
+            rs.Open(con, QStringLiteral("SELECT pg_backend_pid() AS pid, g AS n FROM generate_series(1, %1) AS g")
+                             .arg(n));
+        return rs.Value(0, QStringLiteral("pid")).toInt();
+    };
+    auto running = [&con](int pid) {
+        return con
+            .Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :p AND state <> 'idle'"),
+                    {{QStringLiteral("p"), pid}})
+            .toInt();
+    };
+    QSet<int> sessions;
+    for (int i = 0; i < 3; ++i) {
+        const int pid = openOn(rows);
+        QVERIFY(rs.CanFetchMore());
+        QCOMPARE(rs.RecordCount(), 100);
+        if (rows > 1000000)
+            QCOMPARE(running(pid), 1);
+        if (i == 1)
+            rs.Close();
+        else
+            sessions << openOn(10); // a new opening gives the half-read result up as well
+        QCOMPARE(running(pid), 0);
+        sessions << pid;
+    }
+    const int pid = openOn(3000);
+    rs.FetchAll();
+    sessions << pid;
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(rs.RecordCount(), 3000);
+    QCOMPARE(rs.Value(2999, QStringLiteral("n")).toInt(), 3000);
+    QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(3000) * 3001 / 2);
 }
 
 JXC_TEST(ResultOnDemandTest)

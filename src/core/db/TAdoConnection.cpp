@@ -16,6 +16,8 @@
 #include <QUuid>
 #include <chrono>
 #include <future>
+#include <cerrno>
+#include <poll.h>
 #include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
 
@@ -442,6 +444,83 @@ bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
     }
     PQfreeCancel(cancel);
     return ok;
+}
+
+namespace {
+
+// Reads and drops what the server still sends for a statement it was asked
+// to cancel, for at most `limit`. True when it ended the statement either
+// way (all sent, or stopped by the cancel), no other error came and the
+// session is outside any transaction.
+bool drainCancelled(PGconn* pg, std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + limit;
+    bool sound = true;
+    for (;;) {
+        while (PQisBusy(pg)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd fd{PQsocket(pg), POLLIN, 0};
+            if (poll(&fd, 1, int(left)) < 0 && errno != EINTR)
+                return false;
+            if (!PQconsumeInput(pg))
+                return false;
+        }
+        PGresult* r = PQgetResult(pg);
+        if (!r)
+            break;
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK:
+            break;
+        case PGRES_FATAL_ERROR:
+            // 57014: query_canceled, the answer to our own request.
+            if (qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "57014") != 0)
+                sound = false;
+            break;
+        default:
+            sound = false;
+        }
+        PQclear(r);
+    }
+    return sound && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
+}
+
+} // namespace
+
+bool TAdoConnection::StopResult(QSqlQuery& q)
+{
+    bool idle = false;
+    if (params_.dbType == 929 && !inTrans_ && Connected()) {
+        PGconn* pg = nativeHandle<PGconn>(Database(), "PGconn*", "pg_conn*");
+        if (PGcancel* cancel = pg ? PQgetCancel(pg) : nullptr) {
+            char why[256];
+            const bool sent = PQcancel(cancel, why, int(sizeof why)) == 1;
+            PQfreeCancel(cancel);
+            // A stopped statement ends within a fraction of a second (about
+            // 150 ms for ten million rows on a loaded machine); one that goes
+            // on past that — a prepared statement with bound values was seen
+            // to send every row after the cancel — is not read to its end
+            // here: giving it up then costs at most this wait more than
+            // closing did.
+            idle = sent && drainCancelled(pg, std::chrono::milliseconds(250));
+        }
+    }
+    if (!idle && Connected()) {
+        // The rest of the result is not read only to be dropped: the
+        // connection goes before the query does.
+        QSqlDatabase db = Database();
+        db.close();
+    }
+    // With the server's answers all read, letting the query go frees its
+    // prepared statement on the still-open connection.
+    q = QSqlQuery();
+    if (!idle)
+        Close();
+    return idle;
 }
 
 int TAdoConnection::Execute(const QString& sql, const TParams& params)

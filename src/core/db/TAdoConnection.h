@@ -112,6 +112,15 @@ public:
     // raises ECancelled without running. Meanwhile the window messages get
     // through a few times a second. COMMIT and ROLLBACK are never stopped.
 
+    // Gives up `q`, a forward-only result of this connection read only in
+    // part, and lets it go. On the server the statement is cancelled and
+    // what was sent meanwhile read and dropped, so that the connection is
+    // idle for the next statement: then the answer is true. Where that is
+    // not sure (no cancel could be sent, the server did not answer in time,
+    // an error other than the cancel, a transaction open), the connection is
+    // closed without reading the rest, and the answer is false.
+    bool StopResult(QSqlQuery& q);
+
     // Converts a value for binding: dates and times become the stored text
     // "yyyy-MM-dd hh:mm:ss", booleans 0/1, money its raw count.
     static QVariant ToDb(const QVariant& v);

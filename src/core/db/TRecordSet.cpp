@@ -670,7 +670,7 @@ struct TRowStore {
 namespace {
 
 // The server connections of results read on demand that were read to their
-// end, kept for the next opening: a server login costs more than most first
+// end or stopped on the server when given up, kept for the next opening: a server login costs more than most first
 // screens take. Two at most, of the settings last used, in the program's
 // main thread only; they close when the application goes.
 struct TReaderPool {
@@ -746,17 +746,13 @@ struct TRecordCursor {
 
     ~TRecordCursor()
     {
-        // A server connection in the middle of a result is closed before the
-        // query goes, so that the rest is not read only to be dropped.
-        if (own && !done) {
-            QSqlDatabase db = own->Database();
-            db.close();
-        }
+        // A server connection in the middle of a result has the server stop
+        // the statement rather than read the rest only to drop it; left idle,
+        // it is kept like that of a result read to its end.
+        const bool idle = !own || done || own->StopResult(q);
         q = QSqlQuery();
-        if (own && done)
-            keepReader(std::move(own)); // the result was read to its end
-        else if (own)
-            own->Close();
+        if (own && idle)
+            keepReader(std::move(own));
     }
 };
 
@@ -1103,9 +1099,12 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
             try {
                 cursor->q = cursor->con->Exec(execSql, params);
             } catch (const EDatabaseError& e) {
-                // A kept connection the server has ended meanwhile: the
-                // statement once more on a new one.
-                if (!kept || !e.IsConnectionLost())
+                // A kept connection the server has ended meanwhile, or one
+                // whose cancel of a result given up reached the server only
+                // now: the statement once more on a new one.
+                const bool lateCancel =
+                    e.Kind() != TDbErrorKind::Cancelled && e.NativeCode() == QLatin1String("57014");
+                if (!kept || !(e.IsConnectionLost() || lateCancel))
                     throw;
                 cursor->q = QSqlQuery();
                 cursor->own = fresh();
