@@ -281,7 +281,7 @@ END
 $fn$;
 
 -- Whether the statement running is one of jxc_init_clear's own: its
--- setting is on only while it runs, and the statements it runs are the
+-- setting is on only while it runs (it sets it and puts it back), and the statements it runs are the
 -- function owner's. An operator may set the setting but is never that role.
 -- Not SECURITY DEFINER: current_user must be the statement's own.
 CREATE OR REPLACE FUNCTION public.jxc_init_clearing() RETURNS boolean
@@ -325,7 +325,7 @@ $fn$;
 -- or a holder of the initialisation's role may call it (42501); any other
 -- table is refused (22023). Returns the number of rows deleted from `tbl`.
 CREATE OR REPLACE FUNCTION public.jxc_init_clear(tbl text) RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET jxc.init_clear = 'on'
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 DECLARE
   t text := lower(btrim(coalesce(tbl, '')));
@@ -342,11 +342,18 @@ BEGIN
                      'spck', 'kcpd', 'srdj', 'zcdj', 'sxsk', 'jhfk']) THEN
     RAISE EXCEPTION '系统初始化不能清空表 %。', t USING ERRCODE = '22023';
   END IF;
+  -- Set here rather than in the function's own SET clause: a custom setting
+  -- there cannot be restored from a backup by the account set's owner
+  -- ("permission denied to set parameter"). Local to the transaction, and
+  -- honoured only for statements running as this function's owner; put back
+  -- on the way out, and by the rollback of an error.
+  PERFORM set_config('jxc.init_clear', 'on', true);
   IF to_regclass(format('public.%I', t || '_2')) IS NOT NULL THEN
     EXECUTE format('DELETE FROM public.%I', t || '_2');
   END IF;
   EXECUTE format('DELETE FROM public.%I', t);
   GET DIAGNOSTICS n = ROW_COUNT;
+  PERFORM set_config('jxc.init_clear', 'off', true);
   RETURN n;
 END
 $fn$;
