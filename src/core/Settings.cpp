@@ -167,6 +167,27 @@ void ReadStartSwitches(const QString& iniPath, int& multiDB, int& dbType)
     dbType = ini.ReadInteger(kSecSysSet, QStringLiteral("DBType"), DB_SQLITE);
 }
 
+TConnectionParams TServerLinkSettings::Connection(const QString& address, const QString& missingDefault,
+                                                  const QString& database, int commandTimeout) const
+{
+    QString portText = Port(missingDefault).trimmed();
+    if (portText.isEmpty())
+        portText = missingDefault;
+    bool ok = false;
+    const int port = portText.toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        throw EDatabaseError(QStringLiteral("端口设置无效：") + portText);
+    TConnectionParams p;
+    p.dbType = DB_SERVER;
+    p.host = address.trimmed();
+    p.port = port;
+    p.database = database;
+    p.user = LoginNetName.trimmed();
+    p.password = PWD.trimmed();
+    p.commandTimeout = commandTimeout;
+    return p;
+}
+
 TServerLinkSettings ReadServerLink(const QString& iniPath, const QString& appPath)
 {
     const TIniFile ini(iniPath);

@@ -6,6 +6,8 @@
 // Every function opens the file, reads or writes its keys and is done; no
 // reader keeps it open. Writers raise EFileWriteError (core/IniFile.h) when
 // the file cannot be written.
+#include "core/db/TAdoConnection.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -73,6 +75,12 @@ struct TServerLinkSettings {
     // The port, or `missingDefault` when the key is missing
     // (kServerPortAccountSet or kServerPortServerList).
     QString Port(const QString& missingDefault) const { return ServerPort.value_or(missingDefault); }
+    // The server login to `database` at `address` with this login name and
+    // password: the port as Port(missingDefault), a key left empty counting
+    // as missing. Raises EDatabaseError "端口设置无效：…" for a port that is
+    // no number from 1 to 65535.
+    TConnectionParams Connection(const QString& address, const QString& missingDefault, const QString& database,
+                                 int commandTimeout) const;
 };
 TServerLinkSettings ReadServerLink(const QString& iniPath, const QString& appPath);
 

@@ -226,23 +226,7 @@ void Tdm::connectServer(TAdoConnection& con, const QString& database, const QStr
         } else {
             address = link.ServerIP;
         }
-        // A port key left empty counts as missing.
-        QString portText = link.Port(defaultPort).trimmed();
-        if (portText.isEmpty())
-            portText = defaultPort;
-        bool ok = false;
-        const int port = portText.toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw EDatabaseError(QStringLiteral("端口设置无效：") + portText);
-        TConnectionParams p;
-        p.dbType = DB_SERVER;
-        p.host = address.trimmed();
-        p.port = port;
-        p.database = database;
-        p.user = link.LoginNetName.trimmed();
-        p.password = link.PWD.trimmed();
-        p.commandTimeout = 30;
-        con.Open(p);
+        con.Open(link.Connection(address, defaultPort, database, 30));
     } catch (const EDatabaseError& e) {
         con.Close();
         throw EDatabaseError(failure + e.Message());

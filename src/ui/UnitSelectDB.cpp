@@ -186,22 +186,7 @@ void TfrmSelectDB::ConnToMSSQL2000()
             }
         }
         busy.SetLabel(QStringLiteral("正在获取账套列表..."));
-        QString portText = link.Port(kServerPortAccountSet).trimmed();
-        if (portText.isEmpty())
-            portText = kServerPortAccountSet;
-        bool ok = false;
-        const int port = portText.toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw EDatabaseError(QStringLiteral("端口设置无效：") + portText);
-        TConnectionParams p;
-        p.dbType = DB_SERVER;
-        p.host = address.trimmed();
-        p.port = port;
-        p.database = QStringLiteral("MutilDB");
-        p.user = link.LoginNetName.trimmed();
-        p.password = link.PWD.trimmed();
-        p.commandTimeout = 15;
-        Manager.OpenServerList(p);
+        Manager.OpenServerList(link.Connection(address, kServerPortAccountSet, QStringLiteral("MutilDB"), 15));
         listingOnly_ = server_logins::ListingOnly(Manager.con);
     } catch (const EDatabaseError& e) {
         CanLogin = false;

@@ -299,6 +299,34 @@ TImportChoices empChoices()
     return ch;
 }
 
+// A sheet "商品" of `rows` rows (the titles 列0, 列1 … first) and `columns`
+// columns of numbers, written row by row.
+void WriteNumberSheet(const QString& path, int rows, int columns)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), QByteArray("列" + QByteArray::number(c)).constData(), nullptr);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, nullptr);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+}
+
+// The file dialog chooses `path`; any other dialog is cancelled.
+void ChooseFile(ModalDriver& driver, const QString& path)
+{
+    driver.onDialog = [path](QDialog& d) {
+        if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
+            fd->selectFile(path);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+}
+
 const QString kGoodsDuplicate = u"导入商品资料失败：编码有重复，请检查EXCLE中编码列是否有重复或EXCEL中编码列与\n"
                                 "软件中已存在的商品资料表编码列有重复。"_s;
 const QString kPartnerDuplicate = u"导入往来单位资料失败：编码有重复，请检查EXCEL文件中的编码列\n"
@@ -712,27 +740,12 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     constexpr int rows = 49'999, columns = 10;
     static_assert(rows * columns < kMaxSheetCells);
     const QString path = tmp.filePath(u"large.xlsx"_s);
-    {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
-        for (int c = 0; c < columns; ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), QByteArray("列" + QByteArray::number(c)).constData(), nullptr);
-        for (int r = 1; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, nullptr);
-        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
-    }
+    WriteNumberSheet(path, rows, columns);
+    if (QTest::currentTestFailed())
+        return;
     Account a(u"sqlite"_s);
     ModalDriver driver;
-    driver.onDialog = [&](QDialog& d) {
-        if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
-            fd->selectFile(path);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    };
+    ChooseFile(driver, path);
     // The busy boxes shown, by their text.
     struct BusySpy : QObject {
         QStringList shown;
@@ -768,25 +781,12 @@ void SpreadsheetImportTest::sheetReadingCancelled()
 {
     constexpr int rows = 3000, columns = 3;
     const QString path = tmp.filePath(u"rows.xlsx"_s);
-    {
-        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
-        for (int c = 0; c < columns; ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), QByteArray("列" + QByteArray::number(c)).constData(), nullptr);
-        for (int r = 1; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 10 + c, nullptr);
-        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
-    }
+    WriteNumberSheet(path, rows, columns);
+    if (QTest::currentTestFailed())
+        return;
     Account a(u"sqlite"_s);
     ModalDriver driver;
-    driver.onDialog = [&](QDialog& d) {
-        if (auto* fd = qobject_cast<QFileDialog*>(&d)) {
-            fd->selectFile(path);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    };
+    ChooseFile(driver, path);
     int seen = 0, cancelAt = 0;
     qint64 counted = 0;
     TProgress::SetPollHook([&](TProgress& work) {

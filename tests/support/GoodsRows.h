@@ -14,14 +14,14 @@ namespace testing_support {
 // A goods "商品<code>" in '个', size 'A4'. The money fields are texts
 // ("2.5"); an empty one, and an empty colour or note, is not written.
 struct TGoodsRow {
-    QString code;
-    QString sn;
-    QString price;    // SpPrice
-    QString outPrice; // SpOutPrice
-    QString count;    // SpCount
-    QString cost;     // SpCosPrice
-    QString color;    // SpColor
-    QString note;     // SpNote
+    QString code{};
+    QString sn{};
+    QString price{};    // SpPrice
+    QString outPrice{}; // SpOutPrice
+    QString count{};    // SpCount
+    QString cost{};     // SpCosPrice
+    QString color{};    // SpColor
+    QString note{};     // SpNote
 };
 
 inline void AddGoods(TAdoConnection& con, const TGoodsRow& g)
