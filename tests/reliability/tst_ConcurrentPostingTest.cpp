@@ -16,7 +16,9 @@
 // holds them all, the other lacks some reviews and un-reviews, which the
 // server refuses it; the checks hold all the same.
 //
-// Short form by default (4 workstations × 100 operations); scripts/soak runs
+// Short form by default (4 workstations × 250 operations: a second of
+// posting, and enough that the mix reviews every kind, which a hundred
+// missed now and then); scripts/soak runs
 // the long form through JXC_REL_WORKERS, JXC_REL_OPS and JXC_REL_SEED.
 #include "documents/TradingKinds.h"
 #include "money/MoneyKinds.h"
@@ -110,7 +112,7 @@ void ConcurrentPostingTest::workstationsAtOnce()
     JXC_REQUIRE_PG();
     QFETCH(bool, asOperators);
     const int workers = int(EnvInt("JXC_REL_WORKERS", 4));
-    const qint64 ops = EnvInt("JXC_REL_OPS", 100);
+    const qint64 ops = EnvInt("JXC_REL_OPS", 250);
     const quint64 seed = RunSeed();
     qInfo("concurrent workstations: %d × %lld operations, seed %llu (JXC_REL_SEED=%llu repeats the mix)", workers,
           ops, seed, seed);
