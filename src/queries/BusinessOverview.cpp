@@ -125,22 +125,23 @@ TReportSql SettledLines(TMoneyKindId kind, const TOverviewMonths& months, const 
 // The goods profit page's rule for several months at once: per month
 // and goods (as the lines name it) the net amount less the net quantity
 // times the goods' average cost, the returns negated; a goods gone from
-// ZlSpInfo has no cost and adds no profit. `months` holds one date range
-// on a.dDate per month, each read from the date's index in a member of its
-// own whose m is the month's place in the list (a number, no function of
-// the date on every line). The lines are summed per goods first and each
-// sum then meets its goods' cost once (SpCode is ZlSpInfo's key, so this
-// is the page's join of every line to its goods).
-QString ProfitByMonthAndGoods(const QStringList& months, const SqlDialect& dialect)
+// ZlSpInfo has no cost and adds no profit. `months` holds the month's place
+// (m, a number, no function of the date on every line) and one date range
+// on a.dDate, each read from the date's index in a member of its own. The
+// lines are summed per goods first and each sum then meets its goods' cost
+// once (SpCode is ZlSpInfo's key, so this is the page's join of every line
+// to its goods).
+using TMonthRanges = std::vector<std::pair<int, QString>>;
+
+QString ProfitByMonthAndGoods(const TMonthRanges& months, const SqlDialect& dialect)
 {
     const auto lines = [&](const QString& table, bool negated) {
         const QString sign = negated ? u"0 - "_s : QString();
         QStringList members;
-        for (qsizetype i = 0; i < months.size(); ++i)
+        for (const auto& [m, range] : months)
             members << u"SELECT %1 AS m, b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, %2b.SpQty AS SpQty, "
                        "%2b.SpMoney AS SpMoney%3%4 AND a.IsSH = :sh"_s
-                           .arg(QString::number(i), sign, DocumentsAndLines(table, table + u"_2"_s, dialect),
-                                months[i]);
+                           .arg(QString::number(m), sign, DocumentsAndLines(table, table + u"_2"_s, dialect), range);
         return members.join(u" UNION ALL "_s);
     };
     return u"SELECT t.m, t.s, t.s - MMUL(CAST(t.q AS BIGINT), k.SpCosPrice) AS p FROM (SELECT u.m, u.SpCode, "
@@ -151,17 +152,98 @@ QString ProfitByMonthAndGoods(const QStringList& months, const SqlDialect& diale
            "LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode"_s;
 }
 
+// A line whose quantity is whole and whose quantity times its goods' cost
+// lies well inside the stored range; `q`, `v` and `c` its quantity, amount
+// and cost.
+QString EvenLine(const QString& q, const QString& v, const QString& c)
+{
+    return u"%1 % 10000 = 0 AND %2 IS NOT NULL AND (%3 IS NULL OR ABS(CAST(%1 AS DOUBLE PRECISION) * %3) < 9.2e22)"_s
+        .arg(q, v, c);
+}
+
+// The same figures read line by line, without grouping by goods: per month
+// m, s the net amount, p the profit and n the lines for which p may differ
+// from the page's. The page rounds each goods row's quantity times its
+// cost to ten-thousandths (MMUL); when every line of a month has a whole
+// quantity, each row's quantity is whole, its product exact, and the sum
+// over the rows is the sum over the lines of the quantity in units times
+// the cost: no grouping of a year's lines by five texts. A month where n
+// is not 0 (a part quantity, a line without quantity or amount, a product
+// near the range's end) is read by goods (ProfitByMonthAndGoods).
+// The file engine sums each member on its own (an aggregate without
+// groups: no sort of the lines), meeting each line's goods by the code's
+// index; the server joins the goods to all the lines at once by hash and
+// groups by the month.
+QString ProfitByMonth(const TMonthRanges& months, const SqlDialect& dialect)
+{
+    if (dialect.IsServer()) {
+        const auto lines = [&](const QString& table, bool negated) {
+            const QString sign = negated ? u"0 - "_s : QString();
+            QStringList members;
+            for (const auto& [m, range] : months)
+                members << u"SELECT %1 AS m, b.SpCode, %2b.SpQty AS q, %2b.SpMoney AS v%3%4 AND a.IsSH = :sh"_s.arg(
+                    QString::number(m), sign, DocumentsAndLines(table, table + u"_2"_s, dialect), range);
+            return members.join(u" UNION ALL "_s);
+        };
+        return u"SELECT u.m, SUM(u.v) AS s, SUM(CASE WHEN k.SpCosPrice IS NOT NULL THEN u.v - (u.q / 10000) * "
+               "k.SpCosPrice END) AS p, SUM(CASE WHEN "_s +
+               EvenLine(u"u.q"_s, u"u.v"_s, u"k.SpCosPrice"_s) + u" THEN 0 ELSE 1 END) AS n FROM ("_s +
+               lines(TradingKind(tkSale).headerTable, false) + u" UNION ALL "_s +
+               lines(TradingKind(tkSalesReturn).headerTable, true) +
+               u") u LEFT JOIN ZlSpInfo k ON k.SpCode = u.SpCode GROUP BY u.m"_s;
+    }
+    QStringList members;
+    for (const TTradingKindId kind : {tkSale, tkSalesReturn}) {
+        const QString table = TradingKind(kind).headerTable;
+        const QString sign = kind == tkSalesReturn ? u"0 - "_s : QString();
+        for (const auto& [m, range] : months)
+            members << u"SELECT %1 AS m, SUM(%2b.SpMoney) AS s, SUM(CASE WHEN k.SpCosPrice IS NOT NULL THEN "
+                       "%2(b.SpMoney - (b.SpQty / 10000) * k.SpCosPrice) END) AS p, SUM(CASE WHEN %3 THEN 0 "
+                       "ELSE 1 END) AS n FROM %4 a, %4_2 b LEFT JOIN ZlSpInfo k ON k.SpCode = b.SpCode "
+                       "WHERE a.BillCode = b.BillCode AND %5 AND a.IsSH = :sh"_s.arg(
+                           QString::number(m), sign, EvenLine(u"b.SpQty"_s, u"b.SpMoney"_s, u"k.SpCosPrice"_s),
+                           table, range);
+    }
+    return u"SELECT t.m, SUM(t.s) AS s, SUM(t.p) AS p, SUM(t.n) AS n FROM ("_s + members.join(u" UNION ALL "_s) +
+           u") t GROUP BY t.m"_s;
+}
+
+// The three months' ranges as the tiles bind them.
+TMonthRanges TileMonths()
+{
+    TMonthRanges ranges;
+    for (int i = 0; i < 3; ++i)
+        ranges.push_back({i, InMonth(u"a.dDate"_s, kMonthNames[i])});
+    return ranges;
+}
+
+// The profit tile: its three figures, and (ByGoods) the lines that make
+// the goods' grouping needed; when it is not 0 the tile is read again by
+// goods (ProfitByGoods).
+const QString kByGoods = u"ByGoods"_s;
+
 TReportSql Profit(const TOverviewMonths& months, const SqlDialect& dialect)
 {
     TReportSql q;
     BindMonths(months, q.params);
     q.params.insert(u"sh"_s, kReviewed);
-    QStringList ranges, sums;
-    for (int i = 0; i < 3; ++i) {
-        ranges << InMonth(u"a.dDate"_s, kMonthNames[i]);
+    QStringList sums;
+    for (int i = 0; i < 3; ++i)
         sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
-    }
-    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(ranges, dialect) + u") g"_s;
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u", COALESCE(SUM(g.n), 0) AS "_s + kByGoods + u" FROM ("_s +
+            ProfitByMonth(TileMonths(), dialect) + u") g"_s;
+    return q;
+}
+
+TReportSql ProfitByGoods(const TOverviewMonths& months, const SqlDialect& dialect)
+{
+    TReportSql q;
+    BindMonths(months, q.params);
+    q.params.insert(u"sh"_s, kReviewed);
+    QStringList sums;
+    for (int i = 0; i < 3; ++i)
+        sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(TileMonths(), dialect) + u") g"_s;
     return q;
 }
 
@@ -325,12 +407,15 @@ namespace {
 
 TOverviewFigures TileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months)
 {
-    const TReportSql q = OverviewTileQuery(tile, months, SqlDialect(con.DBType()));
+    const SqlDialect dialect(con.DBType());
     const bool count = OverviewTileDef(tile).count;
     TRecordSet rs;
     for (const QString& f : kFigureColumns)
         rs.SetFieldKind(f, count ? TFieldKind::Integer : TFieldKind::Money);
-    rs.Open(con, q.sql, q.params);
+    const auto open = [&](const TReportSql& q) { rs.Open(con, q.sql, q.params); };
+    open(OverviewTileQuery(tile, months, dialect));
+    if (tile == T::Profit && rs.RecordCount() > 0 && rs.FieldAt(0, kByGoods).AsInteger() != 0)
+        open(ProfitByGoods(months, dialect));
     Money figures[3];
     for (int i = 0; i < 3; ++i)
         if (rs.RecordCount() > 0 && rs.HasField(kFigureColumns[i]))
@@ -364,33 +449,58 @@ std::vector<TReportSql> OverviewTileQueries(const TOverviewMonths& months, const
 
 // ------------------------------------------------------------------ trend
 
-TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect)
+namespace {
+
+// The trend's twelve months, m 0 the oldest; `only` not empty: those alone.
+TReportSql TrendQuery(const QDate& lastMonth, const SqlDialect& dialect, const QList<int>& only, bool byGoods)
 {
     const QDate first = OverviewMonths(lastMonth).current.begin.addMonths(-11);
     TReportSql q;
-    QStringList months;
+    TMonthRanges months;
     for (int i = 0; i < 12; ++i)
-        months << OverviewMonths(first.addMonths(i)).current.Clause(u"a.dDate"_s, q.params, u"m%1_"_s.arg(i));
+        if (only.isEmpty() || only.contains(i))
+            months.push_back(
+                {i, OverviewMonths(first.addMonths(i)).current.Clause(u"a.dDate"_s, q.params, u"m%1_"_s.arg(i))});
     q.params.insert(u"sh"_s, kReviewed);
-    q.sql = u"SELECT g.m AS \"月序\", SUM(g.s) AS \"销售额\", SUM(g.p) AS \"毛利\" FROM ("_s +
-            ProfitByMonthAndGoods(months, dialect) + u") g GROUP BY g.m ORDER BY g.m"_s;
+    if (byGoods)
+        q.sql = u"SELECT g.m AS \"月序\", SUM(g.s) AS \"销售额\", SUM(g.p) AS \"毛利\", 0 AS n FROM ("_s +
+                ProfitByMonthAndGoods(months, dialect) + u") g GROUP BY g.m ORDER BY g.m"_s;
+    else
+        q.sql = u"SELECT g.m AS \"月序\", g.s AS \"销售额\", g.p AS \"毛利\", g.n FROM ("_s +
+                ProfitByMonth(months, dialect) + u") g ORDER BY g.m"_s;
     return q;
+}
+
+} // namespace
+
+TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect)
+{
+    return TrendQuery(lastMonth, dialect, {}, false);
 }
 
 void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMonth)
 {
-    const TReportSql q = OverviewTrendQuery(lastMonth, SqlDialect(con.DBType()));
-    TRecordSet read;
-    read.SetFieldKind(u"销售额"_s, TFieldKind::Money);
-    read.SetFieldKind(u"毛利"_s, TFieldKind::Money);
-    {
-        const TNoCompiling fast(con);
-        read.Open(con, q.sql, q.params);
-    }
     QHash<int, std::pair<Money, Money>> byMonth;
-    for (int r = 0; r < read.RecordCount(); ++r)
-        byMonth.insert(int(read.FieldAt(r, u"月序"_s).AsInteger()),
-                       {read.FieldAt(r, u"销售额"_s).AsMoney(), read.FieldAt(r, u"毛利"_s).AsMoney()});
+    QList<int> byGoods;  // the months to read again by goods
+    const auto read = [&](const TReportSql& q) {
+        TRecordSet months;
+        months.SetFieldKind(u"销售额"_s, TFieldKind::Money);
+        months.SetFieldKind(u"毛利"_s, TFieldKind::Money);
+        {
+            const TNoCompiling fast(con);
+            months.Open(con, q.sql, q.params);
+        }
+        for (int r = 0; r < months.RecordCount(); ++r) {
+            const int m = int(months.FieldAt(r, u"月序"_s).AsInteger());
+            byMonth.insert(m, {months.FieldAt(r, u"销售额"_s).AsMoney(), months.FieldAt(r, u"毛利"_s).AsMoney()});
+            if (months.FieldAt(r, u"n"_s).AsInteger() != 0)
+                byGoods << m;
+        }
+    };
+    const SqlDialect dialect(con.DBType());
+    read(TrendQuery(lastMonth, dialect, {}, false));
+    if (!byGoods.isEmpty())
+        read(TrendQuery(lastMonth, dialect, byGoods, true));
 
     rs.Close();
     rs.CreateDataSet({TFieldDef(u"月份"_s, TFieldKind::Text), TFieldDef(u"销售额"_s, TFieldKind::Money),

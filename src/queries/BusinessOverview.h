@@ -9,7 +9,8 @@
 // footer agree for the same period:
 //   销售额   reviewed sales lines less reviewed sales-return lines (日销售报表:
 //            the sales kind's footer plus the returns kind's, negated there);
-//   毛利     商品利润 of the goods profit page (returns netted, cost per goods);
+//   毛利     商品利润 of the goods profit page (returns netted, cost per goods;
+//            read line by line, by goods where a part quantity needs it);
 //   采购额   reviewed purchase lines less reviewed purchase-return lines (the
 //            two purchase detail pages);
 //   收款/付款  reviewed receipt and payment lines (their detail pages);
@@ -93,11 +94,14 @@ std::vector<TReportSql> OverviewTileQueries(const TOverviewMonths& months, const
 
 // The 12 months up to the month of `lastMonth`, each read from the date's
 // index on its own: 月序 (0 the oldest month, 11 that of `lastMonth`; a
-// month without sales has no row), 销售额 and 毛利 as the profit page reads
-// them for each month.
+// month without sales has no row or empty sums), 销售额 and 毛利 as the
+// profit page reads them for each month, summed line by line, and n, the
+// lines of the month for which that sum may differ from the page's goods
+// rows (part quantities: the page rounds each row's cost on its own).
 TReportSql OverviewTrendQuery(const QDate& lastMonth, const SqlDialect& dialect);
 // `rs` filled with all 12 months (a month without sales holds 0), the
-// amounts as money in the money format of the settings.
+// amounts as money in the money format of the settings; a month whose n is
+// not 0 is read again by goods, as the profit page groups its lines.
 void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMonth);
 // The trend's chart over those rows: sales as bars, profit as a line.
 TChartDef OverviewTrendChart();

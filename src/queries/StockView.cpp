@@ -118,6 +118,13 @@ namespace {
 // floating point well inside the range.
 const QString kStockMoney = u"CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
                             "THEN MMUL(SpCosPrice, SpCount) END"_s;
+// The same value for the sum over every goods: a whole stock times the
+// cost is exact without rounding and is multiplied as it stands, MMUL
+// asked only for part stocks (on the server a function call that costs
+// more than the rest of the sum).
+const QString kStockMoneyInSum = u"CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
+                                 "THEN CASE WHEN SpCount % 10000 = 0 THEN (SpCount / 10000) * SpCosPrice "
+                                 "ELSE MMUL(SpCosPrice, SpCount) END END"_s;
 
 // The goods the listing shows under the settings.
 QString listedGoods(const TStockCondition& condition, int showZero, int spState)
@@ -147,7 +154,7 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
 
 TStockQuery StockValueQuery(int showZero, int spState)
 {
-    return {u"SELECT COALESCE(SUM("_s + kStockMoney + u"), 0) AS SpMoney FROM ZlSpInfo"_s +
+    return {u"SELECT COALESCE(SUM("_s + kStockMoneyInSum + u"), 0) AS SpMoney FROM ZlSpInfo"_s +
                 listedGoods(StockAllCondition(), showZero, spState),
             {}};
 }

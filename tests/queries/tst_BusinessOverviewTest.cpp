@@ -288,6 +288,75 @@ private Q_SLOTS:
         QCOMPARE(customers.FieldAt(1, u"销售额"_s).AsString(), u"0"_s);
     }
 
+    void partQuantities_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<QString>("lines");   // "kind goods name quantity amount;...", "-" no quantity
+        QTest::addColumn<QString>("sales");   // the month's 销售额
+        QTest::addColumn<QString>("profit");  // and 毛利 (G1's cost 1.2345, G2's 2)
+        const struct {
+            const char* name;
+            QDate month;
+            const char* lines;
+            const char* sales;
+            const char* profit;
+        } cases[] = {
+            // Two rows of 0.5 each: 2 × (1 - 0.6172), where the goods' whole
+            // 1 × 1.2345 would give 0.7655.
+            {"halves under two names", QDate(2025, 6, 1), "SXCH G1 甲'50%_ 0.5 1;SXCH G1 甲'50xy 0.5 1", "2", "0.7656"},
+            // The row's quantity 1.5: 3 - 1.8518 (the product's tie to even).
+            {"a part return", QDate(2025, 8, 1), "SXCH G1 甲'50%_ 2 4;SXTH G1 甲'50%_ 0.5 1", "3", "1.1482"},
+            // No quantity: the row has no cost and adds no profit.
+            {"a line without quantity", QDate(2025, 7, 1), "SXCH G2 乙 - 3;SXCH G1 甲'50%_ 1 2", "5", "0.7655"},
+        };
+        for (const char* engine : {"sqlite", "pg"})
+            for (const auto& c : cases)
+                QTest::addRow("%s %s", engine, c.name)
+                    << QString::fromLatin1(engine) << c.month << QString::fromUtf8(c.lines)
+                    << QString::fromLatin1(c.sales) << QString::fromLatin1(c.profit);
+    }
+
+    // Lines of part quantities (or none): the profit page rounds each of its
+    // goods rows' cost on its own, and the trend and the profit tile give
+    // that page's figures for the month.
+    void partQuantities()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QDate, month);
+        QFETCH(QString, lines);
+        QFETCH(QString, sales);
+        QFETCH(QString, profit);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = openEngine(engine);
+        int n = 0;
+        for (const QString& line : lines.split(u';')) {
+            const QStringList f = line.split(u' ');
+            const QString code = f[0] + u"-P"_s + QString::number(++n);
+            con.Execute(u"INSERT INTO %1 (BillCode, dDate, IsSH, UnitCode, TheUnit) VALUES (:c, :d, 1, 'C2', '乙')"_s.arg(f[0]),
+                        {{u"c"_s, code}, {u"d"_s, QDateTime(month.addDays(n), QTime(0, 0))}});
+            con.Execute(u"INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpPrice, SpMoney) "
+                        "VALUES (:c, 1, :g, :n, :kg, :cl, '个', :q, 0, :m)"_s.arg(f[0]),
+                        {{u"c"_s, code}, {u"g"_s, f[1]}, {u"n"_s, f[2]}, {u"kg"_s, u"K-"_s + f[1]},
+                         {u"cl"_s, u"C-"_s + f[1]},
+                         {u"q"_s, f[3] == u"-"_s ? QVariant() : Num(f[3].toLatin1().constData())},
+                         {u"m"_s, Num(f[4].toLatin1().constData())}});
+        }
+        const TReportPeriod period = OverviewMonths(month).current;
+        QCOMPARE(Footer(con, SalesProfitReport(), u"销售总金额"_s, period).ToString(), sales);
+        QCOMPARE(Footer(con, SalesProfitReport(), u"商品利润"_s, period).ToString(), profit);
+        TRecordSet trend;
+        OpenOverviewTrend(con, trend, kMarch);
+        QVERIFY(trend.Locate(u"月份"_s, month.toString(u"yyyy-MM"_s)));
+        QCOMPARE(trend.FieldByName(u"销售额"_s).AsMoney().ToString(), sales);
+        QCOMPARE(trend.FieldByName(u"毛利"_s).AsMoney().ToString(), profit);
+        // March beside it as read on its own.
+        QVERIFY(trend.Locate(u"月份"_s, u"2026-03"_s));
+        QCOMPARE(trend.FieldByName(u"毛利"_s).AsMoney().ToString(), u"6.2966"_s);
+        QCOMPARE(OverviewTileFigures(con, TOverviewTile::Profit, OverviewMonths(month)).current.ToString(), profit);
+    }
+
     void changes_data()
     {
         QTest::addColumn<QString>("now");
