@@ -247,7 +247,7 @@ QString GoodsTopClassTable(const QString& alias)
 {
     return u"(WITH RECURSIVE R (MainID, TopID) AS (SELECT MainID, MainID FROM ZlSpClass WHERE ParentID = 0 "
            "UNION ALL SELECT C.MainID, R.TopID FROM ZlSpClass C, R WHERE C.ParentID = R.MainID) "
-           "SELECT R.MainID, P.ClsName FROM R, ZlSpClass P WHERE P.MainID = R.TopID) "_s +
+           "SELECT R.MainID, R.TopID, P.ClsName FROM R, ZlSpClass P WHERE P.MainID = R.TopID) "_s +
            alias;
 }
 

@@ -123,8 +123,8 @@ QString GoodsListOrder();                       // "ORDER BY SpCode ASC"
 // The class filter " WHERE SpClass IN(3,5,9,7)" of the given class numbers;
 // " WHERE 1=0" for none.
 QString GoodsClassWhere(const QList<int>& classIds);
-// A derived table of each class (MainID) with the name of the top-level
-// class above it (ClsName), under the alias `alias`, to be joined on
+// A derived table of each class (MainID) with the top-level class above it
+// (TopID, its name ClsName), under the alias `alias`, to be joined on
 // alias.MainID = the goods' SpClass. The tree is walked from its roots, so
 // rows that form no tree are left out.
 QString GoodsTopClassTable(const QString& alias);

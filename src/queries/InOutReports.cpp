@@ -127,8 +127,11 @@ TReportDef InOutSumReport()
         const bool money = t.first.endsWith(u"金额"_s);
         d.columns.push_back(money ? MoneySumColumn(t.first) : CountSumColumn(t.first));
     }
-    // The first level of the goods' class, for the chart only.
+    // The first level of the goods' class (its number and its name), for
+    // the chart only.
     d.columns.push_back(ReportColumn(u"一级类别"_s, u"一级类别"_s, TFieldKind::Text, TReportFormat::None, false, false));
+    d.columns.push_back(
+        ReportColumn(u"一级类别编号"_s, u"一级类别编号"_s, TFieldKind::Integer, TReportFormat::None, false, false));
 
     // One member per kind, grouped by the goods as stored on its lines: its
     // own pair of sums, 0 in the others' columns.
@@ -151,7 +154,7 @@ TReportDef InOutSumReport()
         outer << u"SUM(T.%1) AS %1"_s.arg(c);
     for (const auto& t : totals)
         outer << t.second + u" AS "_s + t.first;
-    outer << u"MAX(K.ClsName) AS 一级类别"_s;
+    outer << u"MAX(K.ClsName) AS 一级类别"_s << u"MAX(K.TopID) AS 一级类别编号"_s;
     // "%1" receives the members; nothing else in the text may look like a
     // place marker.
     d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (%1) T, ZlSpInfo S LEFT JOIN "_s + GoodsTopClassTable(u"K"_s) +
@@ -167,7 +170,9 @@ TReportDef InOutSumReport()
     d.showView = false;
     d.showPrint = false;
     d.restoreLayout = TLayoutRestore::EachRefresh;
+    // A bar per first-level class, two of one name told apart by number.
     d.chart.category = u"一级类别"_s;
+    d.chart.key = u"一级类别编号"_s;
     d.chart.categoryTitle = u"商品类别"_s;
     d.chart.valueTitle = u"金额"_s;
     d.chart.series = {ChartBars(u"入库总金额"_s, u"入库总金额"_s), ChartBars(u"出库总金额"_s, u"出库总金额"_s)};

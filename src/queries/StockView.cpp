@@ -143,7 +143,8 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
 {
     TStockQuery q;
     q.sql = u"SELECT SpCode, SpColor, SpName, SpKg, SpDW, SpPinPai, SpCosPrice, "_s + kStockMoney +
-            u" AS SpMoney, SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote, K.ClsName AS SpTopClass "
+            u" AS SpMoney, SpSn, SpPrice, SpOutPrice, SpLow, SpHi, SpCount, SpNote, K.TopID AS SpTopClassID, "
+            "K.ClsName AS SpTopClass "
             "FROM ZlSpInfo LEFT JOIN "_s +
             GoodsTopClassTable(u"K"_s) + u" ON K.MainID = ZlSpInfo.SpClass"_s;
     q.sql += listedGoods(condition, showZero, spState);
@@ -163,6 +164,7 @@ TChartDef StockChart()
 {
     TChartDef c;
     c.category = u"SpTopClass"_s;
+    c.key = u"SpTopClassID"_s;
     c.categoryTitle = u"商品类别"_s;
     c.valueTitle = u"库存金额"_s;
     c.series = {ChartBars(u"库存金额"_s, u"SpMoney"_s)};

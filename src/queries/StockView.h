@@ -45,8 +45,9 @@ struct TStockQuery {
     TParams params;
 };
 // The listing: every column of ZlSpInfo the page shows, 库存金额 as
-// MMUL(SpCosPrice, SpCount) named SpMoney, the name of the goods' top-level
-// class as SpTopClass (empty without a class), under the condition; with
+// MMUL(SpCosPrice, SpCount) named SpMoney, the goods' top-level class as
+// SpTopClassID and its name as SpTopClass (both empty without a class),
+// under the condition; with
 // `showZero` not 0 the goods without stock are left out, with `spState` 1
 // the goods not in use. In code order.
 TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spState);
@@ -54,7 +55,8 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
 // settings (one row, SpMoney), without the listing's class and order.
 TStockQuery StockValueQuery(int showZero, int spState);
 // The chart under the listing: 库存金额 per top-level class ("未分类" for
-// goods without one), each bar with its share of the whole.
+// goods without one), each bar with its share of the whole; two classes of
+// one name are two bars, each named with its number.
 TChartDef StockChart();
 // After a listing: the warning that names the goods whose 库存金额 could not
 // be computed (cost times stock beyond the stored range; the listing shows

@@ -85,7 +85,8 @@ QStringList SumFields()
 {
     QStringList f;
     for (const TReportColumn& c : InOutSumReport().columns)
-        if (c.field != u"规格型号"_s && c.field != u"单位"_s && c.field != u"颜色"_s && c.field != u"一级类别"_s)
+        if (c.field != u"规格型号"_s && c.field != u"单位"_s && c.field != u"颜色"_s && c.field != u"一级类别"_s &&
+            c.field != u"一级类别编号"_s)
             f << c.field;
     return f;
 }

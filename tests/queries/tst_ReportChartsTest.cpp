@@ -466,9 +466,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.messages(), QStringList());
     }
 
-    // Two partners (accounts) of one name are two bars, each named with its
-    // code, on the axis as in the figures; beside them C1 under its two
-    // names stays one bar.
+    // Two partners (accounts, first-level classes) of one name are two
+    // bars, each named with its code (number), on the axis as in the
+    // figures; beside them C1 under its two names stays one bar.
     void namesSharedApart_data()
     {
         QTest::addColumn<QString>("engine");
@@ -489,6 +489,12 @@ private Q_SLOTS:
             QTest::addRow("%s bank balances", e.constData())
                 << engine << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s
                 << u"现金 ({B1})=120.5;工行=-20;建行=0.0001;现金 ({B4})=5"_s;
+            // G3 under a second class 饮料 (4) beside G1's 饮料 (1).
+            QTest::addRow("%s classes", e.constData()) << engine << u"TfrmInOutSum"_s << u"一级类别"_s
+                                                       << u"一级类别编号"_s << u"饮料 (1)=10/75;食品=0/9;饮料 (4)=4/6.25"_s;
+            QTest::addRow("%s stock", e.constData())
+                << engine << u"TfrmViewStock"_s << u"SpTopClass"_s << u"SpTopClassID"_s
+                << u"饮料 (1) (69.6%)=25;食品 (13.7%)=4.938;饮料 (4) (16.7%)=6"_s;
         }
     }
 
@@ -503,7 +509,10 @@ private Q_SLOTS:
             JXC_REQUIRE_PG();
         open(engine);
         TAdoConnection& con = dm->ADOCon;
-        // C3 of C2's name; P21 of P05's name; a second account 现金.
+        // C3 of C2's name; P21 of P05's name; a second account 现金; a
+        // second first-level class 饮料, G3's.
+        con.Execute(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (4, 0, '饮料')"_s);
+        con.Execute(u"UPDATE ZlSpInfo SET SpClass = 4 WHERE SpCode = 'G3'"_s);
         sales_fixture::AddDocument(con, u"SXCH"_s, u"S7"_s, sales_fixture::At(2026, 3, 10), u"C3"_s, u"乙公司"_s,
                                    u"张三"_s, 1, {{"G3", "果汁", "1", "6.25"}});
         con.Execute(u"UPDATE SXCH SET BillMoney = :m WHERE BillCode = 'S7'"_s, {{u"m"_s, sales_fixture::M("6.25")}});
@@ -714,9 +723,12 @@ private Q_SLOTS:
         QTest::newRow("sales by day") << u"TfrmDaySale"_s << u"日期"_s << u""_s << u"总销售金额"_s << u">0"_s << false;
         QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"商品名称"_s << u"商品编码"_s << u"商品利润"_s << u""_s
                                 << true;
-        // The class column is not shown: written after the exported ones.
-        QTest::newRow("classes") << u"TfrmInOutSum"_s << u"一级类别"_s << u""_s << u"入库总金额"_s << u""_s << false;
-        QTest::newRow("stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u""_s << u"库存金额"_s << u""_s << false;
+        // The class's name and number are not shown: written after the
+        // exported ones.
+        QTest::newRow("classes") << u"TfrmInOutSum"_s << u"一级类别"_s << u"一级类别编号"_s << u"入库总金额"_s << u""_s
+                                 << false;
+        QTest::newRow("stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u"SpTopClassID"_s << u"库存金额"_s << u""_s
+                               << false;
         // The account's id is not shown either.
         QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s << u"本帐户余额"_s
                                        << u""_s << false;
@@ -757,8 +769,15 @@ private Q_SLOTS:
         // grid shows them (or after them), the rows of every record.
         const DataGrid& grid = *o.grid;
         const QList<int> shown = grid.VisibleColumns();
+        // Fields the grid does not show follow its columns in the order the
+        // chart names them: the category, the key.
+        QStringList after;
+        for (const QString& f : {category, key})
+            if (!f.isEmpty() && !after.contains(f) &&
+                std::none_of(shown.begin(), shown.end(), [&](int p) { return grid.ColumnTitle(p) == f; }))
+                after << f;
         auto letter = [&](const QString& title) {
-            int c = int(shown.size());
+            int c = int(shown.size()) + int(std::max<qsizetype>(0, after.indexOf(title)));
             for (int i = 0; i < shown.size(); ++i)
                 if (grid.ColumnTitle(shown[i]) == title)
                     c = i;
