@@ -174,8 +174,10 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     // The grid in its design order.
     TRecordSet& rs = dm->dsQryViewStock;
     // 库存金额 is an amount: shown, summed, printed and exported in the money
-    // format, the stock and the cost in the quantity format.
+    // format; 成本均价 a cost price, in the price format; the stock in the
+    // quantity format.
     rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
+    rs.SetFieldKind(u"SpCosPrice"_s, TFieldKind::Price);
     // The first rows show as soon as the engine gives them; the rest is read
     // as the grid scrolls, the footer's sums come from the engine, the chart
     // reads the rest when it is shown.
@@ -264,8 +266,8 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
         [&] {
             const TStockQuery q = StockQuery(condition, gShowZero, gSpState);
             rs.Open(dm->ADOCon, q.sql, q.params);
-            for (const QString& f : {u"SpCount"_s, u"SpCosPrice"_s})
-                rs.SetDisplayFormat(f, gCountSet);
+            rs.SetDisplayFormat(u"SpCount"_s, gCountSet);
+            rs.SetDisplayFormat(u"SpCosPrice"_s, gPriceSet);
             rs.SetDisplayFormat(u"SpMoney"_s, gMoneySet);
             dm->DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
             beyond = StockMoneyOutOfRange(rs);

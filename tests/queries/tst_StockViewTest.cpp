@@ -452,22 +452,28 @@ private Q_SLOTS:
     }
 
     // 库存金额 is an amount: the money format of the settings wherever the
-    // stock view shows it, the quantity format staying on the stock and the
-    // cost. A01's value 5 × 2.5432 = 12.716, the whole 34.716.
+    // stock view shows it; 成本均价 a cost price: the price format; the stock
+    // the quantity format. A01's value 5 × 2.5432 = 12.716, the whole
+    // 34.716; the costs 2.5432 + 1 + 7 + 0.5 = 11.0432.
     void moneyColumn_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("moneySet");
         QTest::addColumn<QString>("countSet");
+        QTest::addColumn<QString>("priceSet");
         QTest::addColumn<QString>("value");  // A01's 库存金额 as shown
         QTest::addColumn<QString>("total");  // the footer's
         QTest::addColumn<QString>("stock");  // A01's stock as shown
+        QTest::addColumn<QString>("cost");   // A01's 成本均价 as shown
+        QTest::addColumn<QString>("costs");  // its footer
         for (const char* engine : {"sqlite", "pg"}) {
             const QString e = QString::fromLatin1(engine);
-            QTest::addRow("%s three places, quantities one", engine)
-                << e << u"0.000"_s << u"0.0"_s << u"12.716"_s << u"34.716"_s << u"5.0"_s;
-            QTest::addRow("%s four places, whole quantities", engine)
-                << e << u"0.0000"_s << u"0."_s << u"12.7160"_s << u"34.7160"_s << u"5"_s;
+            QTest::addRow("%s three places, quantities one, prices two", engine)
+                << e << u"0.000"_s << u"0.0"_s << u"0.00"_s << u"12.716"_s << u"34.716"_s << u"5.0"_s << u"2.54"_s
+                << u"11.04"_s;
+            QTest::addRow("%s four places, whole quantities, prices four", engine)
+                << e << u"0.0000"_s << u"0."_s << u"0.0000"_s << u"12.7160"_s << u"34.7160"_s << u"5"_s
+                << u"2.5432"_s << u"11.0432"_s;
         }
     }
 
@@ -476,9 +482,12 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         QFETCH(QString, moneySet);
         QFETCH(QString, countSet);
+        QFETCH(QString, priceSet);
         QFETCH(QString, value);
         QFETCH(QString, total);
         QFETCH(QString, stock);
+        QFETCH(QString, cost);
+        QFETCH(QString, costs);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
         FileAccountSet fx(u"admin"_s);
@@ -496,9 +505,7 @@ private Q_SLOTS:
             QFile::copy(reports.filePath(f), fx.app().file(u"Reports/"_s + f));
         gMoneySet = moneySet;
         gCountSet = countSet;
-        // The other figures in the quantity format too, so that the money
-        // format in the workbook can only be 库存金额's.
-        gPriceSet = countSet;
+        gPriceSet = priceSet;
         gShowZero = 0;
         gSpState = 0;
         {
@@ -511,21 +518,30 @@ private Q_SLOTS:
                 const int column = page.DBGrid->ColumnPosition(field);
                 return page.DBGrid->model()->index(0, column).data().toString();
             };
+            const auto footer = [&](const QString& field) {
+                return page.DBGrid->FooterText(page.DBGrid->ColumnPosition(field));
+            };
             QCOMPARE(cell(u"SpMoney"_s), value);
             QCOMPARE(cell(u"SpCount"_s), stock);
-            QCOMPARE(page.DBGrid->FooterText(page.DBGrid->ColumnPosition(u"SpMoney"_s)), total);
+            QCOMPARE(cell(u"SpCosPrice"_s), cost);
+            QCOMPARE(footer(u"SpMoney"_s), total);
+            QCOMPARE(footer(u"SpCosPrice"_s), costs);
 
             const QString pdf = fx.app().file(u"stock.pdf"_s);
             driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
             page.btnPrint->click();
             const QString printed = PdfText(pdf);
-            QVERIFY2(printed.contains(value) && printed.contains(total), qPrintable(printed));
+            for (const QString& shown : {value, total, cost, costs})
+                QVERIFY2(printed.contains(shown), qPrintable(shown + u" / "_s + printed));
 
             const QString book = fx.app().file(u"stock.xlsx"_s);
             QVERIFY(GridToExcel(page.DBGrid, &rs, page.windowTitle(), book));
-            // (Formats of their own: the workbook names no built-in one.)
+            // Each column's own number format (the workbook names no
+            // built-in one for these): the cost's is the price format.
             const QString styles = QString::fromUtf8(ZipPart(book, u"xl/styles.xml"_s));
+            const QString sheet = QString::fromUtf8(ZipPart(book, u"xl/worksheets/sheet1.xml"_s));
             QVERIFY2(styles.contains(u"formatCode=\"%1\""_s.arg(moneySet)), qPrintable(styles));
+            QVERIFY2(styles.contains(u"formatCode=\"%1\""_s.arg(priceSet)), qPrintable(styles));
             // The preview's word that the file was written, nothing else.
             QCOMPARE(driver.boxTexts(), QStringList{u"已导出到 "_s + pdf});
         }
