@@ -307,8 +307,9 @@ private Q_SLOTS:
             {"halves under two names", QDate(2025, 6, 1), "SXCH G1 甲'50%_ 0.5 1;SXCH G1 甲'50xy 0.5 1", "2", "0.7656"},
             // The row's quantity 1.5: 3 - 1.8518 (the product's tie to even).
             {"a part return", QDate(2025, 8, 1), "SXCH G1 甲'50%_ 2 4;SXTH G1 甲'50%_ 0.5 1", "3", "1.1482"},
-            // No quantity: the row has no cost and adds no profit.
-            {"a line without quantity", QDate(2025, 7, 1), "SXCH G2 乙 - 3;SXCH G1 甲'50%_ 1 2", "5", "0.7655"},
+            // A line without quantity in G2's row beside one of 1: the row's
+            // 7 less 1 × 2.
+            {"a line without quantity", QDate(2025, 7, 1), "SXCH G2 乙 - 3;SXCH G2 乙 1 4", "7", "5"},
         };
         for (const char* engine : {"sqlite", "pg"})
             for (const auto& c : cases)
