@@ -1619,23 +1619,39 @@ void runReports(const Options& o, TAdoConnection& con)
     }
 
     if (u"TfrmJYGK"_s.contains(o.only)) {
-        // The business overview's first screen: every tile for this month,
-        // the month before and a year before, the 12-month trend and the
-        // two top lists, as the page reads them, beside the same statements
-        // read bare; its median is also held to the page's 1 s.
+        // The business overview: the page paints its nine tiles (this
+        // month, the month before and a year before) as soon as they are
+        // read, then the 12-month trend and the two top lists, each as it
+        // comes. Timed: the tiles alone (ReadOverviewTiles: what shows
+        // first), and the whole page (all its statements, the page complete),
+        // as the page reads them, each beside the same statements read bare;
+        // both medians are also held to the page's 1 s.
         const TOverviewMonths months = OverviewMonths(today);
-        std::vector<TReportSql> statements = OverviewTileQueries(months, dialect);
+        const std::vector<TReportSql> tileStatements = OverviewTileQueries(months, dialect);
+        std::vector<TReportSql> statements = tileStatements;
         statements.push_back(OverviewTrendQuery(today, dialect));
         statements.push_back(OverviewTopGoodsQuery(months.current, dialect));
         statements.push_back(OverviewTopCustomersQuery(months.current, dialect));
-        Targeted t{{u"TfrmJYGK, first screen (%1 statements)"_s.arg(statements.size()), {}, {}}, 1.3, QString()};
+        Targeted t{{u"TfrmJYGK, whole page (%1 statements)"_s.arg(statements.size()), {}, {}}, 1.3, QString()};
+        Targeted tiles{{u"TfrmJYGK, tiles shown (%1 statements)"_s.arg(tileStatements.size()), {}, {}}, 1.3, QString()};
         TRecordSet trend, goods, customers;
         int bareRows = 0;
         const auto noJit = [&](bool off) {
             if (con.DBType() == 929)
                 QSqlQuery(con.Database()).exec(off ? u"SET jit = off"_s : u"RESET jit"_s);
         };
+        const auto held = [](double med) { return u"layer median %1 ms %2 1000"_s.arg(med, 0, 'f', 1).arg(med < 1000 ? u"<"_s : u"OVER"_s); };
         try {
+            timeRounds(tiles.s, o.repeat, o.warmup, con,
+                       {[&](int) { ReadOverviewTiles(con, months); },
+                        [&](int) {
+                            noJit(true);
+                            for (const TReportSql& q : tileStatements)
+                                bareList(con, {q.sql, q.params});
+                            noJit(false);
+                        }});
+            tiles.rows = held(median(tiles.s.t[0]));
+            all.push_back(tiles);
             timeRounds(t.s, o.repeat, o.warmup, con,
                        {[&](int) {
                             ReadOverviewTiles(con, months);
@@ -1665,11 +1681,9 @@ void runReports(const Options& o, TAdoConnection& con)
             }
             noJit(false);
             const double med = median(t.s.t[0]);
-            t.rows = u"%1 tile rows, %2 top goods, %3 top customers; layer median %4 ms %5 1000"_s.arg(bareRows - 3)
+            t.rows = u"%1 rows, %2 top goods, %3 top customers; "_s.arg(bareRows)
                          .arg(goods.RecordCount())
-                         .arg(customers.RecordCount())
-                         .arg(med, 0, 'f', 1)
-                         .arg(med < 1000 ? u"<"_s : u"OVER"_s);
+                         .arg(customers.RecordCount()) + held(med);
             all.push_back(t);
         } catch (const EDatabaseError& e) {
             ++failed;
