@@ -1504,13 +1504,20 @@ void runPlans(const Options& o, TAdoConnection& con)
                 out(line);
         }
     }
-    if (u"TfrmJYGK"_s.contains(o.only))
+    if (u"TfrmJYGK"_s.contains(o.only)) {
+        // As the page runs them: on the server without compiling to machine
+        // code (whose seconds would otherwise fill the plans' times).
+        if (server)
+            con.Execute(u"SET jit = off"_s);
         for (const auto& [label, q] : overviewStatements(QDate::currentDate(), dialect)) {
             out(QString());
-            out(u"== TfrmJYGK, "_s + label);
+            out(u"== TfrmJYGK, "_s + label + (server ? u" (jit off)"_s : QString()));
             for (const QString& line : QueryPlan(con, q.sql, q.params, true))
                 out(line);
         }
+        if (server)
+            con.Execute(u"RESET jit"_s);
+    }
 }
 
 void runReports(const Options& o, TAdoConnection& con)
