@@ -171,6 +171,7 @@ TReportDef InOutSumReport()
     d.chart.categoryTitle = u"商品类别"_s;
     d.chart.valueTitle = u"金额"_s;
     d.chart.series = {ChartBars(u"入库总金额"_s, u"入库总金额"_s), ChartBars(u"出库总金额"_s, u"出库总金额"_s)};
+    d.readWhole = true;
     return d;
 }
 

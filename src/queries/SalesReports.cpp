@@ -108,6 +108,7 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
                       ChartBars(u"退货金额"_s, u"总销售金额"_s, TChartSign::Negative),
                       ChartLine(u"净额"_s, u"总销售金额"_s)};
     d.restoreLayout = TLayoutRestore::AtOpen;
+    d.readWhole = true;
     return d;
 }
 
@@ -143,6 +144,7 @@ TReportDef CustomSaleReport()
     d.chart.horizontal = true;
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
+    d.readWhole = true;
     return d;
 }
 
@@ -187,6 +189,7 @@ TReportDef SalesProfitReport()
     d.chart.series = {ChartBars(u"商品利润"_s, u"商品利润"_s), ChartLine(u"利润率"_s, u"商品利润"_s, u"销售总金额"_s)};
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
+    d.readWhole = true;
     return d;
 }
 
