@@ -108,7 +108,10 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
                       ChartBars(u"退货金额"_s, u"总销售金额"_s, TChartSign::Negative),
                       ChartLine(u"净额"_s, u"总销售金额"_s)};
     d.restoreLayout = TLayoutRestore::AtOpen;
-    d.readWhole = true;
+    // A year's rows are one per goods and year, few beside the year's lines
+    // they group; the days and months of a long period are many, each
+    // cheap to group, and keep being read as the grid scrolls.
+    d.readWhole = period == TSalesPeriod::Year;
     return d;
 }
 

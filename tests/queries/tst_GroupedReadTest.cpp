@@ -86,9 +86,8 @@ private Q_SLOTS:
                 QTest::addRow("%s %s %s %d", e, page, qPrintable(grouping), kind)
                     << engine << QString::fromLatin1(page) << grouping << kind;
             };
-            row("TfrmDaySale");
-            row("TfrmMonthSale", {}, 1);  // the returns, negated
             row("TfrmYearSale");
+            row("TfrmYearSale", {}, 1);  // the returns, negated
             row("TfrmCustomSale");
             row("TfrmCountSpCos");
             row("TfrmInOutSum");
