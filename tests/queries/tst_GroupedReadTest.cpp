@@ -4,7 +4,8 @@
 // rows without another statement, and they equal what the engine's own
 // aggregate over the same statement gives (to the last ten-thousandth).
 // Opened in part, the same page's footer asks the engine once and says the
-// same.
+// same. 取消 during the read leaves the record set closed and as it was set.
+#include "core/Progress.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "ReportsFixture.h"
@@ -138,6 +139,36 @@ private Q_SLOTS:
         const qint64 partBefore = con.StatementCount();
         QCOMPARE(Shown(part.Totals(fields)), engineFigures);
         QCOMPARE(con.StatementCount(), partBefore + 1);
+    }
+
+    // 取消 during a whole read reaches the caller with the record set
+    // closed and its own batch as it was, ready for the next opening.
+    void cancelled_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+
+    void cancelled()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = OpenWithFixture(db_, engine);
+        const TReportDef def = RegisteredReports().value(u"TfrmInOutSum"_s)();
+        TRecordSet rs;
+        rs.SetFetchBatch(1);
+        {
+            TProgress work;
+            work.Cancel();
+            QVERIFY_THROWS_EXCEPTION(ECancelled, OpenReport(con, rs, def, March()));
+        }
+        QVERIFY(!rs.Active());
+        QCOMPARE(rs.FetchBatch(), 1);
+        OpenReport(con, rs, def, March());
+        QVERIFY(rs.Active());
+        QVERIFY(rs.AllFetched());
     }
 };
 
