@@ -3,6 +3,8 @@
 #include "core/Common.h"
 #include "core/RunState.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 TReportColumn ReportColumn(const QString& field, const QString& title, TFieldKind kind, TReportFormat format,
@@ -352,7 +354,14 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
         rs.SetFieldCaption(c.field, c.title);
     }
     const TReportSql q = ReportQuery(def, choices, SqlDialect(con.DBType()));
-    rs.Open(con, q.sql, q.params);
+    if (def.readWhole) {
+        const int batch = rs.FetchBatch();
+        const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
+        rs.SetFetchBatch(0);
+        rs.Open(con, q.sql, q.params);
+    } else {
+        rs.Open(con, q.sql, q.params);
+    }
     for (const TReportColumn& c : columns) {
         switch (c.format) {
         case TReportFormat::Count:

@@ -187,6 +187,12 @@ struct TReportDef {
     QString printCaption;    // empty: the base's
     TLayoutRestore restoreLayout = TLayoutRestore::AtOpen;
     bool autoColWidth = false;
+    // The result groups the period's lines or documents (a row per goods,
+    // partner, handler or period): its first row comes only once the engine
+    // has grouped them all, and the rest reads in little more. The opening
+    // then reads it to its end, so that the footer's count and sums come
+    // from the rows held, not from the grouping run a second time.
+    bool readWhole = false;
     // Not empty: the chart the toolbar button "图表" shows under the grid.
     TChartDef chart;
 
@@ -268,5 +274,7 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
 // Closes `rs` and opens it on the query of `def` for `choices` in the
 // dialect of `con`: the columns' kinds set first (aliases are no schema
 // names), their titles, and the display formats of the run-time settings.
-// A database error reaches the caller, the record set left closed.
+// A descriptor that reads whole is read to its end whatever the record
+// set's batch (which stays as it was for its other openings). A database
+// error or 取消 reaches the caller, the record set left closed.
 void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices);

@@ -124,8 +124,9 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
     setObjectName(def_.formName);
     setWindowTitle(def_.caption);
     // The first screen of a result shows as soon as the engine gives it;
-    // the rest is read as the grid scrolls, or when all is needed.
-    rows_->SetFetchBatch(kPageFetchBatch);
+    // the rest is read as the grid scrolls, or when all is needed. A
+    // grouped result is read whole (also when the page reads it again).
+    rows_->SetFetchBatch(def_.readWhole ? 0 : kPageFetchBatch);
     DBGrid->SetRecordSet(rows_);
 
     QGridLayout* lay = QueryLayout();

@@ -121,7 +121,7 @@ TReportDef InOutSumReport()
         {u"出库总数量"_s, outQtyExpr},
         {u"出库总金额"_s, outMoney.join(u" + "_s)},
         {u"本期库存量"_s, u"("_s + inQtyExpr + u") - ("_s + outQtyExpr + u")"_s},
-        {u"现有库存量"_s, u"MAX(S.SpCount)"_s},
+        {u"现有库存量"_s, u"S.SpCount"_s},  // the goods' own, met after the sums
     };
     for (const auto& t : totals) {
         const bool money = t.first.endsWith(u"金额"_s);
@@ -146,19 +146,33 @@ TReportDef InOutSumReport()
         }
         d.sources.push_back(MoveSource(k, select.join(u", "_s), u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s));
     }
+    // The members' rows are summed per goods as stored on the lines first;
+    // each goods' stock and top class are met once after (ZlSpInfo.SpCode is
+    // unique; a goods gone from it has no row, as when every line met it).
+    QStringList inner, groupBy;
+    for (const QString& g : goods) {
+        inner << u"T.%1 AS %1"_s.arg(g);
+        groupBy << u"T."_s + g;
+    }
+    for (const QString& c : kindColumns)
+        inner << u"SUM(T.%1) AS %1"_s.arg(c);
+    const auto ofGoods = [](const QString& total) { return total == u"现有库存量"_s; };
+    for (const auto& t : totals)
+        if (!ofGoods(t.first))
+            inner << t.second + u" AS "_s + t.first;
     QStringList outer;
     for (const QString& g : goods)
-        outer << u"T."_s + g;
-    const QString groupBy = outer.join(u", "_s);
+        outer << u"G."_s + g;
     for (const QString& c : kindColumns)
-        outer << u"SUM(T.%1) AS %1"_s.arg(c);
+        outer << u"G."_s + c;
     for (const auto& t : totals)
-        outer << t.second + u" AS "_s + t.first;
-    outer << u"MAX(K.ClsName) AS 一级类别"_s << u"MAX(K.TopID) AS 一级类别编号"_s;
+        outer << (ofGoods(t.first) ? t.second + u" AS "_s + t.first : u"G."_s + t.first);
+    outer << u"K.ClsName AS 一级类别"_s << u"K.TopID AS 一级类别编号"_s;
     // "%1" receives the members; nothing else in the text may look like a
     // place marker.
-    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (%1) T, ZlSpInfo S LEFT JOIN "_s + GoodsTopClassTable(u"K"_s) +
-                    u" ON K.MainID = S.SpClass WHERE T.商品编码 = S.SpCode GROUP BY "_s + groupBy;
+    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s) +
+                    u" FROM (%1) T GROUP BY "_s + groupBy.join(u", "_s) + u") G, ZlSpInfo S LEFT JOIN "_s +
+                    GoodsTopClassTable(u"K"_s) + u" ON K.MainID = S.SpClass WHERE G.商品编码 = S.SpCode"_s;
 
     d.filters = GoodsFilters(u"cbbkg"_s, u"规格型号"_s, u"颜色"_s);
     d.review = TReviewChoice::Fixed;
@@ -176,6 +190,7 @@ TReportDef InOutSumReport()
     d.chart.categoryTitle = u"商品类别"_s;
     d.chart.valueTitle = u"金额"_s;
     d.chart.series = {ChartBars(u"入库总金额"_s, u"入库总金额"_s), ChartBars(u"出库总金额"_s, u"出库总金额"_s)};
+    d.readWhole = true;
     return d;
 }
 

@@ -108,6 +108,10 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
                       ChartBars(u"退货金额"_s, u"总销售金额"_s, TChartSign::Negative),
                       ChartLine(u"净额"_s, u"总销售金额"_s)};
     d.restoreLayout = TLayoutRestore::AtOpen;
+    // A year's rows are one per goods and year, few beside the year's lines
+    // they group; the days and months of a long period are many, each
+    // cheap to group, and keep being read as the grid scrolls.
+    d.readWhole = period == TSalesPeriod::Year;
     return d;
 }
 
@@ -143,6 +147,7 @@ TReportDef CustomSaleReport()
     d.chart.horizontal = true;
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
+    d.readWhole = true;
     return d;
 }
 
@@ -163,16 +168,19 @@ TReportDef SalesProfitReport()
                                                        u"a.BillCode = b.BillCode"_s)),
                  DocumentLines(u"SXTH"_s, u"SXTH_2"_s, ReportSource(lines + u"0 - b.SpQty AS SpQty, 0 - b.SpMoney AS SpMoney"_s,
                                                        u"SXTH a, SXTH_2 b"_s, u"a.BillCode = b.BillCode"_s))};
-    // The net quantity is summed as bigint for MMUL (PostgreSQL's SUM of
-    // bigint is numeric); a goods missing from ZlSpInfo has no cost, so its
-    // cost and profit stay NULL.
-    const QString cost = u"MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice))"_s;
+    // The lines are summed per goods as stored on them first, and each
+    // goods' cost is met once after (ZlSpInfo.SpCode is unique, so the
+    // figures are those of joining every line). The net quantity is summed
+    // as bigint for MMUL (PostgreSQL's SUM of bigint is numeric); a goods
+    // missing from ZlSpInfo has no cost, so its cost and profit stay NULL.
+    const QString cost = u"MMUL(t.SpQty, k.SpCosPrice)"_s;
     d.unionSelect = u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", "
-                    "t.SpColor AS \"颜色\", t.SpDw AS \"单位\", SUM(t.SpQty) AS \"销售总数量\", "
-                    "SUM(t.SpMoney) AS \"销售总金额\", MAX(k.SpCosPrice) AS \"平均成本\", "_s +
-                    cost + u" AS \"销售总成本\", SUM(t.SpMoney) - "_s + cost +
-                    u" AS \"商品利润\" FROM (%1) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode "
-                    "GROUP BY t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw"_s;
+                    "t.SpColor AS \"颜色\", t.SpDw AS \"单位\", t.SpQty AS \"销售总数量\", "
+                    "t.SpMoney AS \"销售总金额\", k.SpCosPrice AS \"平均成本\", "_s +
+                    cost + u" AS \"销售总成本\", t.SpMoney - "_s + cost +
+                    u" AS \"商品利润\" FROM (SELECT u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw, "
+                    "CAST(SUM(u.SpQty) AS BIGINT) AS SpQty, SUM(u.SpMoney) AS SpMoney FROM (%1) u "
+                    "GROUP BY u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode"_s;
     d.review = TReviewChoice::Fixed;
     d.fixedReview = TReviewState::Reviewed;
     d.quickRanges = TQuickRanges::Profit;
@@ -187,6 +195,7 @@ TReportDef SalesProfitReport()
     d.chart.series = {ChartBars(u"商品利润"_s, u"商品利润"_s), ChartLine(u"利润率"_s, u"商品利润"_s, u"销售总金额"_s)};
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
+    d.readWhole = true;
     return d;
 }
 

@@ -129,6 +129,7 @@ TReportDef SummaryReport(TSummaryKindId kind)
     d.showRefresh = !stockIn;
     d.showPrint = false;
     d.refreshCaption = u"    刷新    "_s;
+    d.readWhole = true;
     return d;
 }
 

@@ -124,22 +124,24 @@ private Q_SLOTS:
                    period + u" AND a.UnitCode = :f0 GROUP BY a.UnitCode, a.TheUnit"_s
             << kMarch + u" f0="_s;
         // Each member carries the period and the review state, whatever the
-        // panel's review choice says; the net quantity reaches MMUL as bigint.
-        const QString cost = u"MMUL(CAST(SUM(t.SpQty) AS BIGINT), MAX(k.SpCosPrice))"_s;
+        // panel's review choice says; the lines are summed per goods before
+        // the cost is met, the net quantity reaching MMUL as bigint.
+        const QString cost = u"MMUL(t.SpQty, k.SpCosPrice)"_s;
         QTest::newRow("profit")
             << u"profit"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
             << u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", t.SpColor AS "
-               "\"颜色\", t.SpDw AS \"单位\", SUM(t.SpQty) AS \"销售总数量\", SUM(t.SpMoney) AS \"销售总金额\", "
-               "MAX(k.SpCosPrice) AS \"平均成本\", "_s +
-                   cost + u" AS \"销售总成本\", SUM(t.SpMoney) - "_s + cost +
-                   u" AS \"商品利润\" FROM (SELECT b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, b.SpQty, "
-                   "b.SpMoney FROM "_s + lines(u"SXCH"_s) + u" WHERE "_s +
+               "\"颜色\", t.SpDw AS \"单位\", t.SpQty AS \"销售总数量\", t.SpMoney AS \"销售总金额\", "
+               "k.SpCosPrice AS \"平均成本\", "_s +
+                   cost + u" AS \"销售总成本\", t.SpMoney - "_s + cost +
+                   u" AS \"商品利润\" FROM (SELECT u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw, "
+                   "CAST(SUM(u.SpQty) AS BIGINT) AS SpQty, SUM(u.SpMoney) AS SpMoney FROM (SELECT b.SpCode, "
+                   "b.SpName, b.SpKg, b.SpColor, b.SpDw, b.SpQty, b.SpMoney FROM "_s + lines(u"SXCH"_s) + u" WHERE "_s +
                    period +
                    u" AND a.ISSH = :sh UNION ALL SELECT b.SpCode, b.SpName, b.SpKg, b.SpColor, b.SpDw, 0 - b.SpQty "
                    "AS SpQty, 0 - b.SpMoney AS SpMoney FROM "_s + lines(u"SXTH"_s) + u" WHERE "_s +
                    period +
-                   u" AND a.ISSH = :sh) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode GROUP BY t.SpCode, t.SpName, "
-                   "t.SpKg, t.SpColor, t.SpDw"_s
+                   u" AND a.ISSH = :sh) u GROUP BY u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw) t LEFT JOIN "
+                   "ZlSpInfo k ON t.SpCode = k.SpCode"_s
             << kMarch + u" sh=1"_s;
     }
 
