@@ -670,19 +670,60 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
     if (!pg)
         throw EDatabaseError(QStringLiteral("数据库连接未打开"));
     const QByteArray utf8 = text.toUtf8();
-    PGresult* r = PQexecParams(pg, utf8.constData(), int(names.size()), types.data(), pointers.data(), nullptr,
-                               nullptr, 0);
-    if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
-        PQclear(r);
-        return;
+    static const char* const begin = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+    // The transaction and the cursor in one round trip to the server.
+    PGresult* r = nullptr;
+    if (PQenterPipelineMode(pg)) {
+        bool sent = PQsendQueryParams(pg, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                    PQsendQueryParams(pg, utf8.constData(), int(names.size()), types.data(), pointers.data(),
+                                      nullptr, nullptr, 0) &&
+                    PQpipelineSync(pg);
+        // Every answer up to the end of the pipeline; the first failure is kept.
+        while (sent) {
+            PGresult* next = PQgetResult(pg);
+            if (!next) {
+                if (PQstatus(pg) != CONNECTION_OK)
+                    break;
+                continue; // between the answers of two statements
+            }
+            const ExecStatusType st = PQresultStatus(next);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(next);
+                break;
+            }
+            if (!r && st != PGRES_COMMAND_OK)
+                r = next;
+            else
+                PQclear(next);
+        }
+        if (!sent && !r)
+            r = PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+        PQexitPipelineMode(pg);
+        if (!r && PQstatus(pg) != CONNECTION_OK)
+            r = PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+    } else {
+        r = PQexec(pg, begin);
+        if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = PQexecParams(pg, utf8.constData(), int(names.size()), types.data(), pointers.data(), nullptr,
+                             nullptr, 0);
+        }
+        if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = nullptr;
+        } else if (!r) {
+            r = PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+        }
     }
+    if (!r)
+        return;
     const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
     QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
     PQclear(r);
     const QSqlError e(QStringLiteral("无法打开游标"), message, QSqlError::StatementError, code);
-    if (PQstatus(pg) != CONNECTION_OK || IsLostSessionCode(code)) {
+    if (PQstatus(pg) != CONNECTION_OK || PQpipelineStatus(pg) != PQ_PIPELINE_OFF || IsLostSessionCode(code)) {
         // The session is gone; whoever reads on opens another connection.
         con.Close();
         throw EDatabaseError(lost_connection::Broken + u'\n' + EngineMessage(e), TDbErrorKind::ConnectionLost, code);

@@ -5,9 +5,10 @@
 // ends with its transaction, at once.
 #include "core/db/TAdoConnection.h"
 
-// Opens the cursor `cursor` over the query `sql` (a SELECT, WITH or VALUES)
-// of the server connection `con`, inside a transaction the caller began on
-// it. The named values (":sCode" in the text, "sCode" in the map) are bound
+// Begins a read-only transaction of repeatable read on the server connection
+// `con`, outside any transaction, and opens in it the cursor `cursor` over
+// the query `sql` (a SELECT, WITH or VALUES), in one round trip; the
+// transaction ends with EndServerCursor, also after a failure. The named values (":sCode" in the text, "sCode" in the map) are bound
 // on the server, never written into the text. Raises EDatabaseError as
 // Execute does (of the kind ConnectionLost when the session is gone),
 // ECancelled when the current work was stopped before.

@@ -1168,6 +1168,7 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
                 // limit, also not for the transaction of its cursor.
                 own->SetCommandTimeout(0);
                 own->Execute(QStringLiteral("SET idle_in_transaction_session_timeout = 0"));
+                own->Execute(QStringLiteral("SET cursor_tuple_fraction = 1.0"));
                 return own;
             };
             const bool asCursor = readsAsCursor(execSql);
@@ -1177,7 +1178,6 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
                     cursor->q = reader.Exec(execSql, params);
                     return;
                 }
-                reader.Execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
                 cursor->server = true;
                 try {
                     DeclareServerCursor(reader, QLatin1String(TRecordCursor::kName), execSql, params);
