@@ -113,6 +113,7 @@ private Q_SLOTS:
     void serverReadersKept();
     void serverReaderGivenUp_data();
     void serverReaderGivenUp();
+    void serverCursorValues();
 };
 
 TAdoConnection& ResultOnDemandTest::open(const QString& engine)
@@ -381,6 +382,48 @@ void ResultOnDemandTest::serverReaderGivenUp()
     QCOMPARE(rs.RecordCount(), 3000);
     QCOMPARE(rs.Value(2999, QStringLiteral("n")).toInt(), 3000);
     QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(3000) * 3001 / 2);
+}
+
+// On the server a result read on demand is a cursor whose values are bound
+// beside its text: a text value with quotes and a comment mark stays a value,
+// a placeholder's spelling inside a quoted text stays text, a cast stays a
+// cast, a name used twice is one value, a number beyond 32 bits keeps its
+// value, an empty value is NULL, a date compares with a stored time; the
+// footer and the rest read on.
+void ResultOnDemandTest::serverCursorValues()
+{
+    OPEN_ENGINE(con, QStringLiteral("pg"));
+    const QString hostile = QStringLiteral("甲'); DROP TABLE ZlDW; -- :n");
+    TRecordSet rs;
+    rs.SetFetchBatch(4);
+    rs.Open(con,
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM pg_cursors) AS cursors, :t AS t, g + :n AS n, "
+                           "':n' || 'x' AS lit, E'\\\\' || ':t' AS esc, '1'::integer AS cast1, "
+                           ":big AS big, COALESCE(:none, 'empty') AS none, "
+                           "CASE WHEN TIMESTAMP '2026-03-01 10:00:00' >= :d THEN 1 ELSE 0 END AS after "
+                           "FROM generate_series(1, :rows) AS g WHERE :t = :t ORDER BY g"),
+            {{QStringLiteral("t"), hostile},
+             {QStringLiteral("n"), 10},
+             {QStringLiteral("big"), qlonglong(5000000000)},
+             {QStringLiteral("none"), QVariant()},
+             {QStringLiteral("d"), QDate(2026, 3, 1)},
+             {QStringLiteral(":rows"), 10}});
+    QVERIFY(rs.CanFetchMore());
+    QCOMPARE(rs.RecordCount(), 4);
+    QCOMPARE(rs.Value(0, QStringLiteral("cursors")).toInt(), 1);
+    QCOMPARE(rs.Value(0, QStringLiteral("t")).toString(), hostile);
+    QCOMPARE(rs.Value(3, QStringLiteral("n")).toInt(), 14);
+    QCOMPARE(rs.Value(0, QStringLiteral("lit")).toString(), QStringLiteral(":nx"));
+    QCOMPARE(rs.Value(0, QStringLiteral("esc")).toString(), QStringLiteral("\\:t"));
+    QCOMPARE(rs.Value(0, QStringLiteral("cast1")).toInt(), 1);
+    QCOMPARE(rs.Value(0, QStringLiteral("big")).toLongLong(), qlonglong(5000000000));
+    QCOMPARE(rs.Value(0, QStringLiteral("none")).toString(), QStringLiteral("empty"));
+    QCOMPARE(rs.Value(0, QStringLiteral("after")).toInt(), 1);
+    QCOMPARE(rs.TotalCount(), qint64(10));
+    rs.FetchAll();
+    QCOMPARE(rs.RecordCount(), 10);
+    QCOMPARE(rs.Value(9, QStringLiteral("n")).toInt(), 20);
+    QCOMPARE(con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlDW")).toInt(), 0);
 }
 
 JXC_TEST(ResultOnDemandTest)
