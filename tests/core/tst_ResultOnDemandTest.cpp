@@ -5,7 +5,8 @@
 // of the sort in memory; Locate, moving on, the grid's scrolling, a write
 // meanwhile and a refresh stopped half-way keep the cursor working; find
 // reads the rest. On the server, a reader connection serves the next
-// openings, also after a result given up half-read, which the server stops.
+// openings, also after a result given up half-read, which the server stops;
+// the cursor it reads through takes its values beside its text.
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
