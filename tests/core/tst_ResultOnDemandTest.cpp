@@ -5,7 +5,8 @@
 // of the sort in memory; Locate, moving on, the grid's scrolling, a write
 // meanwhile and a refresh stopped half-way keep the cursor working; find
 // reads the rest. On the server, a reader connection serves the next
-// openings, also after a result given up half-read, which the server stops.
+// openings, also after a result given up half-read, which the server stops;
+// the cursor it reads through takes its values beside its text.
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void serverReadersKept();
     void serverReaderGivenUp_data();
     void serverReaderGivenUp();
+    void serverCursorValues();
 };
 
 TAdoConnection& ResultOnDemandTest::open(const QString& engine)
@@ -289,25 +291,43 @@ void ResultOnDemandTest::cursorKeepsWorking()
 void ResultOnDemandTest::serverReadersKept()
 {
     OPEN_ENGINE(con, QStringLiteral("pg"));
-    auto sessions = [&con] {
-        return con.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"))
-            .toInt();
+    // The sessions of this database other than the test's own that logged in
+    // since `since` (the server's clock): a session that ended before (the
+    // account set's building, a reader the server ended) may take a moment
+    // to leave the server's list and is not counted.
+    auto now = [&con] { return con.Scalar(QStringLiteral("SELECT clock_timestamp()::text")).toString(); };
+    auto sessionsSince = [&con](const QString& since) {
+        return con
+            .Scalar(QStringLiteral("SELECT COALESCE(string_agg(pid::text, ',' ORDER BY pid), '') FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                   "AND backend_start >= CAST(:t AS timestamptz)"),
+                    {{QStringLiteral("t"), since}})
+            .toString();
     };
-    const int before = sessions();
+    const QString start = now();
     TRecordSet rs;
+    QSet<QString> readers;
     for (int i = 0; i < 5; ++i) {
         openGenerated(rs, con, QStringLiteral("pg"), 50, 100);
         QVERIFY(rs.AllFetched());
         QCOMPARE(rs.RecordCount(), 50);
+        readers << sessionsSince(start);
     }
-    QCOMPARE(sessions(), before + 1);
+    // One reader logged in, and served every opening.
+    QCOMPARE(readers.size(), 1);
+    QVERIFY(!readers.values().first().isEmpty());
+    QVERIFY(!readers.values().first().contains(u','));
 
     // The kept connection ended by the server: the next opening reads on a new one.
     con.Execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    const QString afterEnd = now();
     openGenerated(rs, con, QStringLiteral("pg"), 50, 100);
     QCOMPARE(rs.RecordCount(), 50);
     QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(50 * 51 / 2));
+    const QString replacement = sessionsSince(afterEnd);
+    QVERIFY(!replacement.isEmpty());
+    QVERIFY(!replacement.contains(u','));
 
     // Left half-read or read to its end, the connection stays the only one.
     openGenerated(rs, con, QStringLiteral("pg"), 5000, 100);
@@ -316,7 +336,7 @@ void ResultOnDemandTest::serverReadersKept()
     openGenerated(rs, con, QStringLiteral("pg"), 500, 100);
     rs.FetchAll();
     QCOMPARE(rs.RecordCount(), 500);
-    QTRY_COMPARE(sessions(), before + 1);
+    QTRY_COMPARE(sessionsSince(afterEnd), replacement);
 }
 
 void ResultOnDemandTest::serverReaderGivenUp_data()
@@ -381,6 +401,48 @@ void ResultOnDemandTest::serverReaderGivenUp()
     QCOMPARE(rs.RecordCount(), 3000);
     QCOMPARE(rs.Value(2999, QStringLiteral("n")).toInt(), 3000);
     QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(3000) * 3001 / 2);
+}
+
+// On the server a result read on demand is a cursor whose values are bound
+// beside its text: a text value with quotes and a comment mark stays a value,
+// a placeholder's spelling inside a quoted text stays text, a cast stays a
+// cast, a name used twice is one value, a number beyond 32 bits keeps its
+// value, an empty value is NULL, a date compares with a stored time; the
+// footer and the rest read on.
+void ResultOnDemandTest::serverCursorValues()
+{
+    OPEN_ENGINE(con, QStringLiteral("pg"));
+    const QString hostile = QStringLiteral("甲'); DROP TABLE ZlDW; -- :n");
+    TRecordSet rs;
+    rs.SetFetchBatch(4);
+    rs.Open(con,
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM pg_cursors) AS cursors, :t AS t, g + :n AS n, "
+                           "':n' || 'x' AS lit, E'\\\\' || ':t' AS esc, '1'::integer AS cast1, "
+                           ":big AS big, COALESCE(:none, 'empty') AS none, "
+                           "CASE WHEN TIMESTAMP '2026-03-01 10:00:00' >= :d THEN 1 ELSE 0 END AS after "
+                           "FROM generate_series(1, :rows) AS g WHERE :t = :t ORDER BY g"),
+            {{QStringLiteral("t"), hostile},
+             {QStringLiteral("n"), 10},
+             {QStringLiteral("big"), qlonglong(5000000000)},
+             {QStringLiteral("none"), QVariant()},
+             {QStringLiteral("d"), QDate(2026, 3, 1)},
+             {QStringLiteral(":rows"), 10}});
+    QVERIFY(rs.CanFetchMore());
+    QCOMPARE(rs.RecordCount(), 4);
+    QCOMPARE(rs.Value(0, QStringLiteral("cursors")).toInt(), 1);
+    QCOMPARE(rs.Value(0, QStringLiteral("t")).toString(), hostile);
+    QCOMPARE(rs.Value(3, QStringLiteral("n")).toInt(), 14);
+    QCOMPARE(rs.Value(0, QStringLiteral("lit")).toString(), QStringLiteral(":nx"));
+    QCOMPARE(rs.Value(0, QStringLiteral("esc")).toString(), QStringLiteral("\\:t"));
+    QCOMPARE(rs.Value(0, QStringLiteral("cast1")).toInt(), 1);
+    QCOMPARE(rs.Value(0, QStringLiteral("big")).toLongLong(), qlonglong(5000000000));
+    QCOMPARE(rs.Value(0, QStringLiteral("none")).toString(), QStringLiteral("empty"));
+    QCOMPARE(rs.Value(0, QStringLiteral("after")).toInt(), 1);
+    QCOMPARE(rs.TotalCount(), qint64(10));
+    rs.FetchAll();
+    QCOMPARE(rs.RecordCount(), 10);
+    QCOMPARE(rs.Value(9, QStringLiteral("n")).toInt(), 20);
+    QCOMPARE(con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlDW")).toInt(), 0);
 }
 
 JXC_TEST(ResultOnDemandTest)

@@ -3,14 +3,18 @@
 // account sets of both engines — stock and cost moved once and exactly,
 // each of the four kinds there and back, refusals that change nothing (the
 // receipts and payments that name a document among them), a failure part
-// way through the lines rolled back whole, deleting with the lines, and two
-// workstations reviewing the same purchase at once.
+// way through the lines rolled back whole, deleting with the lines, two
+// workstations reviewing the same purchase at once, and reviewing beside a
+// list that the server reads in part.
 #include "core/RunState.h"
+#include "core/db/TRecordSet.h"
+#include "documents/StockRecount.h"
 #include "documents/TradingPosting.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <latch>
@@ -458,6 +462,72 @@ private Q_SLOTS:
         }
         QCOMPARE(goods(QStringLiteral("A")).count, QString::number(bills * 3));
         QCOMPARE(goods(QStringLiteral("A")).cost, QStringLiteral("10"));
+    }
+
+    // A list or report page read in part on the server holds its reader
+    // connection in the middle of its result; meanwhile another connection
+    // reviews, un-reviews and deletes a document of its rows and recounts
+    // the stock without waiting for it. The page reads on with the rows and
+    // footer of the moment it was opened; given up, its reader is idle and
+    // outside any transaction.
+    void reviewBesideHalfReadList()
+    {
+        JXC_REQUIRE_PG();
+        open(QStringLiteral("pg"));
+        const TTradingKind& k = TradingKind(tkPurchase);
+        addGoods(QStringLiteral("A"), "0", "0");
+        addBill(k, QStringLiteral("JH.1"), {"A 1 10 10", "A 2 20 10", "A 3 30 10", "A 4 40 10", "A 5 50 10"});
+        // A page that waits for a lock fails here instead of hanging.
+        con_->Execute(QStringLiteral("SET lock_timeout = '5s'"));
+        TRecordSet rs;
+        rs.SetFetchBatch(2);
+        rs.Open(*con_,
+                QStringLiteral("SELECT b.BillCode, b.SH, b.SpQty, b.SpMoney, a.IsSH FROM CKJH a JOIN CKJH_2 b ON "
+                               "b.BillCode = a.BillCode WHERE a.dDate >= :d AND EXISTS (SELECT 1 FROM ZlSpInfo c "
+                               "WHERE c.SpCode = b.SpCode) ORDER BY b.SH"),
+                {{QStringLiteral("d"), QDate(2026, 3, 1)}});
+        QCOMPARE(rs.RecordCount(), 2);
+        QVERIFY(rs.CanFetchMore());
+        QCOMPARE(rs.Totals({QStringLiteral("SpMoney")}).sums.value(0).value<Money>(), M("150"));
+        auto inTransaction = [&] {
+            return con_
+                ->Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND state LIKE 'idle in transaction%' AND pid <> pg_backend_pid()"))
+                .toInt();
+        };
+        QCOMPARE(inTransaction(), 1); // the reader, in the middle of the result
+
+        QElapsedTimer clock;
+        clock.start();
+        TPostingOutcome r = ReviewBill(*con_, k, QStringLiteral("JH.1"), QStringLiteral("u"));
+        QVERIFY2(r.result == prOk, qPrintable(r.message));
+        QCOMPARE(goods(QStringLiteral("A")).count, QStringLiteral("15"));
+        QCOMPARE(StockRecount(*con_), 1);
+        r = UnReviewBill(*con_, k, QStringLiteral("JH.1"), QStringLiteral("u"));
+        QVERIFY2(r.result == prOk, qPrintable(r.message));
+        r = DeleteBill(*con_, k, QStringLiteral("JH.1"));
+        QVERIFY2(r.result == prOk, qPrintable(r.message));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(state(k, QStringLiteral("JH.1")), QStringLiteral("missing"));
+
+        // The result as it was when the page opened: every line, the draft.
+        rs.FetchMore();
+        QCOMPARE(rs.RecordCount(), 4);
+        QCOMPARE(rs.TotalCount(), qint64(5));
+        rs.FetchAll();
+        QCOMPARE(rs.RecordCount(), 5);
+        QCOMPARE(rs.Value(4, QStringLiteral("SpMoney")).value<Money>(), M("50"));
+        QCOMPARE(rs.Value(4, QStringLiteral("IsSH")).toInt(), 0);
+        QCOMPARE(inTransaction(), 0);
+
+        // Given up half-read, the reader leaves its transaction at once.
+        addBill(k, QStringLiteral("JH.2"), {"A 1 10 10", "A 2 20 10", "A 3 30 10"});
+        rs.Open(*con_, QStringLiteral("SELECT SH FROM CKJH_2 ORDER BY SH"));
+        QVERIFY(rs.CanFetchMore());
+        QCOMPARE(inTransaction(), 1);
+        rs.Close();
+        QCOMPARE(inTransaction(), 0);
+        QCOMPARE(ReviewBill(*con_, k, QStringLiteral("JH.2"), QStringLiteral("u")).result, prOk);
     }
 };
 

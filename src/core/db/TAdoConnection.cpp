@@ -1,4 +1,5 @@
 #include "core/db/TAdoConnection.h"
+#include "core/db/TAdoConnectionCursor.h"
 
 #include "core/Progress.h"
 #include "core/db/EngineChecks.h"
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <future>
 #include <cerrno>
+#include <limits>
+#include <vector>
 #include <poll.h>
 #include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
@@ -520,6 +523,231 @@ bool TAdoConnection::StopResult(QSqlQuery& q)
     q = QSqlQuery();
     if (!idle)
         Close();
+    return idle;
+}
+
+namespace {
+
+bool identStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool identPart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The text with each named placeholder (":sCode") replaced by its number
+// on the server ("$1"; a name used twice takes one number) and the names in
+// the order of their numbers. Quoted texts and names, dollar-quoted texts,
+// comments and casts ("::") are left as they are.
+QString numberedPlaceholders(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto copyUntil = [&](qsizetype end) {
+        out += QStringView(sql).mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // An E'...' text takes backslash escapes.
+            const bool escapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
+                                 (i < 2 || !identPart(sql[i - 2]));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (escapes && sql[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { // a doubled quote stays inside
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            copyUntil(qMin(n, j + 1));
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype eol = sql.indexOf(u'\n', i);
+            copyUntil(eol < 0 ? n : eol);
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            copyUntil(end < 0 ? n : end + 2);
+        } else if (c == u'$' && (i == 0 || !identPart(sql[i - 1]))) {
+            // $tag$ ... $tag$
+            qsizetype j = i + 1;
+            while (j < n && identPart(sql[j]) && !sql[j].isDigit())
+                ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                const qsizetype end = sql.indexOf(tag, j + 1);
+                copyUntil(end < 0 ? n : end + tag.size());
+            } else {
+                copyUntil(i + 1);
+            }
+        } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            copyUntil(i + 2);
+        } else if (c == u':' && i + 1 < n && identStart(sql[i + 1])) {
+            qsizetype j = i + 2;
+            while (j < n && identPart(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            qsizetype k = names.indexOf(name);
+            if (k < 0) {
+                names << name;
+                k = names.size() - 1;
+            }
+            out += u'$' + QString::number(k + 1);
+            i = j;
+        } else {
+            copyUntil(i + 1);
+        }
+    }
+    return out;
+}
+
+// PostgreSQL's type numbers of the bound values that are not texts.
+constexpr Oid kInt4 = 23, kInt8 = 20, kNumeric = 1700;
+
+} // namespace
+
+void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QString& sql, const TParams& params)
+{
+    if (!con.Connected())
+        con.Scalar(QStringLiteral("SELECT 1")); // opens a lost server connection again, or says why not
+    if (con.DBType() != 929)
+        throw EDatabaseError(QStringLiteral("只有服务器数据库才能打开服务器游标"));
+    if (TProgress::InsideStatement())
+        throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
+    if (TProgress* work = TProgress::Current())
+        work->Check();
+    QStringList names;
+    const QString text =
+        QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor) + numberedPlaceholders(sql, names);
+    // The values go as text beside the statement: a number as a number of its
+    // size (what a literal in the text would be), everything else of the type
+    // the statement gives its place, as a quoted literal would be taken.
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    std::vector<Oid> types;
+    values.reserve(size_t(names.size()));
+    for (const QString& name : names) {
+        QVariant v = params.contains(name) ? params.value(name) : params.value(u':' + name);
+        v = TAdoConnection::ToDb(v);
+        Oid type = 0;
+        QByteArray bytes;
+        bool null = !v.isValid() || v.isNull();
+        if (!null) {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong: {
+                const qlonglong x = v.toLongLong();
+                type = (x >= std::numeric_limits<qint32>::min() && x <= std::numeric_limits<qint32>::max()) ? kInt4
+                                                                                                            : kInt8;
+                bytes = QByteArray::number(x);
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float:
+                type = kNumeric;
+                bytes = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            default:
+                bytes = v.toString().toUtf8();
+            }
+        }
+        values.push_back(bytes);
+        types.push_back(type);
+        pointers.push_back(null ? nullptr : values.back().constData());
+    }
+    PGconn* pg = nativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
+    if (!pg)
+        throw EDatabaseError(QStringLiteral("数据库连接未打开"));
+    const QByteArray utf8 = text.toUtf8();
+    static const char* const begin = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+    // The transaction and the cursor in one round trip to the server.
+    PGresult* r = nullptr;
+    if (PQenterPipelineMode(pg)) {
+        bool sent = PQsendQueryParams(pg, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                    PQsendQueryParams(pg, utf8.constData(), int(names.size()), types.data(), pointers.data(),
+                                      nullptr, nullptr, 0) &&
+                    PQpipelineSync(pg);
+        // Every answer up to the end of the pipeline; the first failure is kept.
+        while (sent) {
+            PGresult* next = PQgetResult(pg);
+            if (!next) {
+                if (PQstatus(pg) != CONNECTION_OK)
+                    break;
+                continue; // between the answers of two statements
+            }
+            const ExecStatusType st = PQresultStatus(next);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(next);
+                break;
+            }
+            if (!r && st != PGRES_COMMAND_OK)
+                r = next;
+            else
+                PQclear(next);
+        }
+        if (!sent && !r)
+            r = PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+        PQexitPipelineMode(pg);
+        if (!r && PQstatus(pg) != CONNECTION_OK)
+            r = PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+    } else {
+        r = PQexec(pg, begin);
+        if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = PQexecParams(pg, utf8.constData(), int(names.size()), types.data(), pointers.data(), nullptr,
+                             nullptr, 0);
+        }
+        if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = nullptr;
+        } else if (!r) {
+            r = PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+        }
+    }
+    if (!r)
+        return;
+    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    PQclear(r);
+    const QSqlError e(QStringLiteral("无法打开游标"), message, QSqlError::StatementError, code);
+    if (PQstatus(pg) != CONNECTION_OK || PQpipelineStatus(pg) != PQ_PIPELINE_OFF || IsLostSessionCode(code)) {
+        // The session is gone; whoever reads on opens another connection.
+        con.Close();
+        throw EDatabaseError(lost_connection::Broken + u'\n' + EngineMessage(e), TDbErrorKind::ConnectionLost, code);
+    }
+    throw StatementError(e, 929);
+}
+
+bool EndServerCursor(TAdoConnection& con)
+{
+    bool idle = false;
+    // A cancel that reached the server late can stop the ROLLBACK: try again.
+    for (int attempt = 0; attempt < 3 && !idle && con.Connected(); ++attempt) {
+        PGconn* pg = nativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
+        if (!pg || PQstatus(pg) != CONNECTION_OK)
+            break;
+        if (PQtransactionStatus(pg) == PQTRANS_IDLE) {
+            idle = true;
+            break;
+        }
+        QSqlQuery q(con.Database());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    if (!idle)
+        con.Close();
     return idle;
 }
 

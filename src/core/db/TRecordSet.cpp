@@ -3,12 +3,14 @@
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/db/EngineChecks.h"
+#include "core/db/TAdoConnectionCursor.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QThread>
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -728,11 +730,30 @@ void keepReader(std::unique_ptr<TAdoConnection> c)
         pool->idle.push_back(std::move(c));
 }
 
+// Whether a server reads `sql` through a cursor: a query (SELECT, WITH,
+// VALUES) that locks no rows; anything else runs as it is.
+bool readsAsCursor(const QString& sql)
+{
+    static const QRegularExpression query(QStringLiteral(R"(^[\s(]*(SELECT|WITH|VALUES)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression locking(QStringLiteral(R"(\bFOR\s+(NO\s+KEY\s+)?(UPDATE|SHARE|KEY\s+SHARE)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return query.match(sql).hasMatch() && !locking.match(sql).hasMatch();
+}
+
 } // namespace
 
 // The engine's cursor of a result read on demand: the query left open, and
 // for a server its own connection, so that other statements of the program
 // neither wait for it nor end it.
+//
+// On the server the result is a cursor of that connection's own read-only
+// transaction, read a batch at a time (FETCH): the server works out only the
+// rows asked for, with a plan chosen for its first rows, and a result given
+// up half-read ends with the transaction, at once, without a cancel or
+// rows to drop. The transaction holds the snapshot of the rows, so the
+// footer's count and sums are taken in it too; it takes no lock but the
+// shared one of reading, which no posting on another connection waits for.
 struct TRecordCursor {
     std::unique_ptr<TAdoConnection> own;
     TAdoConnection* con = nullptr;
@@ -743,13 +764,31 @@ struct TRecordCursor {
     };
     std::vector<Cell> cells;
     bool done = false;
+    bool server = false;   // a cursor of `own`'s transaction, read by FETCH
+    int asked = 0;         // rows the FETCH in `q` was asked for
+    bool unread = false;   // `q` holds a FETCH whose rows are not read yet
+    bool snapshot = false; // the rows held are those of the cursor's snapshot
+
+    static constexpr const char* kName = "jxc_rows";
+
+    void fetch(int rows)
+    {
+        q = QSqlQuery();
+        asked = rows;
+        q = con->Exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(QLatin1String(kName)));
+        unread = true;
+    }
 
     ~TRecordCursor()
     {
-        // A server connection in the middle of a result has the server stop
-        // the statement rather than read the rest only to drop it; left idle,
-        // it is kept like that of a result read to its end.
-        const bool idle = !own || done || own->StopResult(q);
+        q = QSqlQuery();
+        bool idle = !own;
+        if (own && server)
+            idle = EndServerCursor(*own);
+        else if (own)
+            // A result read without a cursor has the server stop the
+            // statement rather than read the rest only to drop it.
+            idle = done || own->StopResult(q);
         q = QSqlQuery();
         if (own && idle)
             keepReader(std::move(own));
@@ -965,7 +1004,25 @@ int TRecordSet::readBatch(int want)
     // so far and can be stopped between them.
     TProgress* work = TProgress::Current();
     int got = 0;
-    while (want < 0 || got < want) {
+    while (c.server && !c.done && (want < 0 || got < want)) {
+        if (!c.unread)
+            c.fetch(want < 0 ? 4096 : want - got);
+        c.unread = false;
+        int n = 0;
+        while (c.q.next()) {
+            for (const TRecordCursor::Cell& cell : c.cells)
+                store.columns[size_t(cell.slot)].push(cellFromDb(c.q.value(cell.column), cell.kind));
+            ++store.count;
+            ++got;
+            ++n;
+            if (work && store.count % 512 == 0)
+                work->SetDone(store.count);
+        }
+        CheckReadEnd(*c.con, c.q);
+        if (n < c.asked)
+            c.done = true;
+    }
+    while (!c.server && (want < 0 || got < want)) {
         if (!c.q.next()) {
             c.done = true;
             break;
@@ -979,7 +1036,8 @@ int TRecordSet::readBatch(int want)
     }
     if (c.done) {
         std::shared_ptr<TRecordCursor> ended = std::move(cursor_);
-        CheckReadEnd(*ended->con, ended->q);
+        if (!ended->server)
+            CheckReadEnd(*ended->con, ended->q);
     }
     return got;
 }
@@ -1049,15 +1107,34 @@ TRecordSet::TTotals TRecordSet::Totals(const QStringList& fields) const
     QStringList select{QStringLiteral("COUNT(*)")};
     for (int f : idx)
         select << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(quotedColumn(f));
-    QSqlQuery q = con_->Exec(QStringLiteral("SELECT %1 FROM (%2) q").arg(select.join(QStringLiteral(", ")), sql_),
-                             params_);
-    if (!q.next()) {
-        CheckReadEnd(*con_, q);
-        throw EDatabaseError(QStringLiteral("合计没有返回结果"));
+    const QString sql = QStringLiteral("SELECT %1 FROM (%2) q").arg(select.join(QStringLiteral(", ")), sql_);
+    // While the rows held are those of a server cursor's snapshot, the count
+    // and sums are taken in it, so that they are those of the rows the
+    // cursor gives, whatever was stored since; a failure (a sum out of
+    // range) is undone to a savepoint, so the cursor reads on.
+    TRecordCursor* c = cursor_.get();
+    const bool inSnapshot = c->server && c->snapshot;
+    TAdoConnection& on = inSnapshot ? *c->con : *con_;
+    if (inSnapshot)
+        on.Execute(QStringLiteral("SAVEPOINT jxc_totals"));
+    try {
+        QSqlQuery q = on.Exec(sql, params_);
+        if (!q.next()) {
+            CheckReadEnd(on, q);
+            throw EDatabaseError(QStringLiteral("合计没有返回结果"));
+        }
+        t.count = q.value(0).toLongLong();
+        for (int i = 0; i < idx.size(); ++i)
+            t.sums << RecordValueFromDb(q.value(i + 1), fields_[idx[i]].kind);
+    } catch (const EDatabaseError& e) {
+        if (inSnapshot && !e.IsConnectionLost() && e.Kind() != TDbErrorKind::Cancelled)
+            QSqlQuery(on.Database()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT jxc_totals"));
+        throw;
+    } catch (...) {
+        if (inSnapshot)
+            QSqlQuery(on.Database()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT jxc_totals"));
+        throw;
     }
-    t.count = q.value(0).toLongLong();
-    for (int i = 0; i < idx.size(); ++i)
-        t.sums << RecordValueFromDb(q.value(i + 1), fields_[idx[i]].kind);
     totals_ = std::pair{fields, t};
     return t;
 }
@@ -1087,9 +1164,34 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
                 auto own = std::make_unique<TAdoConnection>(
                     QStringLiteral("%1-reader-%2").arg(con.Name()).arg(serial.fetch_add(1)));
                 own->Open(con.Params());
-                // The result stays open while the operator scrolls: no time limit.
+                // The result stays open while the operator scrolls: no time
+                // limit, also not for the transaction of its cursor.
                 own->SetCommandTimeout(0);
+                own->Execute(QStringLiteral("SET idle_in_transaction_session_timeout = 0"));
+                own->Execute(QStringLiteral("SET cursor_tuple_fraction = 1.0"));
                 return own;
+            };
+            const bool asCursor = readsAsCursor(execSql);
+            auto start = [&] {
+                TAdoConnection& reader = *cursor->con;
+                if (!asCursor) {
+                    cursor->q = reader.Exec(execSql, params);
+                    return;
+                }
+                cursor->server = true;
+                try {
+                    DeclareServerCursor(reader, QLatin1String(TRecordCursor::kName), execSql, params);
+                } catch (const EDatabaseError& e) {
+                    // A text the server takes as a statement but not as the
+                    // query of a cursor runs as it is, and says why it fails.
+                    if (e.IsConnectionLost() || e.Kind() == TDbErrorKind::Cancelled || !EndServerCursor(reader))
+                        throw;
+                    cursor->server = false;
+                    cursor->q = reader.Exec(execSql, params);
+                    return;
+                }
+                cursor->fetch(batch_);
+                cursor->snapshot = true;
             };
             cursor->own = takeReader(con.Params());
             const bool kept = cursor->own != nullptr;
@@ -1097,19 +1199,22 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
                 cursor->own = fresh();
             cursor->con = cursor->own.get();
             try {
-                cursor->q = cursor->con->Exec(execSql, params);
+                start();
             } catch (const EDatabaseError& e) {
                 // A kept connection the server has ended meanwhile, or one
-                // whose cancel of a result given up reached the server only
-                // now: the statement once more on a new one.
+                // whose cancel of a statement reached the server only now:
+                // the statement once more on a new one.
                 const bool lateCancel =
                     e.Kind() != TDbErrorKind::Cancelled && e.NativeCode() == QLatin1String("57014");
                 if (!kept || !(e.IsConnectionLost() || lateCancel))
                     throw;
                 cursor->q = QSqlQuery();
+                if (cursor->server)
+                    EndServerCursor(*cursor->own);
+                cursor->server = false;
                 cursor->own = fresh();
                 cursor->con = cursor->own.get();
-                cursor->q = cursor->con->Exec(execSql, params);
+                start();
             }
         } else {
             cursor->q = cursor->con->Exec(execSql, params);
@@ -1721,6 +1826,18 @@ void TRecordSet::sortInMemory(const QString&, const std::vector<std::pair<int, b
     Q_EMIT CurrentChanged(cur_);
 }
 
+namespace {
+
+// The rows held no longer are those of the cursor's snapshot: the footer's
+// count and sums come from the data as stored now.
+void leaveSnapshot(const std::shared_ptr<TRecordCursor>& cursor)
+{
+    if (cursor)
+        cursor->snapshot = false;
+}
+
+} // namespace
+
 int TRecordSet::RefreshRow(TAdoConnection& con, const QString& keyField, const QVariant& keyValue, const QString& sql,
                            const TParams& params)
 {
@@ -1763,6 +1880,7 @@ int TRecordSet::placeRow(int row, const Row& r)
 {
     detachRows();
     totals_.reset();
+    leaveSnapshot(cursor_);
     if (row >= 0) {
         rows_->setRow(row, r);
         Q_EMIT RowChanged(row);
@@ -1784,6 +1902,7 @@ void TRecordSet::DeleteRow(int row)
     Q_EMIT AboutToRemoveRow(row);
     detachRows();
     totals_.reset();
+    leaveSnapshot(cursor_);
     rows_->erase(row);
     Q_EMIT RowRemoved(row);
     if (IsEmpty()) {
@@ -1837,6 +1956,7 @@ void TRecordSet::SetValue(int row, const QString& field, const QVariant& value)
         return;
     detachRows();
     totals_.reset();
+    leaveSnapshot(cursor_);
     rows_->columns[size_t(store_[f])].set(size_t(row), RecordValueFromUser(value, fields_[f].kind));
     Q_EMIT RowChanged(row);
 }
