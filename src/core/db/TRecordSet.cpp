@@ -1828,6 +1828,40 @@ int TRecordSet::AppendRow(const QVariantMap& values)
     return at;
 }
 
+int TRecordSet::AppendRows(const QStringList& fields, const QList<QVariantList>& rows)
+{
+    if (!active_)
+        throw notOpen();
+    QList<int> named;
+    for (const QString& name : fields) {
+        const int f = requireField(name);
+        if (fields_[f].calculated)
+            throw EDatabaseError(QStringLiteral("计算字段“%1”不能赋值").arg(name));
+        named << f;
+    }
+    FetchAll(); // appended after the query's last row
+    const int at = RecordCount();
+    if (rows.isEmpty())
+        return -1;
+    int stored = 0;
+    for (int s : store_)
+        stored = qMax(stored, s + 1);
+    detachRows();
+    totals_.reset();
+    for (TColumnStore& c : rows_->columns)
+        c.reserve(size_t(at) + size_t(rows.size()));
+    Row r(stored);
+    for (const QVariantList& values : rows) {
+        std::fill(r.begin(), r.end(), QVariant());
+        for (qsizetype i = 0; i < named.size() && i < values.size(); ++i)
+            r[store_[named[i]]] = RecordValueFromUser(values[i], fields_[named[i]].kind);
+        rows_->append(r);
+    }
+    Q_EMIT RowsAppended(at, RecordCount() - 1);
+    SetCurrentRow(at);
+    return at;
+}
+
 void TRecordSet::SetValue(int row, const QString& field, const QVariant& value)
 {
     const int f = requireField(field);
