@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
@@ -764,17 +765,30 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     TfrmExcelToSp dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // The processor time of this thread as well as the time on the clock:
+    // on a busy machine the clock also counts the time others had the cores.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+    };
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuStart = cpuMs();
     dlg.btnExcel->click();
     QCoreApplication::processEvents();
     const qint64 took = clock.elapsed();
+    const qint64 cpu = cpuMs() - cpuStart;
     qApp->removeEventFilter(&spy);
     QCOMPARE(driver.messages(), QStringList{QString()}); // the file dialog, no message
     QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
     QVERIFY2(!spy.shown.isEmpty(), "no busy box while reading");
-    qInfo("%d rows of %d columns opened in %lld ms", rows - 1, columns, took);
-    QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
+    qInfo("%d rows of %d columns opened in %lld ms (%lld ms of processor time)", rows - 1, columns, took, cpu);
+    // 2.3 to 4 s on the clock (2 to 3.4 s of processor time) on eight busy
+    // cores at a load of 20 to 30, where copying every cell twice and
+    // storing the preview row by row took 5.4 to 7.8 s.
+    QVERIFY2(cpu < 5000, qPrintable(u"%1 ms of processor time"_s.arg(cpu)));
+    QVERIFY2(took < 8000, qPrintable(u"%1 ms"_s.arg(took)));
 }
 
 // The preview's columns as wide as AutoColWidth makes them, its count of

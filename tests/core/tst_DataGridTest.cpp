@@ -509,7 +509,7 @@ private Q_SLOTS:
     // widest text anywhere counted.
     void autoColWidthOverALargeGrid()
     {
-        constexpr int rows = 30'000;
+        constexpr int rows = 100'000;
         TRecordSet rs;
         rs.CreateDataSet({TFieldDef(u"SpName"_s, TFieldKind::Text, u"商品名称"_s),
                           TFieldDef(u"SpKg"_s, TFieldKind::Text, u"规格"_s),
@@ -530,8 +530,16 @@ private Q_SLOTS:
         const int w0 = QFontMetrics(grid.font()).horizontalAdvance(u'0');
         QCOMPARE(grid.ColumnWidth(0), (2 * 11 + 12 + 5) * w0 + 4);
         QCOMPARE(grid.ColumnWidth(1), (int(u"Type-976 "_s.size()) + 4 + 5) * w0 + 4);
-        QCOMPARE(grid.ColumnWidth(2), (int(u"29999.00"_s.size()) + 5) * w0 + 4);
-        QVERIFY2(took < 3000, qPrintable(u"%1 ms"_s.arg(took)));
+        QCOMPARE(grid.ColumnWidth(2), (int(u"99999.00"_s.size()) + 5) * w0 + 4);
+        // Converting each cell's text anew took about two seconds here.
+        QVERIFY2(took < 1000, qPrintable(u"%1 ms"_s.arg(took)));
+
+        // Rows stored together sort as rows stored one by one: equal texts
+        // together, in the order they came.
+        rs.Sort(u"SpKg"_s);
+        QCOMPARE(rs.Value(0, u"SpKg"_s).toString(), u"Type-0 规格"_s);
+        QCOMPARE(rs.Value(1, u"SpKg"_s).toString(), u"Type-0 规格"_s);
+        QCOMPARE(rs.Value(1, u"SpName"_s).toString(), u"测试商品977号"_s);
     }
 
     void clearAndLockAnEditor()

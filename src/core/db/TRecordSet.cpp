@@ -562,6 +562,22 @@ struct TColumnStore {
             return {v.toLongLong(), false};
         }
     }
+    // As push, but a text is added without looking for an equal one held
+    // already (a set filled at once with mostly different texts, whose
+    // equal texts share their characters anyway).
+    void pushAsIs(const QVariant& v)
+    {
+        if (!isText()) {
+            push(v);
+            return;
+        }
+        if (!v.isValid() || v.isNull()) {
+            texts.push_back(0);
+            return;
+        }
+        dict.append(v.toString());
+        texts.push_back(quint32(dict.size()));
+    }
     void push(const QVariant& v)
     {
         if (isText()) {
@@ -1848,14 +1864,14 @@ int TRecordSet::AppendRows(const QStringList& fields, const QList<QVariantList>&
         stored = qMax(stored, s + 1);
     detachRows();
     totals_.reset();
-    for (TColumnStore& c : rows_->columns)
-        c.reserve(size_t(at) + size_t(rows.size()));
     Row r(stored);
     for (const QVariantList& values : rows) {
         std::fill(r.begin(), r.end(), QVariant());
         for (qsizetype i = 0; i < named.size() && i < values.size(); ++i)
             r[store_[named[i]]] = RecordValueFromUser(values[i], fields_[named[i]].kind);
-        rows_->append(r);
+        for (size_t s = 0; s < rows_->columns.size(); ++s)
+            rows_->columns[s].pushAsIs(r[qsizetype(s)]);
+        ++rows_->count;
     }
     Q_EMIT RowsAppended(at, RecordCount() - 1);
     SetCurrentRow(at);
