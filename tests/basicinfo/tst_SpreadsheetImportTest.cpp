@@ -784,11 +784,12 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
     QVERIFY2(!spy.shown.isEmpty(), "no busy box while reading");
     qInfo("%d rows of %d columns opened in %lld ms (%lld ms of processor time)", rows - 1, columns, took, cpu);
-    // 2.3 to 4 s on the clock (2 to 3.4 s of processor time) on eight busy
-    // cores at a load of 20 to 30, where copying every cell twice and
-    // storing the preview row by row took 5.4 to 7.8 s.
+    // 2 to 3.4 s of processor time on eight busy cores at a load of 20 to
+    // 30 (2.3 to 4 s on the clock, where copying every cell twice and
+    // storing the preview row by row took 5.4 to 7.8 s). The clock's bound
+    // only catches a freeze: the clock counts whatever else the machine runs.
     QVERIFY2(cpu < 5000, qPrintable(u"%1 ms of processor time"_s.arg(cpu)));
-    QVERIFY2(took < 8000, qPrintable(u"%1 ms"_s.arg(took)));
+    QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
 }
 
 // The preview's columns as wide as AutoColWidth makes them, its count of
@@ -824,6 +825,9 @@ void SpreadsheetImportTest::previewWidthsAsTheGridsCountThem()
     const int w0 = QFontMetrics(dlg.DBGrid->font()).horizontalAdvance(u'0');
     // 8 (the title), 8, 14, 12 (twelve one-byte euro signs), 10 (empty first).
     QCOMPARE(shown, (QList<int>{13 * w0 + 4, 13 * w0 + 4, 19 * w0 + 4, 17 * w0 + 4, 15 * w0 + 4}));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    GrabIfAsked(dlg, u"import-preview-widths.png"_s);
     AutoColWidth(dlg.DBGrid);
     QList<int> counted;
     for (int pos = 0; pos < dlg.DBGrid->ColumnCount(); ++pos)
