@@ -233,19 +233,6 @@ bool TfrmSpreadsheetImport::OpenExcelFile(const QString& path)
     return true;
 }
 
-namespace {
-
-// The width of a text in narrow characters: two for each one outside ASCII.
-int narrowWidth(QStringView text)
-{
-    int n = 0;
-    for (QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2;
-    return n;
-}
-
-} // namespace
-
 void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
 {
     if (!workbook_)
@@ -274,29 +261,38 @@ void TfrmSpreadsheetImport::OpenExcelSheet(const QString& sheet)
             workbook_->OnRows = [&work](int rows) { work.SetDone(rows); };
             auto table = std::make_unique<TSheetTable>(SheetTable(workbook_->ReadSheet(index), sheet.trimmed()));
             workbook_->OnRows = nullptr;
-            work.SetStage(u"正在显示工作表..."_s, table->rows.size());
+            const int rows = int(table->rows.size());
+            const int columns = int(table->columns.size());
+            work.SetStage(u"正在显示工作表..."_s, rows);
             QList<TFieldDef> fields;
             for (const QString& c : table->columns)
                 fields << TFieldDef(c, TFieldKind::Text);
             ADOQuery1.CreateDataSet(fields);
-            // The widest text of each column, counted as the grid's column
-            // widths count it (a character outside ASCII as two), while the
-            // text is at hand.
-            widest.fill(0, table->columns.size());
-            for (int c = 0; c < table->columns.size(); ++c)
-                widest[c] = table->rows.isEmpty() || table->Cell(0, c).AsText().isEmpty()
-                                ? 10
-                                : narrowWidth(table->columns[c]);
-            for (int r = 0; r < table->rows.size(); ++r) {
-                QVariantMap values;
-                for (int c = 0; c < table->columns.size(); ++c) {
-                    const QString text = table->Cell(r, c).AsText();
-                    widest[c] = qMax(widest[c], narrowWidth(QStringView(text).trimmed()));
-                    values.insert(table->columns[c], text);
+            // The widest text of each column, counted as AutoColWidth counts
+            // it, while the text is at hand.
+            widest.fill(0, columns);
+            for (int c = 0; c < columns; ++c)
+                widest[c] = rows == 0 || table->Cell(0, c).AsText().isEmpty() ? 10 : AnsiTextWidth(table->columns[c]);
+            // Stored a batch of rows at a time, the count shown between them.
+            constexpr int kBatch = 512;
+            QList<QVariantList> batch;
+            batch.reserve(kBatch);
+            for (int r = 0; r < rows; ++r) {
+                QVariantList values;
+                values.reserve(columns);
+                for (int c = 0; c < columns; ++c) {
+                    QString text = table->Cell(r, c).AsText();
+                    const QStringView shown = QStringView(text).trimmed();
+                    if (2 * shown.size() > widest[c])
+                        widest[c] = qMax(widest[c], AnsiTextWidth(shown));
+                    values << std::move(text);
                 }
-                ADOQuery1.AppendRow(values);
-                if (r % 512 == 511)
+                batch << std::move(values);
+                if (batch.size() == kBatch || r == rows - 1) {
+                    ADOQuery1.AppendRows(table->columns, batch);
+                    batch.clear();
                     work.SetDone(r + 1);
+                }
             }
             ADOQuery1.First();
             sheet_ = std::move(table);

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
-#include <optional>
 #include <cmath>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -152,13 +152,13 @@ namespace {
 
 } // namespace
 
-void TWorkbookSheet::Add(int row, int column, const TWorkbookCell& value)
+void TWorkbookSheet::Add(int row, int column, TWorkbookCell value)
 {
     if (value.IsEmpty())
         return;
     if (cells.size() >= kMaxSheetCells)
         tooManyCells(name);
-    cells.append({row, column, value});
+    cells.append({row, column, std::move(value)});
     if (onRows && cells.size() % 2048 == 0)
         onRows(row + 1);
 }
@@ -188,24 +188,27 @@ void TWorkbookSheet::Finish()
     cells.resize(out);
 }
 
-TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
+namespace {
+
+bool cellsInOrder(const QList<TWorkbookSheet::Cell>& cells)
 {
-    // The readers hand over finished sheets; others are finished on a copy.
-    std::optional<TWorkbookSheet> finished;
-    auto before = [](const TWorkbookSheet::Cell& a, const TWorkbookSheet::Cell& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    };
-    if (std::adjacent_find(source.cells.cbegin(), source.cells.cend(),
-                           [&](const auto& a, const auto& b) { return !before(a, b); }) != source.cells.cend()) {
-        finished = source;
-        finished->Finish();
-    }
-    const QList<TWorkbookSheet::Cell>& cells = finished ? finished->cells : source.cells;
+    // In order and once each: every cell strictly before the next.
+    return std::adjacent_find(cells.cbegin(), cells.cend(), [](const auto& a, const auto& b) {
+               return a.row != b.row ? a.row > b.row : a.column >= b.column;
+           }) == cells.cend();
+}
+
+// The table of finished cells; from a list that may be changed the cells'
+// values are moved into the table instead of copied.
+template <class Cells>
+TSheetTable tableOfCells(Cells& cells, const QString& sheetName)
+{
     if (cells.isEmpty())
         throw EWorkbookError(u"工作表“%1”是空的，没有可导入的数据。"_s.arg(sheetName));
 
     // The columns that hold a value, in sheet order, and the rows.
     QList<int> sheetColumns;
+    sheetColumns.reserve(cells.size());
     for (const auto& c : cells)
         sheetColumns << c.column;
     std::sort(sheetColumns.begin(), sheetColumns.end());
@@ -240,19 +243,51 @@ TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
     }
     t.rows.reserve(dataRows);
     t.rowNumbers.reserve(dataRows);
+    // Most rows fill the columns in order from the first: a cell's place is
+    // then the next one, found without a search.
+    const int* const colBegin = sheetColumns.constData();
+    const int* const colEnd = colBegin + sheetColumns.size();
     while (i < cells.size()) {
         const int row = cells[i].row;
         TWorkbookRow r;
+        r.reserve(sheetColumns.size());
         for (; i < cells.size() && cells[i].row == row; ++i) {
-            const int at = int(std::lower_bound(sheetColumns.cbegin(), sheetColumns.cend(), cells[i].column) -
-                               sheetColumns.cbegin());
+            const int column = cells[i].column;
+            const qsizetype next = r.size();
+            const qsizetype at = next < sheetColumns.size() && sheetColumns[next] == column
+                                     ? next
+                                     : std::lower_bound(colBegin, colEnd, column) - colBegin;
             while (r.size() < at)
                 r << TWorkbookCell();
-            r << cells[i].value;
+            if constexpr (std::is_const_v<Cells>)
+                r << cells[i].value;
+            else
+                r << std::move(cells[i].value);
         }
-        t.rows << r;
+        t.rows << std::move(r);
         t.rowNumbers << row + 1;
     }
+    return t;
+}
+
+} // namespace
+
+TSheetTable SheetTable(const TWorkbookSheet& source, const QString& sheetName)
+{
+    // The readers hand over finished sheets; others are finished on a copy.
+    if (cellsInOrder(source.cells))
+        return tableOfCells(source.cells, sheetName);
+    TWorkbookSheet finished = source;
+    finished.Finish();
+    return tableOfCells(finished.cells, sheetName);
+}
+
+TSheetTable SheetTable(TWorkbookSheet&& source, const QString& sheetName)
+{
+    if (!cellsInOrder(source.cells))
+        source.Finish();
+    TSheetTable t = tableOfCells(source.cells, sheetName);
+    source.cells.clear();
     return t;
 }
 

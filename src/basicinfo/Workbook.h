@@ -42,6 +42,10 @@ struct TWorkbookCell {
     QString AsText() const;
 };
 
+// Only implicitly shared Qt values and numbers: cells move as bytes when
+// their list grows.
+Q_DECLARE_TYPEINFO(TWorkbookCell, Q_RELOCATABLE_TYPE);
+
 using TWorkbookRow = QList<TWorkbookCell>;
 
 // The most cells with a value a sheet may hold, and the most cells its table
@@ -66,7 +70,7 @@ struct TWorkbookSheet {
     explicit TWorkbookSheet(QString sheetName = QString()) : name(std::move(sheetName)) {}
     // Keeps a cell with a value (an empty one is left out); raises
     // EWorkbookError when the sheet grows past kMaxSheetCells.
-    void Add(int row, int column, const TWorkbookCell& value);
+    void Add(int row, int column, TWorkbookCell value);
     // A sheet that states its size (rows and columns from its first to its
     // last cell) before its cells: refused as Add refuses, when a table of
     // that size would pass kMaxSheetCells, before any cell is read.
@@ -74,6 +78,7 @@ struct TWorkbookSheet {
     // Puts the cells in order; of two at one place the one added last stays.
     void Finish();
 };
+Q_DECLARE_TYPEINFO(TWorkbookSheet::Cell, Q_RELOCATABLE_TYPE);
 
 class EWorkbookError : public std::exception {
 public:
@@ -128,6 +133,8 @@ struct TSheetTable {
 // sheet holds no value at all or its table would span more than
 // kMaxSheetCells cells.
 TSheetTable SheetTable(const TWorkbookSheet& sheet, const QString& sheetName);
+// The same, taking the cells' values out of a sheet no longer needed.
+TSheetTable SheetTable(TWorkbookSheet&& sheet, const QString& sheetName);
 // The same over rows of cells from row 1 (an empty row is an empty list).
 TSheetTable SheetTable(const QList<TWorkbookRow>& rows, const QString& sheetName);
 

@@ -414,6 +414,27 @@ private:
         checkXml(x, partName);
     }
 
+    // The kinds of cell a sheet's "t" attribute names.
+    enum class CellKind { Number, Shared, Inline, Formula, Error, Date, Boolean, Other };
+    static CellKind cellKind(QStringView t)
+    {
+        if (t.isEmpty() || t == u"n")
+            return CellKind::Number;
+        if (t == u"s")
+            return CellKind::Shared;
+        if (t == u"inlineStr")
+            return CellKind::Inline;
+        if (t == u"str")
+            return CellKind::Formula;
+        if (t == u"e")
+            return CellKind::Error;
+        if (t == u"d")
+            return CellKind::Date;
+        if (t == u"b")
+            return CellKind::Boolean;
+        return CellKind::Other; // read as a number, as before
+    }
+
     void readRow(QXmlStreamReader& x, TWorkbookSheet& sheet, int rowIndex)
     {
         int col = -1;
@@ -423,11 +444,17 @@ private:
                 break;
             if (!x.isStartElement() || x.name() != u"c")
                 continue;
-            const auto a = x.attributes();
-            const int c = columnOfReference(a.value("r"_L1));
-            col = c >= 0 ? c : col + 1;
-            const QString type = a.value("t"_L1).toString();
-            const int style = a.value("s"_L1).toInt();
+            CellKind kind;
+            int style;
+            {
+                // Read and let go before the next token: attributes kept
+                // meanwhile make the reader copy its own for every element.
+                const QXmlStreamAttributes a = x.attributes();
+                const int c = columnOfReference(a.value("r"_L1));
+                col = c >= 0 ? c : col + 1;
+                kind = cellKind(a.value("t"_L1));
+                style = a.value("s"_L1).toInt();
+            }
             QString v;
             bool hasV = false;
             QString inline_;
@@ -448,41 +475,56 @@ private:
             }
             TWorkbookCell cell;
             int shared = -1; // the shared string the cell names
-            if (type == u"s") {
+            switch (kind) {
+            case CellKind::Shared: {
                 bool ok = false;
-                shared = v.trimmed().toInt(&ok);
+                shared = QStringView(v).trimmed().toInt(&ok);
                 if (!hasV || !ok || shared < 0)
                     throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
                 // Its text comes once the sheet is read.
                 static const QString pending = u"\x01"_s;
                 cell = TWorkbookCell::Text(pending);
-            } else if (type == u"inlineStr") {
-                cell = TWorkbookCell::Text(hasInline ? inline_ : v);
-            } else if (type == u"str") {
-                cell = TWorkbookCell::Text(v);
-            } else if (type == u"e") {
+                break;
+            }
+            case CellKind::Inline:
+                cell = TWorkbookCell::Text(hasInline ? std::move(inline_) : std::move(v));
+                break;
+            case CellKind::Formula:
+                cell = TWorkbookCell::Text(std::move(v));
+                break;
+            case CellKind::Error:
                 // An error value (#N/A, #DIV/0!) has no value to import.
-            } else if (type == u"d") {
-                QDateTime d = QDateTime::fromString(v.trimmed().left(19), Qt::ISODate);
+                break;
+            case CellKind::Date: {
+                const QString t = v.trimmed();
+                QDateTime d = QDateTime::fromString(t.left(19), Qt::ISODate);
                 if (!d.isValid())
-                    d = QDateTime(QDate::fromString(v.trimmed().left(10), Qt::ISODate), QTime(0, 0));
+                    d = QDateTime(QDate::fromString(t.left(10), Qt::ISODate), QTime(0, 0));
                 if (d.isValid())
                     cell = TWorkbookCell::Date(d);
-            } else if (hasV) { // "n", "b" or none
+                break;
+            }
+            case CellKind::Number:
+            case CellKind::Boolean:
+            case CellKind::Other: {
+                if (!hasV)
+                    break;
                 bool ok = false;
-                const double d = v.trimmed().toDouble(&ok);
+                const double d = QStringView(v).trimmed().toDouble(&ok);
                 if (!ok)
                     throw EWorkbookError(u"工作簿“%1”中有无法识别的数值“%2”，不能读取。"_s.arg(name_, v));
-                if (type != u"b" && style >= 0 && style < xfIsDate_.size() && xfIsDate_[style]) {
+                if (kind != CellKind::Boolean && style >= 0 && style < xfIsDate_.size() && xfIsDate_[style]) {
                     const QDateTime dt = WorkbookSerialToDateTime(d, date1904_);
                     cell = dt.isValid() ? TWorkbookCell::Date(dt) : TWorkbookCell::Number(d);
                 } else {
                     cell = TWorkbookCell::Number(d);
                 }
+                break;
+            }
             }
             if (col < 0 || col > 16383 || rowIndex < 0 || rowIndex > 1048575)
                 continue;
-            sheet.Add(rowIndex, col, cell);
+            sheet.Add(rowIndex, col, std::move(cell));
             if (shared >= 0)
                 sharedCells_.append({sheet.cells.size() - 1, shared});
         }

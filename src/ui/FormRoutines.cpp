@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <array>
+#include <atomic>
 
 namespace {
 
@@ -40,7 +42,22 @@ bool insideAnotherControl(const QWidget* w, const QWidget* form)
     return false;
 }
 
-int ansiLength(const QString& s) { return int(EncodeGbk(s).size()); }
+// The GBK width of one UTF-16 unit, worked out once per unit: converting
+// every cell's text of a large grid would cost seconds.
+int unitWidth(char16_t u)
+{
+    if (u < 0x80)
+        return 1;
+    if (QChar::isSurrogate(u))
+        return 1; // each half becomes "?"
+    static std::array<std::atomic<qint8>, 0x10000> known{}; // 0: not yet worked out
+    qint8 w = known[u].load(std::memory_order_relaxed);
+    if (w == 0) {
+        w = qint8(EncodeGbk(QString(QChar(u))).size());
+        known[u].store(w, std::memory_order_relaxed);
+    }
+    return w;
+}
 
 // Keeps a multi-line edit at `width` characters after every change.
 template <class Edit>
@@ -120,6 +137,14 @@ void LimitToColumns(const QList<TColumnField>& fields)
     }
 }
 
+int AnsiTextWidth(QStringView text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += unitWidth(c.unicode());
+    return n;
+}
+
 void AutoColWidth(DataGrid* AGrid)
 {
     if (!AGrid)
@@ -134,15 +159,17 @@ void AutoColWidth(DataGrid* AGrid)
     for (int pos = 0; pos < n; ++pos) {
         fields[pos] = rs->FieldIndex(AGrid->ColumnFieldName(pos));
         const bool empty = fields[pos] < 0 || cur < 0 || rs->DisplayText(cur, fields[pos]).isEmpty();
-        chars[pos] = empty ? 10 : ansiLength(AGrid->ColumnTitle(pos));
+        chars[pos] = empty ? 10 : AnsiTextWidth(AGrid->ColumnTitle(pos));
     }
     for (int r = 0; r < rs->RecordCount(); ++r) {
         for (int pos = 0; pos < n; ++pos) {
             if (fields[pos] < 0)
                 continue;
-            const QString text = rs->DisplayText(r, fields[pos]).trimmed();
-            if (!text.isEmpty())
-                chars[pos] = qMax(chars[pos], ansiLength(text));
+            const QString text = rs->DisplayText(r, fields[pos]);
+            const QStringView shown = QStringView(text).trimmed();
+            // No text can be wider than two per unit.
+            if (2 * shown.size() > chars[pos])
+                chars[pos] = qMax(chars[pos], AnsiTextWidth(shown));
         }
     }
     const QFontMetrics fm(AGrid->font());

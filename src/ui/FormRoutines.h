@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <qnamespace.h>
 
 class QLineEdit;
@@ -46,6 +47,11 @@ struct TColumnField {
 // the end). A combo box that takes no typing is left alone, and so is a null
 // field (one the form's kind does not have). Throws as TextColumnWidth does.
 void LimitToColumns(const QList<TColumnField>& fields);
+
+// The width of a text as the grids count it: its length in bytes of the
+// GBK code page, so two for a Chinese character and one for ASCII and for
+// each character GBK lacks (written there as "?").
+int AnsiTextWidth(QStringView text);
 
 // For grids whose columns are the record set's fields: each column becomes
 // as wide as its longest trimmed value or its title (counted in bytes of the

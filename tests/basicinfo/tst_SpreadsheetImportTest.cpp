@@ -12,6 +12,7 @@
 #include "basicinfo/Workbook.h"
 #include "core/Common.h"
 #include "ui/DataGrid.h"
+#include "ui/FormRoutines.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -31,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
@@ -352,6 +354,7 @@ private Q_SLOTS:
     void dialogs();
     void anotherSheetKeepsTheChoices();
     void largeSheetShowsWithoutFreezing();
+    void previewWidthsAsTheGridsCountThem();
     void sheetReadingCancelled();
     void codesThatCannotBePickedAreRefused_data();
     void codesThatCannotBePickedAreRefused();
@@ -762,17 +765,74 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     TfrmExcelToSp dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // The processor time of this thread as well as the time on the clock:
+    // on a busy machine the clock also counts the time others had the cores.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+    };
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuStart = cpuMs();
     dlg.btnExcel->click();
     QCoreApplication::processEvents();
     const qint64 took = clock.elapsed();
+    const qint64 cpu = cpuMs() - cpuStart;
     qApp->removeEventFilter(&spy);
     QCOMPARE(driver.messages(), QStringList{QString()}); // the file dialog, no message
     QCOMPARE(dlg.DBGrid->model()->rowCount(), rows - 1);
     QVERIFY2(!spy.shown.isEmpty(), "no busy box while reading");
-    qInfo("%d rows of %d columns opened in %lld ms", rows - 1, columns, took);
+    qInfo("%d rows of %d columns opened in %lld ms (%lld ms of processor time)", rows - 1, columns, took, cpu);
+    // 2 to 3.4 s of processor time on eight busy cores at a load of 20 to
+    // 30 (2.3 to 4 s on the clock, where copying every cell twice and
+    // storing the preview row by row took 5.4 to 7.8 s). The clock's bound
+    // only catches a freeze: the clock counts whatever else the machine runs.
+    QVERIFY2(cpu < 5000, qPrintable(u"%1 ms of processor time"_s.arg(cpu)));
     QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
+}
+
+// The preview's columns as wide as AutoColWidth makes them, its count of
+// code-page bytes included: two for Chinese and for the Latin letters GBK
+// has, one for a character GBK lacks and for the euro sign, and 10 for a
+// column empty on the first row.
+void SpreadsheetImportTest::previewWidthsAsTheGridsCountThem()
+{
+    const QString path = tmp.filePath(u"widths.xlsx"_s);
+    {
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+        const QList<QStringList> cells = {
+            {u"商品编码"_s, u"名称"_s, u"Brand"_s, u"价格"_s, u"备注"_s},
+            {u"A-1"_s, u"可口可乐"_s, u"niño niño niño"_s, u"€9.99"_s, QString()},
+            {u"B-22"_s, u"  雪碧  "_s, u"café"_s, u"€€€€€€€€€€€€"_s, u"王·五"_s},
+        };
+        for (int r = 0; r < cells.size(); ++r)
+            for (int c = 0; c < cells[r].size(); ++c)
+                if (!cells[r][c].isEmpty())
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cells[r][c].toUtf8().constData(), nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    }
+    Account a(u"sqlite"_s);
+    ModalDriver driver;
+    ChooseFile(driver, path);
+    TfrmExcelToSp dlg;
+    dlg.btnExcel->click();
+    QCOMPARE(dlg.DBGrid->model()->rowCount(), 2);
+    QList<int> shown;
+    for (int pos = 0; pos < dlg.DBGrid->ColumnCount(); ++pos)
+        shown << dlg.DBGrid->ColumnWidth(pos);
+    const int w0 = QFontMetrics(dlg.DBGrid->font()).horizontalAdvance(u'0');
+    // 8 (the title), 8, 14, 12 (twelve one-byte euro signs), 10 (empty first).
+    QCOMPARE(shown, (QList<int>{13 * w0 + 4, 13 * w0 + 4, 19 * w0 + 4, 17 * w0 + 4, 15 * w0 + 4}));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    GrabIfAsked(dlg, u"import-preview-widths.png"_s);
+    AutoColWidth(dlg.DBGrid);
+    QList<int> counted;
+    for (int pos = 0; pos < dlg.DBGrid->ColumnCount(); ++pos)
+        counted << dlg.DBGrid->ColumnWidth(pos);
+    QCOMPARE(shown, counted);
 }
 
 // 取消 at any check of reading a sheet or filling its preview: the preview

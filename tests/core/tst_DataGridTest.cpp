@@ -5,6 +5,7 @@
 // clear and lock an editor form.
 #include "ui/DataGrid.h"
 #include "ui/FormRoutines.h"
+#include "core/AnsiText.h"
 #include "core/GridFind.h"
 #include "ui/GridFindDialog.h"
 #include "core/IniFile.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -466,6 +468,78 @@ private Q_SLOTS:
         QCOMPARE(grid.ColumnWidth(1), (16 + 5) * w0 + 4);
         QCOMPARE(grid.ColumnWidth(2), (10 + 5) * w0 + 4);
         QCOMPARE(rs.CurrentRow(), 1);
+    }
+
+    // A character counts its bytes in the Chinese code page: two for Chinese
+    // and for the Latin letters and signs GBK has, one for ASCII, for a sign
+    // GBK writes in one byte and for each half of a character GBK lacks.
+    void autoColWidthCountsCodePageBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chars");
+        QTest::newRow("ASCII") << u"ab12"_s << 4;
+        QTest::newRow("Chinese") << u"可口可乐"_s << 8;
+        QTest::newRow("mixed") << u"可乐 330ml"_s << 10;
+        QTest::newRow("trimmed") << u"  张三  "_s << 4;
+        QTest::newRow("pinyin letter") << u"café"_s << 5;
+        QTest::newRow("letter GBK lacks") << u"niño"_s << 4;
+        QTest::newRow("euro, one byte") << u"€9.99"_s << 5;
+        QTest::newRow("middle dot") << u"王·五"_s << 6;
+        QTest::newRow("outside the BMP") << u"😀ok"_s << 4;
+    }
+
+    void autoColWidthCountsCodePageBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, chars);
+        QCOMPARE(AnsiTextWidth(QStringView(text).trimmed()), int(EncodeGbk(text.trimmed()).size()));
+        TRecordSet rs;
+        rs.CreateDataSet({TFieldDef(u"Name"_s, TFieldKind::Text, u"A"_s)});
+        rs.AppendRow({{u"Name"_s, text}});
+        rs.AppendRow({{u"Name"_s, u"x"_s}});
+        DataGrid grid;
+        grid.SetRecordSet(&rs);
+        AutoColWidth(&grid);
+        const int w0 = QFontMetrics(grid.font()).horizontalAdvance(u'0');
+        QCOMPARE(grid.ColumnWidth(0), (chars + 5) * w0 + 4);
+    }
+
+    // The report page and the document lists widen the columns of results
+    // of tens of thousands of rows: in a blink, not in seconds, with the
+    // widest text anywhere counted.
+    void autoColWidthOverALargeGrid()
+    {
+        constexpr int rows = 100'000;
+        TRecordSet rs;
+        rs.CreateDataSet({TFieldDef(u"SpName"_s, TFieldKind::Text, u"商品名称"_s),
+                          TFieldDef(u"SpKg"_s, TFieldKind::Text, u"规格"_s),
+                          TFieldDef(u"BillMoney"_s, TFieldKind::Money, u"金额"_s)});
+        QList<QVariantList> values;
+        for (int r = 0; r < rows; ++r)
+            values << QVariantList{u"测试商品%1号"_s.arg(r), u"Type-%1 规格"_s.arg(r % 977),
+                                   QVariant::fromValue(Money::FromInt(r))};
+        values[rows / 2][0] = u"最长的一个商品名称 Extra Long 名字"_s; // 11 Chinese, 12 ASCII
+        rs.AppendRows({u"SpName"_s, u"SpKg"_s, u"BillMoney"_s}, values);
+        DataGrid grid;
+        grid.SetRecordSet(&rs);
+        QElapsedTimer clock;
+        clock.start();
+        AutoColWidth(&grid);
+        const qint64 took = clock.elapsed();
+        qInfo("widths of %d rows of 3 columns in %lld ms", rows, took);
+        const int w0 = QFontMetrics(grid.font()).horizontalAdvance(u'0');
+        QCOMPARE(grid.ColumnWidth(0), (2 * 11 + 12 + 5) * w0 + 4);
+        QCOMPARE(grid.ColumnWidth(1), (int(u"Type-976 "_s.size()) + 4 + 5) * w0 + 4);
+        QCOMPARE(grid.ColumnWidth(2), (int(u"99999.00"_s.size()) + 5) * w0 + 4);
+        // Converting each cell's text anew took about two seconds here.
+        QVERIFY2(took < 1000, qPrintable(u"%1 ms"_s.arg(took)));
+
+        // Rows stored together sort as rows stored one by one: equal texts
+        // together, in the order they came.
+        rs.Sort(u"SpKg"_s);
+        QCOMPARE(rs.Value(0, u"SpKg"_s).toString(), u"Type-0 规格"_s);
+        QCOMPARE(rs.Value(1, u"SpKg"_s).toString(), u"Type-0 规格"_s);
+        QCOMPARE(rs.Value(1, u"SpName"_s).toString(), u"测试商品977号"_s);
     }
 
     void clearAndLockAnEditor()

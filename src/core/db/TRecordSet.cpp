@@ -564,6 +564,22 @@ struct TColumnStore {
             return {v.toLongLong(), false};
         }
     }
+    // As push, but a text is added without looking for an equal one held
+    // already (a set filled at once with mostly different texts, whose
+    // equal texts share their characters anyway).
+    void pushAsIs(const QVariant& v)
+    {
+        if (!isText()) {
+            push(v);
+            return;
+        }
+        if (!v.isValid() || v.isNull()) {
+            texts.push_back(0);
+            return;
+        }
+        dict.append(v.toString());
+        texts.push_back(quint32(dict.size()));
+    }
     void push(const QVariant& v)
     {
         if (isText()) {
@@ -1943,6 +1959,40 @@ int TRecordSet::AppendRow(const QVariantMap& values)
     totals_.reset();
     rows_->append(r);
     Q_EMIT RowInserted(at);
+    SetCurrentRow(at);
+    return at;
+}
+
+int TRecordSet::AppendRows(const QStringList& fields, const QList<QVariantList>& rows)
+{
+    if (!active_)
+        throw notOpen();
+    QList<int> named;
+    for (const QString& name : fields) {
+        const int f = requireField(name);
+        if (fields_[f].calculated)
+            throw EDatabaseError(QStringLiteral("计算字段“%1”不能赋值").arg(name));
+        named << f;
+    }
+    FetchAll(); // appended after the query's last row
+    const int at = RecordCount();
+    if (rows.isEmpty())
+        return -1;
+    int stored = 0;
+    for (int s : store_)
+        stored = qMax(stored, s + 1);
+    detachRows();
+    totals_.reset();
+    Row r(stored);
+    for (const QVariantList& values : rows) {
+        std::fill(r.begin(), r.end(), QVariant());
+        for (qsizetype i = 0; i < named.size() && i < values.size(); ++i)
+            r[store_[named[i]]] = RecordValueFromUser(values[i], fields_[named[i]].kind);
+        for (size_t s = 0; s < rows_->columns.size(); ++s)
+            rows_->columns[s].pushAsIs(r[qsizetype(s)]);
+        ++rows_->count;
+    }
+    Q_EMIT RowsAppended(at, RecordCount() - 1);
     SetCurrentRow(at);
     return at;
 }

@@ -253,6 +253,11 @@ public:
     // kind (money from Money, text "1.5" or a whole number of units). The
     // new row becomes current; returns its index.
     int AppendRow(const QVariantMap& values);
+    // Adds many rows in memory in one step (a whole sheet's preview): each
+    // row's values in the order of `fields`, converted as AppendRow converts
+    // them; fields not named stay empty. The views hear of the rows once
+    // (RowsAppended); the first new row becomes current and is returned.
+    int AppendRows(const QStringList& fields, const QList<QVariantList>& rows);
     void SetValue(int row, const QString& field, const QVariant& value);
 
 Q_SIGNALS:
