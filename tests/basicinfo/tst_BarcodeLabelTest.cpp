@@ -17,6 +17,7 @@
 #include "printing/ReportBarcode.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -433,15 +434,7 @@ void BarcodeLabelTest::labelsPrintToPdf()
             rep->btnYes->click();
             return rep->result();
         }
-        if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-            preview->actExportPdf->trigger();
-            return int(QDialog::Rejected);
-        }
-        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-            files->selectFile(pdf);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
+        return ExportToPdf(d, pdf).value_or(int(QDialog::Rejected));
     };
     frm.BitBtn1->click();
     QCOMPARE(column(db.data.cdsPrintBarCode, u"SpCode"_s),

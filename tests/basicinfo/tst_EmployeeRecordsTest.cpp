@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
+#include "support/RecordEditors.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -35,36 +36,23 @@ using namespace testing_support;
 
 namespace {
 
-class Account {
+class Account : public EditorAccount {
 public:
     Account()
     {
         CurUserCode = u"admin"_s;
         CurUserName = u"张会计"_s;
         gAutoEmpCode = 0;
-        TConnectionParams p;
-        p.fileName = app.CreateAccountSet();
-        data.ADOCon.Open(p);
-        gDBType = DB_SQLITE;
-        dm = &data;
         WriteFirstRunSettings(SettingsFilePath(app.path()), app.path());
         setDefault(u"老李"_s);
     }
-    ~Account()
-    {
-        data.CloseAllRecordSets();
-        data.ADOCon.Close();
-        dm = nullptr;
-        gDefaultEmp.clear();
-    }
+    ~Account() { gDefaultEmp.clear(); }
 
-    void exec(const QString& sql, const TParams& p = {}) { data.ADOCon.Execute(sql, p); }
     void employee(const QString& code, const QString& name)
     {
         exec(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpSex, EmpState, IfDefault) VALUES (:c, :n, '男性', '在职', 0)"_s,
              {{u"c"_s, code}, {u"n"_s, name}});
     }
-    QVariant value(const QString& sql, const TParams& p = {}) { return data.ADOCon.Scalar(sql, p); }
     void setDefault(const QString& name)
     {
         TIniFile(SettingsFilePath(app.path())).WriteString(kSecSysSet, u"DefaultEmp"_s, name);
@@ -74,34 +62,12 @@ public:
     {
         return TIniFile(SettingsFilePath(app.path())).ReadString(kSecSysSet, u"DefaultEmp"_s, u"?"_s);
     }
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const auto& b : driver.shown)
-            if (b.objectName == u"frmMsgDialog"_s)
-                out << b.message;
-        return out;
-    }
     void openList() { data.dsQryZlEmployee.Open(data.ADOCon, u"SELECT * FROM ZlEmployee ORDER BY EmpCode"_s); }
-
-    TempAppFolder app;
-    Tdm data;
-    ModalDriver driver;
 };
 
 void driveEditor(Account& a, std::function<void(TfrmEditEmployee&)> fill, const QString& prompt = QString())
 {
-    a.driver.onDialog = [fill, prompt](QDialog& dlg) -> int {
-        if (auto* ed = qobject_cast<TfrmEditEmployee*>(&dlg)) {
-            fill(*ed);
-            return ed->result();
-        }
-        if (auto* p = qobject_cast<TfrmInputPrompt*>(&dlg)) {
-            p->edtValue->setText(prompt);
-            return QDialog::Accepted;
-        }
-        return QDialog::Rejected;
-    };
+    DriveEditor(a.driver, fill, prompt);
 }
 
 const QString kAdded = u"保存成功，可继续录入下笔记录。"_s;

@@ -143,15 +143,6 @@ void onEditor(GoodsDb& db, std::function<void(TfrmEditSp&)> script, const QStrin
     };
 }
 
-QStringList boxes(const ModalDriver& driver)
-{
-    QStringList out;
-    for (const auto& b : driver.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 QStringList listed()
 {
     QStringList out;
@@ -229,7 +220,7 @@ private Q_SLOTS:
         TfrmEditSp ed;
         ed.AddRecord();
 
-        QCOMPARE(boxes(db.driver), (QStringList{kSaved, kSaved}));
+        QCOMPARE(db.driver.boxTexts(), (QStringList{kSaved, kSaved}));
         QCOMPARE(proposed, (QStringList{u"S00001"_s, u"S00003"_s}));
         QCOMPARE(db.codes(u"ZlSpInfo"_s), (QStringList{u"S00001"_s, u"S00002"_s, u"S00003"_s}));
         QSqlQuery q = db.data.ADOCon.Exec(
@@ -268,7 +259,7 @@ private Q_SLOTS:
         });
         TfrmEditSp ed;
         ed.AddRecord();
-        const QStringList shown = boxes(db.driver);
+        const QStringList shown = db.driver.boxTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(u"获取自动编码失败"_s), qPrintable(shown.first()));
         QCOMPARE(db.codes(u"ZlSpInfo"_s), QStringList{u"SX1"_s});
@@ -356,7 +347,7 @@ private Q_SLOTS:
         TfrmEditSp ed;
         ed.AddRecord();
 
-        const QStringList shown = boxes(db.driver);
+        const QStringList shown = db.driver.boxTexts();
         QVERIFY(!shown.isEmpty());
         QVERIFY2(shown.first().startsWith(message), qPrintable(shown.join(u'\n')));
         if (!focus.isEmpty())
@@ -417,7 +408,7 @@ private Q_SLOTS:
         });
         TfrmEditSp ed;
         ed.EditRecord(u"S1"_s);
-        QCOMPARE(boxes(db.driver), QStringList{kClosing});
+        QCOMPARE(db.driver.boxTexts(), QStringList{kClosing});
         QSqlQuery q = db.data.ADOCon.Exec(
             u"SELECT SpName, IMCode, SpOutPrice, SpCount, InputDate, LastModDate FROM ZlSpInfo WHERE SpCode='S1'"_s);
         QVERIFY(q.next());
@@ -440,8 +431,8 @@ private Q_SLOTS:
         });
         TfrmEditSp ed2;
         ed2.EditRecord(u"S2"_s);
-        QCOMPARE(boxes(db.driver).size(), 1);
-        QVERIFY(boxes(db.driver).first().startsWith(u"是否真的要停用该商品资料"_s));
+        QCOMPARE(db.driver.boxTexts().size(), 1);
+        QVERIFY(db.driver.boxTexts().first().startsWith(u"是否真的要停用该商品资料"_s));
         QCOMPARE(db.scalar(u"SELECT SpName FROM ZlSpInfo WHERE SpCode='S2'"_s).toString(), u"钢笔"_s);
     }
 
@@ -546,7 +537,7 @@ private Q_SLOTS:
         if (blocked && engine == u"pg"_s)
             db.exec(u"DROP TRIGGER goods_block ON SPRK_2"_s);
 
-        const QStringList shown = boxes(db.driver);
+        const QStringList shown = db.driver.boxTexts();
         QVERIFY(!shown.isEmpty());
         QVERIFY2(shown.last().startsWith(message), qPrintable(shown.join(u'\n')));
         QCOMPARE(closed, changed);
@@ -703,7 +694,7 @@ private Q_SLOTS:
         db.data.dsQrySp.Locate(u"SpCode"_s, u"S1"_s);
         db.driver.answers = {answer};
         page.btnDel->click();
-        const QStringList shown = boxes(db.driver);
+        const QStringList shown = db.driver.boxTexts();
         QCOMPARE(shown.value(0), lineTable.isEmpty() ? u"是否真的要删除当前选中的商品资料。"_s
                                                      : u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"_s);
         QCOMPARE(shown.size(), 1);
@@ -722,7 +713,7 @@ private Q_SLOTS:
         page.FormShow();
         page.tvClass->setCurrentItem(page.tvClass->findItems(u"笔"_s, Qt::MatchExactly | Qt::MatchRecursive).value(0));
         page.BitBtn1->click();
-        QCOMPARE(boxes(db.driver), QStringList{u"生成拼音简码成功。"_s});
+        QCOMPARE(db.driver.boxTexts(), QStringList{u"生成拼音简码成功。"_s});
         QCOMPARE(db.scalar(u"SELECT IMCode FROM ZlSpInfo WHERE SpCode='G5'"_s).toString(), u"QB"_s);
         QCOMPARE(db.scalar(u"SELECT IMCode FROM ZlSpInfo WHERE SpCode='G7'"_s).toString(), u"OLD"_s);
 
@@ -733,7 +724,7 @@ private Q_SLOTS:
         page.btnMod->click();
         page.btnDel->click();
         page.BitBtn1->click();
-        QCOMPARE(boxes(db.driver), (QStringList{kNoGoods, kNoGoods, kNoGoods}));
+        QCOMPARE(db.driver.boxTexts(), (QStringList{kNoGoods, kNoGoods, kNoGoods}));
     }
 
     void looks()

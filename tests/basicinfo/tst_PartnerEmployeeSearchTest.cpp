@@ -83,23 +83,17 @@ private Q_SLOTS:
     void search();
 
 private:
-    QString pgDb_;
+    FilledServerDatabase server_{u"jxc_partnersearch"_s};
 };
 
 void PartnerEmployeeSearchTest::initTestCase()
 {
-    if (PgServer::Configured()) {
-        pgDb_ = PgServer::CreateDatabase(u"jxc_partnersearch"_s);
-        TAdoConnection con(u"partnersearch_fill"_s);
-        con.Open(PgServer::Params(pgDb_));
-        fill(con);
-    }
+    server_.Fill(fill);
 }
 
 void PartnerEmployeeSearchTest::cleanupTestCase()
 {
-    if (!pgDb_.isEmpty())
-        PgServer::DropDatabase(pgDb_);
+    server_.Drop();
 }
 
 void PartnerEmployeeSearchTest::search_data()
@@ -162,7 +156,7 @@ void PartnerEmployeeSearchTest::search()
     Tdm data;
     if (engine == u"pg"_s) {
         JXC_REQUIRE_PG();
-        data.ADOCon.Open(PgServer::Params(pgDb_));
+        data.ADOCon.Open(server_.Params());
         gDBType = DB_SERVER;
     } else {
         TConnectionParams p;

@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
+#include "support/RecordEditors.h"
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
@@ -35,64 +36,26 @@ namespace {
 
 // The data module on a fresh account set of either engine, with the
 // modal driver answering every box.
-class Account {
+class Account : public EditorAccount {
 public:
-    explicit Account(const QString& engine)
+    explicit Account(const QString& engine) : EditorAccount(engine, u"jxc_partner"_s)
     {
         CurUserCode = u"admin"_s;
         CurUserName = u"张会计"_s;
         gAutoCusCode = 0;
-        if (engine == u"pg"_s) {
-            pgDb_ = PgServer::CreateDatabase(u"jxc_partner"_s);
-            data.ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
-        } else {
-            TConnectionParams p;
-            p.fileName = app.CreateAccountSet();
-            data.ADOCon.Open(p);
-            gDBType = DB_SQLITE;
-        }
-        dm = &data;
     }
-    ~Account()
-    {
-        data.CloseAllRecordSets();
-        data.ADOCon.Close();
-        dm = nullptr;
-        gDBType = DB_SQLITE;
-        gAutoCusCode = 0;
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    ~Account() { gAutoCusCode = 0; }
 
-    void exec(const QString& sql, const TParams& p = {}) { data.ADOCon.Execute(sql, p); }
     void partner(const QString& code, const QString& name, const QString& type = kCusTypeCustomer)
     {
         exec(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState) VALUES (:c, :n, :t, '启用')"_s,
              {{u"c"_s, code}, {u"n"_s, name}, {u"t"_s, type}});
     }
-    QVariant value(const QString& sql, const TParams& p = {}) { return data.ADOCon.Scalar(sql, p); }
     int count(const QString& table, const QString& column, const QString& code)
     {
         return value(u"SELECT COUNT(*) FROM %1 WHERE %2 = :c"_s.arg(table, column), {{u"c"_s, code}}).toInt();
     }
-    // The message boxes shown, without the other dialogs.
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const auto& b : driver.shown)
-            if (b.objectName == u"frmMsgDialog"_s)
-                out << b.message;
-        return out;
-    }
     void openList() { data.dsQryZlCustom.Open(data.ADOCon, u"SELECT * FROM ZlCustom ORDER BY CusCode"_s); }
-
-    TempAppFolder app;
-    Tdm data;
-    ModalDriver driver;
-
-private:
-    QString pgDb_;
 };
 
 // One row naming `code` in each table that carries a partner code, with
@@ -115,17 +78,7 @@ void fillReferences(Account& a, const QString& code, const QString& other)
 void driveEditor(Account& a, std::function<void(TfrmEditCustom&)> fill, const QString& prompt = QString(),
                  bool promptAccepted = true)
 {
-    a.driver.onDialog = [fill, prompt, promptAccepted](QDialog& dlg) -> int {
-        if (auto* ed = qobject_cast<TfrmEditCustom*>(&dlg)) {
-            fill(*ed);
-            return ed->result();
-        }
-        if (auto* p = qobject_cast<TfrmInputPrompt*>(&dlg)) {
-            p->edtValue->setText(prompt);
-            return promptAccepted ? QDialog::Accepted : QDialog::Rejected;
-        }
-        return QDialog::Rejected;
-    };
+    DriveEditor(a.driver, fill, prompt, promptAccepted);
 }
 
 const QString kDisableQuestion = u"是否要停用该往来单位信息？停用后在业务单据中将不能使用本信息，继续吗？"_s;

@@ -142,14 +142,26 @@ QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// The texts of the message boxes shown (the pickers themselves left out).
-QStringList boxes(const ModalDriver& driver)
+// A case of a picker's list on both engines: where the operator looks (the
+// class or kind clicked, or the field searched), the keyword typed, the
+// codes listed.
+struct TListedCase {
+    const char* tag;
+    QString where, keyword;
+    QStringList codes;
+};
+
+// The columns "engine", `where`, "keyword" and "codes", and a row
+// "<engine>: <tag>" of each case on each engine.
+void addListedRows(const char* where, const QList<TListedCase>& cases)
 {
-    QStringList out;
-    for (const TShownBox& b : driver.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>(where);
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("codes");
+    for (const char* engine : {"sqlite", "pg"})
+        for (const TListedCase& c : cases)
+            QTest::addRow("%s: %s", engine, c.tag) << QString::fromLatin1(engine) << c.where << c.keyword << c.codes;
 }
 
 // The targets of the three list items, so that the items count as part of
@@ -196,8 +208,8 @@ private Q_SLOTS:
 private:
     void connectTo(const QString& engine);
 
-    std::unique_ptr<TempAppFolder> app_;
-    QString pgDatabase_;
+    std::unique_ptr<FileAccountSet> fx_;
+    FilledServerDatabase server_{u"jxc_pickers"_s};
     QList<QString> registeredPages_;
 };
 
@@ -208,55 +220,36 @@ void PickerTest::initTestCase()
             RegisterPage(page, [] { return new QWidget; });
             registeredPages_ << page;
         }
-    if (PgServer::Configured()) {
-        pgDatabase_ = PgServer::CreateDatabase(u"jxc_pickers"_s);
-        TAdoConnection con(u"pickers_fill"_s);
-        con.Open(PgServer::Params(pgDatabase_));
+    server_.Fill([](TAdoConnection& con) {
         fillGoods(con);
         fillPartners(con);
         fillEmployees(con);
-    }
+    });
 }
 
 void PickerTest::cleanupTestCase()
 {
     for (const QString& page : registeredPages_)
         RegisterPage(page, {});
-    if (!pgDatabase_.isEmpty())
-        PgServer::DropDatabase(pgDatabase_);
+    server_.Drop();
 }
 
 void PickerTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
+    fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
     CurUserCode = u"admin"_s;
-    gDBType = DB_SQLITE;
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
     fillGoods(dm->ADOCon);
     fillPartners(dm->ADOCon);
     fillEmployees(dm->ADOCon);
 }
 
-void PickerTest::cleanup()
-{
-    delete dm;
-    dm = nullptr;
-    gDBType = DB_SQLITE;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
-}
+void PickerTest::cleanup() { fx_.reset(); }
 
 void PickerTest::connectTo(const QString& engine)
 {
     if (engine == u"pg"_s) {
         JXC_REQUIRE_PG();
-        dm->ADOCon.Open(PgServer::Params(pgDatabase_));
-        gDBType = DB_SERVER;
+        server_.OpenDataModule();
     }
 }
 
@@ -265,18 +258,10 @@ void PickerTest::connectTo(const QString& engine)
 
 void PickerTest::goodsListed_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("node");    // the class clicked, or "" for the keyword
-    QTest::addColumn<QString>("keyword"); // typed into the box and Enter
-    QTest::addColumn<QStringList>("codes");
-
+    // "node": the class clicked, or "" for the keyword; "keyword": typed
+    // into the box and Enter.
     const QStringList inUse = {u"G001"_s, u"G002"_s, u"G003"_s, u"G004"_s, u"G006"_s, u"G007"_s};
-    struct Case {
-        const char* tag;
-        QString node, keyword;
-        QStringList codes;
-    };
-    const QList<Case> cases = {
+    addListedRows("node", {
         {"root lists the goods in use", u"所有类别"_s, {}, inUse},
         {"class with sub-classes", u"饮料"_s, {}, {u"G001"_s, u"G002"_s, u"G006"_s}},
         {"class two levels up", u"食品"_s, {}, {u"G001"_s, u"G002"_s, u"G003"_s, u"G006"_s}},
@@ -289,10 +274,7 @@ void PickerTest::goodsListed_data()
         {"keyword ignores the class chosen", u"日用"_s, u"橙"_s, {u"G002"_s}},
         {"blank keyword keeps the list", u"果汁"_s, u"   "_s, {u"G002"_s}},
         {"hint text keeps the list", u"果汁"_s, TfrmSelectSp::KeyHint(), {u"G002"_s}},
-    };
-    for (const char* engine : {"sqlite", "pg"})
-        for (const Case& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag) << QString::fromLatin1(engine) << c.node << c.keyword << c.codes;
+    });
 }
 
 void PickerTest::goodsListed()
@@ -320,7 +302,7 @@ void PickerTest::goodsListed()
         return d.result();
     };
     PickGoods(u"SX"_s);
-    QVERIFY2(boxes(driver).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+    QVERIFY2(driver.boxTexts().isEmpty(), qPrintable(driver.boxTexts().join(u'\n')));
     QCOMPARE(listed, codes);
 }
 
@@ -438,10 +420,10 @@ void PickerTest::goodsPickerCancelAndEmpty()
     QVERIFY(pick.rows.isEmpty());
     if (how == u"empty"_s) {
         QVERIFY(stayedOpen);
-        QCOMPARE(boxes(driver), QStringList{u"没有商品信息。"_s});
+        QCOMPARE(driver.boxTexts(), QStringList{u"没有商品信息。"_s});
         QCOMPARE(driver.shown.last().title, u"系统警告"_s);
     } else {
-        QVERIFY(boxes(driver).isEmpty());
+        QVERIFY(driver.boxTexts().isEmpty());
     }
 }
 
@@ -564,16 +546,7 @@ void PickerTest::addingListsTheNewRecord()
 
 void PickerTest::partnersListed_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("node");
-    QTest::addColumn<QString>("keyword");
-    QTest::addColumn<QStringList>("codes");
-    struct Case {
-        const char* tag;
-        QString node, keyword;
-        QStringList codes;
-    };
-    const QList<Case> cases = {
+    addListedRows("node", {
         {"all partners in use", u"所有往来单位"_s, {}, {u"C001"_s, u"C003"_s, u"O001"_s, u"S001"_s}},
         {"customers", u"客户信息"_s, {}, {u"C001"_s, u"C003"_s}},
         {"suppliers", u"供应商信息"_s, {}, {u"S001"_s}},
@@ -583,10 +556,7 @@ void PickerTest::partnersListed_data()
         {"keyword never finds a partner out of use", {}, u"停用"_s, {}},
         {"keyword ignores the kind chosen", u"供应商信息"_s, u"甲"_s, {u"C001"_s}},
         {"hint text keeps the list", u"其它信息"_s, TfrmSelectCustom::KeyHint(), {u"O001"_s}},
-    };
-    for (const char* engine : {"sqlite", "pg"})
-        for (const Case& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag) << QString::fromLatin1(engine) << c.node << c.keyword << c.codes;
+    });
 }
 
 void PickerTest::partnersListed()
@@ -606,7 +576,7 @@ void PickerTest::partnersListed()
         frm.edtCustom->setText(keyword);
         frm.edtCustomKeyDown(Qt::Key_Return);
     }
-    QVERIFY2(boxes(driver).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+    QVERIFY2(driver.boxTexts().isEmpty(), qPrintable(driver.boxTexts().join(u'\n')));
     QCOMPARE(column(frm.ado_ds, u"CusCode"_s), codes);
     frm.btnCloseClick();
     QVERIFY(!frm.ado_ds.Active());
@@ -654,7 +624,7 @@ void PickerTest::partnerPickAndCancel()
         return open ? d.result() : -1;
     };
     QCOMPARE(PickCustom(), u"C003)Acme Ltd"_s);
-    QCOMPARE(boxes(driver), QStringList{u"没有往来单位信息。"_s});
+    QCOMPARE(driver.boxTexts(), QStringList{u"没有往来单位信息。"_s});
 }
 
 // ---------------------------------------------------------------------------
@@ -662,25 +632,13 @@ void PickerTest::partnerPickAndCancel()
 
 void PickerTest::employeesSearched_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("keyword");
-    QTest::addColumn<QStringList>("codes");
-    struct Case {
-        const char* tag;
-        QString field, keyword;
-        QStringList codes;
-    };
-    const QList<Case> cases = {
+    addListedRows("field", {
         {"pinyin code ignores letter case", u"拼音简码"_s, u"zs"_s, {u"E001"_s, u"E003"_s}},
         {"code", u"工号"_s, u"e00"_s, {u"E001"_s, u"E003"_s, u"E004"_s}},
         {"name of an employee who left", u"姓名"_s, u"李"_s, {}},
         {"phone", u"电话"_s, u"138"_s, {u"E001"_s}},
         {"address, percent is a character", u"地址"_s, u"50%"_s, {u"E004"_s}},
-    };
-    for (const char* engine : {"sqlite", "pg"})
-        for (const Case& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag) << QString::fromLatin1(engine) << c.field << c.keyword << c.codes;
+    });
 }
 
 void PickerTest::employeesSearched()
@@ -698,7 +656,7 @@ void PickerTest::employeesSearched()
     frm.cbbField->setCurrentIndex(frm.cbbField->findText(field));
     frm.edtCustom->setText(keyword);
     frm.btnFindClick();
-    QVERIFY2(boxes(driver).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+    QVERIFY2(driver.boxTexts().isEmpty(), qPrintable(driver.boxTexts().join(u'\n')));
     QCOMPARE(column(frm.ado_ds, u"EmpCode"_s), codes);
     frm.btnCloseClick();
 }
@@ -715,7 +673,7 @@ void PickerTest::employeePickAndWarnings()
     frm.edtCustom->setText(u"zs"_s);
     frm.btnFindClick();
     frm.cbbField->hidePopup();
-    QCOMPARE(boxes(driver), (QStringList{u"请输入查询关键字。"_s, u"请选择一个查询字段。"_s}));
+    QCOMPARE(driver.boxTexts(), (QStringList{u"请输入查询关键字。"_s, u"请选择一个查询字段。"_s}));
     driver.shown.clear();
 
     // Enter in the keyword box moves on to "查询(&F)", Enter there searches.
@@ -742,7 +700,7 @@ void PickerTest::employeePickAndWarnings()
         return d.result();
     };
     QCOMPARE(PickEmp(), QString());
-    QCOMPARE(boxes(driver), QStringList{u"没有经手人信息。"_s});
+    QCOMPARE(driver.boxTexts(), QStringList{u"没有经手人信息。"_s});
 }
 
 // ---------------------------------------------------------------------------
@@ -764,18 +722,18 @@ void PickerTest::feePick()
     driver.onDialog = pickFirst;
 
     QCOMPARE(PickFee(), QString());
-    QCOMPARE(boxes(driver), QStringList{u"当前没有费用项目，请在基础资料中新增。"_s});
+    QCOMPARE(driver.boxTexts(), QStringList{u"当前没有费用项目，请在基础资料中新增。"_s});
 
     dm->ADOCon.Execute(u"INSERT INTO ZlFeeClass (FeeName) VALUES ('   ')"_s);
     driver.shown.clear();
     QCOMPARE(PickFee(), QString());
-    QCOMPARE(boxes(driver), QStringList{u"费用项目名称非法。"_s});
+    QCOMPARE(driver.boxTexts(), QStringList{u"费用项目名称非法。"_s});
 
     dm->ADOCon.Execute(u"DELETE FROM ZlFeeClass"_s);
     dm->ADOCon.Execute(u"INSERT INTO ZlFeeClass (FeeName) VALUES (' 运输费 ')"_s);
     driver.shown.clear();
     QCOMPARE(PickFee(), u"运输费"_s);
-    QVERIFY(boxes(driver).isEmpty());
+    QVERIFY(driver.boxTexts().isEmpty());
 
     // Esc does nothing in the fee picker.
     TfrmSelectFee frm;
@@ -876,7 +834,7 @@ void PickerTest::bigListsReadOnDemand()
         walk(frm, frm.gdGrid);
         picked = frm.GetEmpCode();
     }
-    QVERIFY2(boxes(driver).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+    QVERIFY2(driver.boxTexts().isEmpty(), qPrintable(driver.boxTexts().join(u'\n')));
     QVERIFY(firstScreenOnly);
     QCOMPARE(count, qint64(big + kind.fixtureInUse));
     QVERIFY2(!reached.isEmpty(), "the keyboard stopped at the last row read first");

@@ -77,16 +77,6 @@ QStringList numbers(const TRecordSet& rs)
     return out;
 }
 
-// The texts of the message boxes shown (the pickers themselves left out).
-QStringList boxes(const ModalDriver& driver)
-{
-    QStringList out;
-    for (const TShownBox& b : driver.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 } // namespace
 
 class QueryPriceTest : public QObject {
@@ -106,55 +96,34 @@ private Q_SLOTS:
 private:
     void connectTo(const QString& engine);
 
-    std::unique_ptr<TempAppFolder> app_;
-    QString pgDatabase_;
+    std::unique_ptr<FileAccountSet> fx_;
+    FilledServerDatabase server_{u"jxc_queryprice"_s};
 };
 
 void QueryPriceTest::initTestCase()
 {
-    if (PgServer::Configured()) {
-        pgDatabase_ = PgServer::CreateDatabase(u"jxc_queryprice"_s);
-        TAdoConnection con(u"queryprice_fill"_s);
-        con.Open(PgServer::Params(pgDatabase_));
-        fillDocuments(con);
-    }
+    server_.Fill(fillDocuments);
 }
 
 void QueryPriceTest::cleanupTestCase()
 {
-    if (!pgDatabase_.isEmpty())
-        PgServer::DropDatabase(pgDatabase_);
+    server_.Drop();
 }
 
 void QueryPriceTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
+    fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
     CurUserCode = u"admin"_s;
-    gDBType = DB_SQLITE;
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
     fillDocuments(dm->ADOCon);
 }
 
-void QueryPriceTest::cleanup()
-{
-    delete dm;
-    dm = nullptr;
-    gDBType = DB_SQLITE;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
-}
+void QueryPriceTest::cleanup() { fx_.reset(); }
 
 void QueryPriceTest::connectTo(const QString& engine)
 {
     if (engine == u"pg"_s) {
         JXC_REQUIRE_PG();
-        dm->ADOCon.Open(PgServer::Params(pgDatabase_));
-        gDBType = DB_SERVER;
+        server_.OpenDataModule();
     }
 }
 
@@ -206,7 +175,7 @@ void QueryPriceTest::recentPrices()
         frm.dt2->setDate(to);
         frm.BitBtn1->click();
     }
-    QVERIFY2(boxes(driver).isEmpty(), qPrintable(boxes(driver).join(u'\n')));
+    QVERIFY2(driver.boxTexts().isEmpty(), qPrintable(driver.boxTexts().join(u'\n')));
     QCOMPARE(numbers(rs), bills);
 }
 
@@ -253,7 +222,7 @@ void QueryPriceTest::nothingPicked()
         QCOMPARE(rs.RecordCount(), 0);
         frm.BitBtn2->click();
         QVERIFY(frm.isVisible());
-        QCOMPARE(boxes(driver), QStringList{u"没有数据可选择。"_s});
+        QCOMPARE(driver.boxTexts(), QStringList{u"没有数据可选择。"_s});
         QCOMPARE(driver.shown.first().title, u"友情提示"_s);
         // Closed by its window button.
         frm.close();
@@ -265,8 +234,8 @@ void QueryPriceTest::nothingPicked()
         TfrmQueryPrice frm;
         frm.show();
         frm.BitBtn1->click();
-        QCOMPARE(boxes(driver).size(), 1);
-        QVERIFY(boxes(driver).first().startsWith(u"查询近期价格失败："_s));
+        QCOMPARE(driver.boxTexts().size(), 1);
+        QVERIFY(driver.boxTexts().first().startsWith(u"查询近期价格失败："_s));
         QCOMPARE(frm.FstrPrice, QString());
     }
 }

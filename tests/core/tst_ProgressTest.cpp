@@ -5,6 +5,7 @@
 // window shows only after half a second, and its 取消 stops the work.
 #include "ui/UnitProcess.h"
 #include "support/CancelRuns.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -24,13 +25,6 @@ class ProgressTest : public QObject {
     Q_OBJECT
 
     EngineAccountSet db_{u"progress"_s};
-
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
 
     TAdoConnection& open(const QString& engine)
     {
@@ -57,7 +51,7 @@ private Q_SLOTS:
     // 取消 while the engine works on a statement inside a transaction: the
     // statement ends at once with ECancelled, the row written before it is
     // rolled back, and the connection runs the next statement.
-    void runningStatementStops_data() { addEngines(); }
+    void runningStatementStops_data() { AddEngineRows(); }
     void runningStatementStops()
     {
         QFETCH(QString, engine);
@@ -104,7 +98,7 @@ private Q_SLOTS:
 
     // After 取消 no statement starts; a work that is not cancelled runs its
     // statements as without it; outside any work nothing changes.
-    void statementAfterCancelDoesNotRun_data() { addEngines(); }
+    void statementAfterCancelDoesNotRun_data() { AddEngineRows(); }
     void statementAfterCancelDoesNotRun()
     {
         QFETCH(QString, engine);
@@ -129,7 +123,7 @@ private Q_SLOTS:
 
     // A timer (or a click) whose message gets through while the work's
     // statement runs cannot run a statement of its own inside it.
-    void noStatementInsideARunningOne_data() { addEngines(); }
+    void noStatementInsideARunningOne_data() { AddEngineRows(); }
     void noStatementInsideARunningOne()
     {
         QFETCH(QString, engine);

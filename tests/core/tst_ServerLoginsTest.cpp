@@ -396,13 +396,7 @@ private Q_SLOTS:
             sel.Manager.OpenServerList(p);
             return sel.OfferListingMove();
         };
-        const auto boxes = [&] {
-            QStringList out;
-            for (const auto& b : driver.shown)
-                if (b.objectName == u"frmMsgDialog"_s)
-                    out << b.message;
-            return out;
-        };
+        const auto boxes = [&] { return driver.boxTexts(); };
         QVERIFY(!offer());
         QCOMPARE(iniText(), before);
         QCOMPARE(boxes().size(), 1);

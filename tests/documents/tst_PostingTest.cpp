@@ -10,6 +10,8 @@
 #include "core/db/TRecordSet.h"
 #include "documents/StockRecount.h"
 #include "documents/TradingPosting.h"
+#include "support/BillStates.h"
+#include "support/EngineRows.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
@@ -90,27 +92,10 @@ class PostingTest : public QObject {
         return {Money::fromVariant(q.value(0)).ToString(), Money::fromVariant(q.value(1)).ToString()};
     }
 
-    QString state(const TTradingKind& k, const QString& code)
-    {
-        QSqlQuery q = con_->Exec(QStringLiteral("SELECT IsSH, SHMan FROM %1 WHERE BillCode = :c").arg(k.headerTable),
-                                 {{QStringLiteral("c"), code}});
-        if (!q.next())
-            return QStringLiteral("missing");
-        return (q.value(0).toLongLong() ? QStringLiteral("reviewed ") : QStringLiteral("draft ")) +
-               q.value(1).toString();
-    }
-
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("pg") << QStringLiteral("pg");
-    }
+    QString state(const TTradingKind& k, const QString& code) { return ReviewState(*con_, k.headerTable, code); }
 
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == QLatin1String("pg"))                                                          \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine)
 
 private Q_SLOTS:
@@ -176,7 +161,7 @@ private Q_SLOTS:
     // A purchase with two lines of one goods and one of another: the second
     // line of the same goods starts from what the first left; un-review
     // gives the stock back exactly.
-    void reviewAndUnReview_data() { addEngines(); }
+    void reviewAndUnReview_data() { AddEngineRows(); }
     void reviewAndUnReview()
     {
         OPEN_ENGINE();
@@ -313,7 +298,7 @@ private Q_SLOTS:
     }
 
     // Refusals answer the kind's text in their box and change nothing.
-    void refusals_data() { addEngines(); }
+    void refusals_data() { AddEngineRows(); }
     void refusals()
     {
         OPEN_ENGINE();
@@ -357,7 +342,7 @@ private Q_SLOTS:
 
     // A line naming goods that no longer exist, after lines that moved
     // stock: everything goes back, also in the un-review.
-    void failureRollsBackWhole_data() { addEngines(); }
+    void failureRollsBackWhole_data() { AddEngineRows(); }
     void failureRollsBackWhole()
     {
         OPEN_ENGINE();
@@ -405,7 +390,7 @@ private Q_SLOTS:
     }
 
     // Deleting takes the lines with the header, and only a stored draft.
-    void deleteBill_data() { addEngines(); }
+    void deleteBill_data() { AddEngineRows(); }
     void deleteBill()
     {
         OPEN_ENGINE();

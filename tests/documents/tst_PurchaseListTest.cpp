@@ -9,6 +9,7 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "documents/Unit_CKJH.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/ListSteps.h"
 #include "support/ModalDriver.h"
@@ -35,21 +36,16 @@ namespace {
 class PurchaseListTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    QString pgDb_;
+    std::unique_ptr<FileAccountSet> fx_;
+    ServerDataModule server_{QStringLiteral("purchaselist")};
 
     TAdoConnection& con() { return dm->ADOCon; }
 
     void open(const QString& engine)
     {
-        if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(QStringLiteral("purchaselist"));
-            dm->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
-            for (const char* t : {"CKJH", "CKJH_2", "ZlSpInfo", "JHFK_2"})
-                con().Execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        }
+        if (engine == QLatin1String("pg"))
+            server_.Open({QStringLiteral("CKJH"), QStringLiteral("CKJH_2"), QStringLiteral("ZlSpInfo"),
+                          QStringLiteral("JHFK_2")});
         con().Execute(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', 'A', 100000, 50000)"));
         // JH.1 draft, JH.2 reviewed and invoiced, JH.3 draft on the last
         // second of the month, JH.0 last month.
@@ -77,50 +73,22 @@ class PurchaseListTest : public QObject {
 
     QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("pg") << QStringLiteral("pg");
-    }
-
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == QLatin1String("pg"))                                                          \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine)
 
 private Q_SLOTS:
     void init()
     {
-        app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = QStringLiteral("默认账套");
+        fx_ = std::make_unique<FileAccountSet>(QStringLiteral("admin"));
         CurUserCode = QStringLiteral("admin");
-        CurUserName = QStringLiteral("admin");
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        dm->ConnToAccess();
     }
-    void cleanup()
-    {
-        delete dm;
-        dm = nullptr;
-        gDBType = DB_SQLITE;
-        Tdm::SetProgramFolder(QString());
-        app_.reset();
-    }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanup() { fx_.reset(); }
+    void cleanupTestCase() { server_.Drop(); }
 
     // The current month, whole; unreviewed rows in red; the lines of the
     // current purchase below.
-    void opensOnCurrentMonth_data() { addEngines(); }
+    void opensOnCurrentMonth_data() { AddEngineRows(); }
     void opensOnCurrentMonth()
     {
         OPEN_ENGINE();
@@ -140,7 +108,7 @@ private Q_SLOTS:
 
     // The state radios, the invoice radios (which keep the state of the
     // search object) and the field search, its value only a parameter.
-    void filters_data() { addEngines(); }
+    void filters_data() { AddEngineRows(); }
     void filters()
     {
         OPEN_ENGINE();
@@ -170,7 +138,7 @@ private Q_SLOTS:
 
     // Review and un-review from the list: the stock moves once, the row
     // shows the stored state, a payment line blocks the un-review.
-    void reviewFromList_data() { addEngines(); }
+    void reviewFromList_data() { AddEngineRows(); }
     void reviewFromList()
     {
         OPEN_ENGINE();

@@ -51,19 +51,13 @@ Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
 class PurchaseRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::optional<KeptRunSettings> kept_;
+    ProgramRoad road_;
 
 private Q_SLOTS:
     void init()
     {
-        kept_.emplace();
-
-        app_ = std::make_unique<TempAppFolder>();
         // The settings of a first run, with the review asked after a save.
-        QVERIFY(StartProgramIn(*app_, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                      "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
-                                      "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\n"));
+        QVERIFY(road_.Start("SaveAndSh=0\nSavedPopPrint=0\nSameRec=0\nIfCosPrice=0\n"));
 
         TAdoConnection& con = dm->ADOCon;
         // Goods: 10 in stock at 5.00; none in stock; 4 in stock at 3.50 with a barcode.
@@ -81,17 +75,11 @@ private Q_SLOTS:
 
         // The operator logs in as the program's login does.
         TLoginService login(con);
-        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), app_->file(kSettingsFileName)),
+        QCOMPARE(login.Login(u"admin"_s, u"超级管理员"_s, QString(), road_.app().file(kSettingsFileName)),
                  TLoginService::TLoginResult::LoggedIn);
     }
 
-    void cleanup()
-    {
-        EndProgram();
-        app_.reset();
-        kept_.reset();
-        gDBType = DB_SQLITE;
-    }
+    void cleanup() { road_.End(); }
 
     void purchaseFromMenuToStock()
     {

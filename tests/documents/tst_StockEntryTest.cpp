@@ -17,6 +17,7 @@
 #include "documents/Unit_SPCKBill.h"
 #include "documents/Unit_SPRKBill.h"
 #include "printing/Unit_Report.h"
+#include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/GoodsRows.h"
 #include "support/Grab.h"
@@ -142,14 +143,7 @@ private:
 void StockEntryTest::init()
 {
     fx_ = std::make_unique<FileAccountSet>();
-    gPriceSet = u"0.00"_s;
-    gMoneySet = u"0.00"_s;
-    gCountSet = u"0.00"_s;
-    gIfCosPrice = 0;
-    gSameRec = 0;
-    gSaveAndSh = 0;
-    gSavedPopPrint = 0;
-    gNoOutStock = 0;
+    PlainEntrySettings();
     AddGoods(dm->ADOCon, {u"S00001"_s, u"690001"_s, u"10"_s, u"15"_s, u"10"_s, u"5"_s, u"红"_s, u"注S00001"_s});
     AddGoods(dm->ADOCon, {u"S00002"_s, u"690002"_s, u"2"_s, u"3"_s, u"0"_s, u"0"_s, u"红"_s, u"注S00002"_s});
     AddGoods(dm->ADOCon, {u"S00003"_s, u""_s, u"4"_s, u"6"_s, u"5"_s, u"3"_s, u"红"_s, u"注S00003"_s});
@@ -185,17 +179,7 @@ void StockEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
 {
     const QString formName = TradingKind(kind).billFormName;
     bool ran = false;
-    auto previous = driver.onDialog;
-    driver.onDialog = [&](QDialog& dlg) {
-        if (dlg.objectName() != formName)
-            return previous ? previous(dlg) : int(QDialog::Rejected);
-        ran = true;
-        auto& f = static_cast<TfrmStockBill&>(dlg);
-        f.show();
-        scenario(f);
-        f.close();
-        return int(QDialog::Accepted);
-    };
+    driver.onDialog = RunsForm(ran, scenario, formName, driver.onDialog);
     {
         std::unique_ptr<TfrmBaseBillInput> f = CreateBillForm(kind);
         QVERIFY(f);
@@ -208,14 +192,7 @@ void StockEntryTest::runEdit(TTradingKindId kind, const QString& code, ModalDriv
                              const std::function<void(TfrmStockBill&)>& scenario)
 {
     bool ran = false;
-    driver.onDialog = [&](QDialog& dlg) {
-        ran = true;
-        auto& f = static_cast<TfrmStockBill&>(dlg);
-        f.show();
-        scenario(f);
-        f.close();
-        return int(QDialog::Accepted);
-    };
+    driver.onDialog = RunsForm(ran, scenario);
     CreateBillForm(kind)->EditRecord(code);
     QVERIFY(ran);
 }

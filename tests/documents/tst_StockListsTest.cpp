@@ -18,10 +18,12 @@
 #include "framework/MainMenu.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
-#include "support/ListSteps.h"
 #include "support/Grab.h"
+#include "support/GridTitles.h"
+#include "support/ListSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -64,7 +66,7 @@ class StockListsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FileAccountSet> fx_;
-    QString pgDb_;
+    ServerDataModule server_{u"stocklists"_s};
 
     TAdoConnection& con() { return dm->ADOCon; }
     QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
@@ -75,15 +77,10 @@ class StockListsTest : public QObject {
     void open(const QString& engine, const TTradingKind& k)
     {
         if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"stocklists"_s);
-            dm->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
+            QStringList tables;
             for (const TTradingKind* d : DocumentKinds())
-                for (const QString& t : {d->headerTable, d->lineTable})
-                    con().Execute(u"DELETE FROM "_s + t);
-            for (const char* t : {"ZlSpInfo", "JHFK_2", "SXSK_2"})
-                con().Execute(u"DELETE FROM "_s + QLatin1String(t));
+                tables << d->headerTable << d->lineTable;
+            server_.Open(tables + QStringList{u"ZlSpInfo"_s, u"JHFK_2"_s, u"SXSK_2"_s});
         }
         con().Execute(
             u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', '不锈钢水壶', 100000, 120000)"_s);
@@ -157,11 +154,10 @@ class StockListsTest : public QObject {
     }
     static void addKindsAndEngines()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
-        for (const char* e : {"sqlite", "pg"})
-            for (TTradingKindId id : {tkSalesReturn, tkStockIn, tkStockOut, tkStocktaking})
-                QTest::addRow("%s, %s", qPrintable(TradingKind(id).billKind), e) << int(id) << QString::fromLatin1(e);
+        QList<std::pair<QString, int>> kinds;
+        for (TTradingKindId id : {tkSalesReturn, tkStockIn, tkStockOut, tkStocktaking})
+            kinds.append({TradingKind(id).billKind, int(id)});
+        AddKindEngineRows(kinds);
     }
 
 #define FETCH_KIND()                                                                            \
@@ -169,9 +165,7 @@ class StockListsTest : public QObject {
     const TTradingKind& k = TradingKind(TTradingKindId(kind))
 
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == QLatin1String("pg"))                                                          \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine, k)
 
 private Q_SLOTS:
@@ -185,11 +179,7 @@ private Q_SLOTS:
         gCountSet = u"0."_s;
     }
     void cleanup() { fx_.reset(); }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanupTestCase() { server_.Drop(); }
 
     // The page of the kind: name, caption, its visible columns in order and
     // the hidden ones, the invoice radios of the sales return only; the
@@ -243,10 +233,7 @@ private Q_SLOTS:
         QCOMPARE(page->objectName(), k.listFormName);
         QCOMPARE(page->windowTitle(), caption);
         DataGrid* g = page->DBGridMain;
-        QStringList shown;
-        for (int pos : g->VisibleColumns())
-            shown << g->ColumnTitle(pos);
-        QCOMPARE(shown, titles);
+        QCOMPARE(VisibleTitles(*g), titles);
         for (const QString& f : hidden) {
             const int pos = g->ColumnPosition(f);
             QVERIFY2(pos >= 0, qPrintable(f));
@@ -694,9 +681,7 @@ private Q_SLOTS:
         FETCH_KIND();
         QFETCH(QString, title);
         open(u"sqlite"_s, k);
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        fx_->app().CopyReports();
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(k.billKind + u"-list.pdf"_s);

@@ -11,6 +11,8 @@
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "support/BillStates.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -73,14 +75,7 @@ class StockPostingTest : public QObject {
         return out;
     }
 
-    QString state(const TTradingKind& k, const QString& code)
-    {
-        QSqlQuery q = con_->Exec(u"SELECT IsSH, SHMan FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable),
-                                 {{u"c"_s, code}});
-        if (!q.next())
-            return u"missing"_s;
-        return (q.value(0).toLongLong() ? u"reviewed "_s : u"draft "_s) + q.value(1).toString();
-    }
+    QString state(const TTradingKind& k, const QString& code) { return ReviewState(*con_, k.headerTable, code); }
 
     int storedLineCount(const TTradingKind& k, const QString& code)
     {
@@ -140,17 +135,8 @@ class StockPostingTest : public QObject {
         return SaveNewStockBill(*con_, k, h, ls).billCode;
     }
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
-
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == u"pg"_s)                                                                      \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine)
 
 private Q_SLOTS:
@@ -347,7 +333,7 @@ private Q_SLOTS:
     // A sales return cannot be un-reviewed while a receipt line names it,
     // even a line of a receipt not yet reviewed; once that line is gone it
     // can.
-    void salesReturnHeldByReceipt_data() { addEngines(); }
+    void salesReturnHeldByReceipt_data() { AddEngineRows(); }
     void salesReturnHeldByReceipt()
     {
         OPEN_ENGINE();
@@ -422,7 +408,7 @@ private Q_SLOTS:
     // Counted while the books said 10; a sale of 3 reviewed after the count:
     // the review adds the difference to the stock then (5 on the shelf now),
     // the un-review takes exactly that back.
-    void stocktakingAgainstMovingStock_data() { addEngines(); }
+    void stocktakingAgainstMovingStock_data() { AddEngineRows(); }
     void stocktakingAgainstMovingStock()
     {
         OPEN_ENGINE();

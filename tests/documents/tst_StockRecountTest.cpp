@@ -12,6 +12,8 @@
 #include "documents/StockRecount.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "support/BillStates.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
@@ -51,15 +53,7 @@ class StockRecountTest : public QObject {
     }
 
     // "code:count:cost" of every goods, in code order.
-    QStringList goods()
-    {
-        QStringList out;
-        QSqlQuery q = con_->Exec(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
-        while (q.next())
-            out << u"%1:%2:%3"_s.arg(q.value(0).toString(), Money::fromVariant(q.value(1)).ToString(),
-                                     Money::fromVariant(q.value(2)).ToString());
-        return out;
-    }
+    QStringList goods() { return StockCostTexts(*con_); }
 
     void damage() { con_->Execute(u"UPDATE ZlSpInfo SET SpCount = 123450000"_s); }
 
@@ -98,17 +92,8 @@ class StockRecountTest : public QObject {
         serverTriggers_ = false;
     }
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
-
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == u"pg"_s)                                                                      \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine)
 
 private Q_SLOTS:
@@ -142,7 +127,7 @@ private Q_SLOTS:
     // damaged, comes back from the recount; the goods on drafts only and
     // the goods on no line get 0; a line's code in other letter case counts
     // for its goods; the costs stay as the reviews left them.
-    void rebuildsFromReviewedLines_data() { addEngines(); }
+    void rebuildsFromReviewedLines_data() { AddEngineRows(); }
     void rebuildsFromReviewedLines()
     {
         OPEN_ENGINE();
@@ -178,7 +163,7 @@ private Q_SLOTS:
 
     // A goods whose update is refused: the recount raises and every count
     // stays as it was, also those written before the refused one.
-    void refusedUpdateRollsBack_data() { addEngines(); }
+    void refusedUpdateRollsBack_data() { AddEngineRows(); }
     void refusedUpdateRollsBack()
     {
         OPEN_ENGINE();
@@ -201,7 +186,7 @@ private Q_SLOTS:
 
     // A goods whose write is skipped without an error (a trigger that
     // drops it) is noticed: nothing is kept.
-    void skippedWriteRollsBack_data() { addEngines(); }
+    void skippedWriteRollsBack_data() { AddEngineRows(); }
     void skippedWriteRollsBack()
     {
         OPEN_ENGINE();

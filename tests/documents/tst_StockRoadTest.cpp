@@ -78,26 +78,14 @@ int answerPickers(QDialog& d, const QStringList& pick)
 class StockRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::optional<KeptRunSettings> kept_;
-    TfrmMain* main_ = nullptr;
-
-    QWidget* openFromMenu(const QString& item, const QString& pageClass)
-    {
-        return OpenFromMenu(main_, item, pageClass);
-    }
+    ProgramRoad road_;
 
 private Q_SLOTS:
     void init()
     {
-        kept_.emplace();
-
-        app_ = std::make_unique<TempAppFolder>();
         // A first run's settings, the review asked after a save, the
         // stock question on.
-        QVERIFY(StartProgramIn(*app_, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                      "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
-                                      "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=1\n", true));
+        QVERIFY(road_.Start("SaveAndSh=0\nSavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=1\n", true));
         gDefaultEmp.clear();
 
         TAdoConnection& con = dm->ADOCon;
@@ -110,23 +98,15 @@ private Q_SLOTS:
         con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
         con.Execute(u"INSERT INTO ZlInOutType (ClassName) VALUES ('盘盈入库')"_s);
 
-        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
-        QVERIFY(main_);
+        QVERIFY(road_.ShowMain());
     }
 
-    void cleanup()
-    {
-        EndProgram();
-        main_ = nullptr;
-        app_.reset();
-        kept_.reset();
-        gDBType = DB_SQLITE;
-    }
+    void cleanup() { road_.End(); }
 
     void stockInOutAndStocktaking()
     {
         // --- other stock-in: two goods picked, one scanned --------------------
-        auto* rk = qobject_cast<TfrmSPRK*>(openFromMenu(u"mmRKDJ"_s, u"TfrmSPRK"_s));
+        auto* rk = qobject_cast<TfrmSPRK*>(road_.Open(u"mmRKDJ"_s, u"TfrmSPRK"_s));
         QVERIFY(rk);
         ModalDriver driver;
         driver.answers = {true}; // "是" to the review question
@@ -191,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(rk->List()->FieldByName(u"BillMoney"_s).AsMoney(), M("57"));
 
         // --- other stock-out: a goods found by its keyword, more than stock ---
-        auto* ck = qobject_cast<TfrmSPCK*>(openFromMenu(u"mmCKDJ"_s, u"TfrmSPCK"_s));
+        auto* ck = qobject_cast<TfrmSPCK*>(road_.Open(u"mmCKDJ"_s, u"TfrmSPCK"_s));
         QVERIFY(ck);
         driver.shown.clear();
         // "是" to the stock question, then to the review question.
@@ -231,13 +211,13 @@ private Q_SLOTS:
 
         // --- stocktaking from a counter's GBK comma file ---------------------
         // An unknown barcode in Chinese (GBK bytes of "无码") between two counts.
-        const QString file = app_->file(u"count.txt"_s);
+        const QString file = road_.app().file(u"count.txt"_s);
         {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("6900000000011,12\r\n\xce\xde\xc2\xeb,3\r\n6901234567892,5.6\r\n");
         }
-        auto* pd = qobject_cast<TfrmKCPD*>(openFromMenu(u"mmKCPD"_s, u"TfrmKCPD"_s));
+        auto* pd = qobject_cast<TfrmKCPD*>(road_.Open(u"mmKCPD"_s, u"TfrmKCPD"_s));
         QVERIFY(pd);
         driver.shown.clear();
         driver.answers = {true}; // review
@@ -297,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM KCPD_2"_s).toInt(), 2);
 
         // Printed from its list to a PDF: title, number and a line.
-        const QString pdf = app_->file(u"stocktaking.pdf"_s);
+        const QString pdf = road_.app().file(u"stocktaking.pdf"_s);
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         QCOMPARE(pd->List()->FieldByName(u"BillCode"_s).AsString(), code);
         pd->btnPrint->click();

@@ -87,14 +87,7 @@ private:
 void TradingEntryTest::init()
 {
     fx_ = std::make_unique<FileAccountSet>();
-    gPriceSet = u"0.00"_s;
-    gMoneySet = u"0.00"_s;
-    gCountSet = u"0.00"_s;
-    gIfCosPrice = 0;
-    gSameRec = 0;
-    gSaveAndSh = 0;
-    gSavedPopPrint = 0;
-    gNoOutStock = 0;
+    PlainEntrySettings();
     AddGoods(dm->ADOCon, {.code = u"S00001"_s, .price = u"10"_s, .outPrice = u"15"_s, .count = u"10"_s, .cost = u"5"_s});
     AddGoods(dm->ADOCon, {.code = u"S00002"_s, .price = u"2"_s, .outPrice = u"3"_s, .count = u"0"_s, .cost = u"0"_s});
     AddGoods(dm->ADOCon, {.code = u"S00003"_s, .price = u"4"_s, .outPrice = u"6"_s, .count = u"2"_s, .cost = u"3"_s});
@@ -128,16 +121,7 @@ void TradingEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
 {
     const QString formName = TradingKind(kind).billFormName;
     bool ran = false;
-    driver.onDialog = [&](QDialog& dlg) {
-        if (dlg.objectName() != formName)
-            return int(QDialog::Rejected);
-        ran = true;
-        auto& f = static_cast<TfrmTradingBill&>(dlg);
-        f.show();
-        scenario(f);
-        f.close();
-        return int(QDialog::Accepted);
-    };
+    driver.onDialog = RunsForm(ran, scenario, formName);
     {
         std::unique_ptr<TfrmBaseBillInput> f = CreateBillForm(kind);
         QVERIFY(f);

@@ -17,9 +17,11 @@
 #include "documents/Unit_SXTH.h"
 #include "framework/MainMenu.h"
 #include "printing/Unit_Report.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
-#include "support/ListSteps.h"
 #include "support/Grab.h"
+#include "support/GridTitles.h"
+#include "support/ListSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -55,8 +57,8 @@ std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 class TradingListsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    QString pgDb_;
+    std::unique_ptr<FileAccountSet> fx_;
+    ServerDataModule server_{u"tradinglists"_s};
 
     TAdoConnection& con() { return dm->ADOCon; }
     QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
@@ -65,14 +67,8 @@ class TradingListsTest : public QObject {
     // the month's last second, X.0 last month; goods A 10 at cost 12.
     void open(const QString& engine, const TTradingKind& k)
     {
-        if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"tradinglists"_s);
-            dm->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
-            for (const char* t : {"CKTH", "CKTH_2", "SXCH", "SXCH_2", "ZlSpInfo", "JHFK_2", "SXSK_2"})
-                con().Execute(u"DELETE FROM "_s + QLatin1String(t));
-        }
+        if (engine == QLatin1String("pg"))
+            server_.Open({u"CKTH"_s, u"CKTH_2"_s, u"SXCH"_s, u"SXCH_2"_s, u"ZlSpInfo"_s, u"JHFK_2"_s, u"SXSK_2"_s});
         con().Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', 'A', 100000, 120000)"_s);
         addBill(k, code(k, 1), ThisMonth(1), false, QString(), u"K00001"_s, u"北方公司"_s);
         addBill(k, code(k, 2), ThisMonth(2, 9), true, u"FP9"_s, u"K00002"_s, u"南方贸易"_s);
@@ -114,12 +110,7 @@ class TradingListsTest : public QObject {
     }
     static void addKindsAndEngines()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
-        for (const char* e : {"sqlite", "pg"}) {
-            QTest::addRow("purchase return, %s", e) << int(tkPurchaseReturn) << QString::fromLatin1(e);
-            QTest::addRow("sale, %s", e) << int(tkSale) << QString::fromLatin1(e);
-        }
+        AddKindEngineRows({{u"purchase return"_s, int(tkPurchaseReturn)}, {u"sale"_s, int(tkSale)}});
     }
 
 #define FETCH_KIND()                                                                            \
@@ -127,38 +118,17 @@ class TradingListsTest : public QObject {
     const TTradingKind& k = TradingKind(TTradingKindId(kind))
 
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == QLatin1String("pg"))                                                          \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine, k)
 
 private Q_SLOTS:
     void init()
     {
-        app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
+        fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
         CurUserCode = u"admin"_s;
-        CurUserName = u"admin"_s;
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        dm->ConnToAccess();
     }
-    void cleanup()
-    {
-        delete dm;
-        dm = nullptr;
-        gDBType = DB_SQLITE;
-        Tdm::SetProgramFolder(QString());
-        app_.reset();
-    }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanup() { fx_.reset(); }
+    void cleanupTestCase() { server_.Drop(); }
 
     // The page of the kind: its name and caption, its visible columns in
     // order, the sums under the settled and due columns, the invoice radios'
@@ -200,10 +170,7 @@ private Q_SLOTS:
         QCOMPARE(page->objectName(), name);
         QCOMPARE(page->windowTitle(), caption);
         DataGrid* g = page->DBGridMain;
-        QStringList shown;
-        for (int pos : g->VisibleColumns())
-            shown << g->ColumnTitle(pos);
-        QCOMPARE(shown, titles);
+        QCOMPARE(VisibleTitles(*g), titles);
         // The hidden open amount still sums: 3 documents × (42 − 2 − 10).
         QCOMPARE(g->FooterText(g->ColumnPosition(u"NoPay"_s)), u"90.00"_s);
         QCOMPARE(g->FooterText(g->ColumnPosition(u"GetedMoney"_s)), u"30.00"_s);
@@ -586,9 +553,7 @@ private Q_SLOTS:
         QFETCH(QStringList, layouts);
         QFETCH(QString, templateFile);
         open(u"sqlite"_s, k);
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f));
+        fx_->app().CopyReports();
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
         QStringList shown;

@@ -8,6 +8,7 @@
 #include "framework/UnitBaseDataLeftManagerForm.h"
 #include "framework/UnitBaseDataManagerRules.h"
 #include "support/Fixtures.h"
+#include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -227,12 +228,7 @@ private Q_SLOTS:
         page.lines()->SetFieldCaption(QStringLiteral("BillCode"), QStringLiteral("单据编号"));
         page.lines()->SetFieldCaption(QStringLiteral("TheUnit"), QStringLiteral("供应商名称"));
         const QStringList titles{QStringLiteral("单据编号"), QStringLiteral("供应商名称")};
-        auto shown = [&] {
-            QStringList t;
-            for (int pos = 0; pos < page.DBGridDetail->ColumnCount(); ++pos)
-                t << page.DBGridDetail->ColumnTitle(pos);
-            return t;
-        };
+        auto shown = [&] { return ColumnTitles(*page.DBGridDetail); };
         page.lines()->Open(*con_, QStringLiteral("SELECT BillCode, TheUnit FROM CKJH"));
         QCOMPARE(shown(), titles);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, page.lines()->Open(*con_, QStringLiteral("SELECT BillCode FROM NoSuch")));

@@ -16,6 +16,7 @@
 #include "framework/UnitMain.h"
 #include "framework/Unit_ShowStockWarning.h"
 #include "support/Fixtures.h"
+#include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -922,9 +923,7 @@ private Q_SLOTS:
         const auto book = OpenWorkbook(file);
         QCOMPARE(book->SheetNames(), QStringList{QStringLiteral("StockWarning")});
         const TSheetTable sheet = SheetTable(book->ReadSheet(0), QStringLiteral("StockWarning"));
-        QStringList titles;
-        for (int pos : dlg.DBGrid->VisibleColumns())
-            titles << dlg.DBGrid->ColumnTitle(pos);
+        const QStringList titles = VisibleTitles(*dlg.DBGrid);
         QVERIFY(titles.size() >= 9);
         QCOMPARE(sheet.columns, titles);
         QCOMPARE(sheet.rows.size(), 1);

@@ -22,8 +22,8 @@
 #include "money/Unit_SXSK.h"
 #include "money/Unit_SettlementBill.h"
 #include "support/Fixtures.h"
-#include "support/PgSession.h"
 #include "support/ModalDriver.h"
+#include "support/PgSession.h"
 #include "support/TestRegistry.h"
 
 #include <QLabel>
@@ -125,7 +125,7 @@ class NewBillTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FileAccountSet> fx_;
-    QString pgDb_;
+    ServerDataModule server_{u"newbill"_s};
     QString engine_;
 
     int stored(TFamily f)
@@ -139,15 +139,9 @@ class NewBillTest : public QObject {
     void open(const QString& engine)
     {
         engine_ = engine;
-        if (engine == u"pg"_s) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"newbill"_s);
-            dm->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
-            for (const char* t : {"CKJH", "CKJH_2", "SPRK", "SPRK_2", "SRDJ", "SRDJ_2", "SXSK", "SXSK_2", "SXCH",
-                                  "ZlCustom", "ZlBank"})
-                dm->ADOCon.Execute(u"DELETE FROM "_s + QLatin1String(t));
-        }
+        if (engine == u"pg"_s)
+            server_.Open({u"CKJH"_s, u"CKJH_2"_s, u"SPRK"_s, u"SPRK_2"_s, u"SRDJ"_s, u"SRDJ_2"_s, u"SXSK"_s,
+                          u"SXSK_2"_s, u"SXCH"_s, u"ZlCustom"_s, u"ZlBank"_s});
         dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('K1', '甲公司', 0, 0)"_s);
         dm->ADOCon.Execute(u"INSERT INTO SXCH (BillCode, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney, IsSH) "
                            "VALUES ('SX.1', 'K1', '甲公司', 1000000, 0, 0, 1)"_s);
@@ -196,11 +190,7 @@ private Q_SLOTS:
         gNoOutStock = 0;
     }
     void cleanup() { fx_.reset(); }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanupTestCase() { server_.Drop(); }
 
     void newBillInTheWindow_data() { addRows(); }
     void newBillInTheWindow()

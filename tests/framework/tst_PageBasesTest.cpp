@@ -131,16 +131,6 @@ void fillEmployees(TAdoConnection& con)
                      {u"d"_s, r.in.isValid() ? QVariant(r.in) : QVariant()}});
 }
 
-// The texts of the message boxes shown, without the dialogs.
-QStringList boxMessages(const ModalDriver& driver)
-{
-    QStringList out;
-    for (const auto& b : driver.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 QToolButton* button(QWidget& page, const QString& name) { return page.findChild<QToolButton*>(name); }
 
 } // namespace
@@ -176,55 +166,33 @@ private Q_SLOTS:
 private:
     void connectTo(const QString& engine);
 
-    std::unique_ptr<TempAppFolder> app_;
-    QString pgDatabase_;
+    std::unique_ptr<FileAccountSet> fx_;
+    FilledServerDatabase server_{u"jxc_pagebases"_s};
 };
 
 void PageBasesTest::initTestCase()
 {
-    if (PgServer::Configured()) {
-        pgDatabase_ = PgServer::CreateDatabase(u"jxc_pagebases"_s);
-        TAdoConnection con(u"pagebases_fill"_s);
-        con.Open(PgServer::Params(pgDatabase_));
-        fillEmployees(con);
-    }
+    server_.Fill(fillEmployees);
 }
 
 void PageBasesTest::cleanupTestCase()
 {
-    if (!pgDatabase_.isEmpty())
-        PgServer::DropDatabase(pgDatabase_);
+    server_.Drop();
 }
 
 void PageBasesTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
+    fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
     CurUserCode = u"admin"_s;
-    CurUserName = u"admin"_s;
-    gDBType = DB_SQLITE;
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
     fillEmployees(dm->ADOCon);
 }
 
-void PageBasesTest::cleanup()
-{
-    delete dm;
-    dm = nullptr;
-    gDBType = DB_SQLITE;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
-}
+void PageBasesTest::cleanup() { fx_.reset(); }
 
 void PageBasesTest::connectTo(const QString& engine)
 {
     if (engine == u"pg"_s) {
-        dm->ADOCon.Open(PgServer::Params(pgDatabase_));
-        gDBType = DB_SERVER;
+        server_.OpenDataModule();
     }
 }
 
@@ -455,7 +423,7 @@ void PageBasesTest::columnChooser()
         before << !hiddenBefore.contains(t);
     QCOMPARE(listed, titles);
     QCOMPARE(ticked, before);
-    QCOMPARE(boxMessages(driver), messages);
+    QCOMPARE(driver.boxTexts(), messages);
     QList<bool> after;
     for (int pos = 0; pos < g->ColumnCount(); ++pos)
         after << g->ColumnVisible(pos);
@@ -477,7 +445,7 @@ void PageBasesTest::closedPageKeepsItsLayoutAndLeavesItsTab()
     QCOMPARE(main.MainPage->indexOf(page), -1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!page); // freed
-    QVERIFY(QFile::exists(app_->file(u"GridDB/frmTestEmpList.db"_s)));
+    QVERIFY(QFile::exists(fx_->app().file(u"GridDB/frmTestEmpList.db"_s)));
 
     // The same page opened again shows the column still hidden.
     page = dynamic_cast<TTestEmpList*>(main.ShowMPIForm(u"TTestEmpList"_s, make));
@@ -612,8 +580,8 @@ void PageBasesTest::exportGrid()
     QFETCH(QStringList, messages);
     QFETCH(QString, written);
 
-    const QString dir = app_->file(u"Backup/"_s);
-    app_->WriteFile(u"Backup/exists.xlsx"_s, "keep");
+    const QString dir = fx_->app().file(u"Backup/"_s);
+    fx_->app().WriteFile(u"Backup/exists.xlsx"_s, "keep");
     QList<QUrl> opened;
     const TOpenUrlHook previous = SetOpenUrlHook([&](const QUrl& u) {
         opened << u;
@@ -647,8 +615,8 @@ void PageBasesTest::exportGrid()
     QCOMPARE(shown, dialog);
     if (dialog && !chosen.isNull())
         QCOMPARE(dialogTitle, u"岚栎软件数据导出程序"_s);
-    QCOMPARE(boxMessages(driver), messages);
-    QCOMPARE(app_->ReadFile(u"Backup/exists.xlsx"_s), QByteArray("keep"));
+    QCOMPARE(driver.boxTexts(), messages);
+    QCOMPARE(fx_->app().ReadFile(u"Backup/exists.xlsx"_s), QByteArray("keep"));
     if (written.isEmpty()) {
         QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"exists.xlsx"_s});

@@ -99,15 +99,6 @@ std::unique_ptr<TfrmBaseQueryManager> makeReport(bool left, const QString& sql)
     return p;
 }
 
-QStringList boxMessages(const ModalDriver& driver)
-{
-    QStringList out;
-    for (const auto& b : driver.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.message;
-    return out;
-}
-
 QStringList dialogNames(const ModalDriver& driver)
 {
     QStringList out;
@@ -208,7 +199,7 @@ void QueryBasesTest::unrunReportRefuses()
     ModalDriver driver;
     button(*page, buttonName)->click();
 
-    QCOMPARE(boxMessages(driver), QStringList{message});
+    QCOMPARE(driver.boxTexts(), QStringList{message});
     QCOMPARE(driver.shown.first().title, u"系统警告"_s);
     QVERIFY(!driver.shown.first().question);
     QCOMPARE(dialogNames(driver), QStringList());
@@ -237,7 +228,7 @@ void QueryBasesTest::runReportPrints()
     };
     button(page, u"btnPrint"_s)->click();
 
-    QCOMPARE(boxMessages(driver), QStringList());
+    QCOMPARE(driver.boxTexts(), QStringList());
     QCOMPARE(dialogNames(driver), QStringList{u"frmReport"_s});
     QCOMPARE(shownBegin, page.begin);
     QCOMPARE(shownEnd, page.end);
@@ -266,7 +257,7 @@ void QueryBasesTest::runReportExportsAndViews()
     button(*page, u"btnExcel"_s)->click();
     button(*page, u"btnView"_s)->click();
 
-    QCOMPARE(boxMessages(driver), QStringList());
+    QCOMPARE(driver.boxTexts(), QStringList());
     QCOMPARE(saveTitle, TfrmBaseManager::SaveDialogTitle());
     const int views = left ? static_cast<TLeftReport*>(page.get())->views
                            : static_cast<TNotLeftReport*>(page.get())->views;

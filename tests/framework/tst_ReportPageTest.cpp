@@ -15,9 +15,10 @@
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
-#include "support/FailingReads.h"
+#include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -134,14 +135,6 @@ QStringList column(TRecordSet& rs, const QString& field)
     return out;
 }
 
-QStringList titles(const DataGrid& g)
-{
-    QStringList out;
-    for (int pos : g.VisibleColumns())
-        out << g.ColumnTitle(pos);
-    return out;
-}
-
 template <class T> T* child(QWidget& page, const QString& name)
 {
     T* w = page.findChild<T*>(name);
@@ -188,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(page.dDate1->date(), QDate(kDay.year(), kDay.month(), 1));
         QCOMPARE(page.dDate2->date(), LastDayOfMonth(kDay));
         QCOMPARE(column(page.Rows(), u"BillCode"_s), (QStringList{u"XS-001"_s, u"XS-002"_s}));
-        QCOMPARE(titles(*page.DBGrid), (QStringList{u"单据编号"_s, u"日期"_s, u"商品编码"_s, u"商品名称"_s,
+        QCOMPARE(VisibleTitles(*page.DBGrid), (QStringList{u"单据编号"_s, u"日期"_s, u"商品编码"_s, u"商品名称"_s,
                                                     u"数量"_s, u"金额"_s}));
         const DataGrid& g = *page.DBGrid;
         QCOMPARE(g.FooterText(g.ColumnPosition(u"SpMoney"_s)), u"350.50"_s);
@@ -333,12 +326,12 @@ private Q_SLOTS:
         TfrmReportPage page(Grouped());
         const DataGrid& g = *page.DBGrid;
         // The review combo starts unticked: every document counts.
-        QCOMPARE(titles(g), (QStringList{u"商品编码"_s, u"数量"_s}));
+        QCOMPARE(VisibleTitles(g), (QStringList{u"商品编码"_s, u"数量"_s}));
         QCOMPARE(g.FooterText(g.ColumnPosition(u"Qty"_s)), u"38"_s);
         child<QComboBox>(page, u"cbbType"_s)->setCurrentIndex(1);
-        QCOMPARE(titles(g), (QStringList{u"商品编码"_s, u"数量"_s}));
+        QCOMPARE(VisibleTitles(g), (QStringList{u"商品编码"_s, u"数量"_s}));
         page.btnCount->click();
-        QCOMPARE(titles(g), (QStringList{u"客户编码"_s, u"金额"_s}));
+        QCOMPARE(VisibleTitles(g), (QStringList{u"客户编码"_s, u"金额"_s}));
         QCOMPARE(column(page.Rows(), u"UnitCode"_s), (QStringList{u"K001"_s, u"K002"_s}));
         QCOMPARE(g.FooterText(g.ColumnPosition(u"Amount"_s)), u"390.50"_s);
         QCOMPARE(g.ColumnPosition(u"Qty"_s), -1);
@@ -527,7 +520,7 @@ private Q_SLOTS:
             if (c.column == 0 && c.row > 0)
                 codes << c.value.AsText().trimmed();
         }
-        QCOMPARE(first, titles(*page.DBGrid));
+        QCOMPARE(first, VisibleTitles(*page.DBGrid));
         QVERIFY(codes.contains(u"XS-001"_s) && codes.contains(u"XS-002"_s));
     }
 
@@ -537,9 +530,7 @@ private Q_SLOTS:
     {
         ModalDriver driver;
         TfrmReportPage page(Detail());
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        fx_->app().CopyReports();
         // Sorted descending by goods code: a second click on the title.
         const int pos = page.DBGrid->ColumnPosition(u"SpCode"_s);
         page.DBGrid->TitleClick(pos);

@@ -8,6 +8,7 @@
 #include "framework/ReportDef.h"
 #include "support/BindsText.h"
 #include "support/Fixtures.h"
+#include "support/RecordRows.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -286,15 +287,7 @@ private Q_SLOTS:
         const QStringList fields = def == u"detail"_s ? QStringList{u"BillCode"_s, u"SpCode"_s}
                                    : def == u"period"_s ? QStringList{u"sPeriod"_s, u"Qty"_s}
                                                         : QStringList{u"SpCode"_s, u"Qty"_s};
-        QStringList got;
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            QStringList cells;
-            for (const QString& f : fields)
-                cells << rs.FieldAt(r, f).AsString();
-            got << cells.join(u' ');
-        }
-        got.sort();
-        QTEST(got, "expected");
+        QTEST(Rows(rs, fields), "expected");
     }
 
     void defaultPeriod_data()

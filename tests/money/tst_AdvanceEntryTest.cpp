@@ -53,14 +53,7 @@ class AdvanceEntryTest : public QObject {
     void runNew(int type, ModalDriver& driver, const std::function<void(TfrmYsYfMoneyBill&)>& scenario)
     {
         bool ran = false;
-        driver.onDialog = [&](QDialog& dlg) {
-            ran = true;
-            auto& f = static_cast<TfrmYsYfMoneyBill&>(dlg);
-            f.show();
-            scenario(f);
-            f.close();
-            return int(QDialog::Accepted);
-        };
+        driver.onDialog = RunsForm(ran, scenario);
         TfrmYsYfMoneyBill f;
         f.iBillType = type;
         f.AddRecord();

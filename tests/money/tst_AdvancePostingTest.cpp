@@ -7,6 +7,7 @@
 // edits and deletes of reviewed documents refused.
 #include "money/AdvanceBill.h"
 #include "money/AdvancePosting.h"
+#include "support/BillStates.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -59,13 +60,7 @@ class AdvancePostingTest : public QObject {
         return adv.ToString() + u" "_s + bank.ToString();
     }
 
-    QString state(const QString& code)
-    {
-        QSqlQuery q = con_->Exec(u"SELECT ISSH, SHMan FROM YSYFMoney WHERE BillCode = :c"_s, {{u"c"_s, code}});
-        if (!q.next())
-            return u"missing"_s;
-        return (q.value(0).toLongLong() ? u"reviewed "_s : u"draft "_s) + q.value(1).toString();
-    }
+    QString state(const QString& code) { return ReviewState(*con_, u"YSYFMoney"_s, code); }
 
 private Q_SLOTS:
     void cleanup()

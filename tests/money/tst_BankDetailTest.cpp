@@ -14,6 +14,7 @@
 #include "money/Unit_BankDetail.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -102,10 +103,7 @@ private Q_SLOTS:
         auto* page = qobject_cast<TfrmBankDetail*>(w.get());
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), u"银行帐户收支明细"_s);
-        QStringList titles;
-        for (int pos : page->DBGrid->VisibleColumns())
-            titles << page->DBGrid->ColumnTitle(pos);
-        QCOMPARE(titles, BankJournalCol::All());
+        QCOMPARE(VisibleTitles(*page->DBGrid), BankJournalCol::All());
         for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnDel, page->btnView, page->btnPrint})
             QVERIFY2(b->isHidden() && !b->isEnabled(), qPrintable(b->objectName()));
         for (QToolButton* b : {page->btnRefresh, page->btnExcel, page->btnClose, page->btnSet})

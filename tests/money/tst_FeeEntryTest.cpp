@@ -67,14 +67,7 @@ class FeeEntryTest : public QObject {
     void runNew(TMoneyKindId kind, ModalDriver& driver, const std::function<void(TfrmFeeBill&)>& scenario)
     {
         bool ran = false;
-        driver.onDialog = [&](QDialog& dlg) {
-            ran = true;
-            auto& f = static_cast<TfrmFeeBill&>(dlg);
-            f.show();
-            scenario(f);
-            f.close();
-            return int(QDialog::Accepted);
-        };
+        driver.onDialog = RunsForm(ran, scenario);
         std::unique_ptr<TfrmBaseBillInput> f = CreateMoneyBillForm(kind);
         QVERIFY(f);
         f->AddRecord();

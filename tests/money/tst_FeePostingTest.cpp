@@ -4,6 +4,7 @@
 // lines, a missing account or an unknown number refuses and changes
 // nothing; the income un-review waits while the connection is busy.
 #include "money/SettlementPosting.h"
+#include "support/BillStates.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -50,13 +51,7 @@ class FeePostingTest : public QObject {
 
     Money bank() { return Money::fromVariant(con_->Scalar(u"SELECT BankMoney FROM ZlBank WHERE iID = :i"_s, {{u"i"_s, bank_}})); }
 
-    QString state(const TMoneyKind& k, const QString& code)
-    {
-        QSqlQuery q = con_->Exec(u"SELECT IsSH, SHMan FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, code}});
-        if (!q.next())
-            return u"missing"_s;
-        return (q.value(0).toLongLong() ? u"reviewed "_s : u"draft "_s) + q.value(1).toString();
-    }
+    QString state(const TMoneyKind& k, const QString& code) { return ReviewState(*con_, k.headerTable, code); }
 
 private Q_SLOTS:
     void cleanup()

@@ -58,28 +58,11 @@ class LedgerPagesTest : public QObject {
     // Prints the page through the preview's PDF export; the PDF's text.
     QString printed(TfrmBaseQueryManager& page, const QString& name, QStringList* shown = nullptr)
     {
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        fx_->app().CopyReports();
         const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(name);
         QFile::remove(pdf);
         ModalDriver driver;
-        driver.onDialog = [&](QDialog& d) {
-            if (auto* r = qobject_cast<TfrmReport*>(&d)) {
-                r->ltvReport->selectRow(0);
-                r->btnYes->click();
-                return int(QDialog::Rejected);
-            }
-            if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-                preview->actExportPdf->trigger();
-                return int(QDialog::Rejected);
-            }
-            if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                files->selectFile(pdf);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        };
+        driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         page.btnPrint->click();
         if (shown)
             *shown = driver.boxTexts();

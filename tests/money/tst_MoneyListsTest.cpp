@@ -21,9 +21,11 @@
 #include "money/Unit_ZCDJ.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/GridTitles.h"
 #include "support/ListSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -72,7 +74,7 @@ class MoneyListsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FileAccountSet> fx_;
-    QString pgDb_;
+    ServerDataModule server_{u"moneylists"_s};
     int bank_ = 0;
 
     TAdoConnection& con() { return dm->ADOCon; }
@@ -93,10 +95,7 @@ class MoneyListsTest : public QObject {
     void open(const QString& engine, const TMoneyKind& k)
     {
         if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"moneylists"_s);
-            dm->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
+            server_.Open();
             for (const TMoneyKindId id : {mkReceipt, mkPayment, mkIncome, mkExpense})
                 exec(u"DROP TRIGGER IF EXISTS keep_lines ON "_s + MoneyKind(id).lineTable);
             for (const QString& t : kTables)
@@ -204,11 +203,10 @@ class MoneyListsTest : public QObject {
     static void addKindsAndEngines(std::initializer_list<TMoneyKindId> kinds = {mkReceipt, mkPayment, mkIncome,
                                                                                  mkExpense})
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
-        for (const char* e : {"sqlite", "pg"})
-            for (TMoneyKindId id : kinds)
-                QTest::addRow("%s, %s", qPrintable(MoneyKind(id).headerTable), e) << int(id) << QString::fromLatin1(e);
+        QList<std::pair<QString, int>> rows;
+        for (TMoneyKindId id : kinds)
+            rows.append({MoneyKind(id).headerTable, int(id)});
+        AddKindEngineRows(rows);
     }
 
 #define FETCH_KIND()                                                                            \
@@ -216,9 +214,7 @@ class MoneyListsTest : public QObject {
     const TMoneyKind& k = MoneyKind(TMoneyKindId(kind))
 
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == QLatin1String("pg"))                                                          \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine, k)
 
 private Q_SLOTS:
@@ -230,11 +226,7 @@ private Q_SLOTS:
         gMoneySet = u"0.000"_s;
     }
     void cleanup() { fx_.reset(); }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanupTestCase() { server_.Drop(); }
 
     // The page of the kind: name, caption, its visible columns in order and
     // the hidden ones, no invoice radios, the detail's titles; the menu item
@@ -303,10 +295,7 @@ private Q_SLOTS:
         QCOMPARE(page->objectName(), k.listFormName);
         QCOMPARE(page->windowTitle(), caption);
         DataGrid* g = page->DBGridMain;
-        QStringList shown;
-        for (int pos : g->VisibleColumns())
-            shown << g->ColumnTitle(pos);
-        QCOMPARE(shown, titles);
+        QCOMPARE(VisibleTitles(*g), titles);
         for (const QString& f : hidden) {
             const int pos = g->ColumnPosition(f);
             QVERIFY2(pos >= 0, qPrintable(f));
@@ -322,10 +311,7 @@ private Q_SLOTS:
         QCOMPARE(g->ColumnTitle(g->ColumnPosition(k.totalColumn)), sumTitle);
         QCOMPARE(g->FooterText(g->ColumnPosition(k.totalColumn)), u"6.750"_s);
         QCOMPARE(g->FooterText(0), u"合计"_s);
-        QStringList detail;
-        for (int pos = 0; pos < page->DBGridDetail->ColumnCount(); ++pos)
-            detail << page->DBGridDetail->ColumnTitle(pos);
-        QCOMPARE(detail, detailTitles);
+        QCOMPARE(ColumnTitles(*page->DBGridDetail), detailTitles);
 
         QWidget* const* var = kind == mkReceipt  ? reinterpret_cast<QWidget* const*>(&frmSXSK)
                               : kind == mkPayment ? reinterpret_cast<QWidget* const*>(&frmJHFK)
@@ -746,9 +732,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         open(u"sqlite"_s, k);
         addLinesOfFirst(k);
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        fx_->app().CopyReports();
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         const QString pdf =

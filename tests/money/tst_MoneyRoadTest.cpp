@@ -69,20 +69,13 @@ Money stored(const QString& sql, const QString& code)
 class MoneyRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::optional<KeptRunSettings> kept_;
-    TfrmMain* main_ = nullptr;
-
-    QWidget* openFromMenu(const QString& item, const QString& pageClass)
-    {
-        return OpenFromMenu(main_, item, pageClass);
-    }
+    ProgramRoad road_;
 
     // Prints the page's current document or result to a PDF and returns
     // its text.
     QString printed(QToolButton* print, ModalDriver& driver, const QString& name)
     {
-        const QString pdf = app_->file(name + u".pdf"_s);
+        const QString pdf = road_.app().file(name + u".pdf"_s);
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         print->click();
         return QFile::exists(pdf) ? PdfText(pdf) : u"(no file)"_s;
@@ -95,13 +88,8 @@ class MoneyRoadTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        kept_.emplace();
-
-        app_ = std::make_unique<TempAppFolder>();
         // The review asked after a save.
-        QVERIFY(StartProgramIn(*app_, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.\n"
-                                      "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nSaveAndSh=0\n"
-                                      "SavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=0\n", true));
+        QVERIFY(road_.Start("SaveAndSh=0\nSavedPopPrint=0\nSameRec=0\nIfCosPrice=0\nNoOutStock=0\n", true));
         gDefaultEmp.clear();
 
         TAdoConnection& con = dm->ADOCon;
@@ -126,22 +114,14 @@ private Q_SLOTS:
                          {u"t"_s, unit == u"K001"_s ? u"东方商行"_s : u"西城五金"_s}, {u"b"_s, M(bill).toVariant()},
                          {u"n"_s, M(discount).toVariant()}, {u"g"_s, M(got).toVariant()}});
 
-        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
-        QVERIFY(main_);
+        QVERIFY(road_.ShowMain());
     }
 
-    void cleanup()
-    {
-        EndProgram();
-        main_ = nullptr;
-        app_.reset();
-        kept_.reset();
-        gDBType = DB_SQLITE;
-    }
+    void cleanup() { road_.End(); }
 
     void receiptAndPrintouts()
     {
-        auto* sk = qobject_cast<TfrmSXSK*>(openFromMenu(u"mmSXSK"_s, u"TfrmSXSK"_s));
+        auto* sk = qobject_cast<TfrmSXSK*>(road_.Open(u"mmSXSK"_s, u"TfrmSXSK"_s));
         QVERIFY(sk);
         ModalDriver driver;
         driver.answers = {true}; // "是" to the review question
@@ -259,7 +239,7 @@ private Q_SLOTS:
             {u"mmZCDJ"_s, u"TfrmZCDJ"_s, fees[1], {u"支出单"_s, u"房租"_s, u"66.00"_s}},
         };
         for (const Page& p : pages) {
-            auto* list = qobject_cast<TfrmDocumentList*>(openFromMenu(p.item, p.pageClass));
+            auto* list = qobject_cast<TfrmDocumentList*>(road_.Open(p.item, p.pageClass));
             QVERIFY2(list, qPrintable(p.item));
             list->RefreshRecord();
             QCOMPARE(list->List()->RecordCount(), 1);
@@ -318,7 +298,7 @@ private Q_SLOTS:
         // The balance page: a damaged balance rebuilt by "更新余额", shown
         // after "刷新" with the opening amount.
         con.Execute(u"UPDATE ZlBank SET BankMoney = 999"_s);
-        auto* bank = qobject_cast<TfrmViewBankMoney*>(openFromMenu(u"mmBankView"_s, u"TfrmViewBankMoney"_s));
+        auto* bank = qobject_cast<TfrmViewBankMoney*>(road_.Open(u"mmBankView"_s, u"TfrmViewBankMoney"_s));
         QVERIFY(bank);
         ModalDriver driver;
         bank->ToolButton1->click();
@@ -330,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(balances->FieldByName(u"BMoney"_s).AsMoney().ToString(), u"1270"_s);
 
         // The journal of all accounts: the advance and the receipt.
-        auto* journal = qobject_cast<TfrmBankDetail*>(openFromMenu(u"mmBankDetail"_s, u"TfrmBankDetail"_s));
+        auto* journal = qobject_cast<TfrmBankDetail*>(road_.Open(u"mmBankDetail"_s, u"TfrmBankDetail"_s));
         QVERIFY(journal);
         journal->btnRefresh->click();
         TRecordSet* moves = journal->DBGrid->RecordSet();
@@ -343,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{u"销售收入 70"_s, u"预收款项 200"_s}));
 
         // The ledger of the month: what the customer still owes.
-        auto* ledger = qobject_cast<TfrmYsSum*>(openFromMenu(u"mmYsSum"_s, u"TfrmYsSum"_s));
+        auto* ledger = qobject_cast<TfrmYsSum*>(road_.Open(u"mmYsSum"_s, u"TfrmYsSum"_s));
         QVERIFY(ledger);
         ledger->btnCount->click();
         TRecordSet* sums = ledger->DBGrid->RecordSet();
@@ -360,7 +340,7 @@ private Q_SLOTS:
             QVERIFY2(text.contains(t), qPrintable(t + u" in "_s + text));
 
         // The statement: the customer's documents one by one.
-        auto* statement = qobject_cast<TfrmYsGetCount*>(openFromMenu(u"mmYSCount"_s, u"TfrmYsGetCount"_s));
+        auto* statement = qobject_cast<TfrmYsGetCount*>(road_.Open(u"mmYSCount"_s, u"TfrmYsGetCount"_s));
         QVERIFY(statement);
         statement->btnCount->click();
         TRecordSet* docs = statement->DBGrid->RecordSet();

@@ -9,8 +9,8 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "money/Unit_SelectBill.h"
-#include "support/Fixtures.h"
 #include "support/EntrySteps.h"
+#include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -46,16 +46,6 @@ QStringList listedCodes(const TfrmSelectBill&)
     for (int r = 0; r < rs.RecordCount(); ++r)
         codes << OpenDocumentAt(rs, r).billCode;
     return codes;
-}
-
-// The message boxes shown, as "title: text".
-QStringList boxes(const ModalDriver& driver)
-{
-    QStringList out;
-    for (const TShownBox& b : driver.shown)
-        if (b.objectName == u"frmMsgDialog"_s)
-            out << b.title + u": "_s + b.message;
-    return out;
 }
 
 } // namespace
@@ -105,7 +95,7 @@ void SelectBillTest::periodOnlyBySearch()
         return 0;
     };
     frm.ShowModal();
-    QCOMPARE(boxes(driver), QStringList());
+    QCOMPARE(driver.titledBoxes(u": "_s), QStringList());
 }
 
 void SelectBillTest::selectionHandedBack()
@@ -164,7 +154,7 @@ void SelectBillTest::emptyListRefusesConfirm()
         return 0;
     };
     QVERIFY(PickOpenDocuments(u"OUT"_s, u"NOBODY"_s).isEmpty());
-    QCOMPARE(boxes(driver), QStringList{u"友情提示: 当前没有业务单据信息。"_s});
+    QCOMPARE(driver.titledBoxes(u": "_s), QStringList{u"友情提示: 当前没有业务单据信息。"_s});
     QVERIFY(stillOpen);
 }
 

@@ -139,16 +139,7 @@ class SettlementEntryTest : public QObject {
         const QString formName = MoneyKind(kind).billFormName;
         bool ran = false;
         auto previous = driver.onDialog;
-        driver.onDialog = [&](QDialog& dlg) {
-            if (dlg.objectName() != formName)
-                return previous ? previous(dlg) : int(QDialog::Rejected);
-            ran = true;
-            auto& f = static_cast<TfrmSettlementBill&>(dlg);
-            f.show();
-            scenario(f);
-            f.close();
-            return int(QDialog::Accepted);
-        };
+        driver.onDialog = RunsForm(ran, scenario, formName, previous);
         {
             std::unique_ptr<TfrmBaseBillInput> f = CreateMoneyBillForm(kind);
             QVERIFY(f);

@@ -7,6 +7,8 @@
 #include "core/db/Money.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
+#include "support/BillStates.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -128,14 +130,7 @@ class SettlementPostingTest : public QObject {
         return out;
     }
 
-    QString state(const TMoneyKind& k, const QString& code)
-    {
-        QSqlQuery q = con_->Exec(u"SELECT IsSH, SHMan FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable),
-                                 {{u"c"_s, code}});
-        if (!q.next())
-            return u"missing"_s;
-        return (q.value(0).toLongLong() ? u"reviewed "_s : u"draft "_s) + q.value(1).toString();
-    }
+    QString state(const TMoneyKind& k, const QString& code) { return ReviewState(*con_, k.headerTable, code); }
 
     QString settled(const QString& table, const QString& code)
     {
@@ -143,9 +138,7 @@ class SettlementPostingTest : public QObject {
     }
 
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == u"pg"_s)                                                                      \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     open(engine)
 
 private Q_SLOTS:
@@ -230,7 +223,7 @@ private Q_SLOTS:
 
     // A receipt of a sale and a return together, and one document settled by
     // two lines: the amounts are summed per document.
-    void linesSummedPerDocument_data() { addEngines(); }
+    void linesSummedPerDocument_data() { AddEngineRows(); }
     void linesSummedPerDocument()
     {
         OPEN_ENGINE();
@@ -246,7 +239,7 @@ private Q_SLOTS:
     }
 
     // The state refusals: each kind's text and box, nothing changed.
-    void stateRefusals_data() { addEngines(); }
+    void stateRefusals_data() { AddEngineRows(); }
     void stateRefusals()
     {
         OPEN_ENGINE();
@@ -501,12 +494,6 @@ private Q_SLOTS:
     }
 
 private:
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
 };
 
 JXC_TEST(SettlementPostingTest)

@@ -12,6 +12,7 @@
 #include "money/Unit_ViewBankMoney.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -87,10 +88,7 @@ private Q_SLOTS:
         auto* page = qobject_cast<TfrmViewBankMoney*>(w.get());
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), u"银行帐户余额查询"_s);
-        QStringList titles;
-        for (int pos : page->DBGrid->VisibleColumns())
-            titles << page->DBGrid->ColumnTitle(pos);
-        QCOMPARE(titles, (QStringList{u"帐户名称"_s, u"卡号"_s, u"开户地址"_s, u"开户人"_s, u"流动金额"_s,
+        QCOMPARE(VisibleTitles(*page->DBGrid), (QStringList{u"帐户名称"_s, u"卡号"_s, u"开户地址"_s, u"开户人"_s, u"流动金额"_s,
                                       u"期初金额"_s, u"本帐户余额"_s}));
         for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnDel, page->btnView, page->btnPrint})
             QVERIFY2(b->isHidden() && !b->isEnabled(), qPrintable(b->objectName()));

@@ -6,6 +6,8 @@
 #include "core/RunState.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
+#include "printing/ReportEngine.h"
+#include "printing/ReportTemplate.h"
 #include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
 
@@ -150,6 +152,23 @@ public:
         header.Open(con, QStringLiteral("SELECT * FROM %1 WHERE BillCode = :sCode").arg(table),
                     {{QStringLiteral("sCode"), code}});
         OpenBillLines(type, lines, con, code);
+    }
+
+    // The opened document laid out by the project's template `templ` and
+    // exported to `pdf`; with JXC_PRINT_PNG_DIR set, also as a PNG image
+    // there.
+    TReportDocument PrintDocument(const QString& templ, const QString& pdf)
+    {
+        const TReportTemplate t =
+            LoadReportTemplate(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + templ + QStringLiteral(".jxr"));
+        TReportDocument doc = TReportDocument::Build(t, TReportData::FromRunState(&header, &lines));
+        doc.ExportPdf(pdf);
+        const QString dir = qEnvironmentVariable("JXC_PRINT_PNG_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            doc.ExportImages(QDir(dir).filePath(templ + QStringLiteral(".png")), 120);
+        }
+        return doc;
     }
 
     testing_support::TempAppFolder app;

@@ -107,15 +107,8 @@ void StockTemplatesTest::printout()
     }
     fx.OpenDocument(TBillType(type), table, code);
 
-    const TReportTemplate t = LoadReportTemplate(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports/") + templ + u".jxr"_s);
-    const TReportDocument doc = TReportDocument::Build(t, TReportData::FromRunState(&fx.header, &fx.lines));
     const QString pdf = fx.app.file(u"printout.pdf"_s);
-    doc.ExportPdf(pdf);
-    const QString dir = qEnvironmentVariable("JXC_PRINT_PNG_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        doc.ExportImages(QDir(dir).filePath(templ + u".png"_s), 120);
-    }
+    const TReportDocument doc = fx.PrintDocument(templ, pdf);
 
     QCOMPARE(PdfPages(pdf), 1);
     const QString text = PdfText(pdf);

@@ -150,8 +150,7 @@ const QDate kMarch(2026, 3, 15);
 class BusinessOverviewTest : public QObject {
     Q_OBJECT
     EngineAccountSet db_{u"overview"_s};
-    std::unique_ptr<TempAppFolder> app_;
-    TfrmMain* main_ = nullptr;
+    ProgramRoad road_;
 
     TAdoConnection& openEngine(const QString& engine)
     {
@@ -165,15 +164,13 @@ class BusinessOverviewTest : public QObject {
     // the overview opened from its menu item and set to March 2026.
     TfrmJYGK* openPage()
     {
-        app_ = std::make_unique<TempAppFolder>();
-        if (!StartProgramIn(*app_, kFirstRunSettings))
+        if (!road_.Start())
             return nullptr;
         AddFixture(dm->ADOCon);
         AddOverviewDocuments(dm->ADOCon);
-        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
-        if (!main_)
+        if (!road_.ShowMain())
             return nullptr;
-        auto* page = qobject_cast<TfrmJYGK*>(OpenFromMenu(main_, u"mmJYGK"_s, u"TfrmJYGK"_s));
+        auto* page = qobject_cast<TfrmJYGK*>(road_.Open(u"mmJYGK"_s, u"TfrmJYGK"_s));
         if (page)
             page->dMonth->setDate(kMarch);
         return page;
@@ -183,9 +180,7 @@ private Q_SLOTS:
     void cleanup()
     {
         db_.Close();
-        EndProgram();
-        main_ = nullptr;
-        app_.reset();
+        road_.End();
     }
 
     void tiles_data()
@@ -407,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(page->Tile(tile));
         page->Tile(tile)->click();
-        QWidget* opened = main_->ActivePage();
+        QWidget* opened = road_.main()->ActivePage();
         QVERIFY(opened);
         QCOMPARE(opened->objectName(), u"frm"_s + pageClass.mid(4));
         if (auto* q = qobject_cast<TfrmBaseQueryLeftManager*>(opened)) {
@@ -451,15 +446,15 @@ private Q_SLOTS:
         QCOMPARE(dm->dsQryShowWarning.RecordCount(), 2);
 
         page->OpenListPage(OverviewTopCustomersPage());
-        auto* ranking = qobject_cast<TfrmReportPage*>(main_->ActivePage());
+        auto* ranking = qobject_cast<TfrmReportPage*>(road_.main()->ActivePage());
         QVERIFY(ranking);
         QCOMPARE(ranking->objectName(), u"frmCustomSale"_s);
         QCOMPARE(ranking->Period().begin, QDate(2026, 3, 1));
 
-        main_->resize(1366, 768);
-        main_->MainPage->setCurrentWidget(page);
-        QVERIFY(QTest::qWaitForWindowExposed(main_));
-        GrabIfAsked(*main_, u"overview.png"_s);
+        road_.main()->resize(1366, 768);
+        road_.main()->MainPage->setCurrentWidget(page);
+        QVERIFY(QTest::qWaitForWindowExposed(road_.main()));
+        GrabIfAsked(*road_.main(), u"overview.png"_s);
     }
 };
 

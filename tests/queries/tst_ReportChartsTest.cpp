@@ -208,7 +208,7 @@ class ReportChartsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FileAccountSet> fx_;
-    QString pgDb_;
+    ServerDataModule server_{u"reportcharts"_s};
 
     // The sales fixture with classes: G1 under 饮料 > 碳酸, G2 under 食品,
     // G3 without a class; stock of 25, 4.938 and 6 (G1 to G3). Three bank
@@ -219,15 +219,8 @@ class ReportChartsTest : public QObject {
     {
         fx_ = std::make_unique<FileAccountSet>();
         gMoneySet = u"0.00"_s;
-        if (engine == u"pg"_s) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"reportcharts"_s);
-            dm->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
-            for (const QString& t :
-                 sales_fixture::Tables() + QStringList{u"ZlSpClass"_s, u"ZlBank"_s, u"ZlInitMoney"_s})
-                dm->ADOCon.Execute(u"DELETE FROM "_s + t);
-        }
+        if (engine == u"pg"_s)
+            server_.Open(sales_fixture::Tables() + QStringList{u"ZlSpClass"_s, u"ZlBank"_s, u"ZlInitMoney"_s});
         TAdoConnection& con = dm->ADOCon;
         sales_fixture::Add(con);
         con.Execute(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (1, 0, '饮料'), (2, 1, '碳酸'), "
@@ -683,9 +676,7 @@ private Q_SLOTS:
         QFETCH(QString, cls);
         QFETCH(QString, text);
         open(u"sqlite"_s);
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f));
+        fx_->app().CopyReports();
         ModalDriver driver;
         Opened o = OpenPage(cls, kBegin, kEnd);
         QVERIFY(o.page);

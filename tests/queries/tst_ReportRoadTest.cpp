@@ -45,29 +45,16 @@ using namespace testing_support;
 class ReportRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    TfrmMain* main_ = nullptr;
-
-    QWidget* openFromMenu(const QString& item, const QString& pageClass)
-    {
-        return OpenFromMenu(main_, item, pageClass);
-    }
+    ProgramRoad road_;
 
 private Q_SLOTS:
     void init()
     {
-        app_ = std::make_unique<TempAppFolder>();
-        QVERIFY(StartProgramIn(*app_, kFirstRunSettings, true));
-        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
-        QVERIFY(main_);
+        QVERIFY(road_.Start({}, true));
+        QVERIFY(road_.ShowMain());
     }
 
-    void cleanup()
-    {
-        EndProgram();
-        main_ = nullptr;
-        app_.reset();
-    }
+    void cleanup() { road_.End(); }
 
     void pagesFromMenu_data()
     {
@@ -124,13 +111,13 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(bool, wholeYear);
         ModalDriver driver;
-        QAction* action = main_->MenuItem(item);
+        QAction* action = road_.main()->MenuItem(item);
         QVERIFY(action);
         // The log's item stays hidden: its page opens only by its class.
         const bool hidden = pageClass == u"TfrmSysLog"_s;
         QCOMPARE(action->isVisible(), !hidden);
-        auto* page = qobject_cast<TfrmReportPage*>(hidden ? main_->ShowMPIForm(pageClass)
-                                                           : openFromMenu(item, pageClass));
+        auto* page = qobject_cast<TfrmReportPage*>(hidden ? road_.main()->ShowMPIForm(pageClass)
+                                                           : road_.Open(item, pageClass));
         QVERIFY(page);
         QCOMPARE(page->objectName(), formName);
         QCOMPARE(page->windowTitle(), caption);
@@ -144,9 +131,9 @@ private Q_SLOTS:
         QCOMPARE(driver.messages(), QStringList());
         // Every report sums some column but the log, which has no footer.
         QCOMPARE(page->DBGrid->FooterVisible(), pageClass != u"TfrmSysLog"_s);
-        GrabIfAsked(*main_, pageClass + u".png"_s);
+        GrabIfAsked(*road_.main(), pageClass + u".png"_s);
         // Opening the item again shows the same page.
-        QCOMPARE(hidden ? main_->ShowMPIForm(pageClass) : openFromMenu(item, pageClass), static_cast<QWidget*>(page));
+        QCOMPARE(hidden ? road_.main()->ShowMPIForm(pageClass) : road_.Open(item, pageClass), static_cast<QWidget*>(page));
     }
 
     // "查看" on the sales detail opens the sale read-only; the result
@@ -167,7 +154,7 @@ private Q_SLOTS:
                         {{u"c"_s, code}, {u"q"_s, qty}});
         }
         ModalDriver driver;
-        auto* page = qobject_cast<TfrmReportPage*>(openFromMenu(u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s));
+        auto* page = qobject_cast<TfrmReportPage*>(road_.Open(u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s));
         QVERIFY(page);
         QCOMPARE(page->Rows().RecordCount(), 2);
         QVERIFY(page->Rows().Locate(u"BillCode"_s, u"SX.0002"_s));
@@ -189,7 +176,7 @@ private Q_SLOTS:
 
         // Sorted by the number, descending: the printout follows.
         page->Rows().Sort(u"BillCode DESC"_s);
-        const QString pdf = app_->file(u"detail.pdf"_s);
+        const QString pdf = road_.app().file(u"detail.pdf"_s);
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         page->btnPrint->click();
         QVERIFY(QFile::exists(pdf));
@@ -205,7 +192,7 @@ private Q_SLOTS:
     {
         dm->ADOCon.Execute(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (7, 0, '五金')"_s);
         ModalDriver driver;
-        auto* page = qobject_cast<TfrmReportPage*>(openFromMenu(u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s));
+        auto* page = qobject_cast<TfrmReportPage*>(road_.Open(u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s));
         QVERIFY(page);
         auto* btnUnit = page->findChild<QCheckBox*>(u"btnUnit"_s);
         auto* cbbUnit = page->findChild<QComboBox*>(u"cbbUnit"_s);
@@ -257,7 +244,7 @@ private Q_SLOTS:
         con.Execute(u"INSERT INTO SXSK_2 (BillCode, BusBillCode, BillType, ThisGet) "
                     "VALUES ('SK.0001', 'SX.0001', '销售出货单', 10000)"_s);
         ModalDriver driver;
-        auto* page = qobject_cast<TfrmReportPage*>(openFromMenu(u"mmSKDetail"_s, u"TfrmSXSKDetail"_s));
+        auto* page = qobject_cast<TfrmReportPage*>(road_.Open(u"mmSKDetail"_s, u"TfrmSXSKDetail"_s));
         QVERIFY(page);
         QCOMPARE(page->Rows().RecordCount(), 1);
         QString shown;

@@ -9,6 +9,7 @@
 #include "queries/SalesReports.h"
 #include "support/BindsText.h"
 #include "support/Fixtures.h"
+#include "support/RecordRows.h"
 #include "support/TestRegistry.h"
 #include "SalesFixture.h"
 
@@ -259,17 +260,7 @@ private Q_SLOTS:
         sales_fixture::Add(con);
         TRecordSet rs;
         OpenReport(con, rs, DefNamed(def), choices);
-        QStringList got;
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            QStringList cells;
-            for (const QString& f : FieldsOf(def)) {
-                const TField field = rs.FieldAt(r, f);
-                cells << (field.IsNull() ? u"∅"_s : field.AsString());
-            }
-            got << cells.join(u' ');
-        }
-        got.sort();
-        QTEST(got, "expected");
+        QTEST(Rows(rs, FieldsOf(def), u"∅"_s), "expected");
     }
 
     void quickRange_data()

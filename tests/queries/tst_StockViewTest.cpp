@@ -20,6 +20,7 @@
 #include "printing/Unit_Report.h"
 #include "queries/StockView.h"
 #include "queries/Unit_ViewStock.h"
+#include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -92,13 +93,6 @@ class StockViewTest : public QObject {
     TAdoConnection* con_ = nullptr;
     QMap<QString, int> classes_;
 
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
-
     bool open(const QString& engine)
     {
         con_ = &db_.Open(engine, stock_view_fixture::Tables());
@@ -132,9 +126,7 @@ class StockViewTest : public QObject {
     }
 
 #define OPEN_ENGINE()                                                                           \
-    QFETCH(QString, engine);                                                                    \
-    if (engine == u"pg"_s)                                                                      \
-        JXC_REQUIRE_PG();                                                                       \
+    JXC_FETCH_ENGINE();                                                                         \
     QVERIFY(open(engine))
 
 private Q_SLOTS:
@@ -208,7 +200,7 @@ private Q_SLOTS:
 
     // --- the listing --------------------------------------------------------------
 
-    void listing_data() { addEngines(); }
+    void listing_data() { AddEngineRows(); }
     void listing()
     {
         OPEN_ENGINE();
@@ -270,7 +262,7 @@ private Q_SLOTS:
     // A listing read on demand gives what the whole read gives: the sums of
     // the footer, the goods beyond the range (all of them past the first
     // rows read) and the codes a batch changes, the rest still unread.
-    void listingOnDemand_data() { addEngines(); }
+    void listingOnDemand_data() { AddEngineRows(); }
     void listingOnDemand()
     {
         OPEN_ENGINE();
@@ -341,7 +333,7 @@ private Q_SLOTS:
 
     // The last purchase: reviewed lines only, by input time, then the
     // higher number, then the higher line; goods matched without letter case.
-    void singleChanges_data() { addEngines(); }
+    void singleChanges_data() { AddEngineRows(); }
     void singleChanges()
     {
         OPEN_ENGINE();
@@ -360,7 +352,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, s.SetCustomPrice(u"Z99"_s, u"1"_s));
     }
 
-    void batches_data() { addEngines(); }
+    void batches_data() { AddEngineRows(); }
     void batches()
     {
         OPEN_ENGINE();
@@ -376,7 +368,7 @@ private Q_SLOTS:
     }
 
     // A goods refused part way: neither batch changes anything.
-    void batchFailureChangesNothing_data() { addEngines(); }
+    void batchFailureChangesNothing_data() { AddEngineRows(); }
     void batchFailureChangesNothing()
     {
         OPEN_ENGINE();
@@ -500,9 +492,7 @@ private Q_SLOTS:
         stock_view_fixture::Write(dm->ADOCon);
         dm->ADOCon.Execute(u"UPDATE ZlSpInfo SET SpCosPrice = :p WHERE SpCode = 'A01'"_s,
                            {{u"p"_s, M(u"2.5432"_s).toVariant()}});
-        const QDir reports(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : reports.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(reports.filePath(f), fx.app().file(u"Reports/"_s + f));
+        fx.app().CopyReports();
         gMoneySet = moneySet;
         gCountSet = countSet;
         gPriceSet = priceSet;
@@ -560,9 +550,7 @@ private Q_SLOTS:
         app->WriteFile(kSettingsFileName, "[FloatSet]\nPriceSet=0.00\nMoneySet=0.00\nCountSet=0.00\n"
                                           "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\nShowZero=0\n"
                                           "SpState=0\nShowBlue=1\nShowGreen=1\n");
-        const QDir reports(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : reports.entryList({u"*.jxr"_s}, QDir::Files))
-            QFile::copy(reports.filePath(f), app->file(u"Reports/"_s + f));
+        app->CopyReports();
         const QString countSet = gCountSet;
         LoadRunTimeSettings(app->file(kSettingsFileName), app->path());
         Tdm::SetProgramFolder(app->path());

@@ -3,6 +3,7 @@
 // GUI tests: typing into a line-grid cell, pressing a picker field's
 // button, marking rows in a picker grid, and reading a printed PDF back.
 #include "ui/DataGrid.h"
+#include "core/RunState.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitBaseBillInputForm.h"
 #include "printing/ReportPreview.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -55,6 +57,39 @@ inline std::shared_ptr<bool> AnswerModal(std::function<void(QWidget* focus)> ans
     });
     poll->start(10);
     return answered;
+}
+
+// The entry forms' settings of the goods entry tests: prices, money and
+// quantities with two decimals, no cost column, a goods not taken twice
+// into one grid, no review and no printout after saving, no question when
+// a line takes out more than the stock.
+inline void PlainEntrySettings()
+{
+    gPriceSet = gMoneySet = gCountSet = QStringLiteral("0.00");
+    gIfCosPrice = 0;
+    gSameRec = 0;
+    gSaveAndSh = 0;
+    gSavedPopPrint = 0;
+    gNoOutStock = 0;
+}
+
+// The driver's answer to a document's entry form: the form shown as a
+// `Form`, `scenario` run in it, the form closed and accepted, `ran` set.
+// With `formName`, other dialogs go to `others` (rejected when none).
+template <class Form>
+std::function<int(QDialog&)> RunsForm(bool& ran, const std::function<void(Form&)>& scenario,
+                                      const QString& formName = {}, const std::function<int(QDialog&)>& others = {})
+{
+    return [&ran, scenario, formName, others](QDialog& dlg) {
+        if (!formName.isEmpty() && dlg.objectName() != formName)
+            return others ? others(dlg) : int(QDialog::Rejected);
+        ran = true;
+        auto& f = static_cast<Form&>(dlg);
+        f.show();
+        scenario(f);
+        f.close();
+        return int(QDialog::Accepted);
+    };
 }
 
 // Types into the cell editor of a cell, as the operator does: the cell is
@@ -135,6 +170,21 @@ inline QString PdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
+// The answer to the preview or the file dialog of a print that goes to
+// `pdf`: the preview's PDF export, the file name; none for another dialog.
+inline std::optional<int> ExportToPdf(QDialog& d, const QString& pdf)
+{
+    if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
+        preview->actExportPdf->trigger();
+        return int(QDialog::Rejected);
+    }
+    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+        files->selectFile(pdf);
+        return int(QDialog::Accepted);
+    }
+    return std::nullopt;
+}
+
 // Answers the dialogs of a print so that it goes to `pdf`: the report
 // dialog's first layout printed, the preview's PDF export, the file name.
 // Other dialogs are rejected.
@@ -145,15 +195,7 @@ inline int PrintToPdf(QDialog& d, const QString& pdf)
         r->btnYes->click();
         return int(QDialog::Rejected);
     }
-    if (auto* preview = qobject_cast<TfrmReportPreview*>(&d)) {
-        preview->actExportPdf->trigger();
-        return int(QDialog::Rejected);
-    }
-    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-        files->selectFile(pdf);
-        return int(QDialog::Accepted);
-    }
-    return int(QDialog::Rejected);
+    return ExportToPdf(d, pdf).value_or(int(QDialog::Rejected));
 }
 
 } // namespace testing_support

@@ -37,6 +37,13 @@ QString TempAppFolder::CreateAccountList()
     return f;
 }
 
+void TempAppFolder::CopyReports() const
+{
+    const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
+    for (const QString& f : src.entryList({QStringLiteral("*.jxr")}, QDir::Files))
+        QFile::copy(src.filePath(f), file(QStringLiteral("Reports/") + f));
+}
+
 void TempAppFolder::WriteFile(const QString& rel, const QByteArray& bytes) const
 {
     QFile f(file(rel));
@@ -164,6 +171,47 @@ void EngineAccountSet::Close()
 {
     con_.reset();
     app_.reset();
+}
+
+void FilledServerDatabase::Fill(const std::function<void(TAdoConnection&)>& fill)
+{
+    if (!PgServer::Configured())
+        return;
+    name_ = PgServer::CreateDatabase(prefix_);
+    TAdoConnection con(prefix_ + QStringLiteral("_fill"));
+    con.Open(Params());
+    fill(con);
+}
+
+void FilledServerDatabase::Drop()
+{
+    if (!name_.isEmpty())
+        PgServer::DropDatabase(name_);
+    name_.clear();
+}
+
+void FilledServerDatabase::OpenDataModule() const
+{
+    dm->ADOCon.Open(Params());
+    gDBType = DB_SERVER;
+}
+
+TAdoConnection& ServerDataModule::Open(const QStringList& emptied)
+{
+    if (pgDb_.isEmpty())
+        pgDb_ = PgServer::CreateDatabase(prefix_);
+    dm->ADOCon.Open(PgServer::Params(pgDb_));
+    gDBType = DB_SERVER;
+    for (const QString& t : emptied)
+        dm->ADOCon.Execute(QStringLiteral("DELETE FROM ") + t);
+    return dm->ADOCon;
+}
+
+void ServerDataModule::Drop()
+{
+    if (!pgDb_.isEmpty())
+        PgServer::DropDatabase(pgDb_);
+    pgDb_.clear();
 }
 
 } // namespace testing_support

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -24,6 +25,8 @@ public:
     QString CreateAccountSet(const QString& name = QStringLiteral("默认账套"));
     // Builds data/MultiDB.MDB, the list of account sets.
     QString CreateAccountList();
+    // Copies the printout templates of the source tree into Reports/.
+    void CopyReports() const;
     void WriteFile(const QString& rel, const QByteArray& bytes) const;
     QByteArray ReadFile(const QString& rel) const;
 
@@ -98,6 +101,45 @@ private:
     QString prefix_, pgDb_;
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TAdoConnection> con_;
+};
+
+// The data module (dm) on one database of the test server, for the tests
+// that run the data module on both engines: the database made at the first
+// Open, the tables a test names emptied at each, and dropped by Drop() or
+// when the fixture goes.
+class ServerDataModule {
+public:
+    explicit ServerDataModule(const QString& prefix) : prefix_(prefix) {}
+    ~ServerDataModule() { Drop(); }
+    ServerDataModule(const ServerDataModule&) = delete;
+    ServerDataModule& operator=(const ServerDataModule&) = delete;
+    // Opens dm's connection on the server database, the engine the server's,
+    // with `emptied` emptied.
+    TAdoConnection& Open(const QStringList& emptied = {});
+    void Drop();
+
+private:
+    QString prefix_, pgDb_;
+};
+
+// One database of the test server that every case of a test reads, filled
+// once: made and filled by Fill (in initTestCase; nothing is done without
+// a server), dropped by Drop or when it goes.
+class FilledServerDatabase {
+public:
+    explicit FilledServerDatabase(const QString& prefix) : prefix_(prefix) {}
+    ~FilledServerDatabase() { Drop(); }
+    FilledServerDatabase(const FilledServerDatabase&) = delete;
+    FilledServerDatabase& operator=(const FilledServerDatabase&) = delete;
+    void Fill(const std::function<void(TAdoConnection&)>& fill);
+    void Drop();
+    // Connection settings of the database, for a connection of the test's own.
+    TConnectionParams Params() const { return PgServer::Params(name_); }
+    // Opens dm's connection on it, the engine the server's.
+    void OpenDataModule() const;
+
+private:
+    QString prefix_, name_;
 };
 
 } // namespace testing_support

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -31,9 +33,7 @@ inline bool StartProgramIn(TempAppFolder& app, const char* settings, bool report
     app.WriteFile(kSettingsFileName, settings);
     LoadRunTimeSettings(app.file(kSettingsFileName), app.path());
     if (reports) {
-        const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
-        for (const QString& f : src.entryList({QStringLiteral("*.jxr")}, QDir::Files))
-            QFile::copy(src.filePath(f), app.file(QStringLiteral("Reports/") + f));
+        app.CopyReports();
     }
     Tdm::SetProgramFolder(app.path());
     AccountSetName = QStringLiteral("默认账套");
@@ -77,5 +77,46 @@ inline QWidget* OpenFromMenu(TfrmMain* main, const QString& item, const QString&
     a->trigger();
     return main->OpenPage(pageClass);
 }
+
+// The program of a test that walks it from its main menu: the run-time
+// settings kept while it runs, a program folder of its own.
+class ProgramRoad {
+public:
+    // Starts the program on a fresh account set with the settings of a
+    // first run and `moreSysSet`, lines of its section [SysSet]; with
+    // `reports` the printout templates in place. False when it cannot.
+    bool Start(const QByteArray& moreSysSet = {}, bool reports = false)
+    {
+        kept_.emplace();
+        app_ = std::make_unique<TempAppFolder>();
+        return StartProgramIn(*app_, (kFirstRunSettings + moreSysSet).constData(), reports);
+    }
+    // "admin" logged in and the main window shown; null when that fails.
+    TfrmMain* ShowMain()
+    {
+        main_ = LogInAndShowMainWindow(app_->file(kSettingsFileName));
+        return main_;
+    }
+    // The page of `pageClass` that the menu item `item` opens; null when the
+    // item is missing or disabled.
+    QWidget* Open(const QString& item, const QString& pageClass) { return OpenFromMenu(main_, item, pageClass); }
+    // The program ended, its folder removed, the settings put back.
+    void End()
+    {
+        EndProgram();
+        main_ = nullptr;
+        app_.reset();
+        kept_.reset();
+        gDBType = DB_SQLITE;
+    }
+
+    TempAppFolder& app() { return *app_; }
+    TfrmMain* main() const { return main_; }
+
+private:
+    std::optional<KeptRunSettings> kept_;
+    std::unique_ptr<TempAppFolder> app_;
+    TfrmMain* main_ = nullptr;
+};
 
 } // namespace testing_support

@@ -8,14 +8,16 @@
 namespace testing_support {
 
 // One string per row: its `fields` joined by blanks (numbers exact as the
-// record set reads them, "" for NULL), sorted.
-inline QStringList Rows(const TRecordSet& rs, const QStringList& fields)
+// record set reads them, `null` for NULL), sorted.
+inline QStringList Rows(const TRecordSet& rs, const QStringList& fields, const QString& null = QString())
 {
     QStringList out;
     for (int r = 0; r < rs.RecordCount(); ++r) {
         QStringList cells;
-        for (const QString& f : fields)
-            cells << rs.FieldAt(r, f).AsString();
+        for (const QString& f : fields) {
+            const TField field = rs.FieldAt(r, f);
+            cells << (field.IsNull() ? null : field.AsString());
+        }
         out << cells.join(u' ');
     }
     out.sort();

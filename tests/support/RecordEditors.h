@@ -1,0 +1,82 @@
+#pragma once
+// The master-data editor tests: a data module of the test's own on a fresh
+// account set of either engine, with the modal driver answering every box,
+// and the driver's answer to an editor and its code prompt.
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "ui/InputPrompt.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <functional>
+
+namespace testing_support {
+
+// `data` as the data module on a fresh account set: "sqlite", a file in a
+// program folder of its own; "pg", a database of the test server (named
+// from `serverPrefix`) dropped when the account goes.
+class EditorAccount {
+public:
+    explicit EditorAccount(const QString& engine = QStringLiteral("sqlite"), const QString& serverPrefix = QString())
+    {
+        if (engine == QLatin1String("pg")) {
+            pgDb_ = PgServer::CreateDatabase(serverPrefix);
+            data.ADOCon.Open(PgServer::Params(pgDb_));
+            gDBType = DB_SERVER;
+        } else {
+            TConnectionParams p;
+            p.fileName = app.CreateAccountSet();
+            data.ADOCon.Open(p);
+            gDBType = DB_SQLITE;
+        }
+        dm = &data;
+    }
+    ~EditorAccount()
+    {
+        data.CloseAllRecordSets();
+        data.ADOCon.Close();
+        dm = nullptr;
+        gDBType = DB_SQLITE;
+        if (!pgDb_.isEmpty())
+            PgServer::DropDatabase(pgDb_);
+    }
+    EditorAccount(const EditorAccount&) = delete;
+    EditorAccount& operator=(const EditorAccount&) = delete;
+
+    void exec(const QString& sql, const TParams& p = {}) { data.ADOCon.Execute(sql, p); }
+    QVariant value(const QString& sql, const TParams& p = {}) { return data.ADOCon.Scalar(sql, p); }
+    // The message boxes shown, without the other dialogs.
+    QStringList boxes() const { return driver.boxTexts(); }
+
+    TempAppFolder app;
+    Tdm data;
+    ModalDriver driver;
+
+private:
+    QString pgDb_;
+};
+
+// The driver's answer to an editor's modal step: `fill` acts on the shown
+// `Editor`, whose result is the answer; the code prompt gets `prompt`
+// typed and is accepted, or cancelled when `promptAccepted` is false;
+// other dialogs are cancelled.
+template <class Editor>
+void DriveEditor(ModalDriver& driver, std::function<void(Editor&)> fill, const QString& prompt = QString(),
+                 bool promptAccepted = true)
+{
+    driver.onDialog = [fill, prompt, promptAccepted](QDialog& dlg) -> int {
+        if (auto* ed = qobject_cast<Editor*>(&dlg)) {
+            fill(*ed);
+            return ed->result();
+        }
+        if (auto* p = qobject_cast<TfrmInputPrompt*>(&dlg)) {
+            p->edtValue->setText(prompt);
+            return promptAccepted ? QDialog::Accepted : QDialog::Rejected;
+        }
+        return QDialog::Rejected;
+    };
+}
+
+} // namespace testing_support
