@@ -14,6 +14,7 @@
 #include "documents/StockRecount.h"
 #include "framework/GridChart.h"
 #include "framework/MainMenu.h"
+#include "ui/DmWindows.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -267,7 +268,7 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
             for (const QString& f : {u"SpCount"_s, u"SpCosPrice"_s})
                 rs.SetDisplayFormat(f, gCountSet);
             rs.SetDisplayFormat(u"SpMoney"_s, gMoneySet);
-            dm->DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
+            DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
             beyond = StockMoneyOutOfRange(rs);
         },
         false);

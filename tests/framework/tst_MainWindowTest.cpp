@@ -18,6 +18,7 @@
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -20,6 +20,7 @@
 #include "support/FailingReads.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/DmWindows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -401,7 +402,7 @@ private Q_SLOTS:
         {
             TfrmReportPage page(d);
             page.DBGrid->SetColumnWidth(page.DBGrid->ColumnPosition(u"SpName"_s), 217);
-            dm->SaveDBGridCol(d.formName, page.DBGrid);
+            SaveDBGridCol(d.formName, page.DBGrid);
         }
         TfrmReportPage page(d);
         DataGrid& g = *page.DBGrid;

@@ -29,6 +29,7 @@
 #include "StockViewFixture.h"
 #include "core/db/SqliteFunctions.h"
 #include "support/FailingReads.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

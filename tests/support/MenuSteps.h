@@ -9,6 +9,7 @@
 #include "ui/UnitLogin.h"
 #include "framework/UnitMain.h"
 #include "support/Fixtures.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QDir>
