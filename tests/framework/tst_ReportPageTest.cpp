@@ -21,6 +21,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "ui/DmWindows.h"
+#include "TestDirs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

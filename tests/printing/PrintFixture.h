@@ -8,6 +8,7 @@
 #include "core/db/TRecordSet.h"
 #include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
+#include "TestDirs.h"
 
 #include <QDir>
 #include <QFile>

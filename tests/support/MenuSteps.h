@@ -10,6 +10,7 @@
 #include "framework/UnitMain.h"
 #include "support/Fixtures.h"
 #include "ui/MainWindow.h"
+#include "TestDirs.h"
 
 #include <QAction>
 #include <QDir>
