@@ -75,6 +75,7 @@
 #include "money/SettlementPosting.h"
 #include "queries/BusinessOverview.h"
 #include "queries/StockView.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-// Built from every object of core and nothing of the window toolkit: that
-// it links is the check that core holds no widget and calls none. It is not
-// run.
+// Built from every object of core (jxc_core_alone), or of the GUI-free rules
+// on it (jxc_rules_alone), and nothing of the window toolkit: that it links
+// is the check that they hold no widget and call none. It is not run.
 int main() { return 0; }

@@ -10,6 +10,7 @@
 #include "framework/AppGuard.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "ui/DmWindows.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -79,7 +80,7 @@ void TfrmCodedList::FormShow()
 {
     if (tvClass)
         tvClass->expandAll();
-    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, kind_.rightsKey, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }

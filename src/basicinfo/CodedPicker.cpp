@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
+#include "ui/DmWindows.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -75,7 +76,7 @@ void TfrmCodedPicker::FormShow()
     LoadAll();
     Shown();
     if (dm)
-        dm->GetDBGridCol(objectName(), gdGrid);
+        GetDBGridCol(objectName(), gdGrid);
 }
 
 void TfrmCodedPicker::btnSelectClick()
@@ -137,6 +138,6 @@ void TfrmCodedPicker::done(int r)
 void TfrmCodedPicker::FormClose()
 {
     if (dm)
-        dm->SaveDBGridCol(objectName(), gdGrid);
+        SaveDBGridCol(objectName(), gdGrid);
     ado_ds.Close();
 }

@@ -13,6 +13,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "framework/AppGuard.h"
 #include "framework/PickerHooks.h"
+#include "ui/DmWindows.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -189,7 +190,7 @@ void TfrmSelectSp::ShowSpInfo(const QString& AstrBillType)
     LoadClassTree(u"ZlSpClass"_s, tvClass);
     if (!bIsSnScan)
         tvClassClick();
-    dm->GetDBGridCol(objectName(), gdGrid);
+    GetDBGridCol(objectName(), gdGrid);
     const TPriceColumns shown = PriceColumnsFor(AstrBillType);
     const int buy = gdGrid->ColumnPosition(u"SpPrice"_s);
     const int sale = gdGrid->ColumnPosition(u"SpOutPrice"_s);
@@ -208,7 +209,7 @@ void TfrmSelectSp::RefreshRecord(const QString& sWhere, const TParams& params)
     rs.Close();
     rs.Open(dm->ADOCon, sql, params);
     rs.SetDisplayFormat(u"SpCount"_s, gCountSet);
-    dm->DBGridEhSum(gdGrid, u"库存数量"_s, fvtSum);
+    DBGridEhSum(gdGrid, u"库存数量"_s, fvtSum);
 }
 
 QList<int> TfrmSelectSp::SelectedRows() const
@@ -342,5 +343,5 @@ void TfrmSelectSp::done(int r)
 void TfrmSelectSp::FormClose()
 {
     if (dm)
-        dm->SaveDBGridCol(objectName(), gdGrid);
+        SaveDBGridCol(objectName(), gdGrid);
 }

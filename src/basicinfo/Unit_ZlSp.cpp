@@ -13,6 +13,7 @@
 #include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ void TfrmZlSp::FormShow()
     // Labels and the import need their dialogs in the program.
     BitBtn2->setEnabled(bool(FindMenuCommand(kBarCodeDialog)));
     btnPrint->setEnabled(bool(FindMenuCommand(kImportDialog)));
-    GuardedCall([this] { dm->ModuleIfTrue(u"mmSpInfo"_s, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, u"mmSpInfo"_s, this); });
     N20Click(); // the tree, its root selected, all goods listed
     RestoreGridLayout();
 }

@@ -3,7 +3,7 @@
 // file holds (written by the program, edited by hand, cut short or damaged)
 // gives a layout a form can apply:
 //
-// - GridDB/<page>.db, section "DBGridParams" (Tdm::GetDBGridCol): per column
+// - GridDB/<page>.db, section "DBGridParams" (GetDBGridCol): per column
 //   "position,width,sort marker,visible,..."; the position, width and
 //   visibility are taken.
 // - GridDB/<entry form>.ini (TfrmBaseBillInput::GetFormInfo): section

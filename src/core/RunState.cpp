@@ -5,7 +5,6 @@
 #include <QLocale>
 
 Tdm* dm = nullptr;
-QWidget* frmMain = nullptr;
 
 QString CurUserCode;
 QString CurUserName;

@@ -3,16 +3,15 @@
 // folder, the open account set, the database kind and the copies of the
 // settings and of the own company's record. Read and written directly by
 // the forms and services; everything runs on the one user-interface thread.
+// The main window is the window layer's (ui/MainWindow.h).
 #include <QString>
 
 class Tdm;
-class QWidget;
 
 constexpr int DB_SQLITE = 326;   // file account sets (the default)
 constexpr int DB_SERVER = 929;   // PostgreSQL account sets
 
 extern Tdm* dm;
-extern QWidget* frmMain;
 
 extern QString CurUserCode;
 extern QString CurUserName;

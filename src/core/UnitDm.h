@@ -13,13 +13,6 @@
 #include <QStringList>
 #include <functional>
 
-class DataGrid;
-class QMenuBar;
-class QWidget;
-
-// Footer kinds of a grid column.
-enum TFooterValueType { fvtNon, fvtSum, fvtCount, fvtAvg, fvtStaticText };
-
 class Tdm : public QObject {
     Q_OBJECT
 public:
@@ -154,22 +147,8 @@ public:
     // read raises EDatabaseError saying so.
     QSet<QString> RefusedControls(const QString& AParentName);
 
-    // Applied to windows (defined by the window layer, ui/UnitDmRights.cpp):
-    // Enables (CanPop 1) or disables (any other value) the items directly
-    // under each top-level menu of the main window's menu bar that have a
-    // main-menu rights row (IfForm 1) of CurUserCode, the name compared
-    // without regard to letter case. Top menus, deeper items and items
-    // without a row keep their state. Without an argument: frmMain.
-    void MenuPop();
-    void MenuPop(QWidget* AMainWindow);
-    void MenuPop(QMenuBar* AMenuBar);
-    // Disables every widget of the form whose object name equals exactly
-    // (letter case counts) the trimmed name of a rights row of CurUserCode
-    // with CanPop 0 under the operator's row named AParentName. Enables
-    // nothing; actions (menu items) and menus are left alone. When the
-    // rights cannot be read, every control the rights template places under
-    // AParentName is disabled and EDatabaseError is raised, saying so.
-    void ModuleIfTrue(const QString& AParentName, QWidget* Frm);
+    // The window layer applies both to the main menu and to a form's
+    // controls (ui/DmWindows.h).
 
     // --- stock warning and compaction -------------------------------------
     // Opens dsQryShowWarning on the goods outside their stock limits (a
@@ -182,13 +161,6 @@ public:
     // every case. False without a box when the file does not exist; on an
     // error shows it (error box) and gives false.
     bool CompressDB(const QString& sFileName);
-
-    // Grid layouts and footers (defined by the window layer with the grid,
-    // ui/UnitDmGrid.cpp).
-    // Layout file AppPath + "GridDB/" + AFileName + ".db", section "DBGridParams".
-    void GetDBGridCol(const QString& AFileName, DataGrid* AGrid);
-    void SaveDBGridCol(const QString& AFileName, DataGrid* AGrid);
-    void DBGridEhSum(DataGrid* gdGrid, const QString& AstrFieldNameList, TFooterValueType FvtType);
 
     // The server settings dialog, shown after a failed server connection;
     // installed by the dialog's unit.

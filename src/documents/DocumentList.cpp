@@ -13,6 +13,7 @@
 #include "documents/BillForms.h"
 #include "printing/Unit_Report.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -196,7 +197,7 @@ int DocumentNumberColumnWidth(const QAbstractItemView& grid, const QString& numb
 
 void TfrmDocumentList::ApplyRightsAndLayout()
 {
-    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, kind_.rightsKey, this); });
     GuardedCall([this] { RestoreGridLayout(); });
     // The number column shows whole numbers, also under a layout stored
     // narrower or a larger font.
@@ -261,7 +262,7 @@ void TfrmDocumentList::SearchRecord(const QString& ABeginDate, const QString& AE
         rs_->RestoreContents(kept);
     try {
         if (rs_->Active() && !kind_.footerSums.isEmpty())
-            dm->DBGridEhSum(DBGridMain, kind_.footerSums, fvtSum);
+            DBGridEhSum(DBGridMain, kind_.footerSums, fvtSum);
     } catch (const EDatabaseError& e) {
         failure = e.Message();
     }

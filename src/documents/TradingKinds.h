@@ -12,7 +12,7 @@
 //
 //   const TTradingKind& k = TradingKind(tkPurchase);
 //   con.Exec("SELECT * FROM " + k.lineTable + " WHERE BillCode = :sCode", ...);
-#include "printing/Unit_Report.h"
+#include "printing/BillTypes.h"
 
 #include <QList>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "documents/TradingPosting.h"
 #include "printing/Unit_Report.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -211,7 +212,7 @@ void TfrmGoodsBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().listR
 void TfrmGoodsBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { dm->ModuleIfTrue(Kind().rightsKey, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, Kind().rightsKey, this); });
 }
 
 void TfrmGoodsBill::btnSelectSPClick()

@@ -10,6 +10,7 @@
 #include "core/db/TAdoConnection.h"
 #include "framework/BackupDownload.h"
 #include "framework/UnitMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,6 +10,7 @@
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
 #include "framework/GridChart.h"
+#include "ui/DmWindows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -328,7 +329,7 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         buildColumns();
         const bool ok = refresh();
         if (ok && def_.restoreLayout != TLayoutRestore::Never)
-            dm->GetDBGridCol(def_.formName, DBGrid);
+            GetDBGridCol(def_.formName, DBGrid);
     } catch (const EDatabaseError& e) {
         ShowError(u"初始化失败。"_s + e.Message());
     } catch (const std::exception& e) {
@@ -402,7 +403,7 @@ bool TfrmReportPage::refresh()
         return false;
     // A report without summed columns (the log) shows no footer row.
     const QString sums = def_.FooterCaptions(choices.grouping);
-    dm->DBGridEhSum(DBGrid, sums, fvtSum);
+    DBGridEhSum(DBGrid, sums, fvtSum);
     DBGrid->SetFooterVisible(!sums.isEmpty());
     if (def_.autoColWidth)
         AutoColWidth(DBGrid);
@@ -417,7 +418,7 @@ void TfrmReportPage::RefreshRecord()
     const bool ok = refresh();
     refreshing_ = false;
     if (ok && def_.restoreLayout == TLayoutRestore::EachRefresh)
-        dm->GetDBGridCol(def_.formName, DBGrid);
+        GetDBGridCol(def_.formName, DBGrid);
 }
 
 void TfrmReportPage::ShowPeriod(const TReportPeriod& period, bool reviewed)

@@ -8,7 +8,7 @@
 //     caption, binds DBGrid to its record set of the data module
 //     (DBGrid->SetRecordSet(&dm->dsQrySp)) and, when it opens, restores the
 //     layout (RestoreGridLayout) and applies the operator's rights
-//     (dm->ModuleIfTrue);
+//     (ModuleIfTrue);
 //   - fills in AddRecord, EditRecord, ViewRecord (create its editor, call
 //     the editor's AddRecord / EditRecord(code) / ViewRecord(code), free it),
 //     DelRecord, RefreshRecord(AWhere) and, where it prints, PrintRecord;

@@ -9,6 +9,7 @@
 #include "ui/UnitProcess.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitMain.h"
+#include "ui/DmWindows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,7 +55,7 @@ void TfrmBaseManager::RestoreGridLayout()
         for (const QString& f : {QStringLiteral("InputDate"), QStringLiteral("LastDate"), QStringLiteral("LastModDate")})
             rs->SetDisplayFormat(f, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (dm)
-        dm->GetDBGridCol(objectName(), pageGrid_);
+        GetDBGridCol(objectName(), pageGrid_);
 }
 
 void TfrmBaseManager::ShowStored()
@@ -90,7 +91,7 @@ void TfrmBaseManager::FormClose()
     }
     try {
         if (dm && pageGrid_)
-            dm->SaveDBGridCol(objectName(), pageGrid_);
+            SaveDBGridCol(objectName(), pageGrid_);
     } catch (...) {
     }
 }

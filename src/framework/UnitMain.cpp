@@ -10,6 +10,8 @@
 #include "framework/AppGuard.h"
 #include "framework/UnitBaseManagerForm.h"
 #include "framework/Unit_ShowStockWarning.h"
+#include "ui/DmWindows.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -159,7 +161,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     // The operator's rights; an item whose target is not part of the program
     // stays disabled whatever the rights say.
     if (dm) {
-        GuardedCall([this] { dm->MenuPop(MainMenu); });
+        GuardedCall([this] { MenuPop(*dm, MainMenu); });
     }
     for (const TMenuItemDef& d : MainMenuItems()) {
         if (d.kind == TMenuKind::Top || d.kind == TMenuKind::Separator || TargetAvailable(d))

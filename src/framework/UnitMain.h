@@ -40,7 +40,7 @@ public:
     static constexpr int TimerInterval = 80;   // ms
 
     // Creation: caption, status bar, menu with the operator's rights
-    // (Tdm::MenuPop), maximized. Becomes frmMain.
+    // (MenuPop), maximized. Becomes frmMain.
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 

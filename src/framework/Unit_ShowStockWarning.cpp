@@ -5,6 +5,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseManagerForm.h"
+#include "ui/DmWindows.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -55,13 +56,13 @@ void TfrmShowStockWarning::showEvent(QShowEvent* e)
 {
     TfrmBase::showEvent(e);
     if (!e->spontaneous() && dm)
-        dm->GetDBGridCol(objectName(), DBGrid);
+        GetDBGridCol(objectName(), DBGrid);
 }
 
 void TfrmShowStockWarning::done(int r)
 {
     if (dm)
-        dm->SaveDBGridCol(objectName(), DBGrid);
+        SaveDBGridCol(objectName(), DBGrid);
     TfrmBase::done(r);
 }
 

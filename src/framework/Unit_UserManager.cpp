@@ -12,6 +12,7 @@
 #include "framework/UnitBaseManagerForm.h"
 #include "framework/UnitMain.h"
 #include "framework/Unit_EditUser.h"
+#include "ui/DmWindows.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -176,7 +177,7 @@ void TfrmUserManager::showEvent(QShowEvent* e)
 void TfrmUserManager::FormShow()
 {
     FShown = true;
-    GuardedCall([this] { dm->ModuleIfTrue(QStringLiteral("mmOperMan"), this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, QStringLiteral("mmOperMan"), this); });
     RefreshUserList();
     followRow();
 }

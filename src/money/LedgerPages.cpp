@@ -10,6 +10,7 @@
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
 #include "money/OpeningBalanceView.h"
+#include "ui/DmWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +76,7 @@ void TfrmLedger::RefreshRecord()
         const QStringList fields = LedgerFields();
         for (qsizetype i = 2; i < fields.size(); ++i)
             rows_.SetDisplayFormat(fields.at(i), gMoneySet);
-        dm->DBGridEhSum(DBGrid, LedgerFooterCaptions(side_), fvtSum);
+        DBGridEhSum(DBGrid, LedgerFooterCaptions(side_), fvtSum);
     });
 }
 
@@ -132,7 +133,7 @@ void TfrmStatement::RefreshRecord()
                       SettledFilterOf(btnState->isChecked(), cbbState->currentText()));
         for (const QString& f : StatementMoneyFields(side_))
             rows_.SetDisplayFormat(f, gMoneySet);
-        dm->DBGridEhSum(DBGrid, StatementMoneyFields(side_).join(u','), fvtSum);
+        DBGridEhSum(DBGrid, StatementMoneyFields(side_).join(u','), fvtSum);
     });
 }
 

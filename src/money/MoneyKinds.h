@@ -9,7 +9,7 @@
 //   const TMoneyKind& k = MoneyKind(mkReceipt);
 //   for (const TSettledKind& s : k.settledKinds) ...
 #include "core/db/Money.h"
-#include "printing/Unit_Report.h"
+#include "printing/BillTypes.h"
 
 #include <QList>
 #include <QMetaType>

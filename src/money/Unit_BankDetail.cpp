@@ -11,6 +11,7 @@
 #include "money/BankComboBox.h"
 #include "money/BankJournal.h"
 #include "money/BankRules.h"
+#include "ui/DmWindows.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ void TfrmBankDetail::ShowJournal(std::optional<int> bank)
         try {
             OpenBankJournal(dm->ADOCon, rs, {dDate1->date(), dDate2->date()}, bank);
             rs.SetDisplayFormat(BankJournalCol::Amount, gMoneySet);
-            dm->DBGridEhSum(DBGrid, BankJournalCol::Amount, fvtSum);
+            DBGridEhSum(DBGrid, BankJournalCol::Amount, fvtSum);
         } catch (const EDatabaseError& e) {
             rs.Close();
             failure = e.Message();

@@ -10,6 +10,7 @@
 #include "money/SettlementPosting.h"
 #include "printing/Unit_Report.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -257,7 +258,7 @@ void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const 
 void TfrmFeeBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, kind_.rightsKey, this); });
 }
 
 void TfrmFeeBill::btnSelectSPClick()

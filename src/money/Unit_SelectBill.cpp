@@ -6,6 +6,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
+#include "ui/DmWindows.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -144,7 +145,7 @@ void TfrmSelectBill::ShowBillInfo()
                              OpenDocCol::Outstanding})
         if (dm->dsQrySelectBill.Active())
             dm->dsQrySelectBill.SetDisplayFormat(f, gMoneySet);
-    dm->GetDBGridCol(objectName(), DBGrid);
+    GetDBGridCol(objectName(), DBGrid);
     // The numbers show whole, also under a layout stored narrower.
     const int pos = DBGrid->ColumnPosition(OpenDocCol::BillCode);
     const TRecordSet& rs = dm->dsQrySelectBill;
@@ -208,7 +209,7 @@ void TfrmSelectBill::done(int r)
     // However the dialog closes, the layout is kept for the next time.
     if (!layoutSaved_ && dm) {
         layoutSaved_ = true;
-        dm->SaveDBGridCol(objectName(), DBGrid);
+        SaveDBGridCol(objectName(), DBGrid);
     }
     TfrmBase::done(r);
 }

@@ -15,6 +15,7 @@
 #include "money/Unit_SelectBill.h"
 #include "printing/Unit_Report.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -309,7 +310,7 @@ void TfrmSettlementBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().
 void TfrmSettlementBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { dm->ModuleIfTrue(Kind().rightsKey, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, Kind().rightsKey, this); });
 }
 
 QString TfrmSettlementBill::PartnerCode() const { return StrBefore(edtCustomName->text(), u")"_s).trimmed(); }

@@ -10,6 +10,7 @@
 #include "framework/MainMenu.h"
 #include "money/BankRecount.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QToolButton>
 
@@ -55,7 +56,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget* parent) : TfrmBaseBaseInfoNotLeftM
     // The page prints nothing: the chart shows and goes into the export only.
     new TGridChart(this, ttBar, DBGrid, BankBalanceChart());
 
-    GuardedCall([this] { dm->ModuleIfTrue(u"mmBankView"_s, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, u"mmBankView"_s, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }
@@ -82,7 +83,7 @@ void TfrmViewBankMoney::RefreshRecord(const QString& AWhere)
         rs.Open(dm->ADOCon, BankBalanceSql() + AWhere);
         for (const char* f : {"BankMoney", "BankInitMoney", "BMoney"})
             rs.SetDisplayFormat(QString::fromLatin1(f), gMoneySet);
-        dm->DBGridEhSum(DBGrid, u"流动金额,期初金额,本帐户余额"_s, fvtSum);
+        DBGridEhSum(DBGrid, u"流动金额,期初金额,本帐户余额"_s, fvtSum);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
     }

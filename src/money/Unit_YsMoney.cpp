@@ -11,6 +11,7 @@
 #include "framework/UnitBaseEditorRules.h"
 #include "money/Unit_EditInitMoney.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +62,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int billType, QWidget* parent)
     }
 
     // Creation: the operator's rights, the balances, the stored layout.
-    GuardedCall([this] { dm->ModuleIfTrue(kind_.rightsKey, this); });
+    GuardedCall([this] { ModuleIfTrue(*dm, kind_.rightsKey, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }
@@ -93,7 +94,7 @@ void TfrmInitMoneyList::RefreshRecord(const QString& AWhere)
         rs.Open(dm->ADOCon, sql);
         rs.SetDisplayFormat(u"BillMoney"_s, gMoneySet);
         rs.SetDisplayFormat(u"GetedMoney"_s, gMoneySet);
-        dm->DBGridEhSum(DBGrid, kind_.moneyTitle + u","_s + kind_.settledTitle, fvtSum);
+        DBGridEhSum(DBGrid, kind_.moneyTitle + u","_s + kind_.settledTitle, fvtSum);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
     }

@@ -14,6 +14,7 @@
 #include "money/AdvancePosting.h"
 #include "money/Unit_YsYfMoneyBill.h"
 #include "framework/AppGuard.h"
+#include "ui/DmWindows.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -70,7 +71,7 @@ TfrmAdvanceList::TfrmAdvanceList(int billType, const QString& name, QWidget* par
     }
 
     // Creation: rights, the list, the stored layout.
-    GuardedCall([this, &k] { dm->ModuleIfTrue(k.rightsKey, this); });
+    GuardedCall([this, &k] { ModuleIfTrue(*dm, k.rightsKey, this); });
     RefreshRecord(QString());
     RestoreGridLayout();
 }
@@ -107,7 +108,7 @@ void TfrmAdvanceList::RefreshRecord(const QString&)
         rs.Close();
         rs.Open(dm->ADOCon, sql, {{u"iType"_s, billType_}});
         rs.SetDisplayFormat(u"yyMoney"_s, gMoneySet);
-        dm->DBGridEhSum(DBGrid, Kind().amountTitle, fvtSum);
+        DBGridEhSum(DBGrid, Kind().amountTitle, fvtSum);
     } catch (const EDatabaseError& e) {
         ShowError(e.Message());
     }

@@ -13,6 +13,7 @@
 //     frm.ShowReport(btCKJH, &header, &lines);         // from the caller's record sets
 //     frm.FBeginDate = ...; frm.ShowReport(btDayReport, QString()); // a report page
 #include "ui/UnitBaseForm.h"
+#include "printing/BillTypes.h"
 #include "printing/ReportEngine.h"
 
 #include <QComboBox>
@@ -27,18 +28,6 @@ class TAdoConnection;
 class TRecordSet;
 class TReportDocument;
 struct TReportData;
-
-// The kinds of printout, in their fixed order.
-enum TBillType {
-    btCKJH, btCKTH, btSXCH, btSXTH, btSPRK, btSPCK, btKCPD, btSRDJ, btZCDJ, btSXSK, btCKFK,
-    btNotGet, btNotPay, btSXDetail, btSTDetail, btJHDetail, btTHDetail, btRKDetail, btCKDetail, btPDDetail,
-    btSRDetail, btZCDetail, btSKCount, btFKCount, btDayReport, btMonthReport, btYearReport, btCustomReport,
-    btInOutReport, btStockView, btFKDetail, btSKDetail, btSpCos, btYsSum, btYfSum, btCKJHCount, btCKTHCount,
-    btSXCHCount, btSXTHCount, btSPRKCount, btSPCKCount, btSXSKCount, btJHFKCount, btBarCodeBySn,
-};
-constexpr int kBillTypeCount = int(btBarCodeBySn) + 1;
-// Kinds up to btCKFK are documents: "主表" is the header record, "从表" its lines.
-constexpr bool IsDocumentBillType(TBillType t) { return t <= btCKFK; }
 
 struct TBillTypeInfo {
     TBillType type;

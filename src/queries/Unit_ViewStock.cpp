@@ -14,6 +14,7 @@
 #include "documents/StockRecount.h"
 #include "framework/GridChart.h"
 #include "framework/MainMenu.h"
+#include "ui/DmWindows.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -269,7 +270,7 @@ void TfrmViewStock::QueryStock(const TStockCondition& condition)
             rs.SetDisplayFormat(u"SpCount"_s, gCountSet);
             rs.SetDisplayFormat(u"SpCosPrice"_s, gPriceSet);
             rs.SetDisplayFormat(u"SpMoney"_s, gMoneySet);
-            dm->DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
+            DBGridEhSum(DBGrid, u"库存数量,成本均价,库存金额"_s, fvtSum);
             beyond = StockMoneyOutOfRange(rs);
         },
         false);

@@ -7,8 +7,8 @@
 // - title-click sorting in memory (first click ascending, each further
 //   click on the same title reversing),
 // - columns that can be resized, moved and hidden, and a layout that the
-//   data module stores in GridDB/<form>.db (Tdm::SaveDBGridCol) and
-//   restores (Tdm::GetDBGridCol),
+//   data module stores in GridDB/<form>.db (SaveDBGridCol in ui/DmWindows.h) and
+//   restores (GetDBGridCol),
 // - the text "暂无数据显示" while it holds no row,
 // - unreviewed documents (IsSH false) drawn in red where the page asks,
 // - whole-row selection that follows the record set's current row and
@@ -34,6 +34,9 @@
 #include <utility>
 
 class DataGridFooter;
+
+// Footer kinds of a grid column.
+enum TFooterValueType { fvtNon, fvtSum, fvtCount, fvtAvg, fvtStaticText };
 
 // The rows a page reads at a time from a result it shows (the first
 // screen and more as the grid scrolls).

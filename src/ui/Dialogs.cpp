@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "core/RunState.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QPointer>

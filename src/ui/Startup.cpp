@@ -8,6 +8,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "ui/UnitNetConfig.h"
 #include "ui/UnitSelectDB.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <cstdio>

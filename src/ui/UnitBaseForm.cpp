@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "core/RunState.h"
+#include "ui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,11 +7,10 @@
 // and the number of row lines. Restoring takes position, width and
 // visibility; a file edited by hand with columns missing, columns the grid no
 // longer has or values that are not numbers restores what it can.
-#include "ui/DataGrid.h"
+#include "ui/DmWindows.h"
 #include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
-#include "core/UnitDm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +25,7 @@ QString columnKey(const DataGrid* grid, const QString& field) { return grid->obj
 
 } // namespace
 
-void Tdm::GetDBGridCol(const QString& AFileName, DataGrid* AGrid)
+void GetDBGridCol(const QString& AFileName, DataGrid* AGrid)
 {
     if (!AGrid || !AGrid->RecordSetActive())
         return;
@@ -51,7 +50,7 @@ void Tdm::GetDBGridCol(const QString& AFileName, DataGrid* AGrid)
     AGrid->ApplyLayout(items);
 }
 
-void Tdm::SaveDBGridCol(const QString& AFileName, DataGrid* AGrid)
+void SaveDBGridCol(const QString& AFileName, DataGrid* AGrid)
 {
     if (!AGrid || !AGrid->RecordSetActive())
         return;
@@ -89,7 +88,7 @@ void Tdm::SaveDBGridCol(const QString& AFileName, DataGrid* AGrid)
     }
 }
 
-void Tdm::DBGridEhSum(DataGrid* gdGrid, const QString& AstrFieldNameList, TFooterValueType FvtType)
+void DBGridEhSum(DataGrid* gdGrid, const QString& AstrFieldNameList, TFooterValueType FvtType)
 {
     if (!gdGrid)
         return;

@@ -1,7 +1,7 @@
 // The data module's rights applied to windows: the main menu's items and a
-// form's controls (UnitDm.h). What the rights say is read by the module's
+// form's controls (ui/DmWindows.h). What the rights say is read by the module's
 // GUI-free side (MenuRights, RefusedControls); here it reaches the widgets.
-#include "core/RunState.h"
+#include "ui/DmWindows.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
 
@@ -11,9 +11,7 @@
 #include <QMenuBar>
 #include <QSet>
 
-void Tdm::MenuPop() { MenuPop(frmMain); }
-
-void Tdm::MenuPop(QWidget* AMainWindow)
+void MenuPop(Tdm& dm, QWidget* AMainWindow)
 {
     if (!AMainWindow)
         return;
@@ -22,12 +20,12 @@ void Tdm::MenuPop(QWidget* AMainWindow)
         bar = mw->menuWidget() ? qobject_cast<QMenuBar*>(mw->menuWidget()) : nullptr;
     if (!bar)
         bar = AMainWindow->findChild<QMenuBar*>();
-    MenuPop(bar);
+    MenuPop(dm, bar);
 }
 
 // When the rights cannot be read, every item it governs is disabled and
 // the error goes on to the caller: rights fail closed.
-void Tdm::MenuPop(QMenuBar* AMenuBar)
+void MenuPop(Tdm& dm, QMenuBar* AMenuBar)
 {
     // The items the rights govern: those right under a top-level menu.
     QList<QAction*> governed;
@@ -40,9 +38,9 @@ void Tdm::MenuPop(QMenuBar* AMenuBar)
                     governed.append(item);
         }
     }
-    QList<TMenuRight> rights;
+    QList<Tdm::TMenuRight> rights;
     try {
-        rights = MenuRights();
+        rights = dm.MenuRights();
     } catch (...) {
         // Rights that cannot be read allow nothing.
         for (QAction* item : governed)
@@ -50,7 +48,7 @@ void Tdm::MenuPop(QMenuBar* AMenuBar)
         throw;
     }
     for (QAction* item : governed)
-        for (const TMenuRight& r : rights)
+        for (const Tdm::TMenuRight& r : rights)
             if (item->objectName().compare(r.name, Qt::CaseInsensitive) == 0)
                 item->setEnabled(r.allowed);
 }
@@ -75,11 +73,11 @@ void disableNamed(QWidget* form, const QSet<QString>& names)
 
 // When the rights cannot be read, every control that the form's rights
 // govern is disabled and the error goes on to the caller: rights fail closed.
-void Tdm::ModuleIfTrue(const QString& AParentName, QWidget* Frm)
+void ModuleIfTrue(Tdm& dm, const QString& AParentName, QWidget* Frm)
 {
     QSet<QString> refused;
     try {
-        refused = RefusedControls(AParentName);
+        refused = dm.RefusedControls(AParentName);
     } catch (...) {
         const QStringList governed = TemplateControlRights(AParentName);
         disableNamed(Frm, QSet<QString>(governed.cbegin(), governed.cend()));

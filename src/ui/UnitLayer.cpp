@@ -1,6 +1,7 @@
 #include "ui/UnitLayer.h"
 
 #include "core/RunState.h"
+#include "ui/MainWindow.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "ui/UnitProcess.h"
 
 #include "core/RunState.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

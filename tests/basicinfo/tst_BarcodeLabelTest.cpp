@@ -22,6 +22,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QDir>
 #include <QFileDialog>

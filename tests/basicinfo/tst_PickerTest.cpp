@@ -22,6 +22,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/DmWindows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -336,7 +337,7 @@ void PickerTest::goodsPickReturnsSelectedRows()
     {
         TfrmSelectSp layout;
         layout.RefreshRecord(GoodsInUseCondition());
-        dm->SaveDBGridCol(layout.objectName(), layout.gdGrid);
+        SaveDBGridCol(layout.objectName(), layout.gdGrid);
     }
 
     ModalDriver driver;

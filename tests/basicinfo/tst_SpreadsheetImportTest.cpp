@@ -21,6 +21,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -8,6 +8,7 @@
 // show says so.
 #include "basicinfo/Workbook.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "ui/UnitProcess.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,6 +16,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/DmWindows.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(!f.grid.FooterVisible());
         if (QByteArray(QTest::currentDataTag()) == "first column hidden")
             f.grid.SetColumnVisible(0, false);
-        Tdm().DBGridEhSum(&f.grid, captions, fvtSum);
+        DBGridEhSum(&f.grid, captions, fvtSum);
         QVERIFY(f.grid.FooterVisible());
         QStringList shown;
         for (int pos = 0; pos < f.grid.ColumnCount(); ++pos)
@@ -186,7 +187,7 @@ private Q_SLOTS:
     void footerFollowsTheRows()
     {
         GridFixture f;
-        Tdm().DBGridEhSum(&f.grid, QStringLiteral("单据金额"), fvtSum);
+        DBGridEhSum(&f.grid, QStringLiteral("单据金额"), fvtSum);
         f.grid.SetColumnFooter(2, fvtCount);
         f.rs.AppendRow({{QStringLiteral("BillCode"), QStringLiteral("JH-005")},
                         {QStringLiteral("BillMoney"), QStringLiteral("-1.25")}});
@@ -317,7 +318,6 @@ private Q_SLOTS:
     void layoutRoundTrip()
     {
         TempAppFolder app;
-        Tdm dmod;
         {
             GridFixture f;
             f.grid.SetColumnWidth(0, 140);
@@ -325,7 +325,7 @@ private Q_SLOTS:
             f.grid.SetColumnVisible(3, false);
             f.grid.MoveColumn(4, 1); // IsSH second
             f.grid.TitleClick(1);
-            dmod.SaveDBGridCol(QStringLiteral("frmCKJH"), &f.grid);
+            SaveDBGridCol(QStringLiteral("frmCKJH"), &f.grid);
         }
         TIniFile ini(app.file(QStringLiteral("GridDB/frmCKJH.db")));
         QCOMPARE(ini.ReadSections(), QStringList({"DBGridParams"}));
@@ -340,7 +340,7 @@ private Q_SLOTS:
 
         GridFixture g;
         g.grid.SetColumnWidth(0, 30);
-        dmod.GetDBGridCol(QStringLiteral("frmCKJH"), &g.grid);
+        GetDBGridCol(QStringLiteral("frmCKJH"), &g.grid);
         QCOMPARE(order(g.grid), QStringList({"BillCode", "IsSH", "BillMoney", "BillQty", "Rate"}));
         QCOMPARE(g.grid.ColumnWidth(0), 140);
         QCOMPARE(g.grid.ColumnWidth(3), 60);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         GridFixture f;
         for (int pos = 0; pos < f.grid.ColumnCount(); ++pos)
             f.grid.SetColumnWidth(pos, 40 + pos);
-        Tdm().GetDBGridCol(QStringLiteral("frmNeverSaved"), &f.grid);
+        GetDBGridCol(QStringLiteral("frmNeverSaved"), &f.grid);
         for (int pos = 0; pos < f.grid.ColumnCount(); ++pos)
             QCOMPARE(f.grid.ColumnWidth(pos), 100);
     }
@@ -367,9 +367,9 @@ private Q_SLOTS:
         GridFixture f;
         f.rs.Close();
         f.grid.SetColumnWidth(0, 40);
-        Tdm().GetDBGridCol(QStringLiteral("frmX"), &f.grid);
+        GetDBGridCol(QStringLiteral("frmX"), &f.grid);
         QCOMPARE(f.grid.ColumnWidth(0), 40);
-        Tdm().SaveDBGridCol(QStringLiteral("frmX"), &f.grid);
+        SaveDBGridCol(QStringLiteral("frmX"), &f.grid);
         QVERIFY(!QFile::exists(app.file(QStringLiteral("GridDB/frmX.db"))));
     }
 
@@ -420,7 +420,7 @@ private Q_SLOTS:
         TempAppFolder app;
         app.WriteFile(QStringLiteral("GridDB/frmEdited.db"), file);
         GridFixture f;
-        Tdm().GetDBGridCol(QStringLiteral("frmEdited"), &f.grid);
+        GetDBGridCol(QStringLiteral("frmEdited"), &f.grid);
         QCOMPARE(tst_DataGridTest::order(f.grid), order);
         QList<int> w;
         QList<bool> v;
@@ -437,7 +437,7 @@ private Q_SLOTS:
         TempAppFolder app;
         app.WriteFile(QStringLiteral("GridDB/frmOld.db"), "[Keep]\nA=1\n[DBGridParams]\nDBGrid.Gone=0,10,0,1,0,7,0,0,1\n");
         GridFixture f;
-        Tdm().SaveDBGridCol(QStringLiteral("frmOld"), &f.grid);
+        SaveDBGridCol(QStringLiteral("frmOld"), &f.grid);
         TIniFile ini(app.file(QStringLiteral("GridDB/frmOld.db")));
         QVERIFY(!ini.ValueExists(QStringLiteral("DBGridParams"), QStringLiteral("DBGrid.Gone")));
         QCOMPARE(ini.ReadSection(QStringLiteral("DBGridParams")).size(), 6);
@@ -445,7 +445,7 @@ private Q_SLOTS:
 
         // A layout that cannot be written is given up silently.
         app.WriteFile(QStringLiteral("GridDB/frmDir.db/x"), "x");
-        Tdm().SaveDBGridCol(QStringLiteral("frmDir"), &f.grid);
+        SaveDBGridCol(QStringLiteral("frmDir"), &f.grid);
     }
 
     void autoColWidth()

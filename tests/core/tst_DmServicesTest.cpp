@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/DmWindows.h"
 
 #include <QAction>
 #include <QDir>
@@ -462,7 +463,7 @@ private Q_SLOTS:
         QAction* ckjh = item(trade, "mmCKJH", true);
         QAction* ckth = item(trade, "mmCKTH", false);
 
-        dm_->MenuPop(&window);
+        MenuPop(*dm_, &window);
         QVERIFY(!sysSet->isEnabled());             // CanPop 2
         QVERIFY(oper->menuAction()->isEnabled()); // row with IfForm 0
         QVERIFY(nested->isEnabled());             // deeper than the second level
@@ -500,7 +501,7 @@ private Q_SLOTS:
             exec(QStringLiteral("DROP TABLE ZlUserModule"));
         else
             dm_->ADOCon.Close();
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm_->MenuPop(&window));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, MenuPop(*dm_, &window));
         QVERIFY(!ckjh->isEnabled());
         QVERIFY(!sql->isEnabled());
         QVERIFY(trade->menuAction()->isEnabled());
@@ -536,10 +537,10 @@ private Q_SLOTS:
         auto* menuItem = new QAction(&form);
         menuItem->setObjectName(QStringLiteral("btnAdd"));
 
-        dm_->ModuleIfTrue(QStringLiteral("mmNone"), &form);
+        ModuleIfTrue(*dm_, QStringLiteral("mmNone"), &form);
         QVERIFY(add->isEnabled() && print->isEnabled());
 
-        dm_->ModuleIfTrue(QStringLiteral("mmCKJH"), &form);
+        ModuleIfTrue(*dm_, QStringLiteral("mmCKJH"), &form);
         QVERIFY(!add->isEnabled());
         QVERIFY(addOtherCase->isEnabled());
         QVERIFY(!del->isEnabled()); // CanPop 1 enables nothing
@@ -575,7 +576,7 @@ private Q_SLOTS:
             buttons.last()->setObjectName(name);
         }
         try {
-            dm_->ModuleIfTrue(QStringLiteral("mmCKJH"), &form);
+            ModuleIfTrue(*dm_, QStringLiteral("mmCKJH"), &form);
             QFAIL("rights read in part were taken as the whole");
         } catch (const EDatabaseError& e) {
             QVERIFY2(e.Message().startsWith(QStringLiteral("读取操作员权限失败，受权限控制的按钮已停用。\n")),

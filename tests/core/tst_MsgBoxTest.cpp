@@ -4,6 +4,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/MainWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,6 +7,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "support/UnprivilegedFiles.h"
+#include "TestDirs.h"
 
 #include <QFile>
 #include <QScopeGuard>

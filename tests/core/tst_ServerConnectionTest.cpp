@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/PgSession.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QProcess>
 #include <QTcpServer>

@@ -8,6 +8,7 @@
 #include "core/ServerLogins.h"
 #include "core/db/TAdoConnection.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QCoreApplication>
 #include <QDir>

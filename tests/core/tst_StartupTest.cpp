@@ -10,6 +10,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "support/UnprivilegedFiles.h"
+#include "TestDirs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,6 +5,7 @@
 #include "core/UnitDm.h"
 #include "framework/UnitMain.h"
 #include "support/MenuSteps.h"
+#include "ui/MainWindow.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDateTime>

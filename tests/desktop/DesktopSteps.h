@@ -10,6 +10,7 @@
 #include "documents/DocumentList.h"
 #include "documents/Unit_TradingBill.h"
 #include "framework/UnitMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

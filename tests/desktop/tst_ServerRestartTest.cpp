@@ -11,6 +11,7 @@
 #include "core/UnitDm.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QApplication>
 #include <QFile>

@@ -23,6 +23,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -26,6 +26,7 @@
 #include "support/ListSteps.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -9,6 +9,7 @@
 #include "core/UserRights.h"
 #include "framework/UnitMain.h"
 #include "support/Fixtures.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QList>

@@ -14,6 +14,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "BackupProtocolServer.h"
+#include "TestDirs.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QLabel>

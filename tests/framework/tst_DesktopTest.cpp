@@ -15,6 +15,7 @@
 #include "support/ModalDriver.h"
 #include "support/ProgramBooks.h"
 #include "support/TestRegistry.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QElapsedTimer>

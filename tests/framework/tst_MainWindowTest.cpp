@@ -19,6 +19,7 @@
 #include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -21,6 +21,8 @@
 #include "support/GridTitles.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/DmWindows.h"
+#include "TestDirs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -394,7 +396,7 @@ private Q_SLOTS:
         {
             TfrmReportPage page(d);
             page.DBGrid->SetColumnWidth(page.DBGrid->ColumnPosition(u"SpName"_s), 217);
-            dm->SaveDBGridCol(d.formName, page.DBGrid);
+            SaveDBGridCol(d.formName, page.DBGrid);
         }
         TfrmReportPage page(d);
         DataGrid& g = *page.DBGrid;

@@ -11,6 +11,7 @@
 #include "framework/Unit_UserManager.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/DmWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,7 +175,7 @@ private Q_SLOTS:
                  TLoginService::TLoginResult::LoggedIn);
         QMenuBar bar;
         buildMenu(bar);
-        dm->MenuPop(&bar);
+        MenuPop(*dm, &bar);
         QSet<QString> enabled;
         for (QAction* top : bar.actions())
             for (QAction* a : top->menu()->actions())

@@ -20,6 +20,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "LedgerFixture.h"
+#include "TestDirs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -24,6 +24,7 @@
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -10,6 +10,7 @@
 #include "printing/ReportTemplate.h"
 #include "printing/Unit_Report.h"
 #include "support/Fixtures.h"
+#include "TestDirs.h"
 
 #include <QDir>
 #include <QFile>

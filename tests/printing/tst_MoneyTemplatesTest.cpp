@@ -6,6 +6,7 @@
 #include "printing/ReportEngine.h"
 #include "printing/ReportTemplate.h"
 #include "support/TestRegistry.h"
+#include "TestDirs.h"
 
 #include <QTest>
 #include <tuple>

@@ -16,6 +16,7 @@
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
 #include "InOutFixture.h"
+#include "ui/DmWindows.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -167,7 +168,7 @@ private Q_SLOTS:
             QVERIFY(grid);
             width = grid->ColumnWidth(col) + 57;
             grid->SetColumnWidth(col, width);
-            dm->SaveDBGridCol(u"frmInOutSum"_s, grid);
+            SaveDBGridCol(u"frmInOutSum"_s, grid);
         }
         std::unique_ptr<QWidget> page(make());
         auto* grid = page->findChild<DataGrid*>(u"DBGrid"_s);

@@ -29,6 +29,7 @@
 #include "support/TestRegistry.h"
 #include "support/ZipPart.h"
 #include "SalesFixture.h"
+#include "TestDirs.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>

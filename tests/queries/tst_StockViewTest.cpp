@@ -30,6 +30,8 @@
 #include "StockViewFixture.h"
 #include "core/db/SqliteFunctions.h"
 #include "support/FailingReads.h"
+#include "ui/MainWindow.h"
+#include "TestDirs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,6 +9,8 @@
 #include "ui/UnitLogin.h"
 #include "framework/UnitMain.h"
 #include "support/Fixtures.h"
+#include "ui/MainWindow.h"
+#include "TestDirs.h"
 
 #include <QAction>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
+#include "ui/MainWindow.h"
 
 #include <QStringList>
 

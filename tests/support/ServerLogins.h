@@ -8,6 +8,7 @@
 #include "core/UserRights.h"
 #include "core/db/EngineChecks.h"
 #include "support/Fixtures.h"
+#include "TestDirs.h"
 
 #include <QFile>
 #include <QSqlError>
