@@ -1476,6 +1476,22 @@ std::vector<std::pair<QString, TReportSql>> overviewStatements(const QDate& toda
     return out;
 }
 
+// The registered pages whose class name holds --only, by class name, each
+// descriptor as the bench reads it (--before: the query shape of before).
+std::vector<std::pair<QString, TReportDef>> chosenPages(const Options& o, const QMap<QString, TReportDefFactory>& pages)
+{
+    std::vector<std::pair<QString, TReportDef>> chosen;
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        if (!it.key().contains(o.only))
+            continue;
+        TReportDef def = it.value()();
+        if (o.before)
+            asBefore(def);
+        chosen.emplace_back(it.key(), std::move(def));
+    }
+    return chosen;
+}
+
 void runPlans(const Options& o, TAdoConnection& con)
 {
     const bool server = con.DBType() == 929;
@@ -1487,19 +1503,15 @@ void runPlans(const Options& o, TAdoConnection& con)
     else
         out(u"SQLite "_s + con.Scalar(u"SELECT sqlite_version()"_s).toString());
     out(o.before ? u"query shape: before (plain joins, the goods always joined)"_s : u"query shape: the program's"_s);
-    const QMap<QString, TReportDefFactory> pages = RegisteredReports();
     const SqlDialect dialect(con.DBType());
-    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
-        if (!it.key().contains(o.only))
-            continue;
-        TReportDef def = it.value()();
-        if (o.before)
-            asBefore(def);
+    for (const auto& page : chosenPages(o, RegisteredReports())) {
+        const QString& name = page.first;
+        const TReportDef& def = page.second;
         for (const auto& [label, period] : pagePeriods(def, QDate::currentDate())) {
             TReportChoices c;
             c.period = period;
             out(QString());
-            out(u"== "_s + it.key() + u", "_s + label);
+            out(u"== "_s + name + u", "_s + label);
             const TReportSql q = ReportQuery(def, c, dialect);
             for (const QString& line : QueryPlan(con, q.sql, q.params, true))
                 out(line);
@@ -1546,16 +1558,39 @@ void runReports(const Options& o, TAdoConnection& con)
     const SqlDialect dialect(con.DBType());
     int failed = 0;
     QString memory;
-    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
-        if (!it.key().contains(o.only))
-            continue;
-        TReportDef def = it.value()();
-        if (o.before)
-            asBefore(def);
+    // A page's listing as the page reads it into `rs` (`open`) beside the
+    // same statement read bare: the two must list as many rows; a failure
+    // is said and counted.
+    const auto timeListing = [&](const QString& name, TRecordSet& rs, const std::function<void()>& open,
+                                 const TListQuery& bare) {
+        Targeted t{{name, {}, {}}, 1.3, QString()};
+        int shown = 0, bareShown = 0;
+        try {
+            timeRounds(t.s, o.repeat, o.warmup, con,
+                       {[&](int) {
+                            open();
+                            shown = rs.RecordCount();
+                        },
+                        [&](int) { bareShown = bareList(con, bare); }});
+            rs.Close();
+            if (shown != bareShown)
+                throw EDatabaseError(u"the page listed %1 rows, bare %2"_s.arg(shown).arg(bareShown));
+        } catch (const EDatabaseError& e) {
+            rs.Close();
+            ++failed;
+            out(u"FAILED %1: %2"_s.arg(t.s.name, e.Message()));
+            return;
+        }
+        t.rows = u"%1 rows"_s.arg(shown);
+        all.push_back(t);
+    };
+    for (const auto& page : chosenPages(o, pages)) {
+        const QString& name = page.first;
+        const TReportDef& def = page.second;
         TRecordSet local;
         TRecordSet* shared = def.recordSet.isEmpty() ? nullptr : dm->FindRecordSet(def.recordSet);
         TRecordSet& rs = shared ? *shared : local;
-        if (it.key() == u"TfrmInOutDetail"_s) {
+        if (name == u"TfrmInOutDetail"_s) {
             TReportChoices c;
             c.period = {QDate(1900, 1, 1), today};
             c.review = TReviewState::All;
@@ -1574,26 +1609,7 @@ void runReports(const Options& o, TAdoConnection& con)
             c.period = period;
             const TReportSql q = ReportQuery(def, c, dialect);
             const TListQuery bare{q.sql, q.params};
-            Targeted t{{it.key() + u", "_s + label, {}, {}}, 1.3, QString()};
-            int shown = 0, bareShown = 0;
-            try {
-                timeRounds(t.s, o.repeat, o.warmup, con,
-                           {[&](int) {
-                                OpenReport(con, rs, def, c);
-                                shown = rs.RecordCount();
-                            },
-                            [&](int) { bareShown = bareList(con, bare); }});
-                rs.Close();
-                if (shown != bareShown)
-                    throw EDatabaseError(u"the page listed %1 rows, bare %2"_s.arg(shown).arg(bareShown));
-            } catch (const EDatabaseError& e) {
-                rs.Close();
-                ++failed;
-                out(u"FAILED %1: %2"_s.arg(t.s.name, e.Message()));
-                continue;
-            }
-            t.rows = u"%1 rows"_s.arg(shown);
-            all.push_back(t);
+            timeListing(name + u", "_s + label, rs, [&] { OpenReport(con, rs, def, c); }, bare);
         }
     }
 
@@ -1604,26 +1620,12 @@ void runReports(const Options& o, TAdoConnection& con)
         rs.SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
         const TStockQuery q = StockQuery(StockAllCondition(), 0, 0);
         const TListQuery bare{q.sql, q.params};
-        Targeted t{{u"TfrmViewStock, whole list"_s, {}, {}}, 1.3, QString()};
-        int shown = 0, bareShown = 0;
-        try {
-            timeRounds(t.s, o.repeat, o.warmup, con,
-                       {[&](int) {
-                            rs.Close();
-                            rs.Open(con, q.sql, q.params);
-                            shown = rs.RecordCount();
-                        },
-                        [&](int) { bareShown = bareList(con, bare); }});
-            rs.Close();
-            if (shown != bareShown)
-                throw EDatabaseError(u"the page listed %1 rows, bare %2"_s.arg(shown).arg(bareShown));
-            t.rows = u"%1 rows"_s.arg(shown);
-            all.push_back(t);
-        } catch (const EDatabaseError& e) {
-            rs.Close();
-            ++failed;
-            out(u"FAILED %1: %2"_s.arg(t.s.name, e.Message()));
-        }
+        timeListing(u"TfrmViewStock, whole list"_s, rs,
+                    [&] {
+                        rs.Close();
+                        rs.Open(con, q.sql, q.params);
+                    },
+                    bare);
     }
 
     if (u"TfrmJYGK"_s.contains(o.only)) {
@@ -1870,6 +1872,32 @@ void runScreens(const Options& o)
         throw EDatabaseError(u"%1 first screens failed"_s.arg(failed));
 }
 
+// `n` lines of distinct goods drawn at random from `codes`: numbered, with
+// the goods' code, name and unit, then filled by `fill`; their goods are
+// added to `touched`.
+template <class Line, class Fill>
+QList<Line> distinctLines(int n, QRandomGenerator& rng, const QStringList& codes, QSet<QString>& touched,
+                          const Fill& fill)
+{
+    QList<Line> lines;
+    QSet<int> used;
+    while (lines.size() < n) {
+        const int g = int(rng.bounded(qint64(codes.size())));
+        if (used.contains(g))
+            continue;
+        used.insert(g);
+        Line l;
+        l.sh = int(lines.size()) + 1;
+        l.spCode = codes[g];
+        l.spName = u"商品"_s + l.spCode;
+        l.spDw = u"个"_s;
+        fill(l);
+        lines << l;
+        touched.insert(l.spCode);
+    }
+    return lines;
+}
+
 void run(const Options& o)
 {
     gDBType = o.engine;
@@ -1904,27 +1932,13 @@ void run(const Options& o)
     QSet<QString> touched;
     // A document of `n` distinct goods from one supplier.
     auto makeDoc = [&](int n) {
-        QList<TTradingLine> lines;
-        QSet<int> used;
-        while (lines.size() < n) {
-            const int g = int(rng.bounded(qint64(goodsCodes.size())));
-            if (used.contains(g))
-                continue;
-            used.insert(g);
-            TTradingLine l;
-            l.sh = int(lines.size()) + 1;
-            l.spCode = goodsCodes[g];
-            l.spName = u"商品"_s + l.spCode;
-            l.spDw = u"个"_s;
+        return distinctLines<TTradingLine>(n, rng, goodsCodes, touched, [&](TTradingLine& l) {
             l.qty = Money::FromInt(rng.bounded(1, 51));
             l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
             l.jk = Money::FromInt(1);
             l.jkPrice = l.price;
             l.money = l.qty.Mul(l.jkPrice);
-            lines << l;
-            touched.insert(l.spCode);
-        }
-        return lines;
+        });
     };
     // Per size, per round: the documents of the layer, the per-line and the set-based statements.
     QMap<int, std::vector<std::array<QList<TTradingLine>, 3>>> docs;
@@ -1956,18 +1970,7 @@ void run(const Options& o)
     };
     std::vector<StockRun> stockRuns{{&TradingKind(tkStockIn), 50, {}}, {&TradingKind(tkStocktaking), 100, {}}};
     auto makeStockDoc = [&](const TTradingKind& k, int n) {
-        QList<TStockLine> lines;
-        QSet<int> used;
-        while (lines.size() < n) {
-            const int g = int(rng.bounded(qint64(goodsCodes.size())));
-            if (used.contains(g))
-                continue;
-            used.insert(g);
-            TStockLine l;
-            l.sh = int(lines.size()) + 1;
-            l.spCode = goodsCodes[g];
-            l.spName = u"商品"_s + l.spCode;
-            l.spDw = u"个"_s;
+        return distinctLines<TStockLine>(n, rng, goodsCodes, touched, [&](TStockLine& l) {
             if (k.id == tkStocktaking) {
                 const Money diff = Money::FromInt(int(rng.bounded(1, 11)) * (rng.bounded(2) ? 1 : -1));
                 l.sysQty = Money::FromInt(rng.bounded(0, 501));
@@ -1978,10 +1981,7 @@ void run(const Options& o)
                 l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
                 l.money = l.qty.Mul(l.price);
             }
-            lines << l;
-            touched.insert(l.spCode);
-        }
-        return lines;
+        });
     };
     for (StockRun& r : stockRuns)
         for (int i = 0; i < rounds; ++i)

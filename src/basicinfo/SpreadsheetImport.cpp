@@ -286,12 +286,18 @@ void rollBack(TAdoConnection& con, bool began)
     }
 }
 
-TImportResult failed(const TImportKindDef& def, const QString& message)
+// An import that ended before its commit, with what the operator is told.
+TImportResult ended(TImportOutcome outcome, const QString& message)
 {
     TImportResult r;
-    r.outcome = TImportOutcome::Failed;
-    r.message = def.failurePrefix + message;
+    r.outcome = outcome;
+    r.message = message;
     return r;
+}
+
+TImportResult failed(const TImportKindDef& def, const QString& message)
+{
+    return ended(TImportOutcome::Failed, def.failurePrefix + message);
 }
 
 } // namespace
@@ -400,10 +406,7 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
             }
             if (cellText(sheet.Cell(row, nameCol)).trimmed().isEmpty()) {
                 rollBack(con, began);
-                TImportResult r;
-                r.outcome = TImportOutcome::EmptyName;
-                r.message = def.emptyNameText;
-                return r;
+                return ended(TImportOutcome::EmptyName, def.emptyNameText);
             }
             // Documents take a picked record as code ")" name: a code that
             // holds the separator would be stored cut at it.
@@ -423,17 +426,11 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
         return failed(def, e.message);
     } catch (const ECancelled& e) {
         rollBack(con, began);
-        TImportResult r;
-        r.outcome = TImportOutcome::Cancelled;
-        r.message = e.Message();
-        return r;
+        return ended(TImportOutcome::Cancelled, e.Message());
     } catch (const EDatabaseError& e) {
         rollBack(con, began);
         if (e.IsUniqueViolation() && !def.duplicateText.isEmpty()) {
-            TImportResult r;
-            r.outcome = TImportOutcome::Failed;
-            r.message = def.duplicateText;
-            return r;
+            return ended(TImportOutcome::Failed, def.duplicateText);
         }
         return failed(def, e.Message());
     } catch (const std::exception& e) {

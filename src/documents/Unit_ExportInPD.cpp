@@ -25,60 +25,29 @@ using namespace Qt::StringLiterals;
 // ---------------------------------------------------------------------------
 // the grid
 
-class TCountGridModel : public QAbstractTableModel {
+class TCountGridModel : public TLineGridModel {
 public:
-    explicit TCountGridModel(TCountGrid* g) : QAbstractTableModel(g), g_(g) {}
+    explicit TCountGridModel(TCountGrid* g) : TLineGridModel(g->data_, g) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : std::max(g_->data_.RowCount() - 1, 0);
-    }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : g_->data_.ColCount();
-    }
     QVariant data(const QModelIndex& i, int role) const override
     {
         if (!i.isValid())
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return g_->data_.Cells(i.column(), i.row() + 1);
+            return data_.Cells(i.column(), i.row() + 1);
         return {};
     }
     bool setData(const QModelIndex& i, const QVariant& v, int role) override
     {
         if (!i.isValid() || role != Qt::EditRole)
             return false;
-        g_->data_.SetCells(i.column(), i.row() + 1, v.toString());
+        data_.SetCells(i.column(), i.row() + 1, v.toString());
         return true;
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole)
-            return g_->data_.Cells(section, 0);
-        return {};
     }
     Qt::ItemFlags flags(const QModelIndex&) const override
     {
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     }
-    void cellChanged(int col, int row)
-    {
-        if (row == 0) {
-            Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
-            return;
-        }
-        const QModelIndex i = index(row - 1, col);
-        Q_EMIT dataChanged(i, i);
-    }
-    void resetAll()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    TCountGrid* g_;
 };
 
 namespace {

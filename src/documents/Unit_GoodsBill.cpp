@@ -47,35 +47,16 @@ void TfrmGoodsBill::InitGrid()
 
 // --- entry points --------------------------------------------------------
 
-void TfrmGoodsBill::AddRecord()
-{
-    setWindowTitle(Kind().addCaption);
-    FOpt = otAdd;
-    if (!NewBill()) {
-        ShowNewBillFailed();
-        return;
-    }
-    ShowModal();
-}
+void TfrmGoodsBill::AddRecord() { OpenNew(Kind().addCaption); }
 
 void TfrmGoodsBill::EditRecord(const QString& ABillCode)
 {
-    TfrmBaseBillInput::EditRecord(ABillCode);
-    setWindowTitle(Kind().editCaption);
-    FOpt = otEdit;
-    if (!LoadBill(ABillCode))
-        return;
-    ShowModal();
+    OpenStored(otEdit, Kind().editCaption, [&] { return LoadBill(ABillCode); });
 }
 
 void TfrmGoodsBill::ViewRecord(const QString& ABillCode)
 {
-    TfrmBaseBillInput::ViewRecord(ABillCode);
-    setWindowTitle(Kind().viewCaption);
-    FOpt = otView;
-    if (!LoadBill(ABillCode))
-        return;
-    ShowModal();
+    OpenStored(otView, Kind().viewCaption, [&] { return LoadBill(ABillCode); });
 }
 
 bool TfrmGoodsBill::LoadBill(const QString& billCode)
@@ -227,12 +208,8 @@ void TfrmGoodsBill::mmAddSpClick() { btnSelectSPClick(); }
 
 void TfrmGoodsBill::mmDelClick()
 {
-    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
-        return;
-    const int row = strGrid->Row();
-    if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(SC::SH, row).trimmed().toInt());
-    strGridClick();
+    if (DeleteCurrentLine(Kind().lineTable, SC::SH))
+        strGridClick();
 }
 
 void TfrmGoodsBill::edtSnKeyPress()

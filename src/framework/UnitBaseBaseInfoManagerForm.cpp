@@ -5,7 +5,6 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "framework/SearchClause.h"
-#include "framework/Unit_SetColVisible.h"
 
 #include <QMenu>
 #include <QSplitter>
@@ -14,37 +13,23 @@
 
 TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseManager(parent)
 {
-    layMain = new QVBoxLayout(this);
-    layMain->setContentsMargins(0, 0, 0, 0);
-    layMain->setSpacing(0);
+    layMain = CreatePageLayout();
 
     ttBar = CreateToolBar(this);
     btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("      新增      "),
                            QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon);
-    btnMod = AddToolButton(ttBar, QStringLiteral("btnMod"), QStringLiteral("修改"),
-                           QStringLiteral("打开修改当前记录的窗体"), QStyle::SP_FileDialogDetailedView);
-    btnDel = AddToolButton(ttBar, QStringLiteral("btnDel"), QStringLiteral("删除"),
-                           QStringLiteral("删除记录选中的记录"), QStyle::SP_TrashIcon);
-    btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("查看"),
-                            QStringLiteral("打开查看当前记录的窗体"), QStyle::SP_FileDialogContentsView);
-    btnRefresh = AddToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
-                               QStringLiteral("刷新当前数据列表"), QStyle::SP_BrowserReload);
-    btnExcel = AddToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"),
-                             QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"), QStyle::SP_DialogSaveButton);
-    btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"),
-                             QStringLiteral("打印当前数据列表中的所有记录"), QStyle::SP_FileDialogListView);
-    btnFirst = AddToolButton(ttBar, QStringLiteral("btnFirst"), QStringLiteral("首笔"),
-                             QStringLiteral("定位到第一条记录"), QStyle::SP_MediaSkipBackward);
-    btnUp = AddToolButton(ttBar, QStringLiteral("btnUp"), QStringLiteral("上笔"),
-                          QStringLiteral("当前记录的上一条记录"), QStyle::SP_ArrowUp);
-    btnNext = AddToolButton(ttBar, QStringLiteral("btnNext"), QStringLiteral("下笔"),
-                            QStringLiteral("当前记录的下一条记录"), QStyle::SP_ArrowDown);
-    btnLast = AddToolButton(ttBar, QStringLiteral("btnLast"), QStringLiteral("尾笔"),
-                            QStringLiteral("定位到最后一条记录"), QStyle::SP_MediaSkipForward);
-    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"),
-                             QStringLiteral("退出当前窗体"), QStyle::SP_DialogCloseButton);
-    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("设置"), QString(),
-                           QStyle::SP_FileDialogInfoView);
+    btnMod = AddRecordButton(ttBar, QStringLiteral("btnMod"));
+    btnDel = AddRecordButton(ttBar, QStringLiteral("btnDel"));
+    btnView = AddRecordButton(ttBar, QStringLiteral("btnView"));
+    btnRefresh = AddRecordButton(ttBar, QStringLiteral("btnRefresh"));
+    btnExcel = AddRecordButton(ttBar, QStringLiteral("btnExcel"));
+    btnPrint = AddRecordButton(ttBar, QStringLiteral("btnPrint"));
+    btnFirst = AddRecordButton(ttBar, QStringLiteral("btnFirst"));
+    btnUp = AddRecordButton(ttBar, QStringLiteral("btnUp"));
+    btnNext = AddRecordButton(ttBar, QStringLiteral("btnNext"));
+    btnLast = AddRecordButton(ttBar, QStringLiteral("btnLast"));
+    btnClose = AddRecordButton(ttBar, QStringLiteral("btnClose"));
+    btnSet = AddRecordButton(ttBar, QStringLiteral("btnSet"));
     btnView->setVisible(false);
     btnPrint->setVisible(false);
     btnPrint->setEnabled(false);
@@ -52,18 +37,13 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseMana
         b->setVisible(false);
     layMain->addWidget(ttBar);
 
-    splBody = new QSplitter(Qt::Horizontal, this);
-    splBody->setObjectName(QStringLiteral("splBody"));
-    splBody->setChildrenCollapsible(false);
-    DBGrid = new DataGrid(splBody);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->SetFooterVisible(true);
+    splBody = CreateBodySplitter(this);
+    DBGrid = CreatePageGrid(splBody, QStringLiteral("DBGrid"));
     splBody->addWidget(DBGrid);
     splBody->setStretchFactor(0, 1);
     layMain->addWidget(splBody, 1);
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu = CreateGridPopup(DBGrid);
     N1 = AddPopupItem(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增记录"), btnAdd,
                       QKeySequence(Qt::CTRL | Qt::Key_A));
     N2 = AddPopupItem(PopupMenu, QStringLiteral("N2"), QStringLiteral("修改记录"), btnMod,
@@ -84,9 +64,6 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseMana
     N12 = AddPopupItem(PopupMenu, QStringLiteral("N12"), QStringLiteral("关闭当前窗口"), btnClose);
     for (QAction* a : {N4, N7, N8, N9, N10, N11})
         a->setVisible(false);
-    DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(DBGrid->viewport()->mapToGlobal(p)); });
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
     connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
@@ -116,43 +93,15 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager() = default;
 
 void TfrmBaseBaseInfoManager::btnExcelClick() { ToExcel(DBGrid, DBGrid->RecordSet(), windowTitle().trimmed()); }
 
-void TfrmBaseBaseInfoManager::btnSetClick()
-{
-    TfrmSetCol dlg;
-    dlg.ShowMe(DBGrid);
-}
+void TfrmBaseBaseInfoManager::btnSetClick() { ChooseColumns(DBGrid); }
 
-namespace {
-TRecordSet* rowsOf(DataGrid* grid)
-{
-    TRecordSet* rs = grid->RecordSet();
-    return rs && rs->Active() && !rs->IsEmpty() ? rs : nullptr;
-}
-} // namespace
+void TfrmBaseBaseInfoManager::btnFirstClick() { StepRow(DBGrid, TRowStep::First); }
 
-void TfrmBaseBaseInfoManager::btnFirstClick()
-{
-    if (TRecordSet* rs = rowsOf(DBGrid); rs && !rs->Bof())
-        rs->First();
-}
+void TfrmBaseBaseInfoManager::btnUpClick() { StepRow(DBGrid, TRowStep::Prior); }
 
-void TfrmBaseBaseInfoManager::btnUpClick()
-{
-    if (TRecordSet* rs = rowsOf(DBGrid); rs && !rs->Bof())
-        rs->Prior();
-}
+void TfrmBaseBaseInfoManager::btnNextClick() { StepRow(DBGrid, TRowStep::Next); }
 
-void TfrmBaseBaseInfoManager::btnNextClick()
-{
-    if (TRecordSet* rs = rowsOf(DBGrid); rs && !rs->Eof())
-        rs->Next();
-}
-
-void TfrmBaseBaseInfoManager::btnLastClick()
-{
-    if (TRecordSet* rs = rowsOf(DBGrid); rs && !rs->Eof())
-        rs->Last();
-}
+void TfrmBaseBaseInfoManager::btnLastClick() { StepRow(DBGrid, TRowStep::Last); }
 
 void TfrmBaseBaseInfoManager::BindSearchParams(const QString&, TParams&) const {}
 

@@ -65,26 +65,51 @@ void StyleLineGridHeader(QHeaderView* h)
                      "height: 29px; }"_s);
 }
 
-class TStringGridModel : public QAbstractTableModel {
-public:
-    explicit TStringGridModel(TStringGrid* g) : QAbstractTableModel(g), g_(g) {}
+int TLineGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(data_.RowCount() - 1, 0);
+}
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : std::max(g_->data_.RowCount() - 1, 0);
+int TLineGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : data_.ColCount();
+}
+
+QVariant TLineGridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        return data_.Cells(section, 0);
+    return {};
+}
+
+void TLineGridModel::cellChanged(int col, int row)
+{
+    if (row == 0) {
+        Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+        return;
     }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : g_->data_.ColCount();
-    }
+    const QModelIndex i = index(row - 1, col);
+    Q_EMIT dataChanged(i, i);
+}
+
+void TLineGridModel::resetAll()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+class TStringGridModel : public TLineGridModel {
+public:
+    explicit TStringGridModel(TStringGrid* g) : TLineGridModel(g->data_, g), g_(g) {}
+
     QVariant data(const QModelIndex& i, int role) const override
     {
         if (!i.isValid())
             return {};
         if (role == Qt::DisplayRole)
-            return g_->data_.Cells(i.column(), i.row() + 1);
+            return data_.Cells(i.column(), i.row() + 1);
         if (role == Qt::EditRole)
-            return g_->data_.EditText(i.column(), i.row() + 1);
+            return data_.EditText(i.column(), i.row() + 1);
         return {};
     }
     bool setData(const QModelIndex& i, const QVariant& v, int role) override
@@ -92,16 +117,10 @@ public:
         if (!i.isValid() || role != Qt::EditRole)
             return false;
         // An unchanged editor text keeps the value behind the cell.
-        if (v.toString() == g_->data_.EditText(i.column(), i.row() + 1))
+        if (v.toString() == data_.EditText(i.column(), i.row() + 1))
             return true;
-        g_->data_.SetTypedText(i.column(), i.row() + 1, v.toString());
+        data_.SetTypedText(i.column(), i.row() + 1, v.toString());
         return true;
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole)
-            return g_->data_.Cells(section, 0);
-        return {};
     }
     Qt::ItemFlags flags(const QModelIndex& i) const override
     {
@@ -109,20 +128,6 @@ public:
         if (g_->editing_ && i.column() > 0)
             f |= Qt::ItemIsEditable;
         return f;
-    }
-    void cellChanged(int col, int row)
-    {
-        if (row == 0) {
-            Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
-            return;
-        }
-        const QModelIndex i = index(row - 1, col);
-        Q_EMIT dataChanged(i, i);
-    }
-    void resetAll()
-    {
-        beginResetModel();
-        endResetModel();
     }
 
 private:
@@ -715,6 +720,40 @@ void TfrmBaseBillInput::EditRecord(const QString&)
     FOpt = otEdit;
     FDeletedSH.clear();
     btnSave->setEnabled(true);
+}
+
+bool TfrmBaseBillInput::DeleteCurrentLine(const QString& lineTable, int lineNumberCol)
+{
+    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
+        return false;
+    const int row = strGrid->Row();
+    if (row >= 1 && row < strGrid->RowCount())
+        DeleteDetailInfo(lineTable, edtCode->text(), strGrid->Cells(lineNumberCol, row).trimmed().toInt());
+    return true;
+}
+
+void TfrmBaseBillInput::OpenNew(const QString& caption)
+{
+    setWindowTitle(caption);
+    FOpt = otAdd;
+    if (!NewBill()) {
+        ShowNewBillFailed();
+        return;
+    }
+    ShowModal();
+}
+
+void TfrmBaseBillInput::OpenStored(TOpType op, const QString& caption, const std::function<bool()>& load)
+{
+    if (op == otView)
+        TfrmBaseBillInput::ViewRecord(QString());
+    else
+        TfrmBaseBillInput::EditRecord(QString());
+    setWindowTitle(caption);
+    FOpt = op;
+    if (!load())
+        return;
+    ShowModal();
 }
 
 void TfrmBaseBillInput::ViewRecord(const QString&)

@@ -47,6 +47,24 @@ void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QMode
 // pixels in.
 void StyleLineGridHeader(QHeaderView* h);
 
+// The model of a line grid over its cells: a row for each row of the data
+// below the titles, which are the column headers. What a cell shows and
+// takes, and whether it may be edited, are the grid's own.
+class TLineGridModel : public QAbstractTableModel {
+public:
+    TLineGridModel(TBillGridData& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    // The cell (col, row) of the data changed; row 0 is a title.
+    void cellChanged(int col, int row);
+    void resetAll();
+
+protected:
+    TBillGridData& data_;
+};
+
 // The lines of a document grid.
 inline constexpr int BillGridLines = 100;
 
@@ -225,6 +243,10 @@ public:
     // iSH of strDetailTableName) is deleted by the next save of the
     // document, inside its transaction, so closing unsaved keeps it.
     void DeleteDetailInfo(const QString& strDetailTableName, const QString& strBillCode, int iSH);
+    // The popup's 删除: asks first, then removes the grid's current line
+    // (DeleteDetailInfo, its line number in column `lineNumberCol`); false
+    // when the operator said no.
+    bool DeleteCurrentLine(const QString& lineTable, int lineNumberCol);
     void FillSpToGrid_SN(const QString& AstrSpSN, const QString& AstrBillType);
     void SaveFormInfo();
     void GetFormInfo();
@@ -306,6 +328,12 @@ protected:
     // The error box of a new document that could not be started, with the
     // reason DrawBillNumber kept.
     void ShowNewBillFailed() const;
+    // The entry points of a form: its caption and mode, then a new document
+    // (NewBill; the error box when it could not be started) or the stored
+    // one (`load`, the base's EditRecord or ViewRecord first: false shows
+    // nothing), then the window, modally.
+    void OpenNew(const QString& caption);
+    void OpenStored(TOpType op, const QString& caption, const std::function<bool()>& load);
 
     TBillKind FBillKind;
     TOpType FOpt = otAdd;

@@ -4,7 +4,6 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
-#include "framework/Unit_SetColVisible.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -27,12 +26,6 @@ QFrame* ToolRow(QFrame* bar)
     return row;
 }
 
-TRecordSet* RowsOf(DataGrid* grid)
-{
-    TRecordSet* rs = grid->RecordSet();
-    return rs && rs->Active() && !rs->IsEmpty() ? rs : nullptr;
-}
-
 bool NamedIn(const QString& table, const QString& code)
 {
     if (!dm)
@@ -46,9 +39,7 @@ bool NamedIn(const QString& table, const QString& code)
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(parent)
 {
-    layMain = new QVBoxLayout(this);
-    layMain->setContentsMargins(0, 0, 0, 0);
-    layMain->setSpacing(0);
+    layMain = CreatePageLayout();
 
     ttBar = CreateToolBar(this);
     // Two rows in place of the single row the toolbar starts with.
@@ -59,55 +50,44 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(pare
     QFrame* row1 = ToolRow(ttBar);
     QFrame* row2 = ToolRow(ttBar);
 
-    const auto add = [](QFrame* row, const char* name, const QString& caption, const QString& hint,
-                        QStyle::StandardPixmap image) {
-        QToolButton* b = AddToolButton(row, QString::fromLatin1(name), caption, hint, image);
+    const auto sized = [](QToolButton* b) {
         b->setMinimumSize(73, 44);
         return b;
     };
-    btnAdd = add(row1, "btnAdd", QStringLiteral("     新开单     "), QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon);
-    btnMod = add(row1, "btnMod", QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"),
-                 QStyle::SP_FileDialogDetailedView);
-    btnDel = add(row1, "btnDel", QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"), QStyle::SP_TrashIcon);
-    btnView = add(row1, "btnView", QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"),
-                  QStyle::SP_FileDialogContentsView);
-    btnRefresh = add(row1, "btnRefresh", QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"),
-                     QStyle::SP_BrowserReload);
-    btnExcel = add(row1, "btnExcel", QStringLiteral("导出"), QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"),
-                   QStyle::SP_DialogSaveButton);
-    btnPrint = add(row1, "btnPrint", QStringLiteral("打印"), QStringLiteral("打印当前数据列表中的所有记录"),
-                   QStyle::SP_FileDialogListView);
-    btnSh = add(row1, "btnSh", QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"), QStyle::SP_DialogApplyButton);
-    btnNoSh = add(row2, "btnNoSh", QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录"),
-                  QStyle::SP_DialogCancelButton);
-    btnClose = add(row2, "btnClose", QStringLiteral("退出"), QStringLiteral("退出当前窗体"), QStyle::SP_DialogCloseButton);
-    btnSet = add(row2, "btnSet", QStringLiteral("设置"), QString(), QStyle::SP_FileDialogInfoView);
-    btnFirst = add(row2, "btnFirst", QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"),
-                   QStyle::SP_MediaSkipBackward);
-    btnUp = add(row2, "btnUp", QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"), QStyle::SP_ArrowUp);
-    btnNext = add(row2, "btnNext", QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"), QStyle::SP_ArrowDown);
-    btnLast = add(row2, "btnLast", QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"),
-                  QStyle::SP_MediaSkipForward);
+    const auto add = [&](QFrame* row, const QString& name) { return sized(AddRecordButton(row, name)); };
+    btnAdd = sized(AddToolButton(row1, QStringLiteral("btnAdd"), QStringLiteral("     新开单     "),
+                                 QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon));
+    btnMod = add(row1, QStringLiteral("btnMod"));
+    btnDel = add(row1, QStringLiteral("btnDel"));
+    btnView = add(row1, QStringLiteral("btnView"));
+    btnRefresh = add(row1, QStringLiteral("btnRefresh"));
+    btnExcel = add(row1, QStringLiteral("btnExcel"));
+    btnPrint = add(row1, QStringLiteral("btnPrint"));
+    btnSh = sized(AddToolButton(row1, QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
+                                QStyle::SP_DialogApplyButton));
+    btnNoSh = sized(AddToolButton(row2, QStringLiteral("btnNoSh"), QStringLiteral("去审"),
+                                  QStringLiteral("出帐(去审)当前记录"), QStyle::SP_DialogCancelButton));
+    btnClose = add(row2, QStringLiteral("btnClose"));
+    btnSet = add(row2, QStringLiteral("btnSet"));
+    btnFirst = add(row2, QStringLiteral("btnFirst"));
+    btnUp = add(row2, QStringLiteral("btnUp"));
+    btnNext = add(row2, QStringLiteral("btnNext"));
+    btnLast = add(row2, QStringLiteral("btnLast"));
     for (QToolButton* b : {btnFirst, btnUp, btnNext, btnLast})
         b->setVisible(false);
     layMain->addWidget(ttBar);
 
-    splBody = new QSplitter(Qt::Horizontal, this);
-    splBody->setObjectName(QStringLiteral("splBody"));
-    splBody->setChildrenCollapsible(false);
+    splBody = CreateBodySplitter(this);
     splMain = new QSplitter(Qt::Vertical, splBody);
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->setChildrenCollapsible(false);
-    DBGridMain = new DataGrid(splMain);
-    DBGridMain->setObjectName(QStringLiteral("DBGridMain"));
-    DBGridMain->SetFooterVisible(true);
+    DBGridMain = CreatePageGrid(splMain, QStringLiteral("DBGridMain"));
     splMain->addWidget(DBGridMain);
     splBody->addWidget(splMain);
     splBody->setStretchFactor(0, 1);
     layMain->addWidget(splBody, 1);
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu = CreateGridPopup(DBGridMain);
     N1 = AddPopupItem(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增单据"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));
     N2 = AddPopupItem(PopupMenu, QStringLiteral("N2"), QStringLiteral("修改单据"), btnMod, QKeySequence(Qt::CTRL | Qt::Key_M));
     N3 = AddPopupItem(PopupMenu, QStringLiteral("N3"), QStringLiteral("删除单据"), btnDel, QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -128,9 +108,6 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(pare
     N18 = AddPopupItem(PopupMenu, QStringLiteral("N18"), QStringLiteral("关闭当前窗口"), btnClose);
     for (QAction* a : {N10, N11, N12, N13})
         a->setVisible(false);
-    DBGridMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridMain, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(DBGridMain->viewport()->mapToGlobal(p)); });
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
     connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
@@ -167,32 +144,12 @@ bool TfrmBaseDataManager::CheckJHFKBill(const QString& sBillCode) { return Named
 
 void TfrmBaseDataManager::btnExcelClick() { ToExcel(DBGridMain, DBGridMain->RecordSet(), windowTitle().trimmed()); }
 
-void TfrmBaseDataManager::btnSetClick()
-{
-    TfrmSetCol dlg;
-    dlg.ShowMe(DBGridMain);
-}
+void TfrmBaseDataManager::btnSetClick() { ChooseColumns(DBGridMain); }
 
-void TfrmBaseDataManager::btnFirstClick()
-{
-    if (TRecordSet* rs = RowsOf(DBGridMain); rs && !rs->Bof())
-        rs->First();
-}
+void TfrmBaseDataManager::btnFirstClick() { StepRow(DBGridMain, TRowStep::First); }
 
-void TfrmBaseDataManager::btnUpClick()
-{
-    if (TRecordSet* rs = RowsOf(DBGridMain); rs && !rs->Bof())
-        rs->Prior();
-}
+void TfrmBaseDataManager::btnUpClick() { StepRow(DBGridMain, TRowStep::Prior); }
 
-void TfrmBaseDataManager::btnNextClick()
-{
-    if (TRecordSet* rs = RowsOf(DBGridMain); rs && !rs->Eof())
-        rs->Next();
-}
+void TfrmBaseDataManager::btnNextClick() { StepRow(DBGridMain, TRowStep::Next); }
 
-void TfrmBaseDataManager::btnLastClick()
-{
-    if (TRecordSet* rs = RowsOf(DBGridMain); rs && !rs->Eof())
-        rs->Last();
-}
+void TfrmBaseDataManager::btnLastClick() { StepRow(DBGridMain, TRowStep::Last); }

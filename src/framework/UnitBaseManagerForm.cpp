@@ -10,6 +10,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/UnitMain.h"
 #include "ui/DmWindows.h"
+#include "framework/Unit_SetColVisible.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,7 +20,9 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QSplitter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TfrmBaseManager::TfrmBaseManager(QWidget* parent)
     : TfrmBase(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -199,4 +202,98 @@ bool TfrmBaseManager::ReadAllRows(DataGrid* grid)
     }
     ShowError(failure);
     return false;
+}
+
+QToolButton* TfrmBaseManager::AddRecordButton(QFrame* bar, const QString& name)
+{
+    struct TRecordButton {
+        const char* name;
+        const char16_t* caption;
+        const char16_t* hint;
+        QStyle::StandardPixmap image;
+    };
+    static const TRecordButton buttons[] = {
+        {"btnMod", u"修改", u"打开修改当前记录的窗体", QStyle::SP_FileDialogDetailedView},
+        {"btnDel", u"删除", u"删除记录选中的记录", QStyle::SP_TrashIcon},
+        {"btnView", u"查看", u"打开查看当前记录的窗体", QStyle::SP_FileDialogContentsView},
+        {"btnRefresh", u"刷新", u"刷新当前数据列表", QStyle::SP_BrowserReload},
+        {"btnExcel", u"导出", u"把当前数据列表中的所有记录导出到EXCEL文件", QStyle::SP_DialogSaveButton},
+        {"btnPrint", u"打印", u"打印当前数据列表中的所有记录", QStyle::SP_FileDialogListView},
+        {"btnClose", u"退出", u"退出当前窗体", QStyle::SP_DialogCloseButton},
+        {"btnSet", u"设置", u"", QStyle::SP_FileDialogInfoView},
+        {"btnFirst", u"首笔", u"定位到第一条记录", QStyle::SP_MediaSkipBackward},
+        {"btnUp", u"上笔", u"当前记录的上一条记录", QStyle::SP_ArrowUp},
+        {"btnNext", u"下笔", u"当前记录的下一条记录", QStyle::SP_ArrowDown},
+        {"btnLast", u"尾笔", u"定位到最后一条记录", QStyle::SP_MediaSkipForward},
+    };
+    for (const TRecordButton& b : buttons)
+        if (name == QLatin1String(b.name))
+            return AddToolButton(bar, name, QString::fromUtf16(b.caption), *b.hint ? QString::fromUtf16(b.hint) : QString(), b.image);
+    Q_ASSERT_X(false, "AddRecordButton", "not a record button");
+    return AddToolButton(bar, name, name, QString(), QStyle::SP_FileIcon);
+}
+
+QVBoxLayout* TfrmBaseManager::CreatePageLayout()
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return lay;
+}
+
+QSplitter* TfrmBaseManager::CreateBodySplitter(QWidget* parent)
+{
+    auto* s = new QSplitter(Qt::Horizontal, parent);
+    s->setObjectName(QStringLiteral("splBody"));
+    s->setChildrenCollapsible(false);
+    return s;
+}
+
+DataGrid* TfrmBaseManager::CreatePageGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new DataGrid(parent);
+    grid->setObjectName(name);
+    grid->SetFooterVisible(true);
+    return grid;
+}
+
+QMenu* TfrmBaseManager::CreateGridPopup(DataGrid* grid)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu"));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [grid, menu](const QPoint& p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+void TfrmBaseManager::StepRow(DataGrid* grid, TRowStep step)
+{
+    TRecordSet* rs = grid->RecordSet();
+    if (!rs || !rs->Active() || rs->IsEmpty())
+        return;
+    switch (step) {
+    case TRowStep::First:
+        if (!rs->Bof())
+            rs->First();
+        break;
+    case TRowStep::Prior:
+        if (!rs->Bof())
+            rs->Prior();
+        break;
+    case TRowStep::Next:
+        if (!rs->Eof())
+            rs->Next();
+        break;
+    case TRowStep::Last:
+        if (!rs->Eof())
+            rs->Last();
+        break;
+    }
+}
+
+void TfrmBaseManager::ChooseColumns(DataGrid* grid)
+{
+    TfrmSetCol dlg;
+    dlg.ShowMe(grid);
 }

@@ -28,7 +28,9 @@ class QAction;
 class QBoxLayout;
 class QFrame;
 class QMenu;
+class QSplitter;
 class QToolButton;
+class QVBoxLayout;
 class TRecordSet;
 
 class TfrmBaseManager : public TfrmBase {
@@ -64,6 +66,11 @@ public:
     // that clicks `button` only while it is enabled and shown.
     QAction* AddPopupItem(QMenu* menu, const QString& name, const QString& caption, QAbstractButton* button,
                           const QKeySequence& shortcut = QKeySequence());
+    // A button of the record pages that reads the same on each of them
+    // (btnMod, btnDel, btnView, btnRefresh, btnExcel, btnPrint, btnClose,
+    // btnSet, btnFirst, btnUp, btnNext, btnLast): its caption, hint and
+    // image come from its name.
+    static QToolButton* AddRecordButton(QFrame* bar, const QString& name);
 
     // The page comes to the front again (its tab chosen, a command of the
     // main menu done): the page's grid reads again what is stored, with
@@ -73,6 +80,23 @@ public:
     virtual void ShowStored();
 
 protected:
+    // The page's layout without margins or spacing (layMain of the bases).
+    QVBoxLayout* CreatePageLayout();
+    // The page's body splitter "splBody" (horizontal, panes that do not
+    // collapse) and a page grid with its footer shown.
+    static QSplitter* CreateBodySplitter(QWidget* parent);
+    static DataGrid* CreatePageGrid(QWidget* parent, const QString& name);
+    // The popup menu "PopupMenu" of the page, shown on the grid's context
+    // menu request.
+    QMenu* CreateGridPopup(DataGrid* grid);
+
+    // The row buttons of a list page: the grid's first, previous, next or
+    // last record, where the grid shows rows and is not there already.
+    enum class TRowStep { First, Prior, Next, Last };
+    static void StepRow(DataGrid* grid, TRowStep step);
+    // The column chooser (visible columns, their order) on the grid.
+    static void ChooseColumns(DataGrid* grid);
+
     // The page closing: its tab leaves the main window's tab strip; the
     // page is then freed.
     virtual void FormClose();

@@ -6,7 +6,6 @@
 #include "ui/UnitMsgDialog.h"
 #include "ui/UnitProcess.h"
 #include "core/db/TRecordSet.h"
-#include "framework/Unit_SetColVisible.h"
 #include "printing/Unit_Report.h"
 
 #include <optional>
@@ -16,9 +15,7 @@
 
 TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent) : TfrmBaseManager(parent)
 {
-    layMain = new QVBoxLayout(this);
-    layMain->setContentsMargins(0, 0, 0, 0);
-    layMain->setSpacing(0);
+    layMain = CreatePageLayout();
 
     ttBar = CreateToolBar(this);
     btnView = AddToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("      查看      "),
@@ -29,18 +26,12 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent) : TfrmBaseManager(pa
                              QStringLiteral("把当前报表中的所有记录导出到EXCEL文件"), QStyle::SP_DialogSaveButton);
     btnPrint = AddToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"),
                              QStringLiteral("打印当前报表"), QStyle::SP_FileDialogListView);
-    btnClose = AddToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"),
-                             QStringLiteral("退出当前窗体"), QStyle::SP_DialogCloseButton);
-    btnSet = AddToolButton(ttBar, QStringLiteral("btnSet"), QStringLiteral("设置"), QString(),
-                           QStyle::SP_FileDialogInfoView);
+    btnClose = AddRecordButton(ttBar, QStringLiteral("btnClose"));
+    btnSet = AddRecordButton(ttBar, QStringLiteral("btnSet"));
     layMain->addWidget(ttBar);
 
-    splBody = new QSplitter(Qt::Horizontal, this);
-    splBody->setObjectName(QStringLiteral("splBody"));
-    splBody->setChildrenCollapsible(false);
-    DBGrid = new DataGrid(splBody);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->SetFooterVisible(true);
+    splBody = CreateBodySplitter(this);
+    DBGrid = CreatePageGrid(splBody, QStringLiteral("DBGrid"));
     DBGrid->SetTitleSort(true);
     DBGrid->setContextMenuPolicy(Qt::NoContextMenu);
     splBody->addWidget(DBGrid);
@@ -140,11 +131,7 @@ void TfrmBaseQueryManager::btnPrintClick()
         ShowWarning(QStringLiteral("没有数据可打印。"));
 }
 
-void TfrmBaseQueryManager::btnSetClick()
-{
-    TfrmSetCol dlg;
-    dlg.ShowMe(DBGrid);
-}
+void TfrmBaseQueryManager::btnSetClick() { ChooseColumns(DBGrid); }
 
 void TfrmBaseQueryManager::PrintResult(TBillType kind, const QDate& begin, const QDate& end)
 {

@@ -31,18 +31,54 @@ const QStringList kStateItems{u"统计全部"_s, u"统计未结算"_s, u"统计�
 
 } // namespace
 
+// ------------------------------------------------------------- both pages
+
+TfrmLedgerPage::TfrmLedgerPage(TLedgerSide side, TRecordSet& rows, QWidget* parent)
+    : TfrmBaseQueryLeftManager(parent), side_(side), rows_(rows)
+{
+}
+
+void TfrmLedgerPage::AddStateRow()
+{
+    AddChoiceRow(btnState, u"btnState"_s, u"结算状态"_s, cbbState, u"cbbState"_s, kStateItems);
+}
+
+TSettledFilter TfrmLedgerPage::StateFilter() const
+{
+    return SettledFilterOf(btnState->isChecked(), cbbState->currentText());
+}
+
+void TfrmLedgerPage::OpenFirst()
+{
+    try {
+        SetCurrentMonth();
+        RefreshRecord();
+        RestoreGridLayout();
+    } catch (const std::exception& e) {
+        ShowError(u"初始化失败。"_s + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmLedgerPage::RefreshOnce(const QString& errorText, const std::function<void()>& open)
+{
+    if (refreshing_)
+        return;
+    const QScopedValueRollback<bool> busy(refreshing_, true);
+    TfrmBaseQueryLeftManager::RefreshRecord();
+    RunRefresh(errorText, open);
+}
+
 // ------------------------------------------------------------------ ledger
 
 TfrmLedger::TfrmLedger(TLedgerSide side, QWidget* parent)
-    : TfrmBaseQueryLeftManager(parent), side_(side),
-      rows_(side == TLedgerSide::Receivable ? dm->dsQryYsSum : dm->dsQryYfSum)
+    : TfrmLedgerPage(side, side == TLedgerSide::Receivable ? dm->dsQryYsSum : dm->dsQryYfSum, parent)
 {
     const bool rec = side == TLedgerSide::Receivable;
     setObjectName(rec ? u"frmYsSum"_s : u"frmYfSum"_s);
     setWindowTitle(rec ? u"应收客户账款总帐"_s : u"应付供应商账款总帐"_s);
     btnView->setVisible(false);
     btnView->setEnabled(false);
-    AddChoiceRow(btnState, u"btnState"_s, u"结算状态"_s, cbbState, u"cbbState"_s, kStateItems);
+    AddStateRow();
 
     DBGrid->SetRecordSet(&rows_);
     const QStringList fields = LedgerFields();
@@ -54,25 +90,15 @@ TfrmLedger::TfrmLedger(TLedgerSide side, QWidget* parent)
     PrintPicture = [this] { return chart_->PrintPicture(); };
     connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
 
-    try {
-        SetCurrentMonth();
-        RefreshRecord();
-        RestoreGridLayout();
-    } catch (const std::exception& e) {
-        ShowError(u"初始化失败。"_s + QString::fromUtf8(e.what()));
-    }
+    OpenFirst();
 }
 
 void TfrmLedger::RefreshRecord()
 {
-    if (refreshing_)
-        return;
-    const QScopedValueRollback<bool> busy(refreshing_, true);
-    TfrmBaseQueryLeftManager::RefreshRecord();
     const bool rec = side_ == TLedgerSide::Receivable;
-    RunRefresh(rec ? u"统计应收客户账款总帐发生错误："_s : u"统计应付供应商账款总帐发生错误："_s, [this] {
+    RefreshOnce(rec ? u"统计应收客户账款总帐发生错误："_s : u"统计应付供应商账款总帐发生错误："_s, [this] {
         OpenLedger(dm->ADOCon, rows_, side_, Period(),
-                   SettledFilterOf(btnState->isChecked(), cbbState->currentText()));
+                   StateFilter());
         const QStringList fields = LedgerFields();
         for (qsizetype i = 2; i < fields.size(); ++i)
             rows_.SetDisplayFormat(fields.at(i), gMoneySet);
@@ -92,15 +118,14 @@ void TfrmLedger::PrintRecord()
 // --------------------------------------------------------------- statement
 
 TfrmStatement::TfrmStatement(TLedgerSide side, QWidget* parent)
-    : TfrmBaseQueryLeftManager(parent), side_(side),
-      rows_(side == TLedgerSide::Receivable ? dm->dsQryCountNotGet : dm->dsQryCountNotPay)
+    : TfrmLedgerPage(side, side == TLedgerSide::Receivable ? dm->dsQryCountNotGet : dm->dsQryCountNotPay, parent)
 {
     const bool rec = side == TLedgerSide::Receivable;
     setObjectName(rec ? u"frmYsGetCount"_s : u"frmYfPayCount"_s);
     setWindowTitle(rec ? u"应收往来账款对账单"_s : u"应付往来账款对账单"_s);
     unitRow = AddFilterRow(u"btnUnit"_s, u"往来单位"_s, u"cbbUnit"_s, [] { return PickCustom(); });
     manRow = AddFilterRow(u"btnMan"_s, u"经手人"_s, u"cbbMan"_s, [] { return PickEmp(); });
-    AddChoiceRow(btnState, u"btnState"_s, u"结算状态"_s, cbbState, u"cbbState"_s, kStateItems);
+    AddStateRow();
 
     DBGrid->SetRecordSet(&rows_);
     for (const QString& f : StatementFields(side))
@@ -108,29 +133,19 @@ TfrmStatement::TfrmStatement(TLedgerSide side, QWidget* parent)
     DBGrid->SetUnreviewedInRed(false);
     connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
 
-    try {
-        SetCurrentMonth();
-        RefreshRecord();
-        RestoreGridLayout();
-    } catch (const std::exception& e) {
-        ShowError(u"初始化失败。"_s + QString::fromUtf8(e.what()));
-    }
+    OpenFirst();
 }
 
 void TfrmStatement::RefreshRecord()
 {
-    if (refreshing_)
-        return;
-    const QScopedValueRollback<bool> busy(refreshing_, true);
-    TfrmBaseQueryLeftManager::RefreshRecord();
     const bool rec = side_ == TLedgerSide::Receivable;
-    RunRefresh(rec ? u"统计应收账款对账单时发生错误："_s : u"统计应付账款对账单时发生错误："_s, [this] {
+    RefreshOnce(rec ? u"统计应收账款对账单时发生错误："_s : u"统计应付账款对账单时发生错误："_s, [this] {
         const auto given = [](const TReportFilterRow* row) {
             const QString v = row->Value();
             return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
         };
         OpenStatement(dm->ADOCon, rows_, side_, Period(), given(unitRow), given(manRow),
-                      SettledFilterOf(btnState->isChecked(), cbbState->currentText()));
+                      StateFilter());
         for (const QString& f : StatementMoneyFields(side_))
             rows_.SetDisplayFormat(f, gMoneySet);
         DBGridEhSum(DBGrid, StatementMoneyFields(side_).join(u','), fvtSum);

@@ -85,36 +85,23 @@ void TfrmFeeBill::InitGrid()
 
 // --- entry points --------------------------------------------------------
 
-void TfrmFeeBill::AddRecord()
-{
-    setWindowTitle(kind_.addCaption);
-    FOpt = otAdd;
-    if (!NewBill()) {
-        ShowNewBillFailed();
-        return;
-    }
-    ShowModal();
-}
+void TfrmFeeBill::AddRecord() { OpenNew(kind_.addCaption); }
 
 void TfrmFeeBill::EditRecord(const QString& ABillCode)
 {
-    TfrmBaseBillInput::EditRecord(ABillCode);
-    setWindowTitle(kind_.editCaption);
-    if (!LoadStored(ABillCode))
-        return;
-    ShowModal();
+    OpenStored(otEdit, kind_.editCaption, [&] { return LoadStored(ABillCode); });
 }
 
 void TfrmFeeBill::ViewRecord(const QString& ABillCode)
 {
-    TfrmBaseBillInput::ViewRecord(ABillCode);
-    setWindowTitle(kind_.viewCaption);
-    bool reviewed = false;
-    if (!LoadStored(ABillCode, &reviewed))
-        return;
-    imgYes->setVisible(reviewed);
-    imgNo->setVisible(!reviewed);
-    ShowModal();
+    OpenStored(otView, kind_.viewCaption, [&] {
+        bool reviewed = false;
+        if (!LoadStored(ABillCode, &reviewed))
+            return false;
+        imgYes->setVisible(reviewed);
+        imgNo->setVisible(!reviewed);
+        return true;
+    });
 }
 
 bool TfrmFeeBill::LoadStored(const QString& billCode, bool* reviewed)
@@ -274,12 +261,8 @@ void TfrmFeeBill::btnSelectSPClick()
 
 void TfrmFeeBill::mmDelClick()
 {
-    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
-        return;
-    const int row = strGrid->Row();
-    if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(kind_.lineTable, edtCode->text(), strGrid->Cells(FC::SH, row).trimmed().toInt());
-    Recompute();
+    if (DeleteCurrentLine(kind_.lineTable, FC::SH))
+        Recompute();
 }
 
 bool TfrmFeeBill::strGridKeyPress(const QString& text)

@@ -8,23 +8,7 @@ TfrmSRDJ* frmSRDJ = nullptr;
 TfrmSRDJ::TfrmSRDJ(QWidget* parent) : TfrmDocumentList(MoneyListKind(MoneyKind(mkIncome)), parent)
 {
     TrackUnitVariable(frmSRDJ);
-    AddListColumns({
-        {"BillCode", u"单据编号", 120},
-        {"dDate", u"业务日期", 80},
-        {"SRMan", u"经手人", 60},
-        {"BillMoney", u"单据金额", 80},
-        {"SRNote", u"摘要说明", 140},
-        {"SRRemark", u"收入说明", 140},
-        {"IsSH", u"审核状态", 60},
-        {"IsPrint", u"", 40, false},
-        {"OperMan", u"操作员", 60},
-        {"InputDate", u"入录时间", 130},
-        {"LastDate", u"最后修改时间", 130},
-        {"BankID", u"", 40, false},
-        {"BankCode", u"银行卡号", 120},
-        {"BankName", u"帐户名称", 100},
-        {"SHMan", u"审核人", 60},
-    });
+    AddListColumns(FeeListColumns(MoneyKind(mkIncome)));
     StartList();
     ApplyRightsAndLayout();
 }
@@ -32,3 +16,24 @@ TfrmSRDJ::TfrmSRDJ(QWidget* parent) : TfrmDocumentList(MoneyListKind(MoneyKind(m
 TfrmSRDJ::~TfrmSRDJ() = default;
 
 JXC_REGISTER_PAGE(TfrmSRDJ)
+
+QList<TKindListColumn> FeeListColumns(const TMoneyKind& kind)
+{
+    return {
+        {QStringLiteral("BillCode"), QStringLiteral("单据编号"), 120},
+        {QStringLiteral("dDate"), QStringLiteral("业务日期"), 80},
+        {kind.handlerColumn, QStringLiteral("经手人"), 60},
+        {QStringLiteral("BillMoney"), QStringLiteral("单据金额"), 80},
+        {kind.noteColumn, QStringLiteral("摘要说明"), 140},
+        {kind.remarkColumn, kind.remarkCaption, 140},
+        {QStringLiteral("IsSH"), QStringLiteral("审核状态"), 60},
+        {QStringLiteral("IsPrint"), QString(), 40, false},
+        {QStringLiteral("OperMan"), QStringLiteral("操作员"), 60},
+        {QStringLiteral("InputDate"), kind.id == mkIncome ? QStringLiteral("入录时间") : QStringLiteral("录入时间"), 130},
+        {QStringLiteral("LastDate"), QStringLiteral("最后修改时间"), 130},
+        {QStringLiteral("BankID"), QString(), 40, false},
+        {QStringLiteral("BankCode"), QStringLiteral("银行卡号"), 120},
+        {QStringLiteral("BankName"), QStringLiteral("帐户名称"), 100},
+        {QStringLiteral("SHMan"), QStringLiteral("审核人"), 60},
+    };
+}

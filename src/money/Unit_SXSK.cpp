@@ -8,25 +8,7 @@ TfrmSXSK* frmSXSK = nullptr;
 TfrmSXSK::TfrmSXSK(QWidget* parent) : TfrmDocumentList(MoneyListKind(MoneyKind(mkReceipt)), parent)
 {
     TrackUnitVariable(frmSXSK);
-    AddListColumns({
-        {"BillCode", u"单据编号", 120},
-        {"dDate", u"业务日期", 80},
-        {"SKMan", u"经手人", 60},
-        {"UnitCode", u"客户编码", 80},
-        {"TheUnit", u"客户名称", 140},
-        {"SKNote", u"摘要说明", 140},
-        {"GetedMoney", u"收款金额", 80},
-        {"SKMoney", u"", 80, false},
-        {"OperMan", u"操作员", 60},
-        {"IsSH", u"审核状态", 60},
-        {"InputDate", u"录入时间", 130},
-        {"LastDate", u"最后修改时间", 130},
-        {"BankID", u"", 40, false},
-        {"BankCode", u"银行卡号", 120},
-        {"BankName", u"帐户名称", 100},
-        {"SHMan", u"审核人", 60},
-        {"IFYS", u"预收款结算", 70},
-    });
+    AddListColumns(SettlementListColumns(MoneyKind(mkReceipt)));
     StartList();
     ApplyRightsAndLayout();
 }
@@ -34,3 +16,28 @@ TfrmSXSK::TfrmSXSK(QWidget* parent) : TfrmDocumentList(MoneyListKind(MoneyKind(m
 TfrmSXSK::~TfrmSXSK() = default;
 
 JXC_REGISTER_PAGE(TfrmSXSK)
+
+QList<TKindListColumn> SettlementListColumns(const TMoneyKind& kind)
+{
+    const bool receipt = kind.id == mkReceipt;
+    const QString partner = receipt ? QStringLiteral("客户") : QStringLiteral("供应商");
+    return {
+        {QStringLiteral("BillCode"), QStringLiteral("单据编号"), 120},
+        {QStringLiteral("dDate"), QStringLiteral("业务日期"), 80},
+        {kind.handlerColumn, QStringLiteral("经手人"), 60},
+        {QStringLiteral("UnitCode"), partner + QStringLiteral("编码"), 80},
+        {QStringLiteral("TheUnit"), partner + QStringLiteral("名称"), 140},
+        {kind.noteColumn, QStringLiteral("摘要说明"), 140},
+        {QStringLiteral("GetedMoney"), receipt ? QStringLiteral("收款金额") : QStringLiteral("付款金额"), 80},
+        {kind.codeLetters + QStringLiteral("Money"), QString(), 80, false},
+        {QStringLiteral("OperMan"), QStringLiteral("操作员"), 60},
+        {QStringLiteral("IsSH"), QStringLiteral("审核状态"), 60},
+        {QStringLiteral("InputDate"), QStringLiteral("录入时间"), 130},
+        {QStringLiteral("LastDate"), QStringLiteral("最后修改时间"), 130},
+        {QStringLiteral("BankID"), QString(), 40, false},
+        {QStringLiteral("BankCode"), QStringLiteral("银行卡号"), 120},
+        {QStringLiteral("BankName"), receipt ? QStringLiteral("帐户名称") : QStringLiteral("银行名称"), 100},
+        {QStringLiteral("SHMan"), QStringLiteral("审核人"), 60},
+        {kind.advanceColumn, receipt ? QStringLiteral("预收款结算") : QStringLiteral("预付款结算"), 70},
+    };
+}

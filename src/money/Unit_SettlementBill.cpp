@@ -112,42 +112,25 @@ void TfrmSettlementBill::InitGrid()
 
 // --- entry points --------------------------------------------------------
 
-void TfrmSettlementBill::AddRecord()
-{
-    setWindowTitle(Kind().addCaption);
-    FOpt = otAdd;
-    if (!NewBill()) {
-        ShowNewBillFailed();
-        return;
-    }
-    ShowModal();
-}
+void TfrmSettlementBill::AddRecord() { OpenNew(Kind().addCaption); }
 
 void TfrmSettlementBill::EditRecord(const QString& ABillCode)
 {
-    TfrmBaseBillInput::EditRecord(ABillCode);
-    setWindowTitle(Kind().editCaption);
-    FOpt = otEdit;
-    QString code = ABillCode.trimmed();
-    if (code.isEmpty()) {
-        // The list's current row.
-        const TRecordSet* list = dm->FindRecordSet(Kind().listRecordSet);
-        if (list && list->Active() && list->CurrentRow() >= 0)
-            code = list->FieldByName(u"BillCode"_s).AsString().trimmed();
-    }
-    if (!LoadBill(code))
-        return;
-    ShowModal();
+    OpenStored(otEdit, Kind().editCaption, [&] {
+        QString code = ABillCode.trimmed();
+        if (code.isEmpty()) {
+            // The list's current row.
+            const TRecordSet* list = dm->FindRecordSet(Kind().listRecordSet);
+            if (list && list->Active() && list->CurrentRow() >= 0)
+                code = list->FieldByName(u"BillCode"_s).AsString().trimmed();
+        }
+        return LoadBill(code);
+    });
 }
 
 void TfrmSettlementBill::ViewRecord(const QString& ABillCode)
 {
-    TfrmBaseBillInput::ViewRecord(ABillCode);
-    setWindowTitle(Kind().viewCaption);
-    FOpt = otView;
-    if (!LoadBill(ABillCode))
-        return;
-    ShowModal();
+    OpenStored(otView, Kind().viewCaption, [&] { return LoadBill(ABillCode); });
 }
 
 bool TfrmSettlementBill::LoadBill(const QString& billCode)
@@ -375,12 +358,8 @@ void TfrmSettlementBill::btnSelectSPClick()
 
 void TfrmSettlementBill::mmDelClick()
 {
-    if (!ShowQuestion(u"是否真的要删除选中的信息行？删除后不能恢复。"_s))
-        return;
-    const int row = strGrid->Row();
-    if (row >= 1 && row < strGrid->RowCount())
-        DeleteDetailInfo(Kind().lineTable, edtCode->text(), strGrid->Cells(SetC::SH, row).trimmed().toInt());
-    ShowTotal();
+    if (DeleteCurrentLine(Kind().lineTable, SetC::SH))
+        ShowTotal();
 }
 
 bool TfrmSettlementBill::strGridKeyPress(const QString& text)

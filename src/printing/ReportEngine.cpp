@@ -446,16 +446,12 @@ private:
             items.append(it);
             break;
         case TReportObject::Line:
-            it.kind = TReportItem::Line;
-            it.lineWidth = o.lineWidth;
-            it.penStyle = o.penStyle;
-            items.append(it);
-            break;
         case TReportObject::Box:
-            it.kind = TReportItem::Box;
+            it.kind = o.kind == TReportObject::Box ? TReportItem::Box : TReportItem::Line;
             it.lineWidth = o.lineWidth;
             it.penStyle = o.penStyle;
-            it.fill = o.fill;
+            if (o.kind == TReportObject::Box)
+                it.fill = o.fill;
             items.append(it);
             break;
         case TReportObject::Barcode:

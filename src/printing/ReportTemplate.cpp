@@ -382,31 +382,22 @@ private:
             if (!hasText)
                 fail(u"text 缺少引号中的内容"_s);
             o.content = content(text);
-        } else if (cmd == u"line"_s) {
-            o.kind = TReportObject::Line;
-            o.rect = QRectF(QPointF(a, b), QPointF(c, d));
+        } else if (cmd == u"line"_s || cmd == u"box"_s) {
+            // A line from (a, b) to (c, d); a box at (a, b), c wide and d
+            // high, which may also be filled.
+            const bool box = cmd == u"box"_s;
+            o.kind = box ? TReportObject::Box : TReportObject::Line;
+            o.rect = box ? QRectF(a, b, c, d) : QRectF(QPointF(a, b), QPointF(c, d));
             for (const Word& x : w) {
                 const auto [key, value] = option(x);
                 if (key == u"width"_s)
                     o.lineWidth = number(value);
                 else if (key == u"style"_s)
                     o.penStyle = penStyle(value);
-                else
-                    fail(u"line 不认识的选项“%1”"_s.arg(x.text));
-            }
-        } else if (cmd == u"box"_s) {
-            o.kind = TReportObject::Box;
-            o.rect = QRectF(a, b, c, d);
-            for (const Word& x : w) {
-                const auto [key, value] = option(x);
-                if (key == u"width"_s)
-                    o.lineWidth = number(value);
-                else if (key == u"style"_s)
-                    o.penStyle = penStyle(value);
-                else if (key == u"fill"_s)
+                else if (box && key == u"fill"_s)
                     o.fill = colour(value);
                 else
-                    fail(u"box 不认识的选项“%1”"_s.arg(x.text));
+                    fail(u"%1 不认识的选项“%2”"_s.arg(cmd, x.text));
             }
         } else if (cmd == u"barcode"_s) {
             o.kind = TReportObject::Barcode;

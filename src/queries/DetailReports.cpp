@@ -146,17 +146,31 @@ const TMoneyDetailMember kMoneyDetail[] = {
      "生成支出单据明细报表出错：", true, btZCDetail},
 };
 
-// The descriptor's parts every detail page shares.
+// The descriptor's parts every detail page shares: its names, its columns
+// and the document lines of `headerTable` and `lineTable` (`from`, `join`)
+// as its source.
 TReportDef DetailDef(const QString& name, const QString& recordSet, const QString& caption,
-                     const std::vector<TColumnEntry>& columns, const QString& from, const QString& join)
+                     const std::vector<TColumnEntry>& columns, const QString& headerTable, const QString& lineTable,
+                     const QString& from, const QString& join)
 {
     TReportDef d;
     d.formName = u"frm"_s + name + u"Detail"_s;
     d.recordSet = recordSet;
     d.caption = caption;
     d.columns = ColumnsOf(columns);
-    d.sources = {ReportSource(SelectList(columns), from, join)};
+    d.sources = {DocumentLines(headerTable, lineTable, ReportSource(SelectList(columns), from, join))};
     return d;
+}
+
+// The partner's filter (a page with a partner) and the handler's.
+void AddPartnerAndHandler(TReportDef& d, const char* partnerFilter, const QString& handlerColumn,
+                          const char* handlerFilter)
+{
+    if (partnerFilter)
+        d.filters.push_back(
+            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, Utf8(partnerFilter), TPickerKind::Partner));
+    d.filters.push_back(ReportFilter(u"a."_s + handlerColumn, u"btnMan"_s, u"cbbMan"_s, Utf8(handlerFilter),
+                                     TPickerKind::Handler));
 }
 
 } // namespace
@@ -226,8 +240,8 @@ TReportDef GoodsDetailReport(TTradingKindId kind)
                                 {u"t"_s, Utf8(m->typeTitle)},
                                 {u"C"_s, m->contacts ? *m->contacts : QString()}};
     TReportDef d = DetailDef(Utf8(m->name), Utf8(m->recordSet), Utf8(m->caption), ParseColumns(*m->columns, vars),
-                             k.headerTable + u" a, "_s + k.lineTable + u" b"_s, u"a.BillCode = b.BillCode"_s);
-    d.sources.front() = DocumentLines(k.headerTable, k.lineTable, d.sources.front());
+                             k.headerTable, k.lineTable, k.headerTable + u" a, "_s + k.lineTable + u" b"_s,
+                             u"a.BillCode = b.BillCode"_s);
     // The goods' class, hidden: the goods are joined for the class filter
     // only (the lines keep every other field the page shows). Without it
     // the goods' key alone keeps out the lines of goods deleted since, as
@@ -236,11 +250,7 @@ TReportDef GoodsDetailReport(TTradingKindId kind)
     d.sources.front().filterJoin = TReportSource::TFilterJoin{
         u"ZlSpInfo c"_s, u"b.SpCode = c.SpCode"_s, u"c.SpClass"_s, u"NULL AS SpClass"_s,
         u"EXISTS (SELECT 1 FROM ZlSpInfo c WHERE c.SpCode = b.SpCode)"_s, {u"cbbClass"_s}};
-    if (*m->partner)
-        d.filters.push_back(
-            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, Utf8(m->partnerFilter), TPickerKind::Partner));
-    d.filters.push_back(ReportFilter(u"a."_s + k.handlerColumn, u"btnMan"_s, u"cbbMan"_s, Utf8(m->handlerFilter),
-                                     TPickerKind::Handler));
+    AddPartnerAndHandler(d, *m->partner ? m->partnerFilter : nullptr, k.handlerColumn, m->handlerFilter);
     for (TReportFilter& f : GoodsFilters(u"cbbkg"_s, Utf8(m->specFilter), u"商品颜色"_s))
         d.filters.push_back(std::move(f));
     d.filters.push_back(
@@ -261,16 +271,11 @@ TReportDef MoneyDetailReport(TMoneyKindId kind)
                                       {u"m"_s, Utf8(m->amount)},    {u"b"_s, Utf8(m->bank)},
                                       {u"n"_s, Utf8(m->lineNote)}, {u"r"_s, Utf8(m->remark)}};
     TReportDef d = DetailDef(Utf8(m->name), u"dsQry"_s + Utf8(m->name) + u"Detail"_s, Utf8(m->caption),
-                             ParseColumns(*m->columns, vars),
+                             ParseColumns(*m->columns, vars), k.headerTable, k.lineTable,
                              k.headerTable + u" a INNER JOIN "_s + k.lineTable + u" b ON a.BillCode = b.BillCode"_s,
                              QString());
-    d.sources.front() = DocumentLines(k.headerTable, k.lineTable, d.sources.front());
     const bool settles = *m->partner != 0;
-    if (settles)
-        d.filters.push_back(
-            ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, Utf8(m->partnerFilter), TPickerKind::Partner));
-    d.filters.push_back(ReportFilter(u"a."_s + k.handlerColumn, u"btnMan"_s, u"cbbMan"_s, Utf8(m->handlerFilter),
-                                     TPickerKind::Handler));
+    AddPartnerAndHandler(d, settles ? m->partnerFilter : nullptr, k.handlerColumn, m->handlerFilter);
     if (!settles) {
         TReportFilter fee =
             ReportFilter(u"b.FeeName"_s, u"btnFee"_s, u"cbbFee"_s, u"费用项目"_s, TPickerKind::FeeItem);

@@ -144,6 +144,28 @@ private:
         }
     }
 
+    // One operation on the document `code`: what the services throw is its
+    // result ("conflict" or "error", with the message), and a transaction
+    // it leaves open is an error, rolled back here.
+    template <class Body>
+    TAttempt Guarded(const QString& code, Body&& body)
+    {
+        TAttempt a;
+        a.code = code;
+        try {
+            body(a);
+        } catch (const std::exception& e) {
+            a.detail = QString::fromUtf8(e.what());
+            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
+        }
+        if (con_.InTransaction()) {
+            a.result = u"error"_s;
+            a.detail = u"left a transaction open: "_s + a.detail;
+            RollbackQuietly();
+        }
+        return a;
+    }
+
     // One of the kind's most recent documents, where the workstations meet.
     QString Target(const QString& headerTable, const QString& where = QString())
     {
@@ -436,42 +458,30 @@ private:
         return true;
     }
 
+    // A money posting's outcome as the journal names it: as a goods
+    // posting's, but a settled refusal is an error, and a review's refusal
+    // of more than is open, or of an advance short, is named.
     static QString MoneyPostingResult(const TMoneyKind& k, const TPostingOutcome& r)
     {
-        switch (r.result) {
-        case prOk:
-            return u"ok"_s;
-        case prNotFound:
-            return u"not found"_s;
-        case prAlreadyReviewed:
-            return u"already reviewed"_s;
-        case prNotReviewed:
-            return u"not reviewed"_s;
-        case prSettled:
+        if (r.result == prSettled)
             return u"error"_s;
-        case prFailed:
-            if (IsConflict(r.detail))
-                return u"conflict"_s;
-            if (IsDenied(r.detail))
-                return u"denied"_s;
-            // More than is open, or a document no longer open to this
-            // partner: the review refuses, as it must.
-            if (r.detail.startsWith(MoneyTexts::NotOpen))
-                return u"not open"_s;
-            // The advance short (also when an un-review gives back a
-            // negative total the balance no longer holds).
-            if (!k.advanceShortText.isEmpty() && r.detail == k.advanceShortText)
-                return u"advance short"_s;
-            return u"error"_s;
-        }
+        const QString result = PostingResult(r, "already reviewed");
+        if (r.result != prFailed || result != u"error"_s)
+            return result;
+        // More than is open, or a document no longer open to this
+        // partner: the review refuses, as it must.
+        if (r.detail.startsWith(MoneyTexts::NotOpen))
+            return u"not open"_s;
+        // The advance short (also when an un-review gives back a
+        // negative total the balance no longer holds).
+        if (!k.advanceShortText.isEmpty() && r.detail == k.advanceShortText)
+            return u"advance short"_s;
         return u"error"_s;
     }
 
     TAttempt MoneyAttempt(TOp op, const TMoneyKind& k, const QString& code)
     {
-        TAttempt a;
-        a.code = code;
-        try {
+        return Guarded(code, [&](TAttempt& a) {
             switch (op) {
             case opSave:
             case opEdit: {
@@ -512,16 +522,7 @@ private:
                 a.result = DeleteMoneyBill(k, code);
                 break;
             }
-        } catch (const std::exception& e) {
-            a.detail = QString::fromUtf8(e.what());
-            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
-        }
-        if (con_.InTransaction()) {
-            a.result = u"error"_s;
-            a.detail = u"left a transaction open: "_s + a.detail;
-            RollbackQuietly();
-        }
-        return a;
+        });
     }
 
     // --- advances and opening balances -----------------------------------
@@ -560,9 +561,7 @@ private:
 
     TAttempt AdvanceAttempt(TOp op, int billType, const QString& code)
     {
-        TAttempt a;
-        a.code = code;
-        try {
+        return Guarded(code, [&](TAttempt& a) {
             switch (op) {
             case opSave: {
                 const TParams c = AdvanceColumns(billType);
@@ -637,16 +636,7 @@ private:
                 break;
             }
             }
-        } catch (const std::exception& e) {
-            a.detail = QString::fromUtf8(e.what());
-            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
-        }
-        if (con_.InTransaction()) {
-            a.result = u"error"_s;
-            a.detail = u"left a transaction open: "_s + a.detail;
-            RollbackQuietly();
-        }
-        return a;
+        });
     }
 
     // The refusal of a second opening balance for a partner, thrown out of
@@ -659,11 +649,9 @@ private:
     // statement.
     TAttempt OpeningAttempt(TOp op, int billType, const QString& code)
     {
-        TAttempt a;
-        a.code = code;
         const QString lines = billType == 1 ? MoneyKind(mkReceipt).lineTable : MoneyKind(mkPayment).lineTable;
         const Money amount = Raw(100 * (1 + std::uniform_int_distribution<int64_t>(0, 500000)(rng_)));
-        try {
+        return Guarded(code, [&](TAttempt& a) {
             if (op == opSave) {
                 const TPartner& p = partners_.at(Pick(int(partners_.size())));
                 const TParams u{{u"u"_s, p.code}, {u"t"_s, billType}};
@@ -705,16 +693,7 @@ private:
                 else
                     a.detail = u"%1 rows changed"_s.arg(n);
             }
-        } catch (const std::exception& e) {
-            a.detail = QString::fromUtf8(e.what());
-            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
-        }
-        if (con_.InTransaction()) {
-            a.result = u"error"_s;
-            a.detail = u"left a transaction open: "_s + a.detail;
-            RollbackQuietly();
-        }
-        return a;
+        });
     }
 
     static QString PostingResult(const TPostingOutcome& r, const char* refusalOf)
@@ -738,9 +717,7 @@ private:
 
     TAttempt Attempt(TOp op, const TTradingKind& k, const QString& code)
     {
-        TAttempt a;
-        a.code = code;
-        try {
+        return Guarded(code, [&](TAttempt& a) {
             switch (op) {
             case opSave: {
                 if (k.trading) {
@@ -796,16 +773,7 @@ private:
                 break;
             }
             }
-        } catch (const std::exception& e) {
-            a.detail = QString::fromUtf8(e.what());
-            a.result = IsConflict(a.detail) ? u"conflict"_s : u"error"_s;
-        }
-        if (con_.InTransaction()) {
-            a.result = u"error"_s;
-            a.detail = u"left a transaction open: "_s + a.detail;
-            RollbackQuietly();
-        }
-        return a;
+        });
     }
 
     // Four in ten operations are on a money kind or an advance, one in
@@ -1261,6 +1229,42 @@ TFigures RunWorkload(TAdoConnection& con, const TWorkloadOptions& options, const
     return w.Run(stop);
 }
 
+namespace {
+
+// The documents `sql` reads (number, IsSH, the header's `figure` and the
+// sum of its lines): a state of 0 or 1, the figure the sum, each number
+// stored once (`stored`: number -> IsSH).
+void CheckHeaders(TAdoConnection& con, const QString& sql, const QString& figure, QStringList& v,
+                  QMap<QString, int>& stored)
+{
+    QSqlQuery q = con.Exec(sql);
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        const QVariant isSh = q.value(1);
+        if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
+            v << u"%1: IsSH is %2"_s.arg(code, isSh.toString());
+        if (q.value(2).isNull() || q.value(2).toLongLong() != q.value(3).toLongLong())
+            v << u"%1: the %2 %3 is not the sum %4 of its lines"_s.arg(
+                     code, figure, q.value(2).isNull() ? u"NULL"_s : Raw(q.value(2).toLongLong()).ToString(),
+                     Raw(q.value(3).toLongLong()).ToString());
+        if (stored.contains(code))
+            v << u"%1: stored twice"_s.arg(code);
+        stored.insert(code, int(isSh.toLongLong()));
+    }
+}
+
+// Lines of `lineTable` whose document is not in `headerTable`.
+void CheckOrphanLines(TAdoConnection& con, const QString& lineTable, const QString& headerTable, QStringList& v)
+{
+    QSqlQuery q = con.Exec(u"SELECT l.BillCode, COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 h WHERE "
+                           "h.BillCode = l.BillCode) GROUP BY l.BillCode"_s.arg(lineTable, headerTable));
+    while (q.next())
+        v << u"%1: %2 %3 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                                              lineTable);
+}
+
+} // namespace
+
 QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles)
 {
     QStringList v;
@@ -1285,26 +1289,9 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
         const QString totals = k->hasTotals ? u"h.BillQty, (SELECT COALESCE(SUM(l.SpQty), 0) FROM %1 l "
                                                "WHERE l.BillCode = h.BillCode)"_s.arg(k->lineTable)
                                             : u"0, 0"_s;
-        q = con.Exec(u"SELECT h.BillCode, h.IsSH, %1 FROM %2 h"_s.arg(totals, k->headerTable));
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            const QVariant isSh = q.value(1);
-            if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
-                v << u"%1: IsSH is %2"_s.arg(code, isSh.toString());
-            if (q.value(2).isNull() || q.value(2).toLongLong() != q.value(3).toLongLong())
-                v << u"%1: the quantity %2 is not the sum %3 of its lines"_s.arg(
-                         code, q.value(2).isNull() ? u"NULL"_s : Raw(q.value(2).toLongLong()).ToString(),
-                         Raw(q.value(3).toLongLong()).ToString());
-            if (stored.contains(code))
-                v << u"%1: stored twice"_s.arg(code);
-            stored.insert(code, int(isSh.toLongLong()));
-        }
-
-        q = con.Exec(u"SELECT l.BillCode, COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 h WHERE "
-                     "h.BillCode = l.BillCode) GROUP BY l.BillCode"_s.arg(k->lineTable, k->headerTable));
-        while (q.next())
-            v << u"%1: %2 %3 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString(),
-                                                                  k->lineTable);
+        CheckHeaders(con, u"SELECT h.BillCode, h.IsSH, %1 FROM %2 h"_s.arg(totals, k->headerTable), u"quantity"_s, v,
+                     stored);
+        CheckOrphanLines(con, k->lineTable, k->headerTable, v);
 
         // The lines as stored: exact values, at the goods' one price; a
         // stocktaking line's difference is its count less its book.
@@ -1346,27 +1333,12 @@ QStringList CheckInvariants(TAdoConnection& con, const QStringList& journalFiles
     for (TMoneyKindId id : kMoneyKinds) {
         const TMoneyKind& k = MoneyKind(id);
         headers << u"SELECT BillCode FROM "_s + k.headerTable;
-        QSqlQuery q = con.Exec(u"SELECT h.BillCode, h.IsSH, h.%1, (SELECT COALESCE(SUM(l.%2), 0) FROM %3 l "
-                               "WHERE l.BillCode = h.BillCode) FROM %4 h"_s.arg(k.totalColumn, LineAmountColumn(k),
-                                                                                k.lineTable, k.headerTable));
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            const QVariant isSh = q.value(1);
-            if (isSh.isNull() || (isSh.toLongLong() != 0 && isSh.toLongLong() != 1))
-                v << u"%1: IsSH is %2"_s.arg(code, isSh.toString());
-            if (q.value(2).isNull() || q.value(2).toLongLong() != q.value(3).toLongLong())
-                v << u"%1: the total %2 is not the sum %3 of its lines"_s.arg(
-                         code, q.value(2).isNull() ? u"NULL"_s : Raw(q.value(2).toLongLong()).ToString(),
-                         Raw(q.value(3).toLongLong()).ToString());
-            if (stored.contains(code))
-                v << u"%1: stored twice"_s.arg(code);
-            stored.insert(code, int(isSh.toLongLong()));
-        }
-        q = con.Exec(u"SELECT l.BillCode, COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 h WHERE "
-                     "h.BillCode = l.BillCode) GROUP BY l.BillCode"_s.arg(k.lineTable, k.headerTable));
-        while (q.next())
-            v << u"%1: %2 %3 lines without their document"_s.arg(q.value(0).toString(), q.value(1).toString(),
-                                                                  k.lineTable);
+        CheckHeaders(con,
+                     u"SELECT h.BillCode, h.IsSH, h.%1, (SELECT COALESCE(SUM(l.%2), 0) FROM %3 l "
+                     "WHERE l.BillCode = h.BillCode) FROM %4 h"_s.arg(k.totalColumn, LineAmountColumn(k), k.lineTable,
+                                                                      k.headerTable),
+                     u"total"_s, v, stored);
+        CheckOrphanLines(con, k.lineTable, k.headerTable, v);
     }
     // Advances: their states. Opening balances: stored reviewed, one of
     // each kind per partner (for the journals they have no review).
