@@ -3,6 +3,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
+#include "TestDirs.h"
 
 #include <QDir>
 #include <QFile>
