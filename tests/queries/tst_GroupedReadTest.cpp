@@ -129,7 +129,9 @@ private Q_SLOTS:
         const QStringList engineFigures = Shown(EngineTotals(con, rs, fields));
         QCOMPARE(Shown(footer), engineFigures);
 
-        // Read in part, the footer asks the engine, once, and shows the same.
+        // Read in part, the footer asks the engine, once, and shows the same:
+        // on the program's connection, or on the server in the snapshot of
+        // the reader that holds the rows.
         TReportDef inPart = def;
         inPart.readWhole = false;
         TRecordSet part;
@@ -138,7 +140,9 @@ private Q_SLOTS:
         QVERIFY(part.CanFetchMore());
         const qint64 partBefore = con.StatementCount();
         QCOMPARE(Shown(part.Totals(fields)), engineFigures);
-        QCOMPARE(con.StatementCount(), partBefore + 1);
+        QCOMPARE(con.StatementCount(), engine == u"pg"_s ? partBefore : partBefore + 1);
+        QCOMPARE(Shown(part.Totals(fields)), engineFigures);
+        QCOMPARE(con.StatementCount(), engine == u"pg"_s ? partBefore : partBefore + 1);
     }
 
     // 取消 during a whole read reaches the caller with the record set
