@@ -116,8 +116,8 @@ namespace {
 // before typed values were bounded) gets no 库存金额 rather than ending the
 // listing at its row: MMUL is asked only for products that fit, judged in
 // floating point well inside the range.
-const QString kStockMoney = u"CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
-                            "THEN MMUL(SpCosPrice, SpCount) END"_s;
+const QString kStockMoneyInRange = u"ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22"_s;
+const QString kStockMoney = u"CASE WHEN "_s + kStockMoneyInRange + u" THEN MMUL(SpCosPrice, SpCount) END"_s;
 // The same value for the sum over every goods: a whole stock times the
 // cost is exact without rounding and is multiplied as it stands, MMUL
 // asked only for part stocks (on the server a function call that costs
@@ -192,10 +192,14 @@ QString StockMoneyOutOfRange(const TRecordSet& rs)
     } else {
         // The rows not read yet are asked of the engine: the listing's own
         // statement, its first goods in the listing's order and their count.
+        // A goods without 库存金额 is one whose cost times stock is out of
+        // the range the listing judges, asked as such: the listing's money
+        // column is then not worked out for every goods (on the server a
+        // function call per goods that costs more than the rest).
         QSqlQuery q = rs.Connection()->Exec(
             u"SELECT SpCode, SpName, COUNT(*) OVER () FROM (%1) q "
-            "WHERE SpCosPrice IS NOT NULL AND SpCount IS NOT NULL AND SpMoney IS NULL ORDER BY SpCode LIMIT %2"_s
-                .arg(rs.CommandText())
+            "WHERE SpCosPrice IS NOT NULL AND SpCount IS NOT NULL AND NOT (%2) ORDER BY SpCode LIMIT %3"_s
+                .arg(rs.CommandText(), kStockMoneyInRange)
                 .arg(kShown),
             rs.Params());
         while (q.next()) {
