@@ -222,7 +222,10 @@ TMonthRanges TileMonths()
 // goods (ProfitByGoods).
 const QString kByGoods = u"ByGoods"_s;
 
-TReportSql Profit(const TOverviewMonths& months, const SqlDialect& dialect)
+// The tile's three figures summed from `byMonth` (rows of month m and
+// profit p), with the count of lines that need the goods' grouping (n)
+// beside them when `byGoodsColumn` is set.
+TReportSql ProfitFigures(const TOverviewMonths& months, const QString& byMonth, bool byGoodsColumn)
 {
     TReportSql q;
     BindMonths(months, q.params);
@@ -230,21 +233,20 @@ TReportSql Profit(const TOverviewMonths& months, const SqlDialect& dialect)
     QStringList sums;
     for (int i = 0; i < 3; ++i)
         sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
-    q.sql = u"SELECT "_s + sums.join(u", "_s) + u", COALESCE(SUM(g.n), 0) AS "_s + kByGoods + u" FROM ("_s +
-            ProfitByMonth(TileMonths(), dialect) + u") g"_s;
+    if (byGoodsColumn)
+        sums << u"COALESCE(SUM(g.n), 0) AS "_s + kByGoods;
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + byMonth + u") g"_s;
     return q;
+}
+
+TReportSql Profit(const TOverviewMonths& months, const SqlDialect& dialect)
+{
+    return ProfitFigures(months, ProfitByMonth(TileMonths(), dialect), true);
 }
 
 TReportSql ProfitByGoods(const TOverviewMonths& months, const SqlDialect& dialect)
 {
-    TReportSql q;
-    BindMonths(months, q.params);
-    q.params.insert(u"sh"_s, kReviewed);
-    QStringList sums;
-    for (int i = 0; i < 3; ++i)
-        sums << u"COALESCE(SUM(CASE WHEN g.m = %1 THEN g.p END), 0) AS %2"_s.arg(i).arg(kFigureColumns[i]);
-    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + ProfitByMonthAndGoods(TileMonths(), dialect) + u") g"_s;
-    return q;
+    return ProfitFigures(months, ProfitByMonthAndGoods(TileMonths(), dialect), false);
 }
 
 // The ledger's 本期应收余额 (本期应付余额) summed over every partner, up to
