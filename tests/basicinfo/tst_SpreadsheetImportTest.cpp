@@ -19,6 +19,7 @@
 #include "framework/MainMenu.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
+#include "support/RecordEditors.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 #include "TestDirs.h"
@@ -230,36 +231,15 @@ TSheetTable sheetOf(const QList<QStringList>& rows)
 
 // --- the account set ----------------------------------------------------------
 
-class Account {
+class Account : public TestAccount {
 public:
-    explicit Account(const QString& engine)
+    explicit Account(const QString& engine) : TestAccount(engine, u"import"_s)
     {
         CurUserName = u"张会计"_s;
-        if (engine == u"pg"_s) {
-            pgDb_ = PgServer::CreateDatabase(u"import"_s);
-            data.ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
-        } else {
-            TConnectionParams p;
-            p.fileName = app.CreateAccountSet();
-            data.ADOCon.Open(p);
-            gDBType = DB_SQLITE;
-        }
-        dm = &data;
         exec(u"INSERT INTO ZlSpClass (ParentID, ClsName) VALUES (0, '饮料')"_s);
         classItem = GoodsClassItems(data.ADOCon).value(0);
     }
-    ~Account()
-    {
-        data.CloseAllRecordSets();
-        data.ADOCon.Close();
-        dm = nullptr;
-        gDBType = DB_SQLITE;
-        CurUserName.clear();
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-    void exec(const QString& sql, const TParams& p = {}) { data.ADOCon.Execute(sql, p); }
+    ~Account() { CurUserName.clear(); }
     int count(const QString& table) { return data.ADOCon.Scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
     // Chosen columns of a row as text, ordered by the first.
     QList<QStringList> rows(const QString& table, const QStringList& cols)
@@ -276,12 +256,7 @@ public:
         return out;
     }
 
-    TempAppFolder app;
-    Tdm data;
     QString classItem;
-
-private:
-    QString pgDb_;
 };
 
 TImportChoices goodsChoices(const QString& classItem)

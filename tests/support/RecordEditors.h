@@ -17,9 +17,9 @@ namespace testing_support {
 // `data` as the data module on a fresh account set: "sqlite", a file in a
 // program folder of its own; "pg", a database of the test server (named
 // from `serverPrefix`) dropped when the account goes.
-class EditorAccount {
+class TestAccount {
 public:
-    explicit EditorAccount(const QString& engine = QStringLiteral("sqlite"), const QString& serverPrefix = QString())
+    explicit TestAccount(const QString& engine = QStringLiteral("sqlite"), const QString& serverPrefix = QString())
     {
         if (engine == QLatin1String("pg")) {
             pgDb_ = PgServer::CreateDatabase(serverPrefix);
@@ -33,7 +33,7 @@ public:
         }
         dm = &data;
     }
-    ~EditorAccount()
+    ~TestAccount()
     {
         data.CloseAllRecordSets();
         data.ADOCon.Close();
@@ -42,20 +42,27 @@ public:
         if (!pgDb_.isEmpty())
             PgServer::DropDatabase(pgDb_);
     }
-    EditorAccount(const EditorAccount&) = delete;
-    EditorAccount& operator=(const EditorAccount&) = delete;
+    TestAccount(const TestAccount&) = delete;
+    TestAccount& operator=(const TestAccount&) = delete;
 
     void exec(const QString& sql, const TParams& p = {}) { data.ADOCon.Execute(sql, p); }
     QVariant value(const QString& sql, const TParams& p = {}) { return data.ADOCon.Scalar(sql, p); }
-    // The message boxes shown, without the other dialogs.
-    QStringList boxes() const { return driver.boxTexts(); }
 
     TempAppFolder app;
     Tdm data;
-    ModalDriver driver;
 
 private:
     QString pgDb_;
+};
+
+// The same for the editor tests, with the modal driver answering every box.
+class EditorAccount : public TestAccount {
+public:
+    using TestAccount::TestAccount;
+    // The message boxes shown, without the other dialogs.
+    QStringList boxes() const { return driver.boxTexts(); }
+
+    ModalDriver driver;
 };
 
 // The driver's answer to an editor's modal step: `fill` acts on the shown
