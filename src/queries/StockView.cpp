@@ -114,17 +114,17 @@ namespace {
 
 // A goods whose cost times stock lies beyond the stored range (a cost set
 // before typed values were bounded) gets no 库存金额 rather than ending the
-// listing at its row: MMUL is asked only for products that fit, judged in
-// floating point well inside the range.
+// listing at its row: the product is asked only for goods where it fits,
+// judged in floating point well inside the range. A whole stock times the
+// cost is exact without rounding and is multiplied as it stands; MMUL (the
+// rounding to ten-thousandths) is asked only for part stocks: on the server
+// it is a function call that costs more than the rest of the listing, and
+// the footer's sum over the listing and the overview's stock value would
+// call it for every goods.
 const QString kStockMoneyInRange = u"ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22"_s;
-const QString kStockMoney = u"CASE WHEN "_s + kStockMoneyInRange + u" THEN MMUL(SpCosPrice, SpCount) END"_s;
-// The same value for the sum over every goods: a whole stock times the
-// cost is exact without rounding and is multiplied as it stands, MMUL
-// asked only for part stocks (on the server a function call that costs
-// more than the rest of the sum).
-const QString kStockMoneyInSum = u"CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) < 9.2e22 "
-                                 "THEN CASE WHEN SpCount % 10000 = 0 THEN (SpCount / 10000) * SpCosPrice "
-                                 "ELSE MMUL(SpCosPrice, SpCount) END END"_s;
+const QString kStockMoney = u"CASE WHEN "_s + kStockMoneyInRange +
+                            u" THEN CASE WHEN SpCount % 10000 = 0 THEN (SpCount / 10000) * SpCosPrice "
+                            "ELSE MMUL(SpCosPrice, SpCount) END END"_s;
 
 // The goods the listing shows under the settings.
 QString listedGoods(const TStockCondition& condition, int showZero, int spState)
@@ -155,7 +155,7 @@ TStockQuery StockQuery(const TStockCondition& condition, int showZero, int spSta
 
 TStockQuery StockValueQuery(int showZero, int spState)
 {
-    return {u"SELECT COALESCE(SUM("_s + kStockMoneyInSum + u"), 0) AS SpMoney FROM ZlSpInfo"_s +
+    return {u"SELECT COALESCE(SUM("_s + kStockMoney + u"), 0) AS SpMoney FROM ZlSpInfo"_s +
                 listedGoods(StockAllCondition(), showZero, spState),
             {}};
 }

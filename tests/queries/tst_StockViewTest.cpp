@@ -299,6 +299,74 @@ private Q_SLOTS:
         QVERIFY(part.CanFetchMore());
     }
 
+    // 库存金额 is cost times stock rounded to ten-thousandths, ties to even,
+    // whether the stock is whole or a part, positive or negative; none
+    // without a cost or a stock, or beyond the range. The listing's rows,
+    // the footer's sum over them and the sum of every goods (the overview's
+    // stock value) agree with the engine's own rounded product of each goods.
+    void moneyOfWholeAndPartStocks_data() { AddEngineRows(); }
+    void moneyOfWholeAndPartStocks()
+    {
+        OPEN_ENGINE();
+        con_->Execute(u"DELETE FROM ZlSpInfo"_s);
+        struct G {
+            const char16_t *code, *count, *cost, *money;  // null: no value
+        };
+        const G goods[] = {
+            {u"W1", u"5", u"2.5432", u"12.716"},         {u"W2", u"-3", u"7.0001", u"-21.0003"},
+            {u"W3", u"0", u"9", u"0"},                   {u"P1", u"0.5", u"0.0001", u"0"},
+            {u"P2", u"1.5", u"0.0001", u"0.0002"},       {u"P3", u"2.5", u"0.0001", u"0.0002"},
+            {u"P4", u"-0.5", u"0.0003", u"-0.0002"},     {u"P5", u"-1.2345", u"3.3333", u"-4.115"},
+            {u"N1", nullptr, u"2", nullptr},             {u"N2", u"4", nullptr, nullptr},
+            {u"X1", u"20000", u"6901234567892", nullptr}, {u"X2", u"1.5", u"6901234567892", u"10351851851838"},
+        };
+        for (const G& g : goods) {
+            const auto value = [](const char16_t* v) {
+                return v ? M(QString::fromUtf16(v)).toVariant() : QVariant(QMetaType::fromType<qlonglong>());
+            };
+            con_->Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpState, SpCount, SpCosPrice) "
+                          "VALUES (:c, :n, '启用', :q, :p)"_s,
+                          {{u"c"_s, QString::fromUtf16(g.code)}, {u"n"_s, QString::fromUtf16(g.code)},
+                           {u"q"_s, value(g.count)}, {u"p"_s, value(g.cost)}});
+        }
+        // The engine's rounded product of each goods, where it fits.
+        QMap<QString, QVariant> rounded;
+        QSqlQuery r = con_->Exec(u"SELECT SpCode, CASE WHEN ABS(CAST(SpCosPrice AS DOUBLE PRECISION) * SpCount) "
+                                 "< 9.2e22 THEN MMUL(SpCosPrice, SpCount) END FROM ZlSpInfo"_s);
+        while (r.next())
+            rounded[r.value(0).toString()] = r.value(1);
+
+        const TStockQuery q = StockQuery(StockAllCondition(), 0, 0);
+        TRecordSet part, whole;
+        for (TRecordSet* rs : {&part, &whole})
+            rs->SetFieldKind(u"SpMoney"_s, TFieldKind::Money);
+        part.SetFetchBatch(3);
+        part.Open(*con_, q.sql, q.params);
+        whole.Open(*con_, q.sql, q.params);
+        QCOMPARE(whole.RecordCount(), int(std::size(goods)));
+        Money sum;
+        for (int row = 0; row < whole.RecordCount(); ++row) {
+            const QString code = whole.FieldAt(row, u"SpCode"_s).AsString();
+            const G* g = std::find_if(std::begin(goods), std::end(goods),
+                                      [&](const G& x) { return QString::fromUtf16(x.code) == code; });
+            const TField money = whole.FieldAt(row, u"SpMoney"_s);
+            QCOMPARE(money.IsNull(), g->money == nullptr);
+            QCOMPARE(rounded.value(code).isNull(), g->money == nullptr);
+            if (g->money) {
+                QCOMPARE(money.AsMoney(), M(QString::fromUtf16(g->money)));
+                QCOMPARE(money.AsMoney(), Money::fromVariant(rounded.value(code)));
+                sum = sum + money.AsMoney();
+            }
+        }
+        QVERIFY(part.CanFetchMore());
+        QCOMPARE(Money::fromVariant(part.Totals({u"SpMoney"_s}).sums.value(0)), sum);
+        QCOMPARE(Money::fromVariant(whole.Totals({u"SpMoney"_s}).sums.value(0)), sum);
+        const TStockQuery value = StockValueQuery(0, 0);
+        QCOMPARE(Money::fromVariant(
+                     con_->Scalar(u"SELECT CAST(SpMoney AS BIGINT) FROM (%1) v"_s.arg(value.sql), value.params)),
+                 sum);
+    }
+
     // --- cost prices ----------------------------------------------------------------
 
     void customPrice_data()
@@ -700,7 +768,9 @@ private Q_SLOTS:
         QCOMPARE(rs.FieldAt(2, u"SpMoney"_s).AsMoney(), M(u"70000"_s));
 
         // A read that fails after its first row is shown like any failed
-        // query, with nothing of it in the grid.
+        // query, with nothing of it in the grid: with part stocks every row
+        // asks for the rounded product, and the second one raises.
+        con.Execute(u"UPDATE ZlSpInfo SET SpCount = SpCount + 1"_s);
         QVERIFY(FailMmulAtCall(con, 2));
         driver.shown.clear();
         page->btnRefresh->click();
