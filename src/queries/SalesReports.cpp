@@ -173,7 +173,12 @@ TReportDef SalesProfitReport()
     // figures are those of joining every line). The net quantity is summed
     // as bigint for MMUL (PostgreSQL's SUM of bigint is numeric); a goods
     // missing from ZlSpInfo has no cost, so its cost and profit stay NULL.
-    const QString cost = u"MMUL(t.SpQty, k.SpCosPrice)"_s;
+    // A whole quantity times the cost is exact without rounding and is
+    // multiplied as it stands; MMUL, on the server a function call that
+    // costs more than the rest of the page, is asked only for part
+    // quantities and for products beyond the range (where it raises).
+    const QString cost = u"CASE WHEN t.SpQty % 10000 = 0 AND ABS(CAST(k.SpCosPrice AS DOUBLE PRECISION) * t.SpQty) "
+                         "< 9.2e22 THEN (t.SpQty / 10000) * k.SpCosPrice ELSE MMUL(t.SpQty, k.SpCosPrice) END"_s;
     d.unionSelect = u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", "
                     "t.SpColor AS \"颜色\", t.SpDw AS \"单位\", t.SpQty AS \"销售总数量\", "
                     "t.SpMoney AS \"销售总金额\", k.SpCosPrice AS \"平均成本\", "_s +

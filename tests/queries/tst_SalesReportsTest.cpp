@@ -126,8 +126,10 @@ private Q_SLOTS:
             << kMarch + u" f0="_s;
         // Each member carries the period and the review state, whatever the
         // panel's review choice says; the lines are summed per goods before
-        // the cost is met, the net quantity reaching MMUL as bigint.
-        const QString cost = u"MMUL(t.SpQty, k.SpCosPrice)"_s;
+        // the cost is met, the net quantity reaching MMUL as bigint (a
+        // whole one within the range multiplied as it stands).
+        const QString cost = u"CASE WHEN t.SpQty % 10000 = 0 AND ABS(CAST(k.SpCosPrice AS DOUBLE PRECISION) * t.SpQty) "
+                             "< 9.2e22 THEN (t.SpQty / 10000) * k.SpCosPrice ELSE MMUL(t.SpQty, k.SpCosPrice) END"_s;
         QTest::newRow("profit")
             << u"profit"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
             << u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", t.SpColor AS "
