@@ -12,6 +12,7 @@
 // cells.
 #include "basicinfo/Workbook.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include <minizip/unzip.h>
@@ -43,6 +45,95 @@ int columnOfReference(QStringView ref)
 }
 
 bool isTrue(QStringView v) { return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0; }
+
+// The integer of a text as QStringView::toInt reads it; the digits alone,
+// as the sheets write their numbers of rows, styles and strings, without
+// the locale's machinery.
+int toInt(QStringView t, bool* ok = nullptr)
+{
+    if (t.size() > 0 && t.size() <= 9) {
+        int n = 0;
+        qsizetype i = 0;
+        for (; i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; ++i)
+            n = n * 10 + (t[i].unicode() - u'0');
+        if (i == t.size()) {
+            if (ok)
+                *ok = true;
+            return n;
+        }
+    }
+    return t.toInt(ok);
+}
+
+// The number of a text as QStringView::toDouble reads it. The plain
+// decimal forms ("-12", "0.5", "1.5E-3") are read straight from their
+// characters, rounded to the nearest double as toDouble rounds them; any
+// other form (a sign "+", "inf", a number out of range ...) goes through
+// toDouble.
+double toDouble(QStringView t, bool* ok)
+{
+    char buf[64];
+    const qsizetype n = t.size();
+    if (n > 0 && n < qsizetype(sizeof buf)) {
+        qsizetype i = 0;
+        const auto digits = [&] {
+            const qsizetype from = i;
+            while (i < n && t[i].unicode() >= u'0' && t[i].unicode() <= u'9')
+                ++i;
+            return i - from;
+        };
+        if (t[i] == u'-')
+            ++i;
+        qsizetype mantissa = digits();
+        if (i < n && t[i] == u'.') {
+            ++i;
+            mantissa += digits();
+        }
+        bool plain = mantissa > 0;
+        if (plain && i < n && (t[i] == u'e' || t[i] == u'E')) {
+            ++i;
+            if (i < n && (t[i] == u'+' || t[i] == u'-'))
+                ++i;
+            plain = digits() > 0;
+        }
+        if (plain && i == n) {
+            for (qsizetype k = 0; k < n; ++k)
+                buf[k] = char(t[k].unicode());
+            double d = 0;
+            const auto [end, ec] = std::from_chars(buf, buf + n, d);
+            if (ec == std::errc() && end == buf + n) {
+                *ok = true;
+                return d;
+            }
+        }
+    }
+    return t.toDouble(ok);
+}
+
+// The text of the element just started, as readElementText gives it (its
+// character data; comments and processing instructions passed over; an
+// element inside it is an error), into a buffer kept from cell to cell.
+void elementText(QXmlStreamReader& x, QString& into)
+{
+    into.resize(0);
+    for (;;) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            into.append(x.text());
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::EndElement:
+            return;
+        default:
+            if (!x.hasError())
+                x.raiseError(QCoreApplication::translate("QXmlStream", "Expected character data."));
+            return;
+        }
+    }
+}
 
 // A part's path from a relation target seen from the part `from`.
 QString resolveTarget(const QString& from, const QString& target)
@@ -183,7 +274,7 @@ protected:
                     expectStated(sheet, x.attributes().value("ref"_L1));
                 } else if (x.name() == u"row") {
                     bool ok = false;
-                    const int n = x.attributes().value("r"_L1).toInt(&ok);
+                    const int n = toInt(x.attributes().value("r"_L1), &ok);
                     rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
                     readRow(x, sheet, rowIndex);
                 }
@@ -278,7 +369,7 @@ private:
             wanted << sc.second;
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-        QHash<int, QString> texts;
+        QList<QString> texts; // of each wanted item, in the order of `wanted`
         texts.reserve(wanted.size());
         if (!stringsPart_.isEmpty()) {
             std::unique_ptr<PartReader> in = openPart(stringsPart_);
@@ -290,7 +381,7 @@ private:
                 if (!x.isStartElement() || x.name() != u"si")
                     continue;
                 if (++item == wanted[next]) {
-                    texts.insert(item, stringItem(x));
+                    texts << stringItem(x);
                     ++next;
                 } else {
                     x.skipCurrentElement();
@@ -307,7 +398,7 @@ private:
         bool emptyText = false;
         for (const auto& [at, item] : std::as_const(sharedCells_)) {
             QString& text = sheet.cells[at].value.text;
-            text = texts.value(item);
+            text = texts[std::lower_bound(wanted.cbegin(), wanted.cend(), item) - wanted.cbegin()];
             emptyText = emptyText || text.isEmpty();
         }
         if (emptyText)
@@ -453,9 +544,10 @@ private:
                 const int c = columnOfReference(a.value("r"_L1));
                 col = c >= 0 ? c : col + 1;
                 kind = cellKind(a.value("t"_L1));
-                style = a.value("s"_L1).toInt();
+                style = toInt(a.value("s"_L1));
             }
-            QString v;
+            QString& v = value_;
+            v.resize(0);
             bool hasV = false;
             QString inline_;
             bool hasInline = false;
@@ -466,7 +558,7 @@ private:
                 if (!x.isStartElement())
                     continue;
                 if (x.name() == u"v") {
-                    v = x.readElementText();
+                    elementText(x, v);
                     hasV = true;
                 } else if (x.name() == u"is") {
                     inline_ = stringItem(x);
@@ -478,7 +570,7 @@ private:
             switch (kind) {
             case CellKind::Shared: {
                 bool ok = false;
-                shared = QStringView(v).trimmed().toInt(&ok);
+                shared = toInt(QStringView(v).trimmed(), &ok);
                 if (!hasV || !ok || shared < 0)
                     throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
                 // Its text comes once the sheet is read.
@@ -487,10 +579,10 @@ private:
                 break;
             }
             case CellKind::Inline:
-                cell = TWorkbookCell::Text(hasInline ? std::move(inline_) : std::move(v));
+                cell = TWorkbookCell::Text(hasInline ? inline_ : v);
                 break;
             case CellKind::Formula:
-                cell = TWorkbookCell::Text(std::move(v));
+                cell = TWorkbookCell::Text(v);
                 break;
             case CellKind::Error:
                 // An error value (#N/A, #DIV/0!) has no value to import.
@@ -510,7 +602,7 @@ private:
                 if (!hasV)
                     break;
                 bool ok = false;
-                const double d = QStringView(v).trimmed().toDouble(&ok);
+                const double d = toDouble(QStringView(v).trimmed(), &ok);
                 if (!ok)
                     throw EWorkbookError(u"工作簿“%1”中有无法识别的数值“%2”，不能读取。"_s.arg(name_, v));
                 if (kind != CellKind::Boolean && style >= 0 && style < xfIsDate_.size() && xfIsDate_[style]) {
@@ -551,6 +643,7 @@ private:
     // place in the sheet's cells, the string's number).
     QList<std::pair<qsizetype, int>> sharedCells_;
     QList<bool> xfIsDate_;
+    QString value_; // the text of the cell being read, its buffer kept
 };
 
 } // namespace
