@@ -6,6 +6,11 @@
 // date or time format, or a custom format code with date or time letters
 // outside quoted text and brackets.
 //
+// A sheet part of plain XML (as spreadsheet programs write it) is read by a
+// pass of our own that gives QXmlStreamReader's tokens; any other sheet
+// part, and one where that pass meets what it leaves alone, is read by
+// QXmlStreamReader.
+//
 // A sheet part is inflated while it is parsed, never held whole, and the
 // shared strings are read after the sheet, only those its cells name: a
 // sheet past the bound of cells is refused having cost no more than those
