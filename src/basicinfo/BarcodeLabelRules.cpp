@@ -25,14 +25,23 @@ const QStringList& copiedFields()
 
 QString AnsiLeft(const QString& text, int bytes)
 {
+    // The text converted once; each UTF-16 unit took one byte (ASCII, or
+    // "?" for what GBK lacks) or two (a lead byte from 0x81 on), so the
+    // bytes are walked beside the units. A high surrogate goes with the
+    // unit after it, whatever that is: a pair is not cut.
+    const QByteArray gbk = EncodeGbk(text);
     int used = 0;
     qsizetype end = 0;
+    qsizetype at = 0; // in gbk
     while (end < text.size()) {
         const qsizetype step = text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-        const int width = int(EncodeGbk(text.mid(end, step)).size());
+        int width = 0;
+        for (qsizetype u = 0; u < step && at + width < gbk.size(); ++u)
+            width += uchar(gbk[at + width]) >= 0x81 ? 2 : 1;
         if (used + width > bytes)
             break;
         used += width;
+        at += width;
         end += step;
     }
     return text.left(end);

@@ -6,19 +6,27 @@
 // date or time format, or a custom format code with date or time letters
 // outside quoted text and brackets.
 //
+// A sheet part of plain XML (as spreadsheet programs write it) is read by a
+// pass of our own that gives QXmlStreamReader's tokens; any other sheet
+// part, and one where that pass meets what it leaves alone, is read by
+// QXmlStreamReader.
+//
 // A sheet part is inflated while it is parsed, never held whole, and the
 // shared strings are read after the sheet, only those its cells name: a
 // sheet past the bound of cells is refused having cost no more than those
 // cells.
 #include "basicinfo/Workbook.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include <minizip/unzip.h>
@@ -43,6 +51,96 @@ int columnOfReference(QStringView ref)
 }
 
 bool isTrue(QStringView v) { return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0; }
+
+// The integer of a text as QStringView::toInt reads it; the digits alone,
+// as the sheets write their numbers of rows, styles and strings, without
+// the locale's machinery.
+int toInt(QStringView t, bool* ok = nullptr)
+{
+    if (t.size() > 0 && t.size() <= 9) {
+        int n = 0;
+        qsizetype i = 0;
+        for (; i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; ++i)
+            n = n * 10 + (t[i].unicode() - u'0');
+        if (i == t.size()) {
+            if (ok)
+                *ok = true;
+            return n;
+        }
+    }
+    return t.toInt(ok);
+}
+
+// The number of a text as QStringView::toDouble reads it. The plain
+// decimal forms ("-12", "0.5", "1.5E-3") are read straight from their
+// characters, rounded to the nearest double as toDouble rounds them; any
+// other form (a sign "+", "inf", a number out of range ...) goes through
+// toDouble.
+double toDouble(QStringView t, bool* ok)
+{
+    char buf[64];
+    const qsizetype n = t.size();
+    if (n > 0 && n < qsizetype(sizeof buf)) {
+        qsizetype i = 0;
+        const auto digits = [&] {
+            const qsizetype from = i;
+            while (i < n && t[i].unicode() >= u'0' && t[i].unicode() <= u'9')
+                ++i;
+            return i - from;
+        };
+        if (t[i] == u'-')
+            ++i;
+        qsizetype mantissa = digits();
+        if (i < n && t[i] == u'.') {
+            ++i;
+            mantissa += digits();
+        }
+        bool plain = mantissa > 0;
+        if (plain && i < n && (t[i] == u'e' || t[i] == u'E')) {
+            ++i;
+            if (i < n && (t[i] == u'+' || t[i] == u'-'))
+                ++i;
+            plain = digits() > 0;
+        }
+        if (plain && i == n) {
+            for (qsizetype k = 0; k < n; ++k)
+                buf[k] = char(t[k].unicode());
+            double d = 0;
+            const auto [end, ec] = std::from_chars(buf, buf + n, d);
+            if (ec == std::errc() && end == buf + n) {
+                *ok = true;
+                return d;
+            }
+        }
+    }
+    return t.toDouble(ok);
+}
+
+// The text of the element just started, as readElementText gives it (its
+// character data; comments and processing instructions passed over; an
+// element inside it is an error), into a buffer kept from cell to cell.
+template <class Reader>
+void elementText(Reader& x, QString& into)
+{
+    into.resize(0);
+    for (;;) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            into.append(x.text());
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::EndElement:
+            return;
+        default:
+            if (!x.hasError())
+                x.raiseError(QCoreApplication::translate("QXmlStream", "Expected character data."));
+            return;
+        }
+    }
+}
 
 // A part's path from a relation target seen from the part `from`.
 QString resolveTarget(const QString& from, const QString& target)
@@ -130,6 +228,387 @@ private:
     bool finished_ = false;
 };
 
+// A faster pass over a sheet part for the plain XML that spreadsheet
+// programs write: ASCII only, no entity or character references, comments,
+// processing instructions, CDATA sections or document type, line ends
+// without carriage returns, namespace prefixes declared. It gives the
+// tokens QXmlStreamReader gives for such XML (start and end elements with
+// their local names and attributes by qualified name, character data), and
+// raises NotPlain at the first thing it leaves to QXmlStreamReader: the
+// sheet is then read again by QXmlStreamReader, whose reading and
+// messages stay the only ones the operator sees.
+struct NotPlain {};
+
+class PlainXmlReader {
+public:
+    explicit PlainXmlReader(QIODevice* in) : in_(in) {}
+
+    class Attributes {
+    public:
+        explicit Attributes(const PlainXmlReader& r) : r_(r) {}
+        QStringView value(QLatin1String qualifiedName) const
+        {
+            for (qsizetype i = 0; i < r_.attrCount_; ++i)
+                if (QStringView(r_.attrs_[i].first) == qualifiedName)
+                    return r_.attrs_[i].second;
+            return {};
+        }
+
+    private:
+        const PlainXmlReader& r_;
+    };
+
+    bool atEnd() const { return token_ == QXmlStreamReader::EndDocument; }
+    bool hasError() const { return false; }
+    QString errorString() const { return {}; }
+    bool isStartElement() const { return token_ == QXmlStreamReader::StartElement; }
+    bool isEndElement() const { return token_ == QXmlStreamReader::EndElement; }
+    QStringView name() const { return QStringView(name_).mid(localFrom_); }
+    QStringView text() const { return text_; }
+    Attributes attributes() const { return Attributes(*this); }
+    [[noreturn]] void raiseError(const QString&) { throw NotPlain(); }
+
+    // As QXmlStreamReader's, an element inside being an error.
+    QString readElementText()
+    {
+        QString out;
+        for (;;) {
+            switch (readNext()) {
+            case QXmlStreamReader::Characters:
+                out.append(text_);
+                break;
+            case QXmlStreamReader::EndElement:
+                return out;
+            default:
+                throw NotPlain();
+            }
+        }
+    }
+
+    QXmlStreamReader::TokenType readNext()
+    {
+        if (token_ == QXmlStreamReader::EndDocument)
+            return token_;
+        if (pendingEnd_) { // the end of an empty element <c/>
+            pendingEnd_ = false;
+            return token_ = endElement();
+        }
+        if (!started_) {
+            started_ = true;
+            prolog();
+        }
+        if (!more(1)) {
+            if (!stack_.isEmpty() || !rootSeen_)
+                throw NotPlain();
+            return token_ = QXmlStreamReader::EndDocument;
+        }
+        if (buf_[pos_] != '<')
+            return token_ = characters();
+        ++pos_;
+        if (!more(1))
+            throw NotPlain();
+        if (buf_[pos_] == '/') {
+            ++pos_;
+            const QByteArray n = qname();
+            skipSpace();
+            expect('>');
+            if (stack_.isEmpty() || stack_.last() != n)
+                throw NotPlain();
+            setName(n);
+            return token_ = endElement();
+        }
+        if (buf_[pos_] == '!' || buf_[pos_] == '?')
+            throw NotPlain();
+        if (stack_.isEmpty() && rootSeen_)
+            throw NotPlain(); // a second root
+        rootSeen_ = true;
+        const QByteArray n = qname();
+        stack_.append(n);
+        attrCount_ = 0;
+        QList<QByteArray> attrNames;
+        for (;;) {
+            const bool space = skipSpace();
+            if (!more(1))
+                throw NotPlain();
+            const char c = buf_[pos_];
+            if (c == '>') {
+                ++pos_;
+                break;
+            }
+            if (c == '/') {
+                ++pos_;
+                expect('>');
+                pendingEnd_ = true;
+                break;
+            }
+            if (!space)
+                throw NotPlain();
+            const QByteArray an = qname();
+            skipSpace();
+            expect('=');
+            skipSpace();
+            if (!more(1) || (buf_[pos_] != '"' && buf_[pos_] != '\''))
+                throw NotPlain();
+            const char quote = buf_[pos_++];
+            const qsizetype from = pos_;
+            for (;;) {
+                if (!more(1)) // a refill appends: `from` stays
+                    throw NotPlain();
+                const uchar b = uchar(buf_[pos_]);
+                if (b == uchar(quote))
+                    break;
+                if (b < 0x20 || b >= 0x7F || b == '<' || b == '&')
+                    throw NotPlain();
+                ++pos_;
+            }
+            const QByteArray value = buf_.mid(from, pos_ - from);
+            ++pos_;
+            for (const QByteArray& seen : std::as_const(attrNames))
+                if (localOf(seen) == localOf(an))
+                    throw NotPlain();
+            attrNames << an;
+            if (an.startsWith("xmlns:")) {
+                if (value.isEmpty() || an == "xmlns:xml" || an == "xmlns:xmlns")
+                    throw NotPlain();
+                prefixes_.append({an.mid(6), stack_.size()});
+            }
+            if (attrCount_ == attrs_.size())
+                attrs_.resize(attrCount_ + 1);
+            toUtf16(an, attrs_[attrCount_].first);
+            toUtf16(value, attrs_[attrCount_].second);
+            ++attrCount_;
+        }
+        // The prefixes, those declared on the element itself included.
+        checkPrefix(n);
+        for (const QByteArray& an : std::as_const(attrNames))
+            if (!an.startsWith("xmlns:") && an != "xmlns")
+                checkPrefix(an);
+        setName(n);
+        return token_ = QXmlStreamReader::StartElement;
+    }
+
+private:
+    // At least `n` bytes from pos_ in the buffer; false at the part's end.
+    // Bytes are only appended here: positions in the buffer stay.
+    bool more(qsizetype n)
+    {
+        while (buf_.size() - pos_ < n) {
+            if (ended_)
+                return false;
+            char chunk[1 << 16];
+            const qint64 got = in_->read(chunk, sizeof chunk);
+            if (got < 0)
+                throw NotPlain(); // the part is damaged: QXmlStreamReader says so
+            if (got == 0) {
+                ended_ = true;
+                return false;
+            }
+            buf_.append(chunk, got);
+        }
+        return true;
+    }
+    // Where a token starts: what lies before it, once it is much, goes.
+    void markToken()
+    {
+        if (pos_ > (1 << 16)) {
+            buf_.remove(0, pos_);
+            pos_ = 0;
+        }
+    }
+    bool skipSpace()
+    {
+        bool any = false;
+        while (more(1) && (buf_[pos_] == ' ' || buf_[pos_] == '\t' || buf_[pos_] == '\n')) {
+            ++pos_;
+            any = true;
+        }
+        if (more(1) && buf_[pos_] == '\r')
+            throw NotPlain();
+        return any;
+    }
+    void expect(char c)
+    {
+        if (!more(1) || buf_[pos_] != c)
+            throw NotPlain();
+        ++pos_;
+    }
+    static bool nameStart(uchar b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_'; }
+    static bool nameChar(uchar b) { return nameStart(b) || (b >= '0' && b <= '9') || b == '-' || b == '.'; }
+    // A name, with at most one prefix.
+    QByteArray qname()
+    {
+        QByteArray n;
+        bool colon = false;
+        for (;;) {
+            if (!more(1))
+                throw NotPlain();
+            const uchar b = uchar(buf_[pos_]);
+            if (n.isEmpty() || n.endsWith(':') ? nameStart(b) : nameChar(b)) {
+                n += char(b);
+            } else if (b == ':' && !colon && !n.isEmpty()) {
+                colon = true;
+                n += ':';
+            } else {
+                break;
+            }
+            ++pos_;
+        }
+        if (n.isEmpty() || n.endsWith(':'))
+            throw NotPlain();
+        return n;
+    }
+    static QByteArrayView localOf(QByteArrayView qn)
+    {
+        const qsizetype colon = qn.indexOf(':');
+        return colon < 0 ? qn : qn.sliced(colon + 1);
+    }
+    void checkPrefix(const QByteArray& qn)
+    {
+        const qsizetype colon = qn.indexOf(':');
+        if (colon < 0)
+            return;
+        const QByteArrayView prefix = QByteArrayView(qn).first(colon);
+        if (prefix == "xml")
+            return;
+        for (const auto& [p, depth] : std::as_const(prefixes_))
+            if (p == prefix)
+                return;
+        throw NotPlain();
+    }
+    static void toUtf16(QByteArrayView a, QString& into)
+    {
+        into.resize(a.size());
+        char16_t* d = reinterpret_cast<char16_t*>(into.data());
+        for (qsizetype i = 0; i < a.size(); ++i)
+            d[i] = char16_t(uchar(a[i]));
+    }
+    void setName(const QByteArray& qn)
+    {
+        toUtf16(qn, name_);
+        const qsizetype colon = qn.indexOf(':');
+        localFrom_ = colon < 0 ? 0 : colon + 1;
+    }
+    QXmlStreamReader::TokenType endElement()
+    {
+        const QByteArray n = stack_.takeLast();
+        setName(n);
+        while (!prefixes_.isEmpty() && prefixes_.last().second > stack_.size())
+            prefixes_.removeLast();
+        markToken();
+        return QXmlStreamReader::EndElement;
+    }
+    // Character data up to the next tag; outside the root element only
+    // white space.
+    QXmlStreamReader::TokenType characters()
+    {
+        markToken();
+        const qsizetype from = pos_;
+        bool blank = true;
+        bool ascii = true;
+        qsizetype brackets = 0;
+        while (more(1)) {
+            const uchar b = uchar(buf_[pos_]);
+            if (b == '<')
+                break;
+            if (b == '&' || b == '\r' || b == 0x7F || (b < 0x20 && b != '\t' && b != '\n'))
+                throw NotPlain();
+            ascii = ascii && b < 0x80;
+            if (b == '>' && brackets >= 2)
+                throw NotPlain(); // "]]>"
+            brackets = b == ']' ? brackets + 1 : 0;
+            blank = blank && (b == ' ' || b == '\t' || b == '\n');
+            ++pos_;
+        }
+        if (!blank && stack_.isEmpty())
+            throw NotPlain();
+        if (ascii)
+            toUtf16(QByteArrayView(buf_).sliced(from, pos_ - from), text_);
+        else
+            fromUtf8(QByteArrayView(buf_).sliced(from, pos_ - from), text_);
+        return QXmlStreamReader::Characters;
+    }
+    // UTF-8 text; anything but well-formed UTF-8 of the characters XML
+    // allows (controls, U+FFFE and U+FFFF left out) is left to
+    // QXmlStreamReader.
+    static void fromUtf8(QByteArrayView a, QString& into)
+    {
+        into.resize(a.size()); // never more units than bytes
+        char16_t* d = reinterpret_cast<char16_t*>(into.data());
+        qsizetype out = 0;
+        const auto next = [&](qsizetype& i, uchar lo, uchar hi) {
+            if (i >= a.size() || uchar(a[i]) < lo || uchar(a[i]) > hi)
+                throw NotPlain();
+            return char32_t(uchar(a[i++]) & 0x3F);
+        };
+        for (qsizetype i = 0; i < a.size();) {
+            const uchar b = uchar(a[i++]);
+            char32_t c;
+            if (b < 0x80) {
+                c = b;
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                c = (char32_t(b & 0x1F) << 6) | next(i, 0x80, 0xBF);
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                const char32_t c1 = next(i, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF);
+                c = (char32_t(b & 0x0F) << 12) | (c1 << 6) | next(i, 0x80, 0xBF);
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                const char32_t c1 = next(i, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF);
+                const char32_t c2 = next(i, 0x80, 0xBF);
+                c = (char32_t(b & 0x07) << 18) | (c1 << 12) | (c2 << 6) | next(i, 0x80, 0xBF);
+            } else {
+                throw NotPlain();
+            }
+            if ((c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF)
+                throw NotPlain();
+            if (c >= 0x10000) {
+                d[out++] = QChar::highSurrogate(c);
+                d[out++] = QChar::lowSurrogate(c);
+            } else {
+                d[out++] = char16_t(c);
+            }
+        }
+        into.truncate(out);
+    }
+    // What the XML declaration may say: version 1.0, UTF-8, standalone.
+    void prolog()
+    {
+        if (!more(5) || !buf_.startsWith("<?xml"))
+            return;
+        const qsizetype end = [&] {
+            for (qsizetype n = 64;; n *= 2) {
+                const bool whole = more(n);
+                const qsizetype at = buf_.indexOf("?>");
+                if (at >= 0)
+                    return at;
+                if (!whole || n > 4096)
+                    throw NotPlain();
+            }
+        }();
+        static const QRegularExpression declaration(
+            uR"(^<\?xml[ \t\n]+version[ \t\n]*=[ \t\n]*(["'])1\.0\1)"
+            uR"(([ \t\n]+encoding[ \t\n]*=[ \t\n]*(["'])[Uu][Tt][Ff]-8\3)?)"
+            uR"(([ \t\n]+standalone[ \t\n]*=[ \t\n]*(["'])(yes|no)\5)?[ \t\n]*$)"_s);
+        if (!declaration.match(QString::fromLatin1(buf_.left(end))).hasMatch())
+            throw NotPlain();
+        pos_ = end + 2;
+    }
+
+    QIODevice* in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool ended_ = false;
+    bool started_ = false;
+    bool rootSeen_ = false;
+    bool pendingEnd_ = false;
+    QXmlStreamReader::TokenType token_ = QXmlStreamReader::NoToken;
+    QList<QByteArray> stack_;                        // the open elements' qualified names
+    QList<std::pair<QByteArray, qsizetype>> prefixes_; // declared prefixes, the depth they hold from
+    QString name_;
+    qsizetype localFrom_ = 0;
+    QString text_;
+    QList<std::pair<QString, QString>> attrs_;
+    qsizetype attrCount_ = 0;
+};
+
 class XlsxWorkbook final : public TWorkbook {
 public:
     explicit XlsxWorkbook(const QString& path) : name_(QFileInfo(path).fileName())
@@ -169,11 +648,23 @@ public:
 protected:
     TWorkbookSheet readSheet(int index) override
     {
+        try {
+            return readSheet<PlainXmlReader>(index);
+        } catch (const NotPlain&) {
+            return readSheet<QXmlStreamReader>(index);
+        }
+    }
+
+private:
+    // The sheet read through `Reader` (PlainXmlReader or QXmlStreamReader).
+    template <class Reader>
+    TWorkbookSheet readSheet(int index)
+    {
         TWorkbookSheet sheet = NewSheet(sheets_[index].first);
         sharedCells_.clear();
         {
             std::unique_ptr<PartReader> in = openPart(sheets_[index].second);
-            QXmlStreamReader x(in.get());
+            Reader x(in.get());
             int rowIndex = -1;
             while (!x.atEnd() && !x.hasError()) {
                 x.readNext();
@@ -183,7 +674,7 @@ protected:
                     expectStated(sheet, x.attributes().value("ref"_L1));
                 } else if (x.name() == u"row") {
                     bool ok = false;
-                    const int n = x.attributes().value("r"_L1).toInt(&ok);
+                    const int n = toInt(x.attributes().value("r"_L1), &ok);
                     rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
                     readRow(x, sheet, rowIndex);
                 }
@@ -195,7 +686,6 @@ protected:
         return sheet;
     }
 
-private:
     // The size a sheet states ("A1:C100"; a single cell, or a reference
     // that does not read, states nothing to refuse).
     static void expectStated(const TWorkbookSheet& sheet, QStringView ref)
@@ -259,7 +749,8 @@ private:
             throw EWorkbookError(u"工作簿“%1”已损坏，不能读取。"_s.arg(name_));
         }
     }
-    void finishPart(PartReader& in, const QXmlStreamReader& x, const QString& what)
+    template <class Reader>
+    void finishPart(PartReader& in, const Reader& x, const QString& what)
     {
         finishPart(in);
         if (x.hasError())
@@ -278,7 +769,7 @@ private:
             wanted << sc.second;
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-        QHash<int, QString> texts;
+        QList<QString> texts; // of each wanted item, in the order of `wanted`
         texts.reserve(wanted.size());
         if (!stringsPart_.isEmpty()) {
             std::unique_ptr<PartReader> in = openPart(stringsPart_);
@@ -290,7 +781,7 @@ private:
                 if (!x.isStartElement() || x.name() != u"si")
                     continue;
                 if (++item == wanted[next]) {
-                    texts.insert(item, stringItem(x));
+                    texts << stringItem(x);
                     ++next;
                 } else {
                     x.skipCurrentElement();
@@ -307,7 +798,7 @@ private:
         bool emptyText = false;
         for (const auto& [at, item] : std::as_const(sharedCells_)) {
             QString& text = sheet.cells[at].value.text;
-            text = texts.value(item);
+            text = texts[std::lower_bound(wanted.cbegin(), wanted.cend(), item) - wanted.cbegin()];
             emptyText = emptyText || text.isEmpty();
         }
         if (emptyText)
@@ -367,7 +858,8 @@ private:
 
     // The text of a string item (<si> or <is>): its <t> elements, those of
     // phonetic guides (<rPh>) left out.
-    static QString stringItem(QXmlStreamReader& x)
+    template <class Reader>
+    static QString stringItem(Reader& x)
     {
         const QString end = x.name().toString();
         QString text;
@@ -435,7 +927,8 @@ private:
         return CellKind::Other; // read as a number, as before
     }
 
-    void readRow(QXmlStreamReader& x, TWorkbookSheet& sheet, int rowIndex)
+    template <class Reader>
+    void readRow(Reader& x, TWorkbookSheet& sheet, int rowIndex)
     {
         int col = -1;
         while (!x.atEnd() && !x.hasError()) {
@@ -449,13 +942,14 @@ private:
             {
                 // Read and let go before the next token: attributes kept
                 // meanwhile make the reader copy its own for every element.
-                const QXmlStreamAttributes a = x.attributes();
+                const auto a = x.attributes();
                 const int c = columnOfReference(a.value("r"_L1));
                 col = c >= 0 ? c : col + 1;
                 kind = cellKind(a.value("t"_L1));
-                style = a.value("s"_L1).toInt();
+                style = toInt(a.value("s"_L1));
             }
-            QString v;
+            QString& v = value_;
+            v.resize(0);
             bool hasV = false;
             QString inline_;
             bool hasInline = false;
@@ -466,7 +960,7 @@ private:
                 if (!x.isStartElement())
                     continue;
                 if (x.name() == u"v") {
-                    v = x.readElementText();
+                    elementText(x, v);
                     hasV = true;
                 } else if (x.name() == u"is") {
                     inline_ = stringItem(x);
@@ -478,7 +972,7 @@ private:
             switch (kind) {
             case CellKind::Shared: {
                 bool ok = false;
-                shared = QStringView(v).trimmed().toInt(&ok);
+                shared = toInt(QStringView(v).trimmed(), &ok);
                 if (!hasV || !ok || shared < 0)
                     throw EWorkbookError(u"工作簿“%1”的文字表已损坏，不能读取。"_s.arg(name_));
                 // Its text comes once the sheet is read.
@@ -487,10 +981,10 @@ private:
                 break;
             }
             case CellKind::Inline:
-                cell = TWorkbookCell::Text(hasInline ? std::move(inline_) : std::move(v));
+                cell = TWorkbookCell::Text(hasInline ? inline_ : v);
                 break;
             case CellKind::Formula:
-                cell = TWorkbookCell::Text(std::move(v));
+                cell = TWorkbookCell::Text(v);
                 break;
             case CellKind::Error:
                 // An error value (#N/A, #DIV/0!) has no value to import.
@@ -510,7 +1004,7 @@ private:
                 if (!hasV)
                     break;
                 bool ok = false;
-                const double d = QStringView(v).trimmed().toDouble(&ok);
+                const double d = toDouble(QStringView(v).trimmed(), &ok);
                 if (!ok)
                     throw EWorkbookError(u"工作簿“%1”中有无法识别的数值“%2”，不能读取。"_s.arg(name_, v));
                 if (kind != CellKind::Boolean && style >= 0 && style < xfIsDate_.size() && xfIsDate_[style]) {
@@ -551,6 +1045,7 @@ private:
     // place in the sheet's cells, the string's number).
     QList<std::pair<qsizetype, int>> sharedCells_;
     QList<bool> xfIsDate_;
+    QString value_; // the text of the cell being read, its buffer kept
 };
 
 } // namespace

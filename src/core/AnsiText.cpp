@@ -1,6 +1,7 @@
 #include "core/AnsiText.h"
 
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <cerrno>
 #include <iconv.h>
 
@@ -51,17 +52,70 @@ std::optional<QString> DecodeGbk(const QByteArray& bytes)
 
 QByteArray EncodeGbk(const QString& text)
 {
+    // The whole text in one conversion from UTF-16: a character GBK lacks
+    // (and each half of a surrogate pair, as GBK has nothing beyond the
+    // basic plane) becomes one "?" and the conversion goes on after it.
     QByteArray out;
-    for (QChar ch : text) {
-        // Per character, so that one character GBK lacks does not lose the rest.
-        QByteArray u8 = QString(ch).toUtf8();
-        if (ch.isSurrogate()) {
-            out += '?';
-            continue;
+    if (text.isEmpty())
+        return out;
+    out.resize(text.size() * 2 + 16); // GBK: one or two bytes a UTF-16 unit
+    qsizetype used = 0;
+    // One converter a thread, set back to its initial state for each text.
+    struct Converter {
+        iconv_t cd = iconv_open("GBK", QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE");
+        ~Converter()
+        {
+            if (cd != (iconv_t)-1)
+                iconv_close(cd);
         }
-        auto g = convert("GBK", "UTF-8", u8);
-        out += g ? *g : QByteArray("?");
+    };
+    thread_local const Converter converter;
+    const iconv_t cd = converter.cd;
+    if (cd != (iconv_t)-1)
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const auto unknown = [&] {
+        if (used == out.size())
+            out.resize(out.size() * 2);
+        out[used++] = '?';
+    };
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = at + text.size();
+    while (at < end) {
+        // The run up to the next surrogate converts in one call.
+        const char16_t* runEnd = at;
+        while (runEnd < end && !QChar::isSurrogate(*runEnd))
+            ++runEnd;
+        char* src = reinterpret_cast<char*>(const_cast<char16_t*>(at));
+        size_t srcLeft = size_t(runEnd - at) * sizeof(char16_t);
+        while (srcLeft > 0) {
+            if (cd == (iconv_t)-1) {
+                unknown();
+                src += sizeof(char16_t);
+                srcLeft -= sizeof(char16_t);
+                continue;
+            }
+            char* dst = out.data() + used;
+            size_t dstLeft = size_t(out.size() - used);
+            const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+            const int err = errno;
+            used = dst - out.data();
+            if (rc != size_t(-1))
+                continue;
+            if (err == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // A unit GBK lacks (EILSEQ; nothing else when no surrogate is
+            // in the run).
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            unknown();
+            src += sizeof(char16_t);
+            srcLeft -= sizeof(char16_t);
+        }
+        for (at = runEnd; at < end && QChar::isSurrogate(*at); ++at)
+            unknown();
     }
+    out.truncate(used);
     return out;
 }
 

@@ -167,6 +167,8 @@ private Q_SLOTS:
     void symbologyFollowsText();
     void printWarnings();
     void labelsPrintToPdf();
+    void textCutByCodePageBytes_data();
+    void textCutByCodePageBytes();
 };
 
 void BarcodeLabelTest::pickerAddsGoodsWithBarcode()
@@ -469,6 +471,39 @@ void BarcodeLabelTest::labelsPrintToPdf()
     // Pictures of the pages for looking at them.
     if (const QString dir = qEnvironmentVariable("JXC_GRAB_DIR"); !dir.isEmpty())
         QProcess::execute(u"pdftoppm"_s, {u"-r"_s, u"200"_s, u"-png"_s, pdf, QDir(dir).filePath(u"label"_s)});
+}
+
+void BarcodeLabelTest::textCutByCodePageBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("kept");
+    const QString highHalf(QChar(0xD83D));
+    QTest::newRow("empty") << QString() << 20 << QString();
+    QTest::newRow("no bytes") << u"abc"_s << 0 << QString();
+    QTest::newRow("fewer than none") << u"abc"_s << -1 << QString();
+    QTest::newRow("Chinese not split") << u"特级东北"_s << 5 << u"特级"_s;
+    QTest::newRow("letter, then Chinese not split") << u"a中b"_s << 2 << u"a"_s;
+    QTest::newRow("letter and Chinese") << u"a中b"_s << 3 << u"a中"_s;
+    QTest::newRow("the euro sign takes one byte") << u"€中"_s << 1 << u"€"_s;
+    QTest::newRow("the euro sign, Chinese not split") << u"€中"_s << 2 << u"€"_s;
+    QTest::newRow("the euro sign and Chinese") << u"€中"_s << 3 << u"€中"_s;
+    QTest::newRow("a character GBK lacks takes one byte") << u"\u0E01中"_s << 1 << u"\u0E01"_s;
+    QTest::newRow("surrogate pair: two bytes, not split") << u"中😀国"_s << 3 << u"中"_s;
+    QTest::newRow("surrogate pair kept") << u"中😀国"_s << 4 << u"中😀"_s;
+    QTest::newRow("a lone high half goes with the next character") << highHalf + u"中x"_s << 3 << highHalf + u"中"_s;
+    QTest::newRow("a lone high half and the next, not split") << highHalf + u"中x"_s << 2 << QString();
+    QTest::newRow("a lone high half at the end") << u"a"_s + highHalf << 2 << u"a"_s + highHalf;
+    QTest::newRow("a long name at the label's bound") << kLongName << kLabelTextBytes << kLongName.left(10);
+    QTest::newRow("fits whole") << u"SP-01 可乐"_s << 20 << u"SP-01 可乐"_s;
+}
+
+void BarcodeLabelTest::textCutByCodePageBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bytes);
+    QFETCH(QString, kept);
+    QCOMPARE(AnsiLeft(text, bytes), kept);
 }
 
 JXC_TEST(BarcodeLabelTest)

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <QtEndian>
+#include <bit>
 
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
@@ -153,6 +155,8 @@ private Q_SLOTS:
     void tableFollowsTheCellsPresent();
     void tooManyCellsAreRefused();
     void sheetPastTheBoundCostsLittle();
+    void cellValuesReadAsTheXmlReaderReadsThem_data();
+    void cellValuesReadAsTheXmlReaderReadsThem();
 
 private:
     QTemporaryDir tmp;
@@ -466,6 +470,96 @@ void WorkbookReaderTest::sheetPastTheBoundCostsLittle()
         QSKIP("the system does not report the peak memory");
     const qint64 used = peakMemory() - before;
     QVERIFY2(used < 120ll << 20, qPrintable(u"%1 MiB"_s.arg(used >> 20)));
+}
+
+void WorkbookReaderTest::cellValuesReadAsTheXmlReaderReadsThem_data()
+{
+    // A value's XML as it stands between <v> and </v>.
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("kind"); // the cell's t attribute
+    const QList<const char*> numbers = {
+        "0", "-0", "007", "12.5", " 2.5 ", "\n3\t", ".5", "5.", "-.5", "1e5", "1E+05", "1.5e-3", "+3",
+        "0.1", "0.30000000000000004", "1.0000000000000002", "9007199254740993", "6901234567890",
+        "123456789012345678901234567890", "0.1000000000000000055511151231257827021181583404541015625",
+        "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "4.9e-324", "2.4703282292062328e-324",
+        "1e-400", "2.2250738585072011e-308", "1e0000000000000000000005", "-1e-0",
+        // Not numbers, or not in the plain form.
+        "", "-", ".", "1e", "e5", "1e+", "--1", "1-", "0x10", "inf", "-nan", "1,5", "1 2", "１２", "1.2.3",
+        // What the XML makes of the text.
+        "1<!-- c -->2", "&#49;2", "<![CDATA[42]]>", "1&amp;", "<?pi x?>7", "<b/>1", "1<b>2</b>"};
+    for (const char* n : numbers)
+        QTest::newRow(qPrintable(u"number "_s + QString::fromUtf8(n))) << QByteArray(n) << QString();
+    for (const char* n : {"0", "12", "+1", " 1 ", "-1", "99999999999", "x"})
+        QTest::newRow(qPrintable(u"shared string "_s + QString::fromUtf8(n))) << QByteArray(n) << u"s"_s;
+    for (const char* t : {"=A1", "1<!-- c -->2", "a&amp;b", "<b/>x"})
+        QTest::newRow(qPrintable(u"formula text "_s + QString::fromUtf8(t))) << QByteArray(t) << u"str"_s;
+}
+
+// A cell's value gives what the XML reader's element text gave, read as
+// toDouble or toInt read it, bit for bit, and the same message where that
+// failed.
+void WorkbookReaderTest::cellValuesReadAsTheXmlReaderReadsThem()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, kind);
+    QString want;
+    {
+        QXmlStreamReader x("<c><v>" + xml + "</v></c>");
+        while (!x.atEnd() && !(x.isStartElement() && x.name() == u"v"))
+            x.readNext();
+        const QString text = x.readElementText();
+        // The text up to a fault of the XML is taken first: a value that
+        // does not read is refused as such, before the fault.
+        if (kind == u"s") {
+            bool ok = false;
+            const int n = QStringView(text).trimmed().toInt(&ok);
+            if (!ok || n < 0)
+                want = u"error: 工作簿“value.xlsx”的文字表已损坏，不能读取。"_s;
+            else if (!x.hasError())
+                want = n == 0 ? u"T:共享"_s : u"error: 工作簿“value.xlsx”的文字表已损坏，不能读取。"_s;
+        } else if (kind == u"str") {
+            want = text.isEmpty() ? QString() : u"T:"_s + text;
+        } else {
+            bool ok = false;
+            const double d = QStringView(text).trimmed().toDouble(&ok);
+            want = ok ? u"N:%1"_s.arg(std::bit_cast<quint64>(d), 16, 16, u'0')
+                      : u"error: 工作簿“value.xlsx”中有无法识别的数值“%1”，不能读取。"_s.arg(text);
+        }
+        if (x.hasError() && !want.startsWith(u"error: "))
+            want = u"error: 工作表“Sheet1”已损坏，不能读取："_s + x.errorString();
+    }
+    const QString path = tmp.filePath(u"value.xlsx"_s);
+    const QByteArray t = kind.isEmpty() ? QByteArray() : " t=\"" + kind.toLatin1() + "\"";
+    const QByteArray sheet = "<row r=\"1\">" + inlineCell("A1", "值") + "</row><row r=\"2\"><c r=\"A2\"" + t +
+                             "><v>" + xml + "</v></c></row>";
+    writeZip(path,
+             {{u"_rels/.rels"_s,
+               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+               "relationships\"><Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+              {u"xl/workbook.xml"_s,
+               "<?xml version=\"1.0\"?><workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships\"><sheets><sheet name=\"Sheet1\" r:id=\"rId1\"/></sheets></workbook>"},
+              {u"xl/_rels/workbook.xml.rels"_s,
+               "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+               "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"x/sharedStrings\" "
+               "Target=\"sharedStrings.xml\"/></Relationships>"},
+              {u"xl/sharedStrings.xml"_s, "<?xml version=\"1.0\"?><sst><si><t>共享</t></si></sst>"},
+              {u"xl/worksheets/sheet1.xml"_s,
+               "<?xml version=\"1.0\"?><worksheet><sheetData>" + sheet + "</sheetData></worksheet>"}});
+    QString got;
+    try {
+        std::unique_ptr<TWorkbook> wb = OpenWorkbook(path);
+        const TWorkbookSheet read = wb->ReadSheet(0);
+        for (const TWorkbookSheet::Cell& c : read.cells)
+            if (c.row == 1)
+                got = c.value.type == TCellType::Number
+                          ? u"N:%1"_s.arg(std::bit_cast<quint64>(c.value.number), 16, 16, u'0')
+                          : describe(c.value);
+    } catch (const EWorkbookError& e) {
+        got = u"error: "_s + e.Message();
+    }
+    QCOMPARE(got, want);
 }
 
 JXC_TEST(WorkbookReaderTest)
