@@ -58,10 +58,15 @@ std::optional<TReportSql> YearOnOneSqliteYear(const TReportDef& def, const TRepo
     QStringList ofDocuments, ofLines;
     for (const QString& c : ReportConditions(def, documents, choices, dialect, q.params))
         (c.startsWith(u"b."_s) ? ofLines : ofDocuments) << c;
-    QString where = u"+b.BillCode IN (SELECT a.BillCode FROM "_s + table + u" a"_s;
-    if (!ofDocuments.isEmpty())
-        where += u" WHERE "_s + ofDocuments.join(u" AND "_s);
-    where += u')';
+    const QString documentsOf = u" FROM "_s + table + u" a"_s +
+                                (ofDocuments.isEmpty() ? QString() : u" WHERE "_s + ofDocuments.join(u" AND "_s));
+    // The least and the greatest of the numbers first: a line outside them
+    // names none of the period's documents, and as a number is drawn with
+    // the day's date, most lines of the other years stop at that compare,
+    // before looking in the list.
+    QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documentsOf +
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + documentsOf +
+                    u") AND +b.BillCode IN (SELECT a.BillCode"_s + documentsOf + u')';
     for (const QString& c : ofLines)
         where += u" AND "_s + c;
     q.sql = u"SELECT "_s + QString::number(p.begin.year()) + u" AS \"年份\", "

@@ -121,15 +121,15 @@ private Q_SLOTS:
                    u" GROUP BY CAST(strftime('%Y', a.dDate) AS INTEGER), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
             << u"d1=2025-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
+        const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
         QTest::newRow("one year's returns sqlite")
             << u"year"_s << 326
             << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}, TReviewState::Reviewed, 1)
             << u"SELECT 2026 AS \"年份\", "_s + goods +
                    u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "
-                   "+b.BillCode IN (SELECT a.BillCode FROM SXTH a WHERE "_s +
-                   period +
-                   u" AND a.UnitCode = :f0 AND a.ISSH = :sh) AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, "
-                   "b.SpDw, b.SpColor"_s
+                   "+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documents + u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s +
+                   documents + u") AND +b.BillCode IN (SELECT a.BillCode"_s + documents +
+                   u") AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s
             << kMarch + u" f0=C1 f2=G1 sh=1"_s;
         QTest::newRow("ranking partner without )")
             << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
