@@ -236,10 +236,10 @@ bool LinesByDocument(const TReportDef& def, const TReportSource& src, const TRep
            choices.period.begin.daysTo(choices.period.end) < 62;
 }
 
-// The WHERE text of one source; the values go into `params` under names
-// shared by every member (d1/d2, sh, f<index of the filter>).
-QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
-                const SqlDialect& dialect, TParams& params)
+} // namespace
+
+QStringList ReportConditions(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
+                             const SqlDialect& dialect, TParams& params)
 {
     QStringList conds;
     // Lines read by document are joined in the FROM already.
@@ -272,6 +272,17 @@ QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportCh
         conds << (src.reviewColumn.isEmpty() ? def.reviewColumn : src.reviewColumn) + u" = :sh"_s;
         params.insert(u"sh"_s, review == TReviewState::Reviewed ? 1 : 0);
     }
+    return conds;
+}
+
+namespace {
+
+// The WHERE text of one source; the values go into `params` under names
+// shared by every member (d1/d2, sh, f<index of the filter>).
+QString WhereOf(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
+                const SqlDialect& dialect, TParams& params)
+{
+    const QStringList conds = ReportConditions(def, src, choices, dialect, params);
     return conds.isEmpty() ? QString() : u" WHERE "_s + conds.join(u" AND "_s);
 }
 
@@ -303,6 +314,9 @@ QString SelectOf(const TReportDef& def, const TReportSource& src, const QString&
 
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
+    if (def.query)
+        if (std::optional<TReportSql> own = def.query(def, choices, dialect))
+            return *own;
     TReportSql q;
     const std::vector<TReportSource>& sources =
         choices.kind >= 0 && size_t(choices.kind) < def.kinds.size() ? def.kinds[size_t(choices.kind)].sources

@@ -138,6 +138,23 @@ enum class TQuickRanges { None, Month, Year, Profit };
 // opening and after every later successful refresh, or never.
 enum class TLayoutRestore { AtOpen, EachRefresh, Never };
 
+// The panel's state at a refresh. `filters` holds the combo text of every
+// ticked filter row (by combo name); unticked rows are absent.
+struct TReportChoices {
+    TReportPeriod period;
+    QMap<QString, QString> filters;
+    TReviewState review = TReviewState::Reviewed;
+    int grouping = 0;  // index into the descriptor's groupings
+    int kind = 0;      // index into the descriptor's kinds
+};
+// Carried in QVariant (data tables).
+Q_DECLARE_METATYPE(TReportChoices)
+
+struct TReportSql {
+    QString sql;
+    TParams params;
+};
+
 struct TReportDef {
     QString formName;   // "frmSXCHDetail"; the layout is saved under it
     QString caption;    // "销售出库明细报表"; also the sheet name of the export
@@ -195,6 +212,10 @@ struct TReportDef {
     bool readWhole = false;
     // Not empty: the chart the toolbar button "图表" shows under the grid.
     TChartDef chart;
+    // Not empty: the page's own statement for some choices on an engine
+    // (built over ReportConditions); where it gives none, ReportQuery builds
+    // the statement from the sources as for any page.
+    std::function<std::optional<TReportSql>(const TReportDef&, const TReportChoices&, const SqlDialect&)> query;
 
     // The grid's columns under `grouping`: that grouping's own, else the
     // descriptor's.
@@ -202,23 +223,6 @@ struct TReportDef {
     // The titles of the summed columns under `grouping`, comma separated,
     // in column order.
     QString FooterCaptions(int grouping = 0) const;
-};
-
-// The panel's state at a refresh. `filters` holds the combo text of every
-// ticked filter row (by combo name); unticked rows are absent.
-struct TReportChoices {
-    TReportPeriod period;
-    QMap<QString, QString> filters;
-    TReviewState review = TReviewState::Reviewed;
-    int grouping = 0;  // index into the descriptor's groupings
-    int kind = 0;      // index into the descriptor's kinds
-};
-// Carried in QVariant (data tables).
-Q_DECLARE_METATYPE(TReportChoices)
-
-struct TReportSql {
-    QString sql;
-    TParams params;
 };
 
 // The small builders of descriptors, in the order their fields are read.
@@ -267,6 +271,13 @@ QStringList QuickRangeItems(TQuickRanges kind);
 // text that is no item.
 std::optional<TReportPeriod> QuickRange(TQuickRanges kind, const QString& item, const QDate& today,
                                         const QDate& currentEnd);
+
+// The conditions `src` takes from the panel, one per item, in the order
+// ReportQuery joins them: the source's joining condition, the period, the
+// filters, the review state; their values go into `params` (d1/d2, f<index
+// of the filter>, sh).
+QStringList ReportConditions(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
+                             const SqlDialect& dialect, TParams& params);
 
 // The query of `def` for `choices` on `dialect`.
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect);

@@ -32,6 +32,51 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
                         table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
 }
 
+// The year page on SQLite for a period inside one calendar year, its year
+// then the same for every line: the lines are read in the order of their
+// goods index (SpCode, SpName, SpKg, SpDw, SpColor, then the number and the
+// two sums), so each goods' rows arrive together and are summed as they
+// come, where grouping the period's lines by way of their documents would
+// sort them all first. The period's documents are asked once, as the list
+// of their numbers, and the "+" keeps the number's own index from being
+// taken for that list. A document number is unique, so a line names one
+// document at most and the list keeps exactly the lines of the join; the
+// texts compare as the stored columns do, without regard to letter case.
+std::optional<TReportSql> YearOnOneSqliteYear(const TReportDef& def, const TReportChoices& choices,
+                                              const SqlDialect& dialect)
+{
+    const TReportPeriod& p = choices.period;
+    if (dialect.IsServer() || !p.begin.isValid() || !p.end.isValid() || p.begin > p.end ||
+        p.begin.year() != p.end.year() || choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
+        return std::nullopt;
+    const bool returns = choices.kind == 1;
+    const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
+    TReportSql q;
+    // No joining condition: the documents' own conditions go into the list,
+    // those of the lines (the goods filters) beside it.
+    TReportSource documents;
+    QStringList ofDocuments, ofLines;
+    for (const QString& c : ReportConditions(def, documents, choices, dialect, q.params))
+        (c.startsWith(u"b."_s) ? ofLines : ofDocuments) << c;
+    const QString documentsOf = u" FROM "_s + table + u" a"_s +
+                                (ofDocuments.isEmpty() ? QString() : u" WHERE "_s + ofDocuments.join(u" AND "_s));
+    // The least and the greatest of the numbers first: a line outside them
+    // names none of the period's documents, and as a number is drawn with
+    // the day's date, most lines of the other years stop at that compare,
+    // before looking in the list.
+    QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documentsOf +
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + documentsOf +
+                    u") AND +b.BillCode IN (SELECT a.BillCode"_s + documentsOf + u')';
+    for (const QString& c : ofLines)
+        where += u" AND "_s + c;
+    q.sql = u"SELECT "_s + QString::number(p.begin.year()) + u" AS \"年份\", "
+            "b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+            "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
+            Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, returns) +
+            u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
+    return q;
+}
+
 } // namespace
 
 TReportDef SalesByPeriodReport(TSalesPeriod period)
@@ -112,6 +157,8 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     // they group; the days and months of a long period are many, each
     // cheap to group, and keep being read as the grid scrolls.
     d.readWhole = period == TSalesPeriod::Year;
+    if (period == TSalesPeriod::Year)
+        d.query = YearOnOneSqliteYear;
     return d;
 }
 

@@ -109,15 +109,28 @@ private Q_SLOTS:
                    u" AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM'), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
             << kMarch + u" sh=0"_s;
-        QTest::newRow("year sqlite")
-            << u"year"_s << 326 << Choices(kBegin, kEnd)
+        // Over two years the year comes from each document's date; within
+        // one, SQLite reads the lines in their goods' order from the list of
+        // the period's documents, the goods filters beside the list.
+        QTest::newRow("years sqlite")
+            << u"year"_s << 326 << Choices(QDate(2025, 1, 1), kEnd)
             << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
                    u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
                    "a.BillCode = b.BillCode AND "_s +
                    period +
                    u" GROUP BY CAST(strftime('%Y', a.dDate) AS INTEGER), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
-            << kMarch;
+            << u"d1=2025-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
+        const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
+        QTest::newRow("one year's returns sqlite")
+            << u"year"_s << 326
+            << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}, TReviewState::Reviewed, 1)
+            << u"SELECT 2026 AS \"年份\", "_s + goods +
+                   u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "
+                   "+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documents + u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s +
+                   documents + u") AND +b.BillCode IN (SELECT a.BillCode"_s + documents +
+                   u") AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s
+            << kMarch + u" f0=C1 f2=G1 sh=1"_s;
         QTest::newRow("ranking partner without )")
             << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
             << u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", SUM(b.SpQty) AS \"销售量\", "

@@ -2,6 +2,7 @@
 
 #include "core/db/MoneyInput.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -356,9 +357,16 @@ QStringList Schema::CreateStatements(const TTableDef& t, int dbType) const
     for (const QStringList& k : t.uniqueKeys)
         out << QStringLiteral("CREATE UNIQUE INDEX ux_%1_%2 ON %3 (%4)")
                    .arg(stem, k.join(u'_').toLower(), t.name, k.join(QStringLiteral(", ")));
-    for (const QStringList& k : t.indexes)
-        out << QStringLiteral("CREATE INDEX ix_%1_%2 ON %3 (%4)")
-                   .arg(stem, k.join(u'_').toLower(), t.name, k.join(QStringLiteral(", ")));
+    // PostgreSQL cuts a name at 63 bytes, and the upgrade would then miss
+    // the index it made among those the schema names: a longer name keeps
+    // its first 54 characters and ends with 8 hex digits of its whole text.
+    for (const QStringList& k : t.indexes) {
+        QString name = QStringLiteral("ix_%1_%2").arg(stem, k.join(u'_').toLower());
+        if (name.size() > 63)
+            name = name.left(54) + u'_' +
+                   QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, k.join(QStringLiteral(", ")));
+    }
     return out;
 }
 

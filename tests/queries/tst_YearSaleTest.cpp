@@ -1,0 +1,217 @@
+// The year page's statement against the one built from its sources alone
+// (the grouping of the year's lines by way of their documents), on both
+// engines and both kinds: the same rows in the same order, the same
+// footer. The lines hold the cases where the two could part: a goods code
+// and a name each stored in two letter cases, a goods renamed between two
+// sales, part quantities, NULL texts, a draft, documents on the first and
+// the last moment of the year and just outside it, returns.
+#include "core/db/Money.h"
+#include "core/db/TRecordSet.h"
+#include "framework/ReportPage.h"
+#include "queries/SalesReports.h"
+#include "support/Fixtures.h"
+#include "support/TestRegistry.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace tst_YearSaleTest {
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+QVariant M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value().toVariant(); }
+
+// A text of the line, or NULL for nullptr.
+QVariant T(const char* text) { return text ? QVariant(QString::fromUtf8(text)) : QVariant(QMetaType(QMetaType::QString)); }
+
+struct Line {
+    const char *code, *name, *kg, *color, *unit, *qty, *money;
+};
+
+void AddDocument(TAdoConnection& con, const QString& table, const QString& billCode, const QDateTime& date,
+                 const QString& unit, int reviewed, std::initializer_list<Line> lines)
+{
+    con.Execute(u"INSERT INTO %1 (BillCode, dDate, UnitCode, SXMan, IsSH) VALUES (:c, :d, :u, '张三', :s)"_s.arg(table),
+                {{u"c"_s, billCode}, {u"d"_s, date}, {u"u"_s, unit}, {u"s"_s, reviewed}});
+    int sh = 0;
+    for (const Line& l : lines)
+        con.Execute(u"INSERT INTO %1_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpMoney) "
+                    "VALUES (:c, :sh, :g, :n, :k, :co, :dw, :q, :m)"_s.arg(table),
+                    {{u"c"_s, billCode}, {u"sh"_s, ++sh}, {u"g"_s, T(l.code)}, {u"n"_s, T(l.name)}, {u"k"_s, T(l.kg)},
+                     {u"co"_s, T(l.color)}, {u"dw"_s, T(l.unit)}, {u"q"_s, M(l.qty)}, {u"m"_s, M(l.money)}});
+}
+
+QDateTime At(int y, int m, int d, int h = 0, int min = 0, int s = 0) { return {QDate(y, m, d), QTime(h, min, s)}; }
+
+void AddLines(TAdoConnection& con)
+{
+    const QString sale = u"SXCH"_s, ret = u"SXTH"_s;
+    AddDocument(con, sale, u"X1"_s, At(2026, 1, 1), u"C1"_s, 1,
+                {{"G1", "Cola", "K1", "红", "瓶", "1.5", "7.5"},
+                 {"g1", "cola", "K1", "红", "瓶", "2", "10"},
+                 {"G2", "雪碧", "K2", nullptr, "瓶", "0.0001", "0.0003"},
+                 {"G3", nullptr, nullptr, nullptr, nullptr, "3", "9.9999"}});
+    AddDocument(con, sale, u"X2"_s, At(2026, 6, 30, 13, 5), u"C2"_s, 1,
+                {{"G1", "COLA", "k1", "红", "瓶", "4.25", "21.25"},
+                 {"G2", "雪碧（新）", "K2", nullptr, "瓶", "1", "3"},
+                 {"G3", nullptr, nullptr, nullptr, nullptr, "1", "3.3333"},
+                 {"G4", "Ab", "", "白", "箱", "1", "1"},
+                 {"G4", "aB", "", "白", "箱", "2", "2"}});
+    // X3 has a line more below, its number spelt in lower case.
+    AddDocument(con, sale, u"X3"_s, At(2026, 12, 31, 23, 59, 59), u"C1"_s, 1,
+                {{"G2", "雪碧", "K2", nullptr, "瓶", "5", "15"}, {"G5", "果汁", "K5", "橙", "瓶", "1", "4"}});
+    AddDocument(con, sale, u"X4"_s, At(2026, 3, 3), u"C1"_s, 0, {{"G1", "Cola", "K1", "红", "瓶", "100", "500"}});
+    AddDocument(con, sale, u"X5"_s, At(2025, 12, 31, 23, 59, 59), u"C1"_s, 1, {{"G1", "Cola", "K1", "红", "瓶", "7", "35"}});
+    AddDocument(con, sale, u"X6"_s, At(2027, 1, 1), u"C1"_s, 1, {{"G1", "Cola", "K1", "红", "瓶", "8", "40"}});
+    AddDocument(con, sale, u"x7"_s, At(2025, 5, 5), u"C2"_s, 1, {{"G2", "雪碧", "K2", nullptr, "瓶", "2", "6"}});
+    AddDocument(con, ret, u"R1"_s, At(2026, 2, 2), u"C1"_s, 1,
+                {{"G1", "cola", "K1", "红", "瓶", "0.5", "2.5"}, {"G1", "Cola", "K1", "红", "瓶", "1", "5"},
+                 {"G3", nullptr, nullptr, nullptr, nullptr, "1", "3.3333"}});
+    AddDocument(con, ret, u"R2"_s, At(2026, 11, 1), u"C2"_s, 0, {{"G5", "果汁", "K5", "橙", "瓶", "1", "4"}});
+    con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpMoney) "
+                "VALUES ('x3', 3, 'G5', '果汁', 'K5', '橙', '瓶', :q, :m)"_s,
+                {{u"q"_s, M("0.5")}, {u"m"_s, M("2")}});
+    // A line whose document is gone names no document in either form.
+    con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpQty, SpMoney) VALUES ('X9', 1, 'G1', 'Cola', :q, :m)"_s,
+                {{u"q"_s, M("9")}, {u"m"_s, M("9")}});
+}
+
+TReportChoices Choices(QDate begin, QDate end, int kind, TReviewState review,
+                       const QMap<QString, QString>& filters = {})
+{
+    TReportChoices c;
+    c.period = {begin, end};
+    c.kind = kind;
+    c.review = review;
+    c.filters = filters;
+    return c;
+}
+
+// The rows in the order read, each column as the record set reads it, and
+// the footer's count and sums as the page takes them from the rows.
+QStringList Read(TAdoConnection& con, const TReportDef& def, const TReportChoices& choices)
+{
+    TRecordSet rs;
+    OpenReport(con, rs, def, choices);
+    const QStringList fields{u"年份"_s, u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"颜色"_s, u"单位"_s,
+                             u"总销售数量"_s, u"总销售金额"_s};
+    QStringList out;
+    Money qty = Money::FromRaw(0), money = Money::FromRaw(0);
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList cells;
+        for (const QString& f : fields) {
+            const TField field = rs.FieldAt(r, f);
+            cells << (field.IsNull() ? u"∅"_s : field.AsString());
+        }
+        qty = qty + rs.FieldAt(r, u"总销售数量"_s).AsMoney();
+        money = money + rs.FieldAt(r, u"总销售金额"_s).AsMoney();
+        out << cells.join(u'|');
+    }
+    out << u"footer %1 %2 %3"_s.arg(rs.RecordCount()).arg(qty.ToString(), money.ToString());
+    return out;
+}
+
+} // namespace
+
+class YearSaleTest : public QObject {
+    Q_OBJECT
+    EngineAccountSet db_{u"yearsale"_s};
+
+private Q_SLOTS:
+    void cleanup() { db_.Close(); }
+
+    void sameAsByDocuments_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<int>("rows");
+        const QDate y1(2026, 1, 1), y2(2026, 12, 31);
+        const auto reviewed = TReviewState::Reviewed, all = TReviewState::All, drafts = TReviewState::Unreviewed;
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s year reviewed", e) << en << Choices(y1, y2, 0, reviewed) << 6;
+            QTest::addRow("%s year with drafts", e) << en << Choices(y1, y2, 0, all) << 6;
+            QTest::addRow("%s drafts", e) << en << Choices(y1, y2, 0, drafts) << 1;
+            QTest::addRow("%s returns", e) << en << Choices(y1, y2, 1, all) << 3;
+            QTest::addRow("%s part of the year", e) << en << Choices(QDate(2026, 6, 30), y2, 0, reviewed) << 6;
+            QTest::addRow("%s partner", e) << en << Choices(y1, y2, 0, reviewed, {{u"cbbUnit"_s, u"C2)乙"_s}}) << 4;
+            QTest::addRow("%s goods code other case", e)
+                << en << Choices(y1, y2, 0, all, {{u"cbbSpCode"_s, u" g1 "_s}}) << 1;
+            QTest::addRow("%s goods and partner", e)
+                << en << Choices(y1, y2, 0, reviewed, {{u"cbbSpCode"_s, u"G2"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}) << 1;
+            QTest::addRow("%s name and model", e)
+                << en << Choices(y1, y2, 0, reviewed, {{u"cbbSpName"_s, u"cola"_s}, {u"cbbSpKg"_s, u"K1"_s}}) << 1;
+            QTest::addRow("%s two years", e) << en << Choices(QDate(2025, 1, 1), y2, 0, reviewed) << 8;
+            QTest::addRow("%s start after end", e) << en << Choices(y2, y1, 0, reviewed) << 0;
+            QTest::addRow("%s empty year", e) << en << Choices(QDate(2024, 1, 1), QDate(2024, 12, 31), 0, all) << 0;
+        }
+    }
+
+    void sameAsByDocuments()
+    {
+        QFETCH(QString, engine);
+        QFETCH(TReportChoices, choices);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        AddLines(con);
+        const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
+        TReportDef byDocuments = def;
+        byDocuments.query = nullptr;
+        const QStringList got = Read(con, def, choices);
+        QCOMPARE(got, Read(con, byDocuments, choices));
+        QFETCH(int, rows);
+        QCOMPARE(got.size() - 1, rows);
+    }
+
+    // The hand-worked year: the two spellings of G1 and of G4 are one row
+    // each, the renamed G2 two rows, the NULL texts of G3 one; the draft,
+    // the documents outside the year and the line without its document are
+    // left out.
+    void handWorked()
+    {
+        TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        AddLines(con);
+        QStringList rows = Read(con, SalesByPeriodReport(TSalesPeriod::Year),
+                                Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, TReviewState::Reviewed));
+        const QString footer = rows.takeLast();
+        for (QString& r : rows)
+            r = r.toLower();
+        QCOMPARE(rows, (QStringList{u"2026|g1|cola|k1|红|瓶|7.75|38.75"_s, u"2026|g2|雪碧|k2|∅|瓶|5.0001|15.0003"_s,
+                                    u"2026|g2|雪碧（新）|k2|∅|瓶|1|3"_s, u"2026|g3|∅|∅|∅|∅|4|13.3332"_s,
+                                    u"2026|g4|ab||白|箱|3|3"_s, u"2026|g5|果汁|k5|橙|瓶|1.5|6"_s}));
+        QCOMPARE(footer, u"footer 6 22.2501 79.0835"_s);
+    }
+
+    // On SQLite the year's lines are read in the order of their goods
+    // index, their documents asked as one list; the other periods keep the
+    // grouping by way of the documents.
+    void sqlitePlan()
+    {
+        TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
+        for (int kind : {0, 1}) {
+            const TReportSql q =
+                ReportQuery(def, Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), kind, TReviewState::Reviewed),
+                            SqlDialect(326));
+            QStringList plan;
+            QSqlQuery p = con.Exec(u"EXPLAIN QUERY PLAN "_s + q.sql, q.params);
+            while (p.next())
+                plan << p.value(3).toString();
+            const QString text = plan.join(u'\n');
+            QVERIFY2(text.contains(QRegularExpression(u"SCAN (SXC|SXT)H_2 AS b USING COVERING INDEX ix_sx[ct]h_2_spcode_"_s)) ||
+                         text.contains(QRegularExpression(u"SCAN b USING COVERING INDEX ix_sx[ct]h_2_spcode_"_s)),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(u"TEMP B-TREE"_s), qPrintable(text));
+        }
+    }
+};
+
+JXC_TEST(YearSaleTest)
+
+} // namespace tst_YearSaleTest
+#include "tst_YearSaleTest.moc"
