@@ -303,8 +303,7 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, cons
 {
     const QString code = billCode.trimmed();
     const TParams key{{QStringLiteral("sCode"), code}};
-    try {
-        con.BeginTrans();
+    return RunPosting(con, texts.failedPrefix, QString(), [&]() -> std::optional<TPostingOutcome> {
         // The header goes first and only while unreviewed, so that a review
         // on another workstation cannot slip in between.
         const int changed = con.Execute(
@@ -314,17 +313,12 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, cons
             const bool exists =
                 con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(headerTable), key)
                     .toLongLong() > 0;
-            RollbackPostingQuietly(con);
             return exists ? PostingOutcome(prAlreadyReviewed, texts.reviewed, pbWarning)
                           : PostingOutcome(prNotFound, texts.notFound, pbWarning);
         }
         con.Execute(QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode").arg(lineTable), key);
-        con.CommitTrans();
-    } catch (const EDatabaseError& e) {
-        RollbackPostingQuietly(con);
-        return PostingOutcome(prFailed, texts.failedPrefix + e.Message(), pbError, e.Message());
-    }
-    return PostingOutcome(prOk, QString(), pbInfo);
+        return std::nullopt;
+    });
 }
 
 TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode)
