@@ -185,6 +185,13 @@ public:
         return *this;
     }
     Stmt& bind(const char* name, qint64 v) { return bind(name, QVariant(qlonglong(v))); }
+    // The values of a statement's `?` marks, in their order.
+    Stmt& bindAll(const QVariantList& values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q_.bindValue(int(i), values[i]);
+        return *this;
+    }
     QSqlQuery& exec()
     {
         ++gBareStatements;
@@ -822,6 +829,38 @@ QString bareHeader(const QSqlDatabase& db, const TTradingHeader& h)
     return code;
 }
 
+// The stored line of a document, in the order of kBareLineColumns: every
+// bare form of the save stores its lines so.
+const QString kBareLineColumns =
+    u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, JKPrice, SpMoney, "
+    "SpNote) "_s;
+constexpr int kBareLineValues = 13;
+QVariantList bareLineValues(const QString& code, const TTradingLine& l)
+{
+    return {code,
+            l.sh,
+            l.spCode,
+            l.spName,
+            l.spColor,
+            l.spKg,
+            l.spDw,
+            qlonglong(l.qty.raw()),
+            qlonglong(l.price.raw()),
+            qlonglong(l.jk.raw()),
+            qlonglong(l.jkPrice.raw()),
+            qlonglong(l.money.raw()),
+            l.note};
+}
+
+// "(?, ?, …)" for one stored line.
+QString bareLineMarks()
+{
+    QStringList marks;
+    for (int i = 0; i < kBareLineValues; ++i)
+        marks << u"?"_s;
+    return u'(' + marks.join(u", "_s) + u')';
+}
+
 QString bareSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
 {
     const QSqlDatabase db = con.Database();
@@ -829,24 +868,9 @@ QString bareSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTrad
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const QString code = bareHeader(db, h);
-        Stmt ins(db, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, JK, "
-                     "JKPrice, SpMoney, SpNote) VALUES (:c, :sh, :sp, :n, :col, :kg, :dw, :q, :p, :jk, :jp, :m, "
-                     ":note)"_s);
+        Stmt ins(db, kBareLineColumns + u"VALUES "_s + bareLineMarks());
         for (const TTradingLine& l : lines)
-            ins.bind("c", code)
-                .bind("sh", l.sh)
-                .bind("sp", l.spCode)
-                .bind("n", l.spName)
-                .bind("col", l.spColor)
-                .bind("kg", l.spKg)
-                .bind("dw", l.spDw)
-                .bind("q", l.qty.raw())
-                .bind("p", l.price.raw())
-                .bind("jk", l.jk.raw())
-                .bind("jp", l.jkPrice.raw())
-                .bind("m", l.money.raw())
-                .bind("note", l.note)
-                .exec();
+            ins.bindAll(bareLineValues(code, l)).exec();
         bareExec(db, u"COMMIT"_s);
         return code;
     } catch (...) {
@@ -935,31 +959,17 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const QString code = bareHeader(db, h);
-        const QString columns = u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpName, SpColor, SpKg, SpDw, SpQty, SpPrice, "
-                                "JK, JKPrice, SpMoney, SpNote) "_s;
+        const QString& columns = kBareLineColumns;
         if (!lines.isEmpty() && server) {
             QStringList rows;
             for (int i = 0; i < lines.size(); ++i)
-                rows << u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+                rows << bareLineMarks();
             QSqlQuery ins(db);
             if (!ins.prepare(columns + u"VALUES "_s + rows.join(u", "_s)))
                 throw EDatabaseError(ins.lastError().text());
-            for (int i = 0; i < lines.size(); ++i) {
-                const TTradingLine& l = lines[i];
-                ins.addBindValue(code);
-                ins.addBindValue(l.sh);
-                ins.addBindValue(l.spCode);
-                ins.addBindValue(l.spName);
-                ins.addBindValue(l.spColor);
-                ins.addBindValue(l.spKg);
-                ins.addBindValue(l.spDw);
-                ins.addBindValue(qlonglong(l.qty.raw()));
-                ins.addBindValue(qlonglong(l.price.raw()));
-                ins.addBindValue(qlonglong(l.jk.raw()));
-                ins.addBindValue(qlonglong(l.jkPrice.raw()));
-                ins.addBindValue(qlonglong(l.money.raw()));
-                ins.addBindValue(l.note);
-            }
+            for (const TTradingLine& l : lines)
+                for (const QVariant& v : bareLineValues(code, l))
+                    ins.addBindValue(v);
             ++gBareStatements;
             if (!ins.exec())
                 throw EDatabaseError(ins.lastError().text());
@@ -967,11 +977,9 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
             // A file account set: the lines as one JSON array, as the program stores them.
             QJsonArray rows;
             for (const TTradingLine& l : lines)
-                rows.append(QJsonArray{code, l.sh, l.spCode, l.spName, l.spColor, l.spKg, l.spDw, qint64(l.qty.raw()),
-                                       qint64(l.price.raw()), qint64(l.jk.raw()), qint64(l.jkPrice.raw()),
-                                       qint64(l.money.raw()), l.note});
+                rows.append(QJsonArray::fromVariantList(bareLineValues(code, l)));
             QStringList extracts;
-            for (int i = 0; i < 13; ++i)
+            for (int i = 0; i < kBareLineValues; ++i)
                 extracts << u"json_extract(value, '$[%1]')"_s.arg(i);
             QSqlQuery ins(db);
             if (!ins.prepare(columns + u"SELECT "_s + extracts.join(u", "_s) + u" FROM json_each(?)"_s))
@@ -1360,32 +1368,20 @@ int bareRecountSums(TAdoConnection& con)
 // so that the loop over the pages has something to run.
 TReportDef benchSalesDetail()
 {
-    auto column = [](const QString& field, const QString& title, TFieldKind kind, TReportFormat format, bool sum) {
-        TReportColumn c;
-        c.field = field;
-        c.title = title;
-        c.kind = kind;
-        c.format = format;
-        c.footerSum = sum;
-        return c;
-    };
     TReportDef d;
     d.formName = u"frmBenchSXCHDetail"_s;
     d.caption = u"销售出库明细报表"_s;
     d.recordSet = u"dsQrySXCHDetail"_s;
-    d.columns = {column(u"BillCode"_s, u"单据编号"_s, TFieldKind::Text, TReportFormat::None, false),
-                 column(u"dDate"_s, u"日期"_s, TFieldKind::Date, TReportFormat::None, false),
-                 column(u"TheUnit"_s, u"客户名称"_s, TFieldKind::Text, TReportFormat::None, false),
-                 column(u"SpCode"_s, u"商品编号"_s, TFieldKind::Text, TReportFormat::None, false),
-                 column(u"SpName"_s, u"商品名称"_s, TFieldKind::Text, TReportFormat::None, false),
-                 column(u"SpQty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count, true),
-                 column(u"JKPrice"_s, u"单价"_s, TFieldKind::Price, TReportFormat::Price, false),
-                 column(u"SpMoney"_s, u"金额"_s, TFieldKind::Money, TReportFormat::Money, true)};
-    TReportSource s;
-    s.select = u"a.BillCode, a.dDate, a.TheUnit, b.SpCode, b.SpName, b.SpQty, b.JKPrice, b.SpMoney"_s;
-    s.from = u"SXCH a, SXCH_2 b"_s;
-    s.join = u"a.BillCode = b.BillCode"_s;
-    d.sources = {s};
+    d.columns = {ReportColumn(u"BillCode"_s, u"单据编号"_s, TFieldKind::Text, TReportFormat::None, false),
+                 ReportColumn(u"dDate"_s, u"日期"_s, TFieldKind::Date, TReportFormat::None, false),
+                 ReportColumn(u"TheUnit"_s, u"客户名称"_s, TFieldKind::Text, TReportFormat::None, false),
+                 ReportColumn(u"SpCode"_s, u"商品编号"_s, TFieldKind::Text, TReportFormat::None, false),
+                 ReportColumn(u"SpName"_s, u"商品名称"_s, TFieldKind::Text, TReportFormat::None, false),
+                 ReportColumn(u"SpQty"_s, u"数量"_s, TFieldKind::Count, TReportFormat::Count, true),
+                 ReportColumn(u"JKPrice"_s, u"单价"_s, TFieldKind::Price, TReportFormat::Price, false),
+                 ReportColumn(u"SpMoney"_s, u"金额"_s, TFieldKind::Money, TReportFormat::Money, true)};
+    d.sources = {ReportSource(u"a.BillCode, a.dDate, a.TheUnit, b.SpCode, b.SpName, b.SpQty, b.JKPrice, b.SpMoney"_s,
+                              u"SXCH a, SXCH_2 b"_s, u"a.BillCode = b.BillCode"_s)};
     return d;
 }
 

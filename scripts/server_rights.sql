@@ -107,18 +107,26 @@ AS $$
                    WHERE d.datname = current_database()), false)
 $$;
 
+-- Whether the logged-in role holds `priv` on table `tbl` (of BillType `bt`
+-- where the kind has one; a row without BillType holds for every type): the
+-- owner of the database, or a member of the role of a rights row for it.
+-- The functions below ask it; only they (and the owner) may call it.
+CREATE OR REPLACE FUNCTION public.jxc_holds_right(tbl text, priv text, bt integer) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT public.jxc_is_owner()
+      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                 WHERE s.table_name = lower($1) AND s.privilege = $2
+                   AND (s.bill_type IS NULL OR s.bill_type = $3)
+                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
+$$;
+
 -- Whether the logged-in role may review (or un-review) documents of the
 -- header table `tbl` (of BillType `bt` where the kind has one): the owner
 -- of the database, or a member of the kind's role.
 CREATE OR REPLACE FUNCTION public.jxc_may_post(tbl text, bt integer, review boolean) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT public.jxc_is_owner()
-      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
-                 WHERE s.table_name = lower($1) AND s.privilege = CASE WHEN $3 THEN 'REVIEW' ELSE 'UNREVIEW' END
-                   AND (s.bill_type IS NULL OR s.bill_type = $2)
-                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
-$$;
+AS $$ SELECT public.jxc_holds_right($1, CASE WHEN $3 THEN 'REVIEW' ELSE 'UNREVIEW' END, $2) $$;
 
 -- A header becomes reviewed only for the review role of its kind, and
 -- unreviewed only for the un-review role; a new header is stored reviewed
@@ -208,14 +216,10 @@ $fn$;
 
 -- A new goods row or account starts with no stock, cost or balance but
 -- for the owner or the holders of the right to set them.
+-- (The rows of the columns' rights name no BillType.)
 CREATE OR REPLACE FUNCTION public.jxc_may_set_columns(tbl text) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT public.jxc_is_owner()
-      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
-                 WHERE s.table_name = lower($1) AND s.privilege = 'UPDATE'
-                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
-$$;
+AS $$ SELECT public.jxc_holds_right($1, 'UPDATE', NULL) $$;
 CREATE OR REPLACE FUNCTION public.jxc_new_row_checked() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
 AS $fn$
@@ -240,13 +244,7 @@ AS $$ SELECT s.columns FROM public.jxc_server_rights s WHERE s.table_name = lowe
 -- where the kind has one): the owner, or a member of the kind's role.
 CREATE OR REPLACE FUNCTION public.jxc_may_delete(tbl text, bt integer) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT public.jxc_is_owner()
-      OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
-                 WHERE s.table_name = lower($1) AND s.privilege = 'DELETE'
-                   AND (s.bill_type IS NULL OR s.bill_type = $2)
-                   AND pg_has_role(session_user, s.role_name, 'MEMBER'))
-$$;
+AS $$ SELECT public.jxc_holds_right($1, 'DELETE', $2) $$;
 
 -- A header of a kind whose deletes the server holds: deleted only while
 -- unreviewed and by the role of its BillType; renumbered only while
@@ -359,6 +357,7 @@ END
 $fn$;
 
 ALTER FUNCTION public.jxc_is_owner() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_holds_right(text, text, integer) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_init_clearing() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_init_clear(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_delete(text, integer) OWNER TO CURRENT_USER;
@@ -440,7 +439,7 @@ BEGIN
   PERFORM public.jxc_sync_manager(usercode) FROM public.jxc_operator_logins;
 END
 $$;
-REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_may_delete(text, integer), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
+REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_holds_right(text, text, integer), public.jxc_may_delete(text, integer), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
   public.jxc_move_stock(text, text, boolean, json), public.jxc_move_bank(text, text, integer, integer, bigint),
   public.jxc_may_set_columns(text), public.jxc_server_columns(text), public.jxc_init_clear(text) FROM PUBLIC;
 DO $$

@@ -264,33 +264,33 @@ QStringList TIniFile::ReadSections() const
     return out;
 }
 
-QStringList TIniFile::ReadSection(const QString& section) const
+std::vector<const TIniFile::Line*> TIniFile::keysOf(const QString& section) const
 {
     refresh();
-    QStringList out;
-    int h = findSection(section);
+    std::vector<const Line*> keys;
+    const int h = findSection(section);
     if (h < 0)
-        return out;
-    int end = sectionEnd(h);
+        return keys;
+    const int end = sectionEnd(h);
     for (int i = h + 1; i < end; ++i)
         if (lines_[size_t(i)].kind == Line::Key)
-            out << lines_[size_t(i)].name;
+            keys.push_back(&lines_[size_t(i)]);
+    return keys;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const
+{
+    QStringList out;
+    for (const Line* l : keysOf(section))
+        out << l->name;
     return out;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
-    refresh();
     QStringList out;
-    int h = findSection(section);
-    if (h < 0)
-        return out;
-    int end = sectionEnd(h);
-    for (int i = h + 1; i < end; ++i) {
-        const Line& l = lines_[size_t(i)];
-        if (l.kind == Line::Key)
-            out << l.name + u'=' + l.value;
-    }
+    for (const Line* l : keysOf(section))
+        out << l->name + u'=' + l->value;
     return out;
 }
 

@@ -101,6 +101,7 @@ private:
     int findSection(const QString& section) const;           // index of the header line or -1
     int sectionEnd(int header) const;                        // index after its last line
     int findKey(int header, const QString& key) const;       // index of the key line or -1
+    std::vector<const Line*> keysOf(const QString& section) const; // its key lines, in file order
     static Line parseLine(const QString& text);
     FileStamp stampOf() const;
 

@@ -51,16 +51,6 @@ struct TLine {
     QString key; // the code as the engine folds it: its LOWER()
 };
 
-TPostingOutcome Outcome(TPostingResult r, const QString& message, TPostingBox box, const QString& detail = {})
-{
-    TPostingOutcome o;
-    o.result = r;
-    o.message = message;
-    o.box = box;
-    o.detail = detail;
-    return o;
-}
-
 QList<TLine> StoredLines(TAdoConnection& con, const TTradingKind& kind, const QString& code)
 {
     QList<TLine> lines;
@@ -201,37 +191,27 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& cod
     }
 }
 
-TPostingOutcome Post(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
-                     const QString& operatorName, bool review)
+TPostingOutcome PostTrading(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
+                            const QString& operatorName, bool review)
 {
     const QString code = billCode.trimmed();
-    const QString failText = review ? TradingTexts::ReviewFailed : TradingTexts::UnReviewFailed;
-    try {
-        con.BeginTrans();
-        const TPostingOutcome flipped = FlipReviewState(
-            con, kind.headerTable, code, operatorName, review,
-            {kind.reviewEmptyText, kind.unReviewEmptyText, pbInfo, kind.alreadyReviewedText, kind.notReviewedText,
-             TradingTexts::ReviewFailed, TradingTexts::UnReviewFailed});
-        if (!flipped.ok())
-            return flipped;
-        if (!review && !kind.settleLineTable.isEmpty() && IsBillSettled(con, kind.settleLineTable, code)) {
-            RollbackPostingQuietly(con);
-            return Outcome(prSettled, kind.settledText, pbWarning);
-        }
-        const int sign = review ? kind.stockSign : -kind.stockSign;
-        const QList<TLine> lines = StoredLines(con, kind, code);
-        if (!lines.isEmpty())
-            MoveGoods(con, kind, code, lines, sign);
-        con.CommitTrans();
-    } catch (const EDatabaseError& e) {
-        RollbackPostingQuietly(con);
-        return Outcome(prFailed, failText + e.Message(), pbError, e.Message());
-    } catch (const std::exception& e) {
-        RollbackPostingQuietly(con);
-        const QString msg = QString::fromUtf8(e.what());
-        return Outcome(prFailed, failText + msg, pbError, msg);
-    }
-    return Outcome(prOk, review ? TradingTexts::ReviewOk : TradingTexts::UnReviewOk, pbInfo);
+    return RunPosting(
+        con, review ? TradingTexts::ReviewFailed : TradingTexts::UnReviewFailed,
+        review ? TradingTexts::ReviewOk : TradingTexts::UnReviewOk, [&]() -> std::optional<TPostingOutcome> {
+            const TPostingOutcome flipped = FlipReviewState(
+                con, kind.headerTable, code, operatorName, review,
+                {kind.reviewEmptyText, kind.unReviewEmptyText, pbInfo, kind.alreadyReviewedText,
+                 kind.notReviewedText, TradingTexts::ReviewFailed, TradingTexts::UnReviewFailed});
+            if (!flipped.ok())
+                return flipped;
+            if (!review && !kind.settleLineTable.isEmpty() && IsBillSettled(con, kind.settleLineTable, code))
+                return PostingOutcome(prSettled, kind.settledText, pbWarning);
+            const int sign = review ? kind.stockSign : -kind.stockSign;
+            const QList<TLine> lines = StoredLines(con, kind, code);
+            if (!lines.isEmpty())
+                MoveGoods(con, kind, code, lines, sign);
+            return std::nullopt;
+        });
 }
 
 } // namespace
@@ -254,41 +234,58 @@ void RollbackPostingQuietly(TAdoConnection& con)
     }
 }
 
-TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable, const QString& code,
-                                const QString& operatorName, bool review, const TStateFlipTexts& texts)
+TPostingOutcome PostingOutcome(TPostingResult result, const QString& message, TPostingBox box, const QString& detail)
 {
+    TPostingOutcome o;
+    o.result = result;
+    o.message = message;
+    o.box = box;
+    o.detail = detail;
+    return o;
+}
+
+TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable, const QString& code,
+                                const QString& operatorName, bool review, const TStateFlipTexts& texts,
+                                std::optional<int> billType)
+{
+    TParams key{{QStringLiteral("sCode"), code}};
+    QString keyed = QStringLiteral("BillCode = :sCode");
+    if (billType) {
+        key.insert(QStringLiteral("iType"), *billType);
+        keyed += QStringLiteral(" AND BillType = :iType");
+    }
+    TParams flip = key;
+    flip.insert(QStringLiteral("bTo"), review ? 1 : 0);
+    flip.insert(QStringLiteral("sMan"), operatorName.trimmed());
     const int changed = con.Execute(
-        QStringLiteral("UPDATE %1 SET IsSH = :bTo, SHMan = :sMan WHERE BillCode = :sCode AND %2")
-            .arg(headerTable, review ? QStringLiteral("(IsSH = 0 OR IsSH IS NULL)") : QStringLiteral("IsSH <> 0")),
-        {{QStringLiteral("bTo"), review ? 1 : 0},
-         {QStringLiteral("sMan"), operatorName.trimmed()},
-         {QStringLiteral("sCode"), code}});
+        QStringLiteral("UPDATE %1 SET IsSH = :bTo, SHMan = :sMan WHERE %2 AND %3")
+            .arg(headerTable, keyed,
+                 review ? QStringLiteral("(IsSH = 0 OR IsSH IS NULL)") : QStringLiteral("IsSH <> 0")),
+        flip);
     if (changed == 1)
-        return Outcome(prOk, QString(), pbInfo);
+        return PostingOutcome(prOk, QString(), pbInfo);
     const bool exists =
         changed == 0 &&
-        con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(headerTable),
-                   {{QStringLiteral("sCode"), code}})
-                .toLongLong() > 0;
+        con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(headerTable, keyed), key).toLongLong() > 0;
     RollbackPostingQuietly(con);
     if (changed > 1)
-        return Outcome(prFailed, review ? texts.reviewFailed : texts.unReviewFailed, pbError);
+        return PostingOutcome(prFailed, review ? texts.reviewFailed : texts.unReviewFailed, pbError);
     if (!exists)
-        return Outcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
-    return review ? Outcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
-                  : Outcome(prNotReviewed, texts.notReviewed, pbWarning);
+        return PostingOutcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
+    return review ? PostingOutcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
+                  : PostingOutcome(prNotReviewed, texts.notReviewed, pbWarning);
 }
 
 TPostingOutcome ReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
                            const QString& operatorName)
 {
-    return Post(con, kind, billCode, operatorName, true);
+    return PostTrading(con, kind, billCode, operatorName, true);
 }
 
 TPostingOutcome UnReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
                              const QString& operatorName)
 {
-    return Post(con, kind, billCode, operatorName, false);
+    return PostTrading(con, kind, billCode, operatorName, false);
 }
 
 int TradingRowsPerStatement(int paramsPerRow) { return std::max(1, kTradingParamsPerStatement / std::max(1, paramsPerRow)); }
@@ -306,8 +303,7 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, cons
 {
     const QString code = billCode.trimmed();
     const TParams key{{QStringLiteral("sCode"), code}};
-    try {
-        con.BeginTrans();
+    return RunPosting(con, texts.failedPrefix, QString(), [&]() -> std::optional<TPostingOutcome> {
         // The header goes first and only while unreviewed, so that a review
         // on another workstation cannot slip in between.
         const int changed = con.Execute(
@@ -317,17 +313,12 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, cons
             const bool exists =
                 con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode = :sCode").arg(headerTable), key)
                     .toLongLong() > 0;
-            RollbackPostingQuietly(con);
-            return exists ? Outcome(prAlreadyReviewed, texts.reviewed, pbWarning)
-                          : Outcome(prNotFound, texts.notFound, pbWarning);
+            return exists ? PostingOutcome(prAlreadyReviewed, texts.reviewed, pbWarning)
+                          : PostingOutcome(prNotFound, texts.notFound, pbWarning);
         }
         con.Execute(QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode").arg(lineTable), key);
-        con.CommitTrans();
-    } catch (const EDatabaseError& e) {
-        RollbackPostingQuietly(con);
-        return Outcome(prFailed, texts.failedPrefix + e.Message(), pbError, e.Message());
-    }
-    return Outcome(prOk, QString(), pbInfo);
+        return std::nullopt;
+    });
 }
 
 TPostingOutcome DeleteBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode)

@@ -32,6 +32,8 @@
 #include "documents/TradingKinds.h"
 
 #include <QString>
+#include <optional>
+#include <stdexcept>
 
 // --- the rule of one line (pure) ---------------------------------------------
 
@@ -80,11 +82,57 @@ struct TPostingOutcome {
     bool ok() const { return result == prOk; }
 };
 
+// An outcome as the postings give it.
+TPostingOutcome PostingOutcome(TPostingResult result, const QString& message, TPostingBox box,
+                               const QString& detail = {});
+
+// A refusal raised inside a posting: the posting rolls back and reports it
+// as its failure, with a text of its own.
+struct EPostingRefused : std::runtime_error {
+    QString text;
+    explicit EPostingRefused(QString t) : std::runtime_error("refused"), text(std::move(t)) {}
+};
+
+// Rolls back the connection's open transaction, if any, and swallows a
+// failure of the rollback itself.
+void RollbackPostingQuietly(TAdoConnection& con);
+
+// One posting in one transaction on `con`: `body` runs after the BEGIN and
+// returns std::nullopt to commit, or a refusal to give back as it is (the
+// transaction rolled back). An EPostingRefused, an EDatabaseError or any
+// other std::exception rolls everything back and comes back as prFailed
+// with `failText` followed by its text, which is also the `detail`. A
+// commit gives prOk with `okText`. Never throws.
+template <class Body>
+TPostingOutcome RunPosting(TAdoConnection& con, const QString& failText, const QString& okText, Body body)
+{
+    QString why;
+    try {
+        con.BeginTrans();
+        if (std::optional<TPostingOutcome> refused = body()) {
+            RollbackPostingQuietly(con);
+            return *refused;
+        }
+        con.CommitTrans();
+        return PostingOutcome(prOk, okText, pbInfo);
+    } catch (const EPostingRefused& e) {
+        why = e.text;
+    } catch (const EDatabaseError& e) {
+        why = e.Message();
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    RollbackPostingQuietly(con);
+    return PostingOutcome(prFailed, failText + why, pbError, why);
+}
+
 // The review state flip shared by every kind's posting: inside the
 // caller's open transaction, sets IsSH (and SHMan := the trimmed
 // `operatorName`) of the document `code` in `headerTable` by an update that
 // must change exactly one row ("... AND IsSH = 0" for a review, the reverse
 // for an un-review), so that two workstations never post a document twice.
+// A table holding several kinds (the advances) names the document by its
+// `billType` as well.
 // Returns prOk with the transaction still open; else it rolls back and
 // returns the refusal: prNotFound with the not-found text of the direction
 // in `notFoundBox`, prAlreadyReviewed / prNotReviewed with their warning,
@@ -100,10 +148,8 @@ struct TStateFlipTexts {
     QString unReviewFailed;
 };
 TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable, const QString& code,
-                                const QString& operatorName, bool review, const TStateFlipTexts& texts);
-// Rolls back the connection's open transaction, if any, and swallows a
-// failure of the rollback itself.
-void RollbackPostingQuietly(TAdoConnection& con);
+                                const QString& operatorName, bool review, const TStateFlipTexts& texts,
+                                std::optional<int> billType = std::nullopt);
 
 // Reviews the stored document `billCode` (trimmed) of `kind`; `operatorName`
 // becomes its SHMan. Never throws: database errors come back as prFailed.

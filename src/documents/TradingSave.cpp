@@ -106,6 +106,31 @@ bool numberStored(TAdoConnection& con, const TBillTables& k, const QString& code
     }
 }
 
+// The goods cells that the trading and the stock grids share (the same
+// columns in both), read into a line of either.
+static_assert(TradingCol::SH == StockCol::SH && TradingCol::Code == StockCol::Code &&
+              TradingCol::Name == StockCol::Name && TradingCol::Color == StockCol::Color &&
+              TradingCol::Kg == StockCol::Kg && TradingCol::Dw == StockCol::Dw);
+template <class Line>
+void readGoodsCells(const TBillGridData& g, int r, Line& l)
+{
+    namespace C = TradingCol;
+    l.sh = g.Cells(C::SH, r).trimmed().toInt();
+    l.spCode = g.Cells(C::Code, r).trimmed();
+    l.spName = g.Cells(C::Name, r).trimmed();
+    l.spColor = g.Cells(C::Color, r).trimmed();
+    l.spKg = g.Cells(C::Kg, r).trimmed();
+    l.spDw = g.Cells(C::Dw, r).trimmed();
+}
+
+// The stored goods columns of a line of either, first of its line columns.
+const QStringList kGoodsLineColumns{u"SpCode"_s, u"SpName"_s, u"SpColor"_s, u"SpKg"_s, u"SpDw"_s};
+template <class Line>
+QVariantList goodsValues(const Line& l)
+{
+    return {l.spCode.trimmed(), l.spName.trimmed(), l.spColor.trimmed(), l.spKg.trimmed(), l.spDw.trimmed()};
+}
+
 } // namespace
 
 QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
@@ -116,12 +141,7 @@ QList<TTradingLine> TradingLinesFromGrid(const TBillGridData& g)
         if (g.IsBlank(C::Code, r) || g.IsBlank(C::Amount, r))
             continue;
         TTradingLine l;
-        l.sh = g.Cells(C::SH, r).trimmed().toInt();
-        l.spCode = g.Cells(C::Code, r).trimmed();
-        l.spName = g.Cells(C::Name, r).trimmed();
-        l.spColor = g.Cells(C::Color, r).trimmed();
-        l.spKg = g.Cells(C::Kg, r).trimmed();
-        l.spDw = g.Cells(C::Dw, r).trimmed();
+        readGoodsCells(g, r, l);
         l.qty = g.Value(C::Qty, r);
         l.price = g.Value(C::Price, r);
         l.jk = g.Value(C::Discount, r);
@@ -273,14 +293,13 @@ TBillColumns tradingColumns(const TTradingKind& k, const TTradingHeader& h, cons
         {u"FpCode"_s, fp},
     };
     b.newOnly = {{u"GetedMoney"_s, QVariant::fromValue(Money())}, {u"IsOver"_s, 0}};
-    b.lineColumns = {u"SpCode"_s, u"SpName"_s, u"SpColor"_s, u"SpKg"_s,    u"SpDw"_s,    u"SpQty"_s,
-                     u"SpPrice"_s, u"JK"_s,    u"JKPrice"_s, u"SpMoney"_s, u"SpNote"_s};
+    b.lineColumns = kGoodsLineColumns;
+    b.lineColumns << u"SpQty"_s << u"SpPrice"_s << u"JK"_s << u"JKPrice"_s << u"SpMoney"_s << u"SpNote"_s;
     for (const TTradingLine& l : lines)
-        b.lines << TBillColumns::Line{l.sh,
-                                      {l.spCode.trimmed(), l.spName.trimmed(), l.spColor.trimmed(), l.spKg.trimmed(),
-                                       l.spDw.trimmed(), QVariant::fromValue(l.qty), QVariant::fromValue(l.price),
-                                       QVariant::fromValue(l.jk), QVariant::fromValue(l.jkPrice),
-                                       QVariant::fromValue(l.money), l.note.trimmed()}};
+        b.lines << TBillColumns::Line{l.sh, goodsValues(l)
+                                                << QVariant::fromValue(l.qty) << QVariant::fromValue(l.price)
+                                                << QVariant::fromValue(l.jk) << QVariant::fromValue(l.jkPrice)
+                                                << QVariant::fromValue(l.money) << l.note.trimmed()};
     return b;
 }
 
@@ -300,13 +319,12 @@ TBillColumns stockColumns(const TTradingKind& k, const TStockHeader& h, const QL
         b.header.append({u"BillQty"_s, QVariant::fromValue(h.billQty)});
     }
     const bool taking = k.id == tkStocktaking;
-    b.lineColumns = {u"SpCode"_s, u"SpName"_s, u"SpColor"_s, u"SpKg"_s, u"SpDw"_s};
+    b.lineColumns = kGoodsLineColumns;
     b.lineColumns << (taking ? QStringList{u"SpPdQty"_s, u"SpSysQty"_s, u"SpQty"_s}
                              : QStringList{u"SpQty"_s, u"SpPrice"_s, u"SpMoney"_s})
                   << u"SpNote"_s;
     for (const TStockLine& l : lines) {
-        QVariantList v{l.spCode.trimmed(), l.spName.trimmed(), l.spColor.trimmed(), l.spKg.trimmed(),
-                       l.spDw.trimmed()};
+        QVariantList v = goodsValues(l);
         if (taking)
             v << QVariant::fromValue(l.pdQty) << QVariant::fromValue(l.sysQty) << QVariant::fromValue(l.qty);
         else
@@ -340,12 +358,7 @@ QList<TStockLine> StockLinesFromGrid(const TTradingKind& kind, const TBillGridDa
         if (g.IsBlank(C::Code, r) || g.IsBlank(taking ? C::Diff : C::Qty, r))
             continue;
         TStockLine l;
-        l.sh = g.Cells(C::SH, r).trimmed().toInt();
-        l.spCode = g.Cells(C::Code, r).trimmed();
-        l.spName = g.Cells(C::Name, r).trimmed();
-        l.spColor = g.Cells(C::Color, r).trimmed();
-        l.spKg = g.Cells(C::Kg, r).trimmed();
-        l.spDw = g.Cells(C::Dw, r).trimmed();
+        readGoodsCells(g, r, l);
         if (taking) {
             l.pdQty = g.Value(C::Counted, r);
             l.sysQty = g.Value(C::Book, r);

@@ -8,16 +8,8 @@
 #include <QStringList>
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace {
-
-// A refusal of the posting: rolled back and reported like a database
-// error, with a text of its own.
-struct ERefused : std::runtime_error {
-    QString text;
-    explicit ERefused(QString t) : std::runtime_error("refused"), text(std::move(t)) {}
-};
 
 struct THeader {
     Money total;
@@ -64,7 +56,7 @@ public:
         if (s.kind->initBillType != 0)
             p.insert(QStringLiteral("iType"), s.kind->initBillType);
         if (statement(*s.kind).Execute(p) != 1)
-            throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
+            throw EPostingRefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
     }
 
 private:
@@ -96,7 +88,7 @@ void MoveAccount(TAdoConnection& con, const TMoneyKind& kind, const QString& cod
     bool idOk = false;
     const int id = bankId.toInt(&idOk);
     if (bankId.isNull() || !idOk || !MoveBankAccount(con, kind.headerTable, code, std::nullopt, id, d))
-        throw ERefused(MoneyTexts::AccountMissing);
+        throw EPostingRefused(MoneyTexts::AccountMissing);
 }
 
 TStateFlipTexts FlipTexts(const TMoneyKind& kind)
@@ -106,58 +98,28 @@ TStateFlipTexts FlipTexts(const TMoneyKind& kind)
             kind.unReviewFailedText};
 }
 
-TPostingOutcome Done(const TMoneyKind& kind, bool review)
-{
-    TPostingOutcome o;
-    o.result = prOk;
-    o.message = review ? kind.reviewOkText : kind.unReviewOkText;
-    o.box = pbInfo;
-    return o;
-}
-
-TPostingOutcome Fail(const QString& prefix, const QString& why)
-{
-    TPostingOutcome o;
-    o.result = prFailed;
-    o.message = prefix + why;
-    o.box = pbError;
-    o.detail = why;
-    return o;
-}
-
-// One posting in one transaction: the state flip first, then `move` (the
-// document's own movements); a refusal or any error rolls it all back.
+// One posting of a money document: the state flip first, then `move` (the
+// document's own movements).
 template <class Move>
-TPostingOutcome Run(TAdoConnection& con, const TMoneyKind& kind, const QString& code, const QString& operatorName,
-                    bool review, Move move)
+TPostingOutcome RunMoneyPosting(TAdoConnection& con, const TMoneyKind& kind, const QString& code,
+                                const QString& operatorName, bool review, Move move)
 {
-    const QString failText = review ? kind.reviewFailedText : kind.unReviewFailedText;
-    try {
-        con.BeginTrans();
-        const TPostingOutcome flipped =
-            FlipReviewState(con, kind.headerTable, code, operatorName, review, FlipTexts(kind));
-        if (!flipped.ok())
-            return flipped;
-        move();
-        con.CommitTrans();
-    } catch (const ERefused& e) {
-        RollbackPostingQuietly(con);
-        return Fail(failText, e.text);
-    } catch (const EDatabaseError& e) {
-        RollbackPostingQuietly(con);
-        return Fail(failText, e.Message());
-    } catch (const std::exception& e) {
-        RollbackPostingQuietly(con);
-        return Fail(failText, QString::fromUtf8(e.what()));
-    }
-    return Done(kind, review);
+    return RunPosting(con, review ? kind.reviewFailedText : kind.unReviewFailedText,
+                      review ? kind.reviewOkText : kind.unReviewOkText, [&]() -> std::optional<TPostingOutcome> {
+                          const TPostingOutcome flipped =
+                              FlipReviewState(con, kind.headerTable, code, operatorName, review, FlipTexts(kind));
+                          if (!flipped.ok())
+                              return flipped;
+                          move();
+                          return std::nullopt;
+                      });
 }
 
-TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
-                     const QString& operatorName, bool review)
+TPostingOutcome PostSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
+                               const QString& operatorName, bool review)
 {
     const QString code = billCode.trimmed();
-    return Run(con, kind, code, operatorName, review, [&] {
+    return RunMoneyPosting(con, kind, code, operatorName, review, [&] {
         const THeader h = ReadHeader(con, kind, code);
 
         // The lines, summed per settled document; the map's order (table,
@@ -173,12 +135,12 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
             const Money amount = Money::fromVariant(q.value(2));
             const TSettledKind* sk = SettledKindByText(kind, q.value(1).toString());
             if (!sk)
-                throw ERefused(MoneyTexts::UnknownKind + bus);
+                throw EPostingRefused(MoneyTexts::UnknownKind + bus);
             // A line settles with the sign its open amount has: a return's
             // amount is negative, the others' positive.
             const Money delta = sk->sign >= 0 ? amount : -amount;
             if (delta.raw() < 0)
-                throw ERefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + bus);
+                throw EPostingRefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + bus);
             linesTotal += amount;
             TSettled& s = settled[{sk->table, bus.toUpper()}];
             if (!s.kind) {
@@ -190,9 +152,9 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
         CheckReadEnd(con, q);
         q.finish();
         if (linesTotal != h.total)
-            throw ERefused(MoneyTexts::TotalDiffers);
+            throw EPostingRefused(MoneyTexts::TotalDiffers);
         if (h.partner.isEmpty())
-            throw ERefused(MoneyTexts::PartnerMissing);
+            throw EPostingRefused(MoneyTexts::PartnerMissing);
 
         TSettledUpdates updates(con);
         for (const TSettled& s : settled)
@@ -212,12 +174,12 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
                 const bool exists =
                     con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :sCode"), partnerKey)
                         .toLongLong() > 0;
-                throw ERefused(exists ? kind.advanceShortText : MoneyTexts::PartnerMissing);
+                throw EPostingRefused(exists ? kind.advanceShortText : MoneyTexts::PartnerMissing);
             }
         } else {
             if (con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusCode = :sCode"), partnerKey)
                     .toLongLong() != 1)
-                throw ERefused(MoneyTexts::PartnerMissing);
+                throw EPostingRefused(MoneyTexts::PartnerMissing);
             MoveAccount(con, kind, code, h.bankId, kind.bankSign >= 0 ? t : -t);
         }
     });
@@ -226,15 +188,10 @@ TPostingOutcome Post(TAdoConnection& con, const TMoneyKind& kind, const QString&
 TPostingOutcome PostFee(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                         const QString& operatorName, bool review)
 {
-    if (!review && kind.busyCheckOnUnReview && con.InTransaction()) {
-        TPostingOutcome o;
-        o.result = prFailed;
-        o.message = MoneyTexts::Busy;
-        o.box = pbWarning;
-        return o;
-    }
+    if (!review && kind.busyCheckOnUnReview && con.InTransaction())
+        return PostingOutcome(prFailed, MoneyTexts::Busy, pbWarning);
     const QString code = billCode.trimmed();
-    return Run(con, kind, code, operatorName, review, [&] {
+    return RunMoneyPosting(con, kind, code, operatorName, review, [&] {
         QSqlQuery h = con.Exec(QStringLiteral("SELECT %2, BankID FROM %1 WHERE BillCode = :sCode")
                                    .arg(kind.headerTable, kind.totalColumn),
                                {{QStringLiteral("sCode"), code}});
@@ -248,7 +205,7 @@ TPostingOutcome PostFee(TAdoConnection& con, const TMoneyKind& kind, const QStri
                            .arg(kind.lineTable),
                        {{QStringLiteral("sCode"), code}}));
         if (lines != total)
-            throw ERefused(MoneyTexts::TotalDiffers);
+            throw EPostingRefused(MoneyTexts::TotalDiffers);
         const Money t = review ? total : -total;
         MoveAccount(con, kind, code, bankId, kind.bankSign >= 0 ? t : -t);
     });
@@ -280,11 +237,11 @@ TPostingOutcome UnReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, con
 TPostingOutcome ReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                                  const QString& operatorName)
 {
-    return Post(con, kind, billCode, operatorName, true);
+    return PostSettlement(con, kind, billCode, operatorName, true);
 }
 
 TPostingOutcome UnReviewSettlement(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                                    const QString& operatorName)
 {
-    return Post(con, kind, billCode, operatorName, false);
+    return PostSettlement(con, kind, billCode, operatorName, false);
 }

@@ -228,18 +228,13 @@ public:
             return date(d_.beginDate);
         if (n == u"qvenddate"_s)
             return date(d_.endDate);
-        if (n == u"companyname"_s)
-            return TReportValue::Text(d_.companyName);
-        if (n == u"companyphone"_s)
-            return TReportValue::Text(d_.companyPhone);
-        if (n == u"companyfax"_s)
-            return TReportValue::Text(d_.companyFax);
-        if (n == u"companyman"_s)
-            return TReportValue::Text(d_.companyMan);
-        if (n == u"companyemail"_s)
-            return TReportValue::Text(d_.companyEmail);
-        if (n == u"companyaddress"_s)
-            return TReportValue::Text(d_.companyAddress);
+        static const std::pair<QString, QString TReportData::*> company[] = {
+            {u"companyname"_s, &TReportData::companyName},   {u"companyphone"_s, &TReportData::companyPhone},
+            {u"companyfax"_s, &TReportData::companyFax},     {u"companyman"_s, &TReportData::companyMan},
+            {u"companyemail"_s, &TReportData::companyEmail}, {u"companyaddress"_s, &TReportData::companyAddress}};
+        for (const auto& [variable, field] : company)
+            if (n == variable)
+                return TReportValue::Text(d_.*field);
         if (n == u"reporttitle"_s)
             return TReportValue::Text(t_.title);
         if (n == u"page"_s)

@@ -289,30 +289,31 @@ private:
         return {w.text.left(eq).toLower(), w.text.mid(eq + 1)};
     }
 
+    // One direction of the alignment (`mask`): the named flag of `names`
+    // (letter case ignored) in place of the one there.
+    void alignOption(const QString& value, Qt::Alignment mask,
+                     std::initializer_list<std::pair<QString, Qt::AlignmentFlag>> names, TTextStyle& s) const
+    {
+        const QString v = value.toLower();
+        for (const auto& [name, flag] : names) {
+            if (v == name) {
+                s.align = (s.align & ~mask) | flag;
+                return;
+            }
+        }
+        fail(u"不认识的对齐方式“%1”"_s.arg(value));
+    }
+
     bool textOption(const QString& key, const QString& value, TTextStyle& s) const
     {
         if (key == u"align"_s) {
-            const QString v = value.toLower();
-            s.align &= ~Qt::AlignHorizontal_Mask;
-            if (v == u"left"_s)
-                s.align |= Qt::AlignLeft;
-            else if (v == u"center"_s)
-                s.align |= Qt::AlignHCenter;
-            else if (v == u"right"_s)
-                s.align |= Qt::AlignRight;
-            else
-                fail(u"不认识的对齐方式“%1”"_s.arg(value));
+            alignOption(value, Qt::AlignHorizontal_Mask,
+                        {{u"left"_s, Qt::AlignLeft}, {u"center"_s, Qt::AlignHCenter}, {u"right"_s, Qt::AlignRight}},
+                        s);
         } else if (key == u"valign"_s) {
-            const QString v = value.toLower();
-            s.align &= ~Qt::AlignVertical_Mask;
-            if (v == u"top"_s)
-                s.align |= Qt::AlignTop;
-            else if (v == u"middle"_s)
-                s.align |= Qt::AlignVCenter;
-            else if (v == u"bottom"_s)
-                s.align |= Qt::AlignBottom;
-            else
-                fail(u"不认识的对齐方式“%1”"_s.arg(value));
+            alignOption(value, Qt::AlignVertical_Mask,
+                        {{u"top"_s, Qt::AlignTop}, {u"middle"_s, Qt::AlignVCenter}, {u"bottom"_s, Qt::AlignBottom}},
+                        s);
         } else if (key == u"size"_s) {
             s.size = number(value);
             if (s.size <= 0)

@@ -146,6 +146,8 @@ private Q_SLOTS:
                 << en << 2 << u""_s << false << u"此单据已经处于未审核状态，不需执行此操作。"_s << u"draft "_s;
             QTest::addRow("%s other kind's number", e)
                 << en << 1 << u"otherkind"_s << true << u"没有预付款单据。"_s << u"draft "_s;
+            QTest::addRow("%s other kind's number on un-review", e)
+                << en << 2 << u"otherkind+reviewed"_s << false << u"没有预收款单据。"_s << u"reviewed 甲"_s;
         }
     }
     void refusals()
@@ -174,7 +176,7 @@ private Q_SLOTS:
                 QCOMPARE(before, type == 1 ? u"50 300"_s : u"50 -100"_s);
             }
         }
-        const int asked = damage == u"otherkind"_s ? 2 : type;
+        const int asked = damage.startsWith(u"otherkind"_s) ? 3 - type : type;
         const TPostingOutcome r = review ? ReviewAdvance(*con_, asked, u"R.1"_s, u"审核员"_s)
                                          : UnReviewAdvance(*con_, asked, u"R.1"_s, u"审核员"_s);
         QVERIFY(!r.ok());

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void genericTableProjected();
     void periodLineOnlyWithPeriod();
     void barcodeDrawsBars();
+    void textAlignment_data();
+    void textAlignment();
 
 private:
     // A stored document of the kind with `lines` lines, laid out with the template.
@@ -214,6 +216,9 @@ void ReportLayoutTest::expressions_data()
     QTest::newRow("function name in any case") << u"[smalltobig(100.05)]"_s << u"壹佰零拾零元零角伍分"_s;
     QTest::newRow("sum of the lines") << u"[Sum(从表.金额)] / [Sum(从表.数量)]"_s << u"1284.50 / 17"_s;
     QTest::newRow("record count and page lines") << u"[RecordCount]/[SumRow]"_s << u"3/10"_s;
+    QTest::newRow("the company's particulars")
+        << u"[CompanyPhone]|[CompanyFax]|[CompanyMan]|[CompanyEmail]|[CompanyAddress]"_s
+        << u"021-12345678|021-87654321|王经理|sales@example.com|上海市黄浦区南京东路 100 号"_s;
     QTest::newRow("texts joined, quotes doubled") << u"[CompanyName + '（''总店''）']"_s
                                                   << u"O'Neil 商贸有限公司（'总店'）"_s;
     QTest::newRow("literal brackets") << u"[[备注]] [主表.BillCode]"_s << u"[备注] JH.20240105-00001"_s;
@@ -361,6 +366,39 @@ void ReportLayoutTest::barcodeDrawsBars()
     };
     const double bars = darkShare(u"[主表.BillCode]"_s);
     QVERIFY2(bars > 0.15 && bars < 0.7, qPrintable(QString::number(bars)));
+}
+
+// Each direction of a text's alignment is set on its own and keeps the
+// other one; a name that is not one of the direction's is refused.
+void ReportLayoutTest::textAlignment_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("align"); // -1: refused
+
+    const int left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
+    const int top = Qt::AlignTop, middle = Qt::AlignVCenter, bottom = Qt::AlignBottom;
+    QTest::newRow("none given") << u""_s << (left | middle);
+    QTest::newRow("centre, the default middle kept") << u"align=center"_s << (centre | middle);
+    QTest::newRow("bottom, the default left kept") << u"valign=bottom"_s << (left | bottom);
+    QTest::newRow("both, letter case ignored") << u"align=RIGHT valign=Top"_s << (right | top);
+    QTest::newRow("the later of the same direction") << u"align=right align=left valign=bottom"_s << (left | bottom);
+    QTest::newRow("a vertical name for the horizontal") << u"align=middle"_s << -1;
+    QTest::newRow("a horizontal name for the vertical") << u"valign=left"_s << -1;
+}
+
+void ReportLayoutTest::textAlignment()
+{
+    QFETCH(QString, options);
+    QFETCH(int, align);
+    const QString text = u"jxr 1\nband title height=10\n  text 0 0 100 10 %1 \"x\"\n"_s.arg(options);
+    try {
+        const TReportTemplate t = ParseReportTemplate(text, u"a.jxr"_s);
+        QVERIFY2(align >= 0, "refused name taken");
+        QCOMPARE(int(t.bands.value(0).objects.value(0).style.align), align);
+    } catch (const EReportError& e) {
+        QVERIFY2(align < 0, qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(u"不认识的对齐方式"_s), qPrintable(e.Message()));
+    }
 }
 
 JXC_TEST(ReportLayoutTest)
