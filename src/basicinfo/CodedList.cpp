@@ -8,48 +8,33 @@
 #include "ui/UnitMsgDialog.h"
 #include "ui/UnitProcess.h"
 #include "framework/AppGuard.h"
-#include "framework/MainMenu.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "ui/DmWindows.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
 
 TfrmCodedList::TfrmCodedList(const TCodedKind& kind, QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(parent), tvClass(nullptr), kind_(kind)
+    : TfrmBaseBaseInfoLeftManager(parent), kind_(kind)
 {
     setObjectName(kind_.listFormName);
     setWindowTitle(kind_.listTitle);
 
     if (!kind_.kindNodes.isEmpty()) {
-        tvClass = new QTreeWidget(splBody);
-        tvClass->setObjectName(QStringLiteral("tvClass"));
-        tvClass->setHeaderHidden(true);
-        tvClass->setMinimumWidth(150);
+        AddClassTree();
         auto* root = new QTreeWidgetItem(tvClass, {kind_.kindNodes.first()});
         for (int i = 1; i < kind_.kindNodes.size(); ++i)
             new QTreeWidgetItem(root, {kind_.kindNodes[i]});
-        splBody->insertWidget(0, tvClass);
-        splBody->setStretchFactor(0, 0);
-        splBody->setStretchFactor(1, 1);
-        splBody->setSizes({170, 900});
         connect(tvClass, &QTreeWidget::currentItemChanged, this, [this] { tvClassChange(); });
     }
 
     BitBtn1 = new QPushButton(QStringLiteral("生成拼音简码"), pnlSearch);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    auto* searchLay = static_cast<QHBoxLayout*>(pnlSearch->layout());
-    searchLay->insertWidget(searchLay->count() - 1, BitBtn1);
-
-    btnPrint->setText(QStringLiteral("导入"));
-    btnPrint->setVisible(true);
-    btnPrint->setEnabled(true);
+    AddToSearchBar(BitBtn1);
+    ImportOnPrintButton(kind_.importClass);
 
     DBGrid->SetRecordSet(&records());
     SetRowKey(kind_.codeColumn);
@@ -60,21 +45,9 @@ TfrmCodedList::TfrmCodedList(const TCodedKind& kind, QWidget* parent)
     }
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmCodedList::BitBtn1Click);
-    // The print button imports: the base's print step first, then the import.
-    disconnect(btnPrint, &QToolButton::clicked, nullptr, nullptr);
-    connect(btnPrint, &QToolButton::clicked, this, &TfrmCodedList::btnPrintClick);
 }
 
 TRecordSet& TfrmCodedList::records() const { return dm->*kind_.listRecordSet; }
-
-void TfrmCodedList::showEvent(QShowEvent* e)
-{
-    TfrmBaseBaseInfoLeftManager::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormShow();
-}
 
 void TfrmCodedList::FormShow()
 {
@@ -112,8 +85,6 @@ bool TfrmCodedList::needRows(const QString& emptyText) const
     return false;
 }
 
-QString TfrmCodedList::currentCode() const { return records().FieldByName(kind_.codeColumn).AsString().trimmed(); }
-
 void TfrmCodedList::runEditor(const std::function<void(TfrmCodedEdit&)>& op)
 {
     try {
@@ -133,7 +104,7 @@ void TfrmCodedList::runOnCurrent(const QString& emptyText, void (TfrmCodedEdit::
 {
     if (!needRows(emptyText))
         return;
-    const QString code = currentCode();
+    const QString code = CurrentText(kind_.codeColumn);
     if (code.isEmpty())
         return;
     runEditor([&](TfrmCodedEdit& f) { (f.*open)(code); });
@@ -147,7 +118,7 @@ void TfrmCodedList::DelRecord()
 {
     if (!needRows(kind_.deleteEmptyText))
         return;
-    const QString code = currentCode();
+    const QString code = CurrentText(kind_.codeColumn);
     if (code.isEmpty())
         return;
     TRecordSet& rs = records();
@@ -181,13 +152,4 @@ void TfrmCodedList::BitBtn1Click()
     }
     rs.First();
     ShowInfo(QStringLiteral("生成拼音简码成功。"));
-}
-
-void TfrmCodedList::btnPrintClick()
-{
-    PrintRecord();
-    // The import registers itself under its class name.
-    if (const TMenuCommand import = FindMenuCommand(kind_.importClass))
-        import(0);
-    RefreshRecord(QString());
 }

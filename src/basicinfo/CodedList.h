@@ -11,7 +11,6 @@
 #include <functional>
 
 class QPushButton;
-class QTreeWidget;
 class TfrmCodedEdit;
 
 class TfrmCodedList : public TfrmBaseBaseInfoLeftManager {
@@ -24,30 +23,25 @@ public:
     void DelRecord() override;
     void ViewRecord() override;
     void RefreshRecord(const QString& AWhere) override;
-    void PrintRecord() override {}
     void FillComboBoxField() override;
 
     const TCodedKind& Kind() const { return kind_; }
 
-    QTreeWidget* tvClass;  // the kind tree; none for a kind without one
+    // tvClass: the kind tree; none for a kind without one.
     QPushButton* BitBtn1;  // "生成拼音简码"
 
 public Q_SLOTS:
     void tvClassChange();
     void BitBtn1Click();
-    void btnPrintClick();
 
 protected:
     // The first showing: the kind's rights, every record, the stored layout.
-    void FormShow();
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     TRecordSet& records() const;
     // False, after the warning `emptyText`, when the list is empty.
     bool needRows(const QString& emptyText) const;
-    // The trimmed code of the current row.
-    QString currentCode() const;
     // The kind's editor, run by `op`; a failure to open it is shown.
     void runEditor(const std::function<void(TfrmCodedEdit&)>& op);
     // The editor opened by `open` on the current row's code, after the
@@ -55,5 +49,4 @@ private:
     void runOnCurrent(const QString& emptyText, void (TfrmCodedEdit::*open)(const QString&));
 
     const TCodedKind& kind_;
-    bool shown_ = false;
 };

@@ -215,7 +215,8 @@ QString GoodsUsedIn(TAdoConnection& con, const QString& code)
 
 void DeleteGoods(TAdoConnection& con, const QString& code)
 {
-    con.Execute(u"DELETE FROM ZlSpInfo WHERE SpCode=:sCode"_s, {{u"sCode"_s, code}});
+    if (con.Execute(u"DELETE FROM ZlSpInfo WHERE SpCode=:sCode"_s, {{u"sCode"_s, code}}) == 0)
+        throw EDatabaseError(u"商品资料【%1】已不存在，可能已被其他用户删除。"_s.arg(code));
 }
 
 void RebuildIMCodes(TAdoConnection& con, const QList<TGoodsName>& goods)

@@ -103,7 +103,8 @@ void ChangeGoodsCode(TAdoConnection& con, const QString& oldCode, const QString&
 // The first line table whose lines name the code, or "" when none does: a
 // goods record may be deleted only then.
 QString GoodsUsedIn(TAdoConnection& con, const QString& code);
-// Deletes the goods record of the code.
+// Deletes the goods record of the code; raises EDatabaseError when no
+// record has it (another workstation deleted it meanwhile).
 void DeleteGoods(TAdoConnection& con, const QString& code);
 
 // Writes the pinyin code of each name into the goods record of its code, in

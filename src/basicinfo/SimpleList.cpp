@@ -22,21 +22,14 @@ TfrmSimpleList::TfrmSimpleList(const TSimpleListKind& kind, QWidget* parent)
         if (!c.visible)
             DBGrid->SetColumnVisible(DBGrid->ColumnCount() - 1, false);
     }
-    if (kind_.loadOnCreate) {
-        shown_ = true;
-        RefreshRecord(QString());
-        RestoreGridLayout();
-    }
+    if (kind_.loadOnCreate)
+        ShowFirst();
 }
 
 TRecordSet& TfrmSimpleList::records() const { return dm->*kind_.recordSet; }
 
-void TfrmSimpleList::showEvent(QShowEvent* e)
+void TfrmSimpleList::FormShow()
 {
-    TfrmBaseBaseInfoNotLeftManager::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
     RefreshRecord(QString());
     RestoreGridLayout();
 }

@@ -60,10 +60,10 @@ public:
     void DelRecord() override;
     void ViewRecord() override;
     void RefreshRecord(const QString& AWhere) override;
-    void PrintRecord() override {}
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    // The rows, then the stored layout.
+    void FormShow() override;
 
 private:
     TRecordSet& records() const;
@@ -72,5 +72,4 @@ private:
     void runEditor(const std::function<void(TfrmBaseBaseInfoInput&)>& op);
 
     const TSimpleListKind& kind_;
-    bool shown_ = false;
 };

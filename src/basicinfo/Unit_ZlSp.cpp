@@ -16,12 +16,10 @@
 #include "ui/DmWindows.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -40,16 +38,9 @@ TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
     setWindowTitle(u"商品资料管理"_s);
     frmZlSp = this;
 
-    tvClass = new QTreeWidget(splBody);
-    tvClass->setObjectName(u"tvClass"_s);
-    tvClass->setHeaderHidden(true);
-    tvClass->setMinimumWidth(150);
+    AddClassTree();
     tvClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvClass->setToolTip(u"右键可进行类别的操作：新增、修改等"_s);
-    splBody->insertWidget(0, tvClass);
-    splBody->setStretchFactor(0, 0);
-    splBody->setStretchFactor(1, 1);
-    splBody->setSizes({170, 900});
 
     pMenu = new QMenu(this);
     pMenu->setObjectName(u"pMenu"_s);
@@ -68,22 +59,15 @@ TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pMenu->popup(tvClass->viewport()->mapToGlobal(p)); });
 
-    auto* searchLay = static_cast<QHBoxLayout*>(pnlSearch->layout());
     BitBtn1 = new QPushButton(u"生成拼音简码"_s, pnlSearch);
     BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn2 = new QPushButton(u"打印条码标签"_s, pnlSearch);
     BitBtn2->setObjectName(u"BitBtn2"_s);
     btnState = new QCheckBox(u"不显示已停用商品"_s, pnlSearch);
     btnState->setObjectName(u"btnState"_s);
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, btnState}) {
-        if (auto* b = qobject_cast<QPushButton*>(w))
-            b->setAutoDefault(false);
-        searchLay->insertWidget(searchLay->count() - 1, w);
-    }
-
-    btnPrint->setText(u"导入"_s);
-    btnPrint->setVisible(true);
-    btnPrint->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, btnState})
+        AddToSearchBar(w);
+    ImportOnPrintButton(kImportDialog);
 
     DBGrid->SetRecordSet(&dm->dsQrySp);
     SetRowKey(QStringLiteral("SpCode"));
@@ -110,9 +94,6 @@ TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmZlSp::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmZlSp::BitBtn2Click);
     connect(btnState, &QCheckBox::toggled, this, [this] { btnStateClick(); });
-    // The print button imports: the base's (empty) print step, then the import.
-    disconnect(btnPrint, &QToolButton::clicked, nullptr, nullptr);
-    connect(btnPrint, &QToolButton::clicked, this, &TfrmZlSp::btnPrintClick);
 }
 
 TfrmZlSp::~TfrmZlSp()
@@ -126,15 +107,6 @@ void TfrmZlSp::FormClose()
     TfrmBaseBaseInfoLeftManager::FormClose();
     if (frmZlSp == this)
         frmZlSp = nullptr;
-}
-
-void TfrmZlSp::showEvent(QShowEvent* e)
-{
-    TfrmBaseBaseInfoLeftManager::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormShow();
 }
 
 void TfrmZlSp::FormShow()
@@ -205,12 +177,6 @@ void TfrmZlSp::btnStateClick()
     RefreshRecord(on ? u" where SpState='启用' "_s : QString());
 }
 
-bool TfrmZlSp::HaveRow()
-{
-    const TRecordSet& rs = dm->dsQrySp;
-    return rs.Active() && !rs.IsEmpty() && rs.CurrentRow() >= 0;
-}
-
 // --- editor -----------------------------------------------------------------
 
 void TfrmZlSp::AddRecord()
@@ -225,11 +191,11 @@ void TfrmZlSp::AddRecord()
 
 void TfrmZlSp::EditRecord()
 {
-    if (!HaveRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoGoods);
         return;
     }
-    const QString code = dm->dsQrySp.FieldByName(u"SpCode"_s).AsString().trimmed();
+    const QString code = CurrentText(u"SpCode"_s);
     if (code.isEmpty()) {
         ShowWarning(u"商品编码为空，不能修改。"_s);
         return;
@@ -244,11 +210,11 @@ void TfrmZlSp::EditRecord()
 
 void TfrmZlSp::ViewRecord()
 {
-    if (!HaveRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoGoods);
         return;
     }
-    const QString code = dm->dsQrySp.FieldByName(u"SpCode"_s).AsString().trimmed();
+    const QString code = CurrentText(u"SpCode"_s);
     if (code.isEmpty())
         return;
     try {
@@ -261,12 +227,12 @@ void TfrmZlSp::ViewRecord()
 
 void TfrmZlSp::DelRecord()
 {
-    if (!HaveRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoGoods);
         return;
     }
     TRecordSet& rs = dm->dsQrySp;
-    const QString code = rs.FieldByName(u"SpCode"_s).AsString().trimmed();
+    const QString code = CurrentText(u"SpCode"_s);
     try {
         if (!GoodsUsedIn(dm->ADOCon, code).isEmpty()) {
             ShowWarning(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"_s);
@@ -285,7 +251,7 @@ void TfrmZlSp::DelRecord()
 
 void TfrmZlSp::BitBtn1Click()
 {
-    if (!HaveRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoGoods);
         return;
     }
@@ -307,14 +273,6 @@ void TfrmZlSp::BitBtn2Click()
 {
     if (const TMenuCommand labels = FindMenuCommand(kBarCodeDialog))
         labels(0);
-}
-
-void TfrmZlSp::btnPrintClick()
-{
-    PrintRecord();
-    if (const TMenuCommand import = FindMenuCommand(kImportDialog))
-        import(0);
-    RefreshRecord(QString());
 }
 
 // --- class tree -------------------------------------------------------------

@@ -26,10 +26,9 @@ public:
     void DelRecord() override;
     void ViewRecord() override;
     void RefreshRecord(const QString& AWhere) override;
-    void PrintRecord() override {}
     void FillComboBoxField() override;
 
-    QTreeWidget* tvClass;
+    // tvClass: the goods class tree, its menu pMenu.
     QMenu* pMenu;
     QAction *N20, *N16, *N18, *N19, *N17;
     QPushButton* BitBtn1;   // "生成拼音简码"
@@ -41,7 +40,7 @@ public:
     static QList<int> ClassIdsOf(const QTreeWidgetItem* node);
 
 public Q_SLOTS:
-    void FormShow();
+    void FormShow() override;
     void tvClassChange();
     void N16Click();
     void N17Click();
@@ -50,14 +49,8 @@ public Q_SLOTS:
     void N20Click();
     void BitBtn1Click();
     void BitBtn2Click();
-    void btnPrintClick();
     void btnStateClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void FormClose() override;
-
-private:
-    bool HaveRow();
-    bool shown_ = false;
 };

@@ -1,44 +1,41 @@
 #include "framework/PickerHooks.h"
 
+#include <utility>
+
 namespace {
-TGoodsPickerHook& goodsHook()
+
+struct TPickerHooks {
+    TGoodsPickerHook goods;
+    TEmpPickerHook emp;
+    TCustomPickerHook custom;
+    TFeePickerHook fee;
+    TClassPickerHook cls;
+};
+
+TPickerHooks& pickerHooks()
 {
-    static TGoodsPickerHook h;
+    static TPickerHooks h;
     return h;
 }
-TEmpPickerHook& empHook()
+
+// The hook's answer; an unset hook answers as a cancelled picker.
+template <class Hook, class... Args>
+auto AskPicker(const Hook& hook, Args&&... args)
 {
-    static TEmpPickerHook h;
-    return h;
+    using TAnswer = decltype(hook(std::forward<Args>(args)...));
+    return hook ? hook(std::forward<Args>(args)...) : TAnswer{};
 }
-TCustomPickerHook& customHook()
-{
-    static TCustomPickerHook h;
-    return h;
-}
-TFeePickerHook& feeHook()
-{
-    static TFeePickerHook h;
-    return h;
-}
-TClassPickerHook& classHook()
-{
-    static TClassPickerHook h;
-    return h;
-}
+
 } // namespace
 
-void SetGoodsPicker(TGoodsPickerHook hook) { goodsHook() = std::move(hook); }
-void SetEmpPicker(TEmpPickerHook hook) { empHook() = std::move(hook); }
-void SetCustomPicker(TCustomPickerHook hook) { customHook() = std::move(hook); }
-void SetFeePicker(TFeePickerHook hook) { feeHook() = std::move(hook); }
-void SetClassPicker(TClassPickerHook hook) { classHook() = std::move(hook); }
+void SetGoodsPicker(TGoodsPickerHook hook) { pickerHooks().goods = std::move(hook); }
+void SetEmpPicker(TEmpPickerHook hook) { pickerHooks().emp = std::move(hook); }
+void SetCustomPicker(TCustomPickerHook hook) { pickerHooks().custom = std::move(hook); }
+void SetFeePicker(TFeePickerHook hook) { pickerHooks().fee = std::move(hook); }
+void SetClassPicker(TClassPickerHook hook) { pickerHooks().cls = std::move(hook); }
 
-TGoodsPick PickGoods(const QString& kind, bool snScan)
-{
-    return goodsHook() ? goodsHook()(kind, snScan) : TGoodsPick{};
-}
-QString PickEmp() { return empHook() ? empHook()() : QString(); }
-QString PickCustom() { return customHook() ? customHook()() : QString(); }
-QString PickFee() { return feeHook() ? feeHook()() : QString(); }
-QString PickClass() { return classHook() ? classHook()() : QString(); }
+TGoodsPick PickGoods(const QString& kind, bool snScan) { return AskPicker(pickerHooks().goods, kind, snScan); }
+QString PickEmp() { return AskPicker(pickerHooks().emp); }
+QString PickCustom() { return AskPicker(pickerHooks().custom); }
+QString PickFee() { return AskPicker(pickerHooks().fee); }
+QString PickClass() { return AskPicker(pickerHooks().cls); }

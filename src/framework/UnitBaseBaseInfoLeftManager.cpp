@@ -1,6 +1,7 @@
 #include "framework/UnitBaseBaseInfoLeftManager.h"
 
 #include "ui/UnitMsgDialog.h"
+#include "framework/MainMenu.h"
 #include "framework/SearchClause.h"
 
 #include <QCheckBox>
@@ -11,25 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <functional>
-
-namespace {
-
-// The field choice: refilled each time its list opens.
-class TFieldComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> dropDown;
-    void showPopup() override
-    {
-        if (dropDown)
-            dropDown();
-        QComboBox::showPopup();
-    }
-};
-
-} // namespace
 
 TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent) : TfrmBaseBaseInfoManager(parent)
 {
@@ -39,28 +25,9 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent) : Tfrm
     lay->setContentsMargins(8, 4, 8, 4);
     lay->setSpacing(6);
 
-    lbField = new QLabel(QStringLiteral("查询字段 "), pnlSearch);
-    lbField->setObjectName(QStringLiteral("lbField"));
-    auto* combo = new TFieldComboBox(pnlSearch);
-    combo->dropDown = [this] { cbbFieldDropDown(); };
-    cbbField = combo;
-    cbbField->setObjectName(QStringLiteral("cbbField"));
-    cbbField->setEditable(false);
+    CreateFieldSearch(pnlSearch, QStringLiteral("精确查询"), QStringLiteral("查找(&S)"), TTypedKeys::Passed);
     cbbField->setMinimumWidth(140);
-    lbField->setBuddy(cbbField);
-
-    lbKey = new QLabel(QStringLiteral("查询内容"), pnlSearch);
-    lbKey->setObjectName(QStringLiteral("lbKey"));
-    edtKey = new QLineEdit(pnlSearch);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
     edtKey->setMinimumWidth(180);
-    lbKey->setBuddy(edtKey);
-
-    cbxLike = new QCheckBox(QStringLiteral("精确查询"), pnlSearch);
-    cbxLike->setObjectName(QStringLiteral("cbxLike"));
-    btnSearch = new QPushButton(QStringLiteral("查找(&S)"), pnlSearch);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setAutoDefault(false);
 
     lay->addWidget(lbField);
     lay->addWidget(cbbField);
@@ -79,15 +46,44 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent) : Tfrm
     connect(btnSearch, &QPushButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnSearchClick);
 }
 
-void TfrmBaseBaseInfoLeftManager::AddSearchField(const QString& AEnName, const QString& AChName)
+QTreeWidget* TfrmBaseBaseInfoLeftManager::AddClassTree()
 {
-    cbbField->addItem(AChName, QVariant::fromValue(TFieldObj{AEnName, AChName}));
+    tvClass = new QTreeWidget(splBody);
+    tvClass->setObjectName(QStringLiteral("tvClass"));
+    tvClass->setHeaderHidden(true);
+    tvClass->setMinimumWidth(150);
+    splBody->insertWidget(0, tvClass);
+    splBody->setStretchFactor(0, 0);
+    splBody->setStretchFactor(1, 1);
+    splBody->setSizes({170, 900});
+    return tvClass;
 }
 
-void TfrmBaseBaseInfoLeftManager::cbbFieldDropDown()
+void TfrmBaseBaseInfoLeftManager::AddToSearchBar(QWidget* w)
 {
-    cbbField->clear();
-    FillComboBoxField();
+    if (auto* b = qobject_cast<QPushButton*>(w))
+        b->setAutoDefault(false);
+    auto* lay = static_cast<QHBoxLayout*>(pnlSearch->layout());
+    lay->insertWidget(lay->count() - 1, w); // before the closing stretch
+}
+
+void TfrmBaseBaseInfoLeftManager::ImportOnPrintButton(const QString& importClass)
+{
+    importClass_ = importClass;
+    btnPrint->setText(QStringLiteral("导入"));
+    btnPrint->setVisible(true);
+    btnPrint->setEnabled(true);
+    disconnect(btnPrint, &QToolButton::clicked, nullptr, nullptr);
+    connect(btnPrint, &QToolButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnPrintClick);
+}
+
+void TfrmBaseBaseInfoLeftManager::btnPrintClick()
+{
+    PrintRecord();
+    // The import registers itself under its class name.
+    if (const TMenuCommand import = FindMenuCommand(importClass_))
+        import(0);
+    RefreshRecord(QString());
 }
 
 void TfrmBaseBaseInfoLeftManager::btnSearchClick()

@@ -11,57 +11,48 @@
 // that names them. A column whose caption contains "日期" is searched as one
 // whole day.
 #include "core/db/TAdoConnection.h"
+#include "framework/FieldSearch.h"
 #include "framework/UnitBaseBaseInfoManagerForm.h"
 
-#include <QMetaType>
-#include <QString>
+class QTreeWidget;
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-// One searchable column: FEnName the column used in the query, FChName the
-// caption shown in the field choice.
-struct TFieldObj {
-    QString FEnName;
-    QString FChName;
-};
-Q_DECLARE_METATYPE(TFieldObj)
-
-class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager {
+class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager, public TFieldSearch {
     Q_OBJECT
 public:
     explicit TfrmBaseBaseInfoLeftManager(QWidget* parent = nullptr);
 
+    // The bar pnlSearch: lbField, cbbField, lbKey, edtKey, cbxLike
+    // "精确查询", btnSearch "查找(&S)".
     QFrame* pnlSearch;
-    QLabel* lbField;     // "查询字段 "
-    QComboBox* cbbField; // items: TFieldObj, text FChName; nothing can be typed
-    QLabel* lbKey;       // "查询内容"
-    QLineEdit* edtKey;
-    QCheckBox* cbxLike;  // "精确查询"
-    QPushButton* btnSearch; // "查找(&S)"
+    // The class tree on the left of the grid, where the list has one
+    // (AddClassTree).
+    QTreeWidget* tvClass = nullptr;
 
-    // Each list adds its searchable columns (empty here).
-    virtual void FillComboBoxField() {}
     // The search of one column: a blank value lists everything; a date
     // column needs a date ("日期非法，请重新输入。格式如：2011-01-01" otherwise,
     // and the list stays as it is); else equality (AExact) or a partial
     // match. Ends in RefreshRecord with the clause.
     virtual void SearchRecord(const QString& AFieldName, const QString& AFieldValue, bool AExact);
 
-    // Adds a searchable column to cbbField.
-    void AddSearchField(const QString& AEnName, const QString& AChName);
-
 public Q_SLOTS:
     // No field chosen: "请选择查询字段。" and the choice opens. Otherwise
     // SearchRecord with the chosen column, the trimmed value and the tick.
     void btnSearchClick();
-    // Empties the field choice and fills it again (FillComboBoxField).
-    void cbbFieldDropDown();
+    // The print button of a list that imports (ImportOnPrintButton): the
+    // print step (PrintRecord), the import dialog, the list read again.
+    void btnPrintClick();
 
 protected:
+    // Makes tvClass (no header, at least 150 pixels wide) on the left of
+    // the grid; the grid takes what the page gains in width.
+    QTreeWidget* AddClassTree();
+    // Puts `w` at the end of the search bar; a push button there is never
+    // the default button.
+    void AddToSearchBar(QWidget* w);
+    // The print button imports: "导入", shown and enabled, its click
+    // btnPrintClick with the dialog registered as `importClass`.
+    void ImportOnPrintButton(const QString& importClass);
+
     // Enter in the field choice moves to the value, Enter in the value
     // searches; typed characters never reach the field choice.
     bool FormKeyPress(QKeyEvent* e) override;
@@ -69,4 +60,7 @@ protected:
 
     // The values of the last search: sFind, or sBegin and sEnd.
     TParams FSearchParams;
+
+private:
+    QString importClass_;
 };

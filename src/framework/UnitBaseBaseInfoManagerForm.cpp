@@ -11,37 +11,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseManager(parent)
+TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseRecordManager(parent)
 {
-    layMain = CreatePageLayout();
-
-    ttBar = CreateToolBar(this);
     btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("      新增      "),
                            QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon);
-    btnMod = AddRecordButton(ttBar, QStringLiteral("btnMod"));
-    btnDel = AddRecordButton(ttBar, QStringLiteral("btnDel"));
-    btnView = AddRecordButton(ttBar, QStringLiteral("btnView"));
-    btnRefresh = AddRecordButton(ttBar, QStringLiteral("btnRefresh"));
-    btnExcel = AddRecordButton(ttBar, QStringLiteral("btnExcel"));
-    btnPrint = AddRecordButton(ttBar, QStringLiteral("btnPrint"));
-    btnFirst = AddRecordButton(ttBar, QStringLiteral("btnFirst"));
-    btnUp = AddRecordButton(ttBar, QStringLiteral("btnUp"));
-    btnNext = AddRecordButton(ttBar, QStringLiteral("btnNext"));
-    btnLast = AddRecordButton(ttBar, QStringLiteral("btnLast"));
-    btnClose = AddRecordButton(ttBar, QStringLiteral("btnClose"));
-    btnSet = AddRecordButton(ttBar, QStringLiteral("btnSet"));
+    AddRecordButtons(ttBar, {"btnMod", "btnDel", "btnView", "btnRefresh", "btnExcel", "btnPrint", "btnFirst", "btnUp",
+                             "btnNext", "btnLast", "btnClose", "btnSet"});
     btnView->setVisible(false);
     btnPrint->setVisible(false);
     btnPrint->setEnabled(false);
     for (QToolButton* b : {btnFirst, btnUp, btnNext, btnLast})
         b->setVisible(false);
-    layMain->addWidget(ttBar);
 
-    splBody = CreateBodySplitter(this);
     DBGrid = CreatePageGrid(splBody, QStringLiteral("DBGrid"));
     splBody->addWidget(DBGrid);
     splBody->setStretchFactor(0, 1);
-    layMain->addWidget(splBody, 1);
+    AttachPageGrid(DBGrid);
 
     PopupMenu = CreateGridPopup(DBGrid);
     N1 = AddPopupItem(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增记录"), btnAdd,
@@ -65,43 +50,40 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseMana
     for (QAction* a : {N4, N7, N8, N9, N10, N11})
         a->setVisible(false);
 
-    connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
-    connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
-    connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
-    connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
+    ConnectRecordButtons();
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
-    connect(btnExcel, &QToolButton::clicked, this, [this] { btnExcelClick(); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] {
-        if (ReadAllRows(DBGrid))
-            PrintRecord();
-    });
-    connect(btnFirst, &QToolButton::clicked, this, [this] { btnFirstClick(); });
-    connect(btnUp, &QToolButton::clicked, this, [this] { btnUpClick(); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { btnNextClick(); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { btnLastClick(); });
-    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(btnSet, &QToolButton::clicked, this, [this] { btnSetClick(); });
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (ButtonActive(btnMod))
             EditRecord();
     });
-
-    AttachPageGrid(DBGrid);
 }
 
 TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager() = default;
 
-void TfrmBaseBaseInfoManager::btnExcelClick() { ToExcel(DBGrid, DBGrid->RecordSet(), windowTitle().trimmed()); }
+void TfrmBaseBaseInfoManager::showEvent(QShowEvent* e)
+{
+    TfrmBaseRecordManager::showEvent(e);
+    ShowFirst();
+}
 
-void TfrmBaseBaseInfoManager::btnSetClick() { ChooseColumns(DBGrid); }
+void TfrmBaseBaseInfoManager::ShowFirst()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
 
-void TfrmBaseBaseInfoManager::btnFirstClick() { StepRow(DBGrid, TRowStep::First); }
+bool TfrmBaseBaseInfoManager::HasCurrentRow() const
+{
+    const TRecordSet* rs = DBGrid->RecordSet();
+    return rs && rs->Active() && !rs->IsEmpty() && rs->CurrentRow() >= 0;
+}
 
-void TfrmBaseBaseInfoManager::btnUpClick() { StepRow(DBGrid, TRowStep::Prior); }
-
-void TfrmBaseBaseInfoManager::btnNextClick() { StepRow(DBGrid, TRowStep::Next); }
-
-void TfrmBaseBaseInfoManager::btnLastClick() { StepRow(DBGrid, TRowStep::Last); }
+QString TfrmBaseBaseInfoManager::CurrentText(const QString& field) const
+{
+    return HasCurrentRow() ? DBGrid->RecordSet()->FieldByName(field).AsString().trimmed() : QString();
+}
 
 void TfrmBaseBaseInfoManager::BindSearchParams(const QString&, TParams&) const {}
 

@@ -19,62 +19,38 @@
 // The body splBody holds DBGrid; a list with a tree inserts it on the left
 // (splBody->insertWidget(0, tree)).
 #include "core/db/TAdoConnection.h"
-#include "framework/UnitBaseManagerForm.h"
+#include "framework/UnitBaseRecordManagerForm.h"
 
 class DataGrid;
-class QFrame;
-class QMenu;
-class QSplitter;
-class QToolButton;
-class QVBoxLayout;
 
-class TfrmBaseBaseInfoManager : public TfrmBaseManager {
+class TfrmBaseBaseInfoManager : public TfrmBaseRecordManager {
     Q_OBJECT
 public:
     explicit TfrmBaseBaseInfoManager(QWidget* parent = nullptr);
     ~TfrmBaseBaseInfoManager() override;
 
-    // The toolbar (buttons in this order).
-    QFrame* ttBar;
-    QToolButton* btnAdd;     // "      新增      "  AddRecord
-    QToolButton* btnMod;     // "修改"  EditRecord
-    QToolButton* btnDel;     // "删除"  DelRecord
-    QToolButton* btnView;    // "查看"  ViewRecord (hidden)
-    QToolButton* btnRefresh; // "刷新"  RefreshRecord("")
-    QToolButton* btnExcel;   // "导出"  ToExcel
-    QToolButton* btnPrint;   // "打印"  PrintRecord (hidden and disabled)
-    QToolButton* btnFirst;   // "首笔"  (hidden)
-    QToolButton* btnUp;      // "上笔"  (hidden)
-    QToolButton* btnNext;    // "下笔"  (hidden)
-    QToolButton* btnLast;    // "尾笔"  (hidden)
-    QToolButton* btnClose;   // "退出"
-    QToolButton* btnSet;     // "设置"  column chooser
-
-    QSplitter* splBody;
+    // The toolbar, in this order: btnAdd "      新增      ", btnMod, btnDel,
+    // btnView (hidden), btnRefresh (RefreshRecord("")), btnExcel, btnPrint
+    // (hidden and disabled), btnFirst, btnUp, btnNext, btnLast (hidden),
+    // btnClose, btnSet. The popup items N1 … N12 click them.
     DataGrid* DBGrid;
-
-    // The grid's popup menu; each item acts only while its button is both
-    // enabled and shown.
-    QMenu* PopupMenu;
     QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12;
 
-    // The operations each list fills in (empty here).
-    virtual void AddRecord() {}
-    virtual void EditRecord() {}
-    virtual void DelRecord() {}
-    virtual void ViewRecord() {}
     virtual void RefreshRecord(const QString& AWhere) { Q_UNUSED(AWhere); }
-    virtual void PrintRecord() {}
-
-    // Toolbar actions beside the virtual operations.
-    void btnExcelClick(); // the grid exported under the page's trimmed caption
-    void btnSetClick();   // the column chooser on DBGrid
-    void btnFirstClick();
-    void btnUpClick();
-    void btnNextClick();
-    void btnLastClick();
 
 protected:
+    // What the page does at its first showing (nothing here). ShowFirst runs
+    // it once: the first showing calls it, and a page that reads its rows
+    // when it is made calls it from its constructor.
+    virtual void FormShow() {}
+    void ShowFirst();
+    void showEvent(QShowEvent* e) override;
+
+    // The grid's record set is open with a current row.
+    bool HasCurrentRow() const;
+    // The trimmed text of `field` in the grid's current row; empty without
+    // a current row.
+    QString CurrentText(const QString& field) const;
 
     // Reopens `rs` as the parameter contract of RefreshRecord says:
     // ListQueryText(the design query of rs, AWhere, conditions, orderBy),
@@ -86,5 +62,6 @@ protected:
     // lists without a search bar have none.
     virtual void BindSearchParams(const QString& sql, TParams& params) const;
 
-    QVBoxLayout* layMain;
+private:
+    bool shown_ = false;
 };

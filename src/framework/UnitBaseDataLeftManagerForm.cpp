@@ -20,35 +20,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace {
-
-
-// The field choice: refilled each time its list opens; typed keys are
-// dropped, so a field is only chosen from the list.
-class TDataFieldComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> dropDown;
-    void showPopup() override
-    {
-        if (dropDown)
-            dropDown();
-        QComboBox::showPopup();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (!e->text().isEmpty() && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter &&
-            e->key() != Qt::Key_Tab) {
-            e->accept();
-            return;
-        }
-        QComboBox::keyPressEvent(e);
-    }
-};
 
 QDateEdit* DatePicker(QWidget* parent, const char* name)
 {
@@ -108,24 +81,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent) : TfrmBaseData
     lbDate2->setObjectName(QStringLiteral("lbDate2"));
     dt2 = DatePicker(tsQuery, "dt2");
     lbDate2->setBuddy(dt2);
-    lbField = new QLabel(QStringLiteral("查询字段 "), tsQuery);
-    lbField->setObjectName(QStringLiteral("lbField"));
-    auto* combo = new TDataFieldComboBox(tsQuery);
-    combo->dropDown = [this] { cbbFieldDropDown(); };
-    cbbField = combo;
-    cbbField->setObjectName(QStringLiteral("cbbField"));
-    cbbField->setEditable(false);
-    lbField->setBuddy(cbbField);
-    lbKey = new QLabel(QStringLiteral("查询内容"), tsQuery);
-    lbKey->setObjectName(QStringLiteral("lbKey"));
-    edtKey = new QLineEdit(tsQuery);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
-    lbKey->setBuddy(edtKey);
-    cbxLike = new QCheckBox(QStringLiteral("确精查询"), tsQuery);
-    cbxLike->setObjectName(QStringLiteral("cbxLike"));
-    btnSearch = new QPushButton(QStringLiteral("查询(&S)"), tsQuery);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setAutoDefault(false);
+    CreateFieldSearch(tsQuery, QStringLiteral("确精查询"), QStringLiteral("查询(&S)"), TTypedKeys::Dropped);
 
     lay->addWidget(lbDate1, 1, 0);
     lay->addWidget(dt1, 1, 1);
@@ -223,11 +179,6 @@ void TfrmBaseDataLeftManager::SearchAgain()
                  FSearchObj.FLike, FSearchObj.FBs);
 }
 
-void TfrmBaseDataLeftManager::AddSearchField(const QString& AEnName, const QString& AChName)
-{
-    cbbField->addItem(AChName, QVariant::fromValue(TFieldObj{AEnName, AChName}));
-}
-
 void TfrmBaseDataLeftManager::btnShedClick()
 {
     FSearchObj.FBs = bsComfir;
@@ -255,12 +206,6 @@ void TfrmBaseDataLeftManager::btnSearchClick()
     FSearchObj.FFieldValue = edtKey->text().trimmed();
     FSearchObj.FLike = !cbxLike->isChecked();
     SearchAgain();
-}
-
-void TfrmBaseDataLeftManager::cbbFieldDropDown()
-{
-    cbbField->clear();
-    FillComboBoxField();
 }
 
 void TfrmBaseDataLeftManager::ApplyRange(const TDateRange& r)

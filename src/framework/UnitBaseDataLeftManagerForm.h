@@ -9,7 +9,7 @@
 // no field search (StartSearch), selects "今年" and the current month, and
 // runs SearchRecord; a concrete list calls StartList() at the end of its
 // constructor, once its record sets are bound.
-#include "framework/UnitBaseBaseInfoLeftManager.h" // TFieldObj
+#include "framework/FieldSearch.h"
 #include "framework/UnitBaseDataManagerForm.h"
 #include "framework/UnitBaseDataManagerRules.h"
 
@@ -27,7 +27,7 @@ class QTabWidget;
 class QVBoxLayout;
 class TRecordSet;
 
-class TfrmBaseDataLeftManager : public TfrmBaseDataManager {
+class TfrmBaseDataLeftManager : public TfrmBaseDataManager, public TFieldSearch {
     Q_OBJECT
 public:
     explicit TfrmBaseDataLeftManager(QWidget* parent = nullptr);
@@ -41,12 +41,8 @@ public:
     QDateEdit* dt1;
     QLabel* lbDate2;         // "结束日期"
     QDateEdit* dt2;
-    QLabel* lbField;         // "查询字段 "
-    QComboBox* cbbField;     // items TFieldObj; nothing can be typed
-    QLabel* lbKey;           // "查询内容"
-    QLineEdit* edtKey;
-    QCheckBox* cbxLike;      // "确精查询": exact match when ticked
-    QPushButton* btnSearch;  // "查询(&S)"
+    // Then the field search: lbField, cbbField, lbKey, edtKey, cbxLike
+    // "确精查询" (exact match when ticked), btnSearch "查询(&S)".
     QGroupBox* gbOption;     // "选项": the state radios (lists add their own)
     QVBoxLayout* layOption;
     QRadioButton* btnShed;   // "查看已审核单据"
@@ -54,8 +50,6 @@ public:
     QRadioButton* btnAll;    // "查看全部单据"
     DataGrid* DBGridDetail;
 
-    // Each list adds its searchable header columns (empty here).
-    virtual void FillComboBoxField() {}
     // Rebuilds and reopens the list (empty here).
     virtual void SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
                               const QString& AFieldValue, bool ALike, TBillState ABs)
@@ -68,7 +62,6 @@ public:
         Q_UNUSED(ABs);
     }
 
-    void AddSearchField(const QString& AEnName, const QString& AChName);
     const TSearchObj& SearchObj() const { return FSearchObj; }
 
 public Q_SLOTS:
@@ -76,7 +69,6 @@ public Q_SLOTS:
     void btnNotShClick();
     void btnAllClick();
     void btnSearchClick();
-    void cbbFieldDropDown();
     void lsbYearClick(QListWidgetItem* item);
     void lsbMonthClick(QListWidgetItem* item);
 

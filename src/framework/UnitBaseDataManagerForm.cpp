@@ -37,11 +37,8 @@ bool NamedIn(const QString& table, const QString& code)
 
 } // namespace
 
-TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(parent)
+TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseRecordManager(parent)
 {
-    layMain = CreatePageLayout();
-
-    ttBar = CreateToolBar(this);
     // Two rows in place of the single row the toolbar starts with.
     delete ttBar->layout();
     auto* rows = new QVBoxLayout(ttBar);
@@ -50,34 +47,21 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(pare
     QFrame* row1 = ToolRow(ttBar);
     QFrame* row2 = ToolRow(ttBar);
 
-    const auto sized = [](QToolButton* b) {
+    btnAdd = AddToolButton(row1, QStringLiteral("btnAdd"), QStringLiteral("     新开单     "),
+                           QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon);
+    QList<QToolButton*> buttons{btnAdd};
+    buttons += AddRecordButtons(row1, {"btnMod", "btnDel", "btnView", "btnRefresh", "btnExcel", "btnPrint"});
+    btnSh = AddToolButton(row1, QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
+                          QStyle::SP_DialogApplyButton);
+    btnNoSh = AddToolButton(row2, QStringLiteral("btnNoSh"), QStringLiteral("去审"),
+                            QStringLiteral("出帐(去审)当前记录"), QStyle::SP_DialogCancelButton);
+    buttons += {btnSh, btnNoSh};
+    buttons += AddRecordButtons(row2, {"btnClose", "btnSet", "btnFirst", "btnUp", "btnNext", "btnLast"});
+    for (QToolButton* b : buttons)
         b->setMinimumSize(73, 44);
-        return b;
-    };
-    const auto add = [&](QFrame* row, const QString& name) { return sized(AddRecordButton(row, name)); };
-    btnAdd = sized(AddToolButton(row1, QStringLiteral("btnAdd"), QStringLiteral("     新开单     "),
-                                 QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon));
-    btnMod = add(row1, QStringLiteral("btnMod"));
-    btnDel = add(row1, QStringLiteral("btnDel"));
-    btnView = add(row1, QStringLiteral("btnView"));
-    btnRefresh = add(row1, QStringLiteral("btnRefresh"));
-    btnExcel = add(row1, QStringLiteral("btnExcel"));
-    btnPrint = add(row1, QStringLiteral("btnPrint"));
-    btnSh = sized(AddToolButton(row1, QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
-                                QStyle::SP_DialogApplyButton));
-    btnNoSh = sized(AddToolButton(row2, QStringLiteral("btnNoSh"), QStringLiteral("去审"),
-                                  QStringLiteral("出帐(去审)当前记录"), QStyle::SP_DialogCancelButton));
-    btnClose = add(row2, QStringLiteral("btnClose"));
-    btnSet = add(row2, QStringLiteral("btnSet"));
-    btnFirst = add(row2, QStringLiteral("btnFirst"));
-    btnUp = add(row2, QStringLiteral("btnUp"));
-    btnNext = add(row2, QStringLiteral("btnNext"));
-    btnLast = add(row2, QStringLiteral("btnLast"));
     for (QToolButton* b : {btnFirst, btnUp, btnNext, btnLast})
         b->setVisible(false);
-    layMain->addWidget(ttBar);
 
-    splBody = CreateBodySplitter(this);
     splMain = new QSplitter(Qt::Vertical, splBody);
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->setChildrenCollapsible(false);
@@ -85,7 +69,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(pare
     splMain->addWidget(DBGridMain);
     splBody->addWidget(splMain);
     splBody->setStretchFactor(0, 1);
-    layMain->addWidget(splBody, 1);
+    AttachPageGrid(DBGridMain);
 
     PopupMenu = CreateGridPopup(DBGridMain);
     N1 = AddPopupItem(PopupMenu, QStringLiteral("N1"), QStringLiteral("新增单据"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -109,31 +93,15 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseManager(pare
     for (QAction* a : {N10, N11, N12, N13})
         a->setVisible(false);
 
-    connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
-    connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
-    connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
-    connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
+    ConnectRecordButtons();
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
-    connect(btnExcel, &QToolButton::clicked, this, [this] { btnExcelClick(); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] {
-        if (ReadAllRows(DBGridMain))
-            PrintRecord();
-    });
     connect(btnSh, &QToolButton::clicked, this, [this] { ConfirRecord(); });
     connect(btnNoSh, &QToolButton::clicked, this, [this] { CancelRecord(); });
-    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(btnSet, &QToolButton::clicked, this, [this] { btnSetClick(); });
-    connect(btnFirst, &QToolButton::clicked, this, [this] { btnFirstClick(); });
-    connect(btnUp, &QToolButton::clicked, this, [this] { btnUpClick(); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { btnNextClick(); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { btnLastClick(); });
     // A double click opens the document read-only, never for editing.
     connect(DBGridMain, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnView->isEnabled())
             ViewRecord();
     });
-
-    AttachPageGrid(DBGridMain);
 }
 
 TfrmBaseDataManager::~TfrmBaseDataManager() = default;
@@ -141,15 +109,3 @@ TfrmBaseDataManager::~TfrmBaseDataManager() = default;
 bool TfrmBaseDataManager::CheckSXSKBill(const QString& sBillCode) { return NamedIn(QStringLiteral("SXSK_2"), sBillCode); }
 
 bool TfrmBaseDataManager::CheckJHFKBill(const QString& sBillCode) { return NamedIn(QStringLiteral("JHFK_2"), sBillCode); }
-
-void TfrmBaseDataManager::btnExcelClick() { ToExcel(DBGridMain, DBGridMain->RecordSet(), windowTitle().trimmed()); }
-
-void TfrmBaseDataManager::btnSetClick() { ChooseColumns(DBGridMain); }
-
-void TfrmBaseDataManager::btnFirstClick() { StepRow(DBGridMain, TRowStep::First); }
-
-void TfrmBaseDataManager::btnUpClick() { StepRow(DBGridMain, TRowStep::Prior); }
-
-void TfrmBaseDataManager::btnNextClick() { StepRow(DBGridMain, TRowStep::Next); }
-
-void TfrmBaseDataManager::btnLastClick() { StepRow(DBGridMain, TRowStep::Last); }

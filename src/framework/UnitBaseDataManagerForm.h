@@ -13,52 +13,30 @@
 // and fills in the virtual operations. Every popup item acts only while its
 // button is enabled, so rights that disable a button silence its item and
 // shortcut too.
-#include "framework/UnitBaseManagerForm.h"
+#include "framework/UnitBaseRecordManagerForm.h"
 
 class DataGrid;
-class QFrame;
-class QMenu;
-class QSplitter;
-class QToolButton;
-class QVBoxLayout;
 
-class TfrmBaseDataManager : public TfrmBaseManager {
+class TfrmBaseDataManager : public TfrmBaseRecordManager {
     Q_OBJECT
 public:
     explicit TfrmBaseDataManager(QWidget* parent = nullptr);
     ~TfrmBaseDataManager() override;
 
-    QFrame* ttBar;
-    QToolButton* btnAdd;     // "     新开单     "  AddRecord
-    QToolButton* btnMod;     // "修改"    EditRecord
-    QToolButton* btnDel;     // "删除"    DelRecord
-    QToolButton* btnView;    // "查看"    ViewRecord
-    QToolButton* btnRefresh; // "刷新"    RefreshRecord
-    QToolButton* btnExcel;   // "导出"    ToExcel
-    QToolButton* btnPrint;   // "打印"    PrintRecord
-    QToolButton* btnSh;      // "审核"    ConfirRecord (ends the first row)
-    QToolButton* btnNoSh;    // "去审"    CancelRecord
-    QToolButton* btnClose;   // "退出"
-    QToolButton* btnSet;     // "设置"    column chooser
-    QToolButton* btnFirst;   // hidden moves
-    QToolButton* btnUp;
-    QToolButton* btnNext;
-    QToolButton* btnLast;
+    // The toolbar in two rows: btnAdd "     新开单     ", btnMod, btnDel,
+    // btnView, btnRefresh (RefreshRecord), btnExcel, btnPrint, btnSh
+    // (ending the first row), then btnNoSh, btnClose, btnSet and the hidden
+    // moves btnFirst, btnUp, btnNext, btnLast.
+    QToolButton* btnSh;   // "审核"    ConfirRecord
+    QToolButton* btnNoSh; // "去审"    CancelRecord
 
-    QSplitter* splBody;  // the left panel of a list goes in front of splMain
-    QSplitter* splMain;  // DBGridMain, and a detail grid under it
+    // splBody: the left panel of a list goes in front of splMain.
+    QSplitter* splMain; // DBGridMain, and a detail grid under it
     DataGrid* DBGridMain;
 
-    QMenu* PopupMenu;
     QAction *N1, *N2, *N3, *N4, *N5, *N7, *N8, *N10, *N11, *N12, *N13, *N15, *N16, *N18;
 
-    // The operations each list fills in (empty here).
-    virtual void AddRecord() {}
-    virtual void EditRecord() {}
-    virtual void DelRecord() {}
-    virtual void ViewRecord() {}
     virtual void RefreshRecord() {}
-    virtual void PrintRecord() {}
     virtual void ConfirRecord() {}
     virtual void CancelRecord() {}
 
@@ -67,14 +45,4 @@ public:
     // EDatabaseError.
     bool CheckSXSKBill(const QString& sBillCode);
     bool CheckJHFKBill(const QString& sBillCode);
-
-    void btnExcelClick();
-    void btnSetClick();
-    void btnFirstClick();
-    void btnUpClick();
-    void btnNextClick();
-    void btnLastClick();
-
-protected:
-    QVBoxLayout* layMain;
 };

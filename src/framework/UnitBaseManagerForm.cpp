@@ -49,6 +49,8 @@ void TfrmBaseManager::AttachPageGrid(DataGrid* grid)
         grid->SetFontSize(gFontSize);
 }
 
+DataGrid* TfrmBaseManager::PageGrid() const { return pageGrid_.data(); }
+
 void TfrmBaseManager::RestoreGridLayout()
 {
     if (!pageGrid_)
@@ -269,7 +271,7 @@ QMenu* TfrmBaseManager::CreateGridPopup(DataGrid* grid)
 
 void TfrmBaseManager::StepRow(DataGrid* grid, TRowStep step)
 {
-    TRecordSet* rs = grid->RecordSet();
+    TRecordSet* rs = grid ? grid->RecordSet() : nullptr;
     if (!rs || !rs->Active() || rs->IsEmpty())
         return;
     switch (step) {

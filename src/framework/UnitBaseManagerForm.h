@@ -115,6 +115,7 @@ protected:
     void RestoreGridLayout();
     // The field that names a row of the page's grid ("BillCode", "SpCode").
     void SetRowKey(const QString& field) { rowKey_ = field; }
+    DataGrid* PageGrid() const;
 
 private:
     QPointer<DataGrid> pageGrid_;

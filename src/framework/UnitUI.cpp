@@ -2,6 +2,7 @@
 
 #include "ui/UnitMsgDialog.h"
 #include "framework/AppGuard.h"
+#include "framework/DrawnPicture.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 
@@ -43,12 +44,8 @@ constexpr int kIconSize = 48;
 // 48-unit square.
 QPixmap flowIcon(TIcon icon, const QColor& tile)
 {
-    const qreal dpr = 2.0;
-    QPixmap pm(int(kIconSize * dpr), int(kIconSize * dpr));
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    TDrawnPicture canvas(kIconSize, kIconSize);
+    QPainter& p = canvas.painter;
 
     QLinearGradient g(0, 0, 0, kIconSize);
     g.setColorAt(0, tile.lighter(125));
@@ -279,7 +276,7 @@ QPixmap flowIcon(TIcon icon, const QColor& tile)
         p.drawLine(QPointF(24, 8), QPointF(24, 24));
         break;
     }
-    return pm;
+    return canvas.Take();
 }
 
 // --- the flow charts -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "core/UserRights.h"
 #include "framework/AppGuard.h"
+#include "framework/DrawnPicture.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 
@@ -22,12 +23,8 @@ namespace {
 // A padlock, drawn for this dialog.
 QPixmap padlock()
 {
-    constexpr int s = 48;
-    QPixmap pm(s * 2, s * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    TDrawnPicture canvas(48, 48);
+    QPainter& p = canvas.painter;
     p.setPen(QPen(QColor(60, 90, 140), 4, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(14, 6, 20, 24), 0, 180 * 16);
@@ -43,7 +40,7 @@ QPixmap padlock()
     p.setBrush(QColor(90, 60, 10));
     p.drawEllipse(QPointF(24, 31), 3.5, 3.5);
     p.drawRect(QRectF(22.5, 31, 3, 8));
-    return pm;
+    return canvas.Take();
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "framework/AppGuard.h"
+#include "framework/DrawnPicture.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 
@@ -23,12 +24,8 @@ namespace {
 // An open book with a light above it, drawn for the tip.
 QPixmap bookPicture()
 {
-    constexpr int s = 96;
-    QPixmap pm(s * 2, s * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    TDrawnPicture canvas(96, 96);
+    QPainter& p = canvas.painter;
     p.setPen(QPen(QColor(30, 70, 130), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::white);
     QPainterPath left, right;
@@ -61,7 +58,7 @@ QPixmap bookPicture()
         p.drawLine(QPointF(0, -14), QPointF(0, -19));
         p.restore();
     }
-    return pm;
+    return canvas.Take();
 }
 } // namespace
 

@@ -72,17 +72,6 @@ TRecordSet& TfrmInitMoneyList::RecordSet() const
     return kind_.billType == 2 ? dm->dsQryYfMoney : dm->dsQryYsMoney;
 }
 
-bool TfrmInitMoneyList::hasRow() const
-{
-    const TRecordSet& rs = RecordSet();
-    return rs.Active() && !rs.IsEmpty() && rs.CurrentRow() >= 0;
-}
-
-QString TfrmInitMoneyList::currentCode() const
-{
-    return RecordSet().FieldByName(u"BillCode"_s).AsString().trimmed();
-}
-
 void TfrmInitMoneyList::RefreshRecord(const QString& AWhere)
 {
     Q_UNUSED(AWhere);
@@ -107,12 +96,12 @@ void TfrmInitMoneyList::AddRecord()
 
 void TfrmInitMoneyList::EditRecord()
 {
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoBalance);
         return;
     }
     try {
-        if (HasSettlementLine(dm->ADOCon, kind_, currentCode())) {
+        if (HasSettlementLine(dm->ADOCon, kind_, CurrentText(u"BillCode"_s))) {
             ShowWarning(kind_.editRefused);
             return;
         }
@@ -125,21 +114,21 @@ void TfrmInitMoneyList::EditRecord()
 
 void TfrmInitMoneyList::ViewRecord()
 {
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoBalance);
         return;
     }
-    const QString code = currentCode();
+    const QString code = CurrentText(u"BillCode"_s);
     runOpeningEditor(kind_.billType, [&](TfrmEditInitMoney& f) { f.ViewRecord(code); });
 }
 
 void TfrmInitMoneyList::DelRecord()
 {
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(kNoBalance);
         return;
     }
-    const QString code = currentCode();
+    const QString code = CurrentText(u"BillCode"_s);
     try {
         if (HasSettlementLine(dm->ADOCon, kind_, code)) {
             ShowWarning(kind_.deleteRefused);

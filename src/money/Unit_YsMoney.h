@@ -17,15 +17,11 @@ public:
     void DelRecord() override;
     void ViewRecord() override;
     void RefreshRecord(const QString& AWhere) override;
-    void PrintRecord() override {}
 
     const TOpeningKind& Kind() const { return kind_; }
     TRecordSet& RecordSet() const;
 
 private:
-    bool hasRow() const;
-    QString currentCode() const;
-
     const TOpeningKind& kind_;
 };
 

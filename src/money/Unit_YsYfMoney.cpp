@@ -83,20 +83,9 @@ TRecordSet& TfrmAdvanceList::Rs() const
     return billType_ == 2 ? dm->dsQryRfMoney : dm->dsQryRsMoney;
 }
 
-bool TfrmAdvanceList::hasRow() const
-{
-    const TRecordSet& rs = Rs();
-    return rs.Active() && !rs.IsEmpty() && rs.CurrentRow() >= 0;
-}
-
-QString TfrmAdvanceList::currentCode() const
-{
-    return hasRow() ? Rs().FieldByName(u"BillCode"_s).AsString().trimmed() : QString();
-}
-
 bool TfrmAdvanceList::currentReviewed() const
 {
-    return hasRow() && Rs().FieldByName(u"ISSH"_s).AsBoolean();
+    return HasCurrentRow() && Rs().FieldByName(u"ISSH"_s).AsBoolean();
 }
 
 void TfrmAdvanceList::RefreshRecord(const QString&)
@@ -139,7 +128,7 @@ void TfrmAdvanceList::AddRecord()
 
 void TfrmAdvanceList::EditRecord()
 {
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(Kind().listEmptyText);
         return;
     }
@@ -147,17 +136,17 @@ void TfrmAdvanceList::EditRecord()
         ShowWarning(AdvanceTexts::EditReviewed);
         return;
     }
-    const QString code = currentCode();
+    const QString code = CurrentText(u"BillCode"_s);
     runAdvanceEditor(billType_, [&](TfrmYsYfMoneyBill& f) { f.EditRecord(code); });
 }
 
 void TfrmAdvanceList::ViewRecord()
 {
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(Kind().listEmptyText);
         return;
     }
-    const QString code = currentCode();
+    const QString code = CurrentText(u"BillCode"_s);
     runAdvanceEditor(billType_, [&](TfrmYsYfMoneyBill& f) { f.ViewRecord(code); });
 }
 
@@ -165,7 +154,7 @@ void TfrmAdvanceList::DelRecord()
 {
     if (busy_)
         return;
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowWarning(Kind().listEmptyText);
         return;
     }
@@ -175,7 +164,7 @@ void TfrmAdvanceList::DelRecord()
     }
     if (!ShowQuestion(Kind().deleteQuestion))
         return;
-    const QString code = currentCode();
+    const QString code = CurrentText(u"BillCode"_s);
     busy_ = true;
     try {
         const TAdvanceSaveResult r = DeleteAdvance(dm->ADOCon, billType_, code);
@@ -199,7 +188,7 @@ void TfrmAdvanceList::post(bool review)
 {
     if (busy_)
         return;
-    if (!hasRow()) {
+    if (!HasCurrentRow()) {
         ShowInfo(Kind().reviewEmptyText);
         return;
     }
@@ -207,7 +196,7 @@ void TfrmAdvanceList::post(bool review)
         ShowWarning(review ? AdvanceTexts::AlreadyReviewed : AdvanceTexts::NotReviewed);
         return;
     }
-    const QString code = currentCode();
+    const QString code = CurrentText(u"BillCode"_s);
     busy_ = true;
     const TPostingOutcome r = review ? ReviewAdvance(dm->ADOCon, billType_, code, CurUserName)
                                      : UnReviewAdvance(dm->ADOCon, billType_, code, CurUserName);

@@ -27,7 +27,6 @@ public:
     void ViewRecord() override;
     // AWhere is not used: every document of the kind, by number.
     void RefreshRecord(const QString& AWhere) override;
-    void PrintRecord() override {}
 
     void ConfirRecord();
     void CancelRecord();
@@ -37,8 +36,6 @@ protected:
     TRecordSet& Rs() const;
 
 private:
-    bool hasRow() const;
-    QString currentCode() const;
     bool currentReviewed() const;
     void post(bool review);
     // Reads the list again, the current row kept on `code` when listed.

@@ -702,6 +702,33 @@ private Q_SLOTS:
         QCOMPARE(listed(), db.codes(u"ZlSpInfo"_s));
     }
 
+    // Goods another workstation deleted after the list read them: the
+    // delete says so instead of passing for done.
+    void deleteGoodsGoneMeanwhile_data()
+    {
+        addEngines();
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+    void deleteGoodsGoneMeanwhile()
+    {
+        QFETCH(QString, engine);
+        ENGINE(engine);
+        GoodsDb db(engine, pgDb_);
+        db.classes();
+        db.goods(u"S1"_s, u"铅笔"_s);
+        db.goods(u"S2"_s, u"钢笔"_s);
+        TfrmZlSp page;
+        page.FormShow();
+        db.data.dsQrySp.Locate(u"SpCode"_s, u"S1"_s);
+        db.exec(u"DELETE FROM ZlSpInfo WHERE SpCode='S1'"_s);
+        db.driver.answers = {true};
+        page.btnDel->click();
+        QCOMPARE(db.driver.boxTexts(), (QStringList{u"是否真的要删除当前选中的商品资料。"_s,
+                                                    u"删除失败。错误信息：商品资料【S1】已不存在，可能已被其他用户删除。"_s}));
+        QCOMPARE(db.codes(u"ZlSpInfo"_s), QStringList{u"S2"_s});
+    }
+
     void pinyinRebuildAndEmptyList()
     {
         QString none;

@@ -1,10 +1,12 @@
 // The document list bases: the quick ranges of the year and month lists,
 // the search a list starts with, the list query on both engines (period
 // with both days whole, review state, field search with the value only as
-// a parameter), and the search panel driving SearchRecord.
+// a parameter), the search panel driving SearchRecord, and the field
+// choice of both list kinds, which takes no typed key.
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "framework/UnitBaseBaseInfoLeftManager.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"
 #include "framework/UnitBaseDataManagerRules.h"
 #include "support/Fixtures.h"
@@ -290,6 +292,40 @@ private Q_SLOTS:
         page.btnSh->setEnabled(true);
         page.N15->trigger();
         QCOMPARE(page.confirms, 1);
+    }
+
+    // A typed letter never chooses a field: the choice stays where the
+    // mouse put it, on the document list (the choice drops the key) and on
+    // the basic-information list (the page takes it first).
+    void fieldChoiceTakesNoTypedKey_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("document list") << true;
+        QTest::newRow("basic-information list") << false;
+    }
+    void fieldChoiceTakesNoTypedKey()
+    {
+        QFETCH(bool, documents);
+        std::unique_ptr<QWidget> page;
+        TFieldSearch* search = nullptr;
+        if (documents) {
+            auto list = std::make_unique<TRecordingList>();
+            search = list.get();
+            page = std::move(list);
+        } else {
+            auto list = std::make_unique<TfrmBaseBaseInfoLeftManager>();
+            search = list.get();
+            page = std::move(list);
+        }
+        search->AddSearchField(QStringLiteral("BillCode"), QStringLiteral("单据编号"));
+        search->AddSearchField(QStringLiteral("Note"), QStringLiteral("X备注"));
+        search->cbbField->setCurrentIndex(0);
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        search->cbbField->setFocus();
+        QTest::keyClick(search->cbbField, Qt::Key_X);
+        QCOMPARE(search->cbbField->currentIndex(), 0);
     }
 };
 
