@@ -128,10 +128,9 @@ bool Tdm::DataModuleCreate()
 
 bool Tdm::CompleteAfterLogin()
 {
-    // The session is the operator's now: the report pages' reader logs in
-    // meanwhile, so that the first page does not wait for it.
-    if (gDBType == DB_SERVER)
-        OpenReaderAhead(ADOCon);
+    // The session is the operator's now: on a server the report pages'
+    // reader logs in meanwhile, so that the first page does not wait for it.
+    OpenReaderAhead(ADOCon);
     if (!openedAfterLogin_)
         return true;
     openedAfterLogin_ = false;
