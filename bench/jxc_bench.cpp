@@ -1759,6 +1759,10 @@ void runScreens(const Options& o)
     TLoginService login(dm->ADOCon);
     if (login.Login(u"admin"_s, u"超级管理员"_s, QString(), ini) != TLoginService::TLoginResult::LoggedIn)
         throw EDatabaseError(u"the administrator cannot log in"_s);
+    // What the start does after the login (on the server the reports'
+    // reader starts to log in).
+    if (!dm->CompleteAfterLogin())
+        throw EDatabaseError(u"the account set does not open after the login"_s);
     QStringList messages;
     const TModalDriver previous = SetModalDriver([&](QDialog& d) {
         QString text = d.windowTitle();

@@ -10,6 +10,7 @@
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/AccountSetUpgrade.h"
 #include "core/db/EngineChecks.h"
+#include "core/db/TRecordSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,6 +128,9 @@ bool Tdm::DataModuleCreate()
 
 bool Tdm::CompleteAfterLogin()
 {
+    // The session is the operator's now: on a server the report pages'
+    // reader logs in meanwhile, so that the first page does not wait for it.
+    OpenReaderAhead(ADOCon);
     if (!openedAfterLogin_)
         return true;
     openedAfterLogin_ = false;

@@ -30,8 +30,10 @@ public:
     // After the login: on a server whose workstation lists as the listing
     // role the account set is checked and its settings loaded only now, in
     // the operator's own session (the list database's connection moves to
-    // it too). True when nothing was left or it succeeded; on a failure the
-    // error was shown.
+    // it too). On a server the report pages' reader connection starts to log
+    // in meanwhile, in the background (OpenReaderAhead, core/db/TRecordSet.h).
+    // True when nothing was left or it succeeded; on a failure the error was
+    // shown.
     bool CompleteAfterLogin();
 
     void ConnToAccess();     // throws EDatabaseError with the text to show

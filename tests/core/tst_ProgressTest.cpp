@@ -96,8 +96,10 @@ private Q_SLOTS:
         QCOMPARE(con.Scalar(u"SELECT BankCode FROM ZlBank"_s).toString(), u"B"_s);
     }
 
-    // After 取消 no statement starts; a work that is not cancelled runs its
-    // statements as without it; outside any work nothing changes.
+    // After 取消 no statement starts: pressed once the first of two
+    // statements has ended, the first stays stored and the second never
+    // runs. A work that is not cancelled runs its statements as without it;
+    // outside any work nothing changes.
     void statementAfterCancelDoesNotRun_data() { AddEngineRows(); }
     void statementAfterCancelDoesNotRun()
     {
@@ -108,10 +110,26 @@ private Q_SLOTS:
         const auto insert = [&con](const QString& code) {
             con.Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES (:c, :c)"_s, {{u"c"_s, code}});
         };
-        QVERIFY(RunCancelledAt(2, [&] {
+        // 取消 at the first check after A has ended, the one before B. The
+        // checks are not counted: a statement that takes longer than a poll
+        // (a loaded machine) is checked while it runs as well, and a 取消
+        // there stops A itself (runningStatementStops).
+        bool firstEnded = false;
+        TProgress::SetPollHook([&](TProgress& p) {
+            if (firstEnded && !TProgress::InsideStatement())
+                p.Cancel();
+        });
+        bool cancelled = false;
+        try {
+            TProgress work(u"测试"_s);
             insert(u"A"_s);
+            firstEnded = true;
             insert(u"B"_s);
-        }));
+        } catch (const ECancelled&) {
+            cancelled = true;
+        }
+        TProgress::SetPollHook({});
+        QVERIFY(cancelled);
         QVERIFY(!RunCancelledAt(0, [&] { insert(u"C"_s); }));
         insert(u"D"_s);
         QSqlQuery q = con.Exec(u"SELECT BankCode FROM ZlBank ORDER BY BankCode"_s);

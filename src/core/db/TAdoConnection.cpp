@@ -7,12 +7,14 @@
 #include "core/db/SqliteFunctions.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <chrono>
@@ -63,6 +65,18 @@ int sqliteStep(void* work)
 }
 
 constexpr int kSqliteStepsPerPoll = 4000;
+
+// The current work (TProgress) and its 取消 are the main thread's: a
+// statement that another thread runs on a connection of its own (a reader
+// opened ahead) is no part of it, neither stopped by its 取消 nor refused
+// while one of its statements runs.
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+TProgress* currentWork() { return onMainThread() ? TProgress::Current() : nullptr; }
+bool insideWorkStatement() { return onMainThread() && TProgress::InsideStatement(); }
 
 } // namespace
 
@@ -390,9 +404,9 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
 {
     // A click or a timer whose messages got through while a statement runs
     // must not run one of its own inside it.
-    if (TProgress::InsideStatement())
+    if (insideWorkStatement())
         throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
-    TProgress* work = TProgress::Current();
+    TProgress* work = currentWork();
     if (!work)
         return prepared ? q.exec() : q.exec(sql);
     if (!unstoppable_)
@@ -408,7 +422,7 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
 
 bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
 {
-    TProgress* work = TProgress::Current();
+    TProgress* work = currentWork();
     const QSqlDatabase db = Database();
     if (params_.dbType == 326) {
         sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
@@ -617,9 +631,9 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
         con.Scalar(QStringLiteral("SELECT 1")); // opens a lost server connection again, or says why not
     if (con.DBType() != 929)
         throw EDatabaseError(QStringLiteral("只有服务器数据库才能打开服务器游标"));
-    if (TProgress::InsideStatement())
+    if (insideWorkStatement())
         throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
-    if (TProgress* work = TProgress::Current())
+    if (TProgress* work = currentWork())
         work->Check();
     QStringList names;
     const QString text =

@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -341,3 +342,18 @@ QVariant RecordValueFromDb(const QVariant& v, TFieldKind kind);
 QVariant RecordValueFromUser(const QVariant& v, TFieldKind kind);
 // The display text of a typed value of a field.
 QString RecordDisplayText(const QVariant& v, const TFieldDef& def);
+
+// On the server a result read on demand (SetFetchBatch) is read through a
+// reader connection of its own, logged in with the settings of the
+// connection it was opened on, and kept for the next openings. A login costs
+// more than most first screens take: this opens the reader of `con` ahead,
+// on a thread of its own, so that the first result finds it ready; it
+// returns at once. The first result that asks for it meanwhile waits for
+// that opening rather than logging in a second time. When it fails, nothing
+// is said: the result opens its reader itself, as without it.
+//
+// Nothing happens (an empty future) on a file account set, a connection
+// that is not open, outside the program's main thread, while a reader of
+// these settings is kept already, or while an earlier opening ahead of other
+// settings still runs. The answer says whether the reader opened.
+std::shared_future<bool> OpenReaderAhead(const TAdoConnection& con);
