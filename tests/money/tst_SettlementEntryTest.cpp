@@ -345,6 +345,43 @@ private Q_SLOTS:
         QCOMPARE(bank(u"B1"_s), u"0"_s);
     }
 
+    // Reviewed meanwhile on another workstation: the form's review is
+    // refused, and the list's row shows the document as it is stored now,
+    // not the draft it showed before.
+    void refusedReviewShowsStoredRow_data() { newSavedAndReviewed_data(); }
+    void refusedReviewShowsStoredRow()
+    {
+        QFETCH(TMoneyKindId, kind);
+        const TMoneyKind& k = MoneyKind(kind);
+        ModalDriver driver;
+        driver.answers = {false};
+        QString number;
+        run(kind, driver, [&](TfrmSettlementBill& f) {
+            f.edtEmpRightButtonClick();
+            pickPartner(f, u"K1)客户一"_s);
+            chooseAccount(f, u"B1"_s);
+            pickDocuments(f, 1, {code(k, 'A', 2)});
+            f.btnSave->click();
+            number = f.edtCode->text();
+            const TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
+            const int draft = list->FindRow({u"BillCode"_s}, {number});
+            QVERIFY(draft >= 0);
+            QVERIFY(!list->FieldAt(draft, u"IsSH"_s).AsBoolean());
+            exec(u"UPDATE %1 SET IsSH = 1, SHMan = 'other'"_s.arg(k.headerTable));
+            f.btnSh->click();
+            QVERIFY(f.btnSh->isEnabled());
+            QVERIFY(f.imgNo->isVisible() && f.imgYes->isHidden());
+        });
+        QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"错误提示|审核失败，请关闭窗口重试。"_s);
+        QCOMPARE(settled(k, 'A', 2), u"0"_s);
+        QCOMPARE(bank(u"B1"_s), u"0"_s);
+        const TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
+        const int row = list->FindRow({u"BillCode"_s}, {number});
+        QVERIFY(row >= 0);
+        QVERIFY(list->FieldAt(row, u"IsSH"_s).AsBoolean());
+        QCOMPARE(list->FieldAt(row, u"SHMan"_s).AsString().trimmed(), u"other"_s);
+    }
+
     void checksShown_data()
     {
         QTest::addColumn<TMoneyKindId>("kind");
