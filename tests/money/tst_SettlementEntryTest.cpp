@@ -113,6 +113,16 @@ void pickDocuments(TfrmSettlementBill& f, int row, const QStringList& codes)
     QCoreApplication::processEvents();
 }
 
+// The handler, the partner K1, the account B1 and the lines `codes` from
+// line 1, as the operator fills a new document.
+void fillForK1(TfrmSettlementBill& f, const QStringList& codes)
+{
+    f.edtEmpRightButtonClick();
+    pickPartner(f, u"K1)客户一"_s);
+    chooseAccount(f, u"B1"_s);
+    pickDocuments(f, 1, codes);
+}
+
 QStringList storedLines(const TMoneyKind& k)
 {
     QSqlQuery q = dm->ADOCon.Exec(u"SELECT SH, BusBillCode, ThisGet FROM %1 ORDER BY BillCode, SH"_s.arg(k.lineTable));
@@ -162,10 +172,7 @@ class SettlementEntryTest : public QObject {
         QString number;
         driver.answers = {false};
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, codes);
+            fillForK1(f, codes);
             f.btnSave->click();
             number = f.edtCode->text();
         });
@@ -290,10 +297,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.answers = {false};
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 2)});
             f.btnSave->click();
             chooseAccount(f, u"B2"_s);
             f.btnYsMoney->setChecked(true);
@@ -327,10 +331,7 @@ private Q_SLOTS:
         driver.answers = {false};
         QString number;
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 2)});
             f.btnSave->click();
             number = f.edtCode->text();
             exec(u"UPDATE %1 SET GetedMoney = BillMoney"_s.arg(k.settledKinds[0].table));
@@ -357,10 +358,7 @@ private Q_SLOTS:
         driver.answers = {false};
         QString number;
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 2)});
             f.btnSave->click();
             number = f.edtCode->text();
             const TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
@@ -475,10 +473,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.answers = {true, false}; // delete the line, no review
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 1), code(k, 'A', 2)});
             f.strGrid->SetCell(C::Code, 1);
             f.mmDel->trigger();
             QCOMPARE(f.strGrid->RowCount(), 100);
@@ -518,10 +513,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.answers = {false};
         run(mkReceipt, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 1), code(k, 'A', 2)});
             for (int row : {1, 2})
                 typeIntoCell(f.strGrid, C::ThisGet, row, u"10.004"_s);
             f.strGrid->CommitEditor();
@@ -644,10 +636,7 @@ private Q_SLOTS:
             QCOMPARE(titles.join(u' '), columns);
             QVERIFY(f.edtCustomName->isReadOnly() && f.edtYs->isReadOnly() && f.edtMoney->isReadOnly());
             QVERIFY(!f.btnAdd->isEnabled());
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2), code(k, 'R', 1)});
+            fillForK1(f, {code(k, 'A', 1), code(k, 'A', 2), code(k, 'R', 1)});
             GrabIfAsked(f, k.billFormName + u".png"_s);
         });
     }
