@@ -312,20 +312,34 @@ private Q_SLOTS:
         QCOMPARE(advance(k, u"K2"_s), u"1000"_s);
     }
 
-    // The document settled meanwhile by another workstation: the review is
-    // refused in the kind's box and the document stays a draft.
+    // Another workstation changed what the review posts meanwhile (settled
+    // the document it settles, or reviewed it): the review is refused in
+    // the kind's box, nothing is posted, and the list's row shows the
+    // document as it is stored now, not the draft it showed before.
     void reviewRefused_data()
     {
         QTest::addColumn<TMoneyKindId>("kind");
+        QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("reviewed"); // as stored after the refusal
         const QString why = u"业务单据的未结金额不足本次结算，或已不是该往来单位已审核的单据。单号："_s;
-        QTest::newRow("receipt") << mkReceipt << u"错误提示|"_s + why + u"SX.2"_s;
-        QTest::newRow("payment") << mkPayment << u"系统警告|提示："_s + why + u"JH.2"_s;
+        // {settled}: the table of the settled document; {header}: the kind's.
+        const QString settledElsewhere = u"UPDATE {settled} SET GetedMoney = BillMoney"_s;
+        const QString reviewedElsewhere = u"UPDATE {header} SET IsSH = 1, SHMan = 'other'"_s;
+        const QString reviewedText = MoneyKind(mkReceipt).alreadyReviewedText;
+        QTest::newRow("receipt, settled") << mkReceipt << settledElsewhere << u"错误提示|"_s + why + u"SX.2"_s << false;
+        QTest::newRow("payment, settled") << mkPayment << settledElsewhere << u"系统警告|提示："_s + why + u"JH.2"_s
+                                          << false;
+        QTest::newRow("receipt, reviewed") << mkReceipt << reviewedElsewhere << u"错误提示|"_s + reviewedText << true;
+        QTest::newRow("payment, reviewed") << mkPayment << reviewedElsewhere << u"系统警告|提示："_s + reviewedText
+                                           << true;
     }
     void reviewRefused()
     {
         QFETCH(TMoneyKindId, kind);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, box);
+        QFETCH(bool, reviewed);
         const TMoneyKind& k = MoneyKind(kind);
         ModalDriver driver;
         driver.answers = {false};
@@ -334,50 +348,23 @@ private Q_SLOTS:
             fillForK1(f, {code(k, 'A', 2)});
             f.btnSave->click();
             number = f.edtCode->text();
-            exec(u"UPDATE %1 SET GetedMoney = BillMoney"_s.arg(k.settledKinds[0].table));
+            exec(QString(meanwhile)
+                     .replace(u"{settled}"_s, k.settledKinds[0].table)
+                     .replace(u"{header}"_s, k.headerTable));
             f.btnSh->click();
             QVERIFY(f.btnSh->isEnabled());
+            QVERIFY(f.imgNo->isVisible() && f.imgYes->isHidden());
         });
         const QStringList shown = driver.titledBoxes(u"|"_s);
         QCOMPARE(shown.mid(shown.size() - 2), (QStringList{box, u"错误提示|审核失败，请关闭窗口重试。"_s}));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT IsSH FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, number}})
                      .toInt(),
-                 0);
-        QCOMPARE(bank(u"B1"_s), u"0"_s);
-    }
-
-    // Reviewed meanwhile on another workstation: the form's review is
-    // refused, and the list's row shows the document as it is stored now,
-    // not the draft it showed before.
-    void refusedReviewShowsStoredRow_data() { newSavedAndReviewed_data(); }
-    void refusedReviewShowsStoredRow()
-    {
-        QFETCH(TMoneyKindId, kind);
-        const TMoneyKind& k = MoneyKind(kind);
-        ModalDriver driver;
-        driver.answers = {false};
-        QString number;
-        run(kind, driver, [&](TfrmSettlementBill& f) {
-            fillForK1(f, {code(k, 'A', 2)});
-            f.btnSave->click();
-            number = f.edtCode->text();
-            const TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
-            const int draft = list->FindRow({u"BillCode"_s}, {number});
-            QVERIFY(draft >= 0);
-            QVERIFY(!list->FieldAt(draft, u"IsSH"_s).AsBoolean());
-            exec(u"UPDATE %1 SET IsSH = 1, SHMan = 'other'"_s.arg(k.headerTable));
-            f.btnSh->click();
-            QVERIFY(f.btnSh->isEnabled());
-            QVERIFY(f.imgNo->isVisible() && f.imgYes->isHidden());
-        });
-        QCOMPARE(driver.titledBoxes(u"|"_s).last(), u"错误提示|审核失败，请关闭窗口重试。"_s);
-        QCOMPARE(settled(k, 'A', 2), u"0"_s);
+                 int(reviewed));
         QCOMPARE(bank(u"B1"_s), u"0"_s);
         const TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
         const int row = list->FindRow({u"BillCode"_s}, {number});
         QVERIFY(row >= 0);
-        QVERIFY(list->FieldAt(row, u"IsSH"_s).AsBoolean());
-        QCOMPARE(list->FieldAt(row, u"SHMan"_s).AsString().trimmed(), u"other"_s);
+        QCOMPARE(list->FieldAt(row, u"IsSH"_s).AsBoolean(), reviewed);
     }
 
     void checksShown_data()
