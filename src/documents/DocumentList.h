@@ -18,6 +18,7 @@
 // After a review, an un-review, an invoice number or a refused delete, the
 // list's row is read again from the database, so that it shows what is
 // stored.
+#include "documents/GoodsListColumns.h"
 #include "documents/TradingKinds.h"
 #include "documents/TradingPosting.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"

@@ -132,8 +132,9 @@ struct TTradingKind {
     bool remarkEnterEdits;
 
     // The list.
-    // Columns of the trading lists (TradingListColumns) that come after
-    // their right-hand neighbour on this kind's page, as they always have.
+    // Columns of the kind's list (TradingListColumns, StockListColumns)
+    // that come after their right-hand neighbour on its page, as they
+    // always have.
     QStringList listColumnsSwapped;
     QString settledCaption;   // "已付金额" (GetedMoney)
     QString openCaption;      // "未付金额" (NoPay)
@@ -171,20 +172,6 @@ struct TTradingKind {
     QList<TRightsControl> listRights;
     QList<TRightsControl> billRights;
 };
-
-// A column of a list's document grid: the header column, its title (empty
-// for a hidden column without one), its width, and whether it shows before
-// a stored layout says otherwise.
-struct TKindListColumn {
-    QString field;
-    QString title;
-    int width;
-    bool visible = true;
-};
-// The document grid of a trading kind's list, in design order: number,
-// date, handler, partner, amounts, state, invoice and settlement, titled
-// by the kind's handler and note columns, partner role and captions.
-QList<TKindListColumn> TradingListColumns(const TTradingKind& kind);
 
 const TTradingKind& TradingKind(TTradingKindId id);
 // The four trading kinds.

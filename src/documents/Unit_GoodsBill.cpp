@@ -10,6 +10,8 @@
 #include "framework/AppGuard.h"
 #include "ui/DmWindows.h"
 
+#include <QDateEdit>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,10 @@ bool TfrmGoodsBill::LoadBill(const QString& billCode)
     dDate->setDate(h.FieldByName(u"dDate"_s).AsDate());
     edtCode->setText(h.FieldByName(u"BillCode"_s).AsString().trimmed());
     edtEmp->setText(h.FieldByName(Kind().handlerColumn).AsString().trimmed());
+    if (edtMoney)
+        edtMoney->setText(h.FieldByName(u"BillMoney"_s).AsMoney().Format(gMoneySet));
+    if (edtQty)
+        edtQty->setText(h.FieldByName(u"BillQty"_s).AsMoney().Format(gCountSet));
     LoadHeader(h);
     if (FOpt == otView) {
         const bool reviewed = h.FieldByName(u"IsSH"_s).AsBoolean();
@@ -243,17 +249,37 @@ void TfrmGoodsBill::strGridClick()
     }
 }
 
-QLineEdit* TfrmGoodsBill::ReadOnlyTotal(QWidget* parent, const QString& name)
+QLabel* TfrmGoodsBill::AddTotal(const QString& caption, QLineEdit* field, int pair)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setText(u"0"_s);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    e->setPalette(p);
-    return e;
+    auto* l = new QLabel(caption, pnlSn);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laySn->addWidget(l, 0, pair * 2);
+    laySn->addWidget(field, 0, pair * 2 + 1);
+    return l;
 }
+
+void TfrmGoodsBill::ShowTotals(const TBillTotals& t, const TNumFormats& f)
+{
+    edtQty->setText(t.qty.Format(f.count));
+    edtMoney->setText(t.money.Format(f.money));
+}
+
+template <class THeader> THeader TfrmGoodsBill::StoredHeader() const
+{
+    THeader h;
+    h.billCode = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.handler = edtEmp->text().trimmed();
+    if (edtMoney)
+        h.billMoney = Money::ParseOr(edtMoney->text().trimmed());
+    if (edtQty)
+        h.billQty = Money::ParseOr(edtQty->text().trimmed());
+    h.operMan = CurUserName.trimmed();
+    return h;
+}
+
+template TStockHeader TfrmGoodsBill::StoredHeader<TStockHeader>() const;
+template TTradingHeader TfrmGoodsBill::StoredHeader<TTradingHeader>() const;
 
 bool TfrmGoodsBill::IsNumberKey(const QString& t)
 {

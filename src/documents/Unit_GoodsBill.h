@@ -11,6 +11,7 @@
 #include "documents/TradingSave.h"
 #include "framework/UnitBaseBillInputForm.h"
 
+class QLabel;
 class QLineEdit;
 
 class TfrmGoodsBill : public TfrmBaseBillInput {
@@ -21,6 +22,10 @@ public:
 
     // The kind this form stores (tables, prefix, captions, rights key).
     const TTradingKind& Kind() const { return kind_; }
+
+    // Totals under the grid (none on a form without totals).
+    QLineEdit* edtMoney = nullptr; // 单据金额 / 合计金额
+    QLineEdit* edtQty = nullptr;   // 单据数量 / 合计数量
 
     void InitGrid() override;
     bool ConfirmBill() override;
@@ -69,8 +74,16 @@ protected:
     void strGridKeyUp() override;
     void strGridClick() override;
 
-    // A read-only total field on the button-face colour, showing "0".
-    static QLineEdit* ReadOnlyTotal(QWidget* parent, const QString& name);
+    // Puts a total field with its caption, right-aligned, at the pair
+    // `pair` of the first row of the totals panel; gives the caption.
+    QLabel* AddTotal(const QString& caption, QLineEdit* field, int pair);
+    // The totals of the lines into edtMoney and edtQty.
+    void ShowTotals(const TBillTotals& totals, const TNumFormats& f);
+    // The header fields every goods kind stores, as the window shows them:
+    // the number, the date, the handler, the totals where the form has them
+    // and the operator (TStockHeader, TTradingHeader).
+    template <class THeader> THeader StoredHeader() const;
+
     // Digits, ".", "-" only (the key filter of the number columns).
     static bool IsNumberKey(const QString& text);
 

@@ -1,6 +1,5 @@
 #include "documents/Unit_KCPD.h"
 
-#include "documents/Unit_SPRK.h"
 #include "framework/MainMenu.h"
 
 TfrmKCPD* frmKCPD = nullptr;

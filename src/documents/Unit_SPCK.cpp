@@ -1,6 +1,5 @@
 #include "documents/Unit_SPCK.h"
 
-#include "documents/Unit_SPRK.h"
 #include "framework/MainMenu.h"
 
 TfrmSPCK* frmSPCK = nullptr;

@@ -13,10 +13,3 @@ public:
 };
 
 extern TfrmSPRK* frmSPRK;
-
-// The document grid of a stock list (stock-in, stock-out, stocktaking), in
-// design order: number, date, handler, note and remark by the kind's
-// columns, state, operator, times, reviewer; then, where the kind has
-// them, the type and the totals (the stock-in list shows its amount before
-// the type, as it always has).
-QList<TKindListColumn> StockListColumns(const TTradingKind& kind);

@@ -20,12 +20,8 @@
 using namespace Qt::StringLiterals;
 namespace SC = StockCol;
 
-namespace {
-
-} // namespace
-
 TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
-    : TfrmGoodsBill(kind, parent), Label2(nullptr), cbbType(nullptr), edtMoney(nullptr), edtQty(nullptr)
+    : TfrmGoodsBill(kind, parent), Label2(nullptr), cbbType(nullptr)
 {
     QWidget* header = layHeader->parentWidget();
 
@@ -55,16 +51,10 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
 
     if (kind.hasTotals) {
         pnlSn->show();
-        auto totalField = [this](const QString& caption, QLineEdit* e, int pair) {
-            auto* l = new QLabel(caption, pnlSn);
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            laySn->addWidget(l, 0, pair * 2);
-            laySn->addWidget(e, 0, pair * 2 + 1);
-        };
         edtMoney = ReadOnlyTotal(pnlSn, u"edtMoney"_s);
         edtQty = ReadOnlyTotal(pnlSn, u"edtQty"_s);
-        totalField(u"单据金额"_s, edtMoney, 0);
-        totalField(u"单据数量"_s, edtQty, 1);
+        AddTotal(u"单据金额"_s, edtMoney, 0);
+        AddTotal(u"单据数量"_s, edtQty, 1);
         lbSn->show();
         edtSn->show();
         laySn->addWidget(lbSn, 0, 4, Qt::AlignRight);
@@ -97,10 +87,6 @@ void TfrmStockBill::LoadHeader(const TRecordSet& h)
     edtRemark->setText(s(k.remarkColumn));
     if (cbbType)
         cbbType->setText(s(u"InOutType"_s));
-    if (k.hasTotals) {
-        edtMoney->setText(h.FieldByName(u"BillMoney"_s).AsMoney().Format(gMoneySet));
-        edtQty->setText(h.FieldByName(u"BillQty"_s).AsMoney().Format(gCountSet));
-    }
 }
 
 QList<TfrmGoodsBill::TLineNumber> TfrmStockBill::LineNumbers() const
@@ -114,24 +100,14 @@ int TfrmStockBill::NoteColumn() const { return SC::Note; }
 
 bool TfrmStockBill::NewBill()
 {
-    const TTradingKind& k = Kind();
-    QString number;
-    if (!DrawBillNumber(k.headerTable, k.numberPrefix, number))
+    if (!StartNewBill(Kind().headerTable, Kind().numberPrefix))
         return false;
-    TfrmBaseBillInput::NewBill();
-    edtCode->setText(number);
-    dDate->setDate(QDate::currentDate());
     edtNote->clear();
-    edtRemark->clear();
     if (cbbType)
         cbbType->clear();
-    if (k.hasTotals) {
-        edtMoney->setText(u"0"_s);
-        edtQty->setText(u"0"_s);
-    }
-    edtEmp->setText(gDefaultEmp);
-    ClearLines();
-    strGrid->SetCell(1, 1);
+    for (QLineEdit* e : {edtMoney, edtQty})
+        if (e)
+            e->setText(u"0"_s);
     return true;
 }
 
@@ -164,31 +140,13 @@ bool TfrmStockBill::CheckInput()
     return true;
 }
 
-namespace {
-
-TStockHeader headerOf(const TfrmStockBill& f)
-{
-    TStockHeader h;
-    h.billCode = f.edtCode->text().trimmed();
-    h.date = f.dDate->date();
-    h.handler = f.edtEmp->text().trimmed();
-    h.note = f.edtNote->text().trimmed();
-    h.remark = f.edtRemark->text().trimmed();
-    if (f.cbbType)
-        h.inOutType = f.cbbType->text().trimmed();
-    if (f.edtMoney)
-        h.billMoney = Money::ParseOr(f.edtMoney->text().trimmed());
-    if (f.edtQty)
-        h.billQty = Money::ParseOr(f.edtQty->text().trimmed());
-    h.operMan = CurUserName.trimmed();
-    return h;
-}
-
-} // namespace
-
 TTradingSaveOutcome TfrmStockBill::StoreBill(bool isNew)
 {
-    const TStockHeader header = headerOf(*this);
+    TStockHeader header = StoredHeader<TStockHeader>();
+    header.note = edtNote->text().trimmed();
+    header.remark = edtRemark->text().trimmed();
+    if (cbbType)
+        header.inOutType = cbbType->text().trimmed();
     const QList<TStockLine> lines = StockLinesFromGrid(Kind(), strGrid->Data());
     return isNew ? SaveNewStockBill(dm->ADOCon, Kind(), header, lines)
                  : SaveEditedStockBill(dm->ADOCon, Kind(), header, lines);
@@ -229,8 +187,6 @@ void TfrmStockBill::Recompute()
 {
     const TNumFormats f = TNumFormats::Current();
     ComputeStockLines(strGrid->Data(), strGrid->Col(), strGrid->Row(), f);
-    const TBillTotals t = StockTotals(strGrid->Data(), f);
-    edtQty->setText(t.qty.Format(f.count));
-    edtMoney->setText(t.money.Format(f.money));
+    ShowTotals(StockTotals(strGrid->Data(), f), f);
 }
 

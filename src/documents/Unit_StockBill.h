@@ -25,9 +25,6 @@ public:
     QLineEdit* edtNote;  // 摘要说明
     QLabel* Label2;      // the type's label; none without a type
     QLineEdit* cbbType;  // cbbRKType / cbbCKType; none without a type
-    // Totals (none without totals).
-    QLineEdit* edtMoney; // 单据金额
-    QLineEdit* edtQty;   // 单据数量
 
     bool CheckInput() override;
     bool NewBill() override;

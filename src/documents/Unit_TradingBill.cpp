@@ -83,23 +83,16 @@ TfrmTradingBill::TfrmTradingBill(const TTradingKind& kind, QWidget* parent) : Tf
 
     // Totals and the barcode field.
     pnlSn->show();
-    auto totalField = [this](const QString& caption, QLineEdit* e, int pair) {
-        auto* l = new QLabel(caption, pnlSn);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        laySn->addWidget(l, 0, pair * 2);
-        laySn->addWidget(e, 0, pair * 2 + 1);
-        return l;
-    };
     edtMoney = ReadOnlyTotal(pnlSn, u"edtMoney"_s);
     edtQty = ReadOnlyTotal(pnlSn, u"edtQty"_s);
     edtYhMoney = new QLineEdit(u"0"_s, pnlSn);
     edtYhMoney->setObjectName(u"edtYhMoney"_s);
     edtYhMoney->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.\\-]*"_s), edtYhMoney));
     edtGetPay = ReadOnlyTotal(pnlSn, u"edtGetPay"_s);
-    totalField(u"合计金额"_s, edtMoney, 0);
-    totalField(u"合计数量"_s, edtQty, 1);
-    totalField(u"优惠金额"_s, edtYhMoney, 2);
-    lbGetPay = totalField(Kind().getPayCaption, edtGetPay, 3);
+    AddTotal(u"合计金额"_s, edtMoney, 0);
+    AddTotal(u"合计数量"_s, edtQty, 1);
+    AddTotal(u"优惠金额"_s, edtYhMoney, 2);
+    lbGetPay = AddTotal(Kind().getPayCaption, edtGetPay, 3);
     lbSn->show();
     edtSn->show();
     laySn->addWidget(lbSn, 1, 0, Qt::AlignRight);
@@ -125,8 +118,6 @@ void TfrmTradingBill::LoadHeader(const TRecordSet& h)
     auto m = [&h](const QString& f) { return h.FieldByName(f).AsMoney(); };
     edtDBillCode->setText(s(u"DBillCode"_s));
     edtCustomName->setText(s(u"UnitCode"_s) + u")"_s + s(u"TheUnit"_s));
-    edtMoney->setText(m(u"BillMoney"_s).Format(gMoneySet));
-    edtQty->setText(m(u"BillQty"_s).Format(gCountSet));
     edtRemark->setText(s(k.noteColumn));
     edtFpCode->setText(s(u"FpCode"_s));
     // The partner's details travel on with an edited document.
@@ -155,27 +146,18 @@ int TfrmTradingBill::NoteColumn() const { return TC::Note; }
 
 bool TfrmTradingBill::NewBill()
 {
-    const TTradingKind& k = Kind();
-    QString number;
-    if (!DrawBillNumber(k.headerTable, k.numberPrefix, number))
+    if (!StartNewBill(Kind().headerTable, Kind().numberPrefix))
         return false;
-    TfrmBaseBillInput::NewBill();
-    edtCode->setText(number);
     FJK = Money::FromInt(1);
     FCusAddr.clear();
     FCusPhone.clear();
     FCusMan.clear();
     FCusCode.clear();
-    dDate->setDate(QDate::currentDate());
     edtCustomName->clear();
     edtDBillCode->clear();
-    edtRemark->clear();
     edtFpCode->clear();
     for (QLineEdit* e : {edtMoney, edtQty, edtYhMoney, edtGetPay})
         e->setText(u"0"_s);
-    edtEmp->setText(gDefaultEmp);
-    ClearLines();
-    strGrid->SetCell(1, 1);
     return true;
 }
 
@@ -216,37 +198,20 @@ Money TfrmTradingBill::YhMoney() const
     return MoneyInput::Parse(edtYhMoney->text().trimmed()).value_or(Money());
 }
 
-namespace {
-
-TTradingHeader headerOf(const TfrmTradingBill& f, const QString& addr, const QString& phone, const QString& man,
-                        Money yh)
-{
-    TTradingHeader h;
-    h.billCode = f.edtCode->text().trimmed();
-    h.date = f.dDate->date();
-    h.handler = f.edtEmp->text().trimmed();
-    const QString partner = f.edtCustomName->text();
-    h.unitCode = StrBefore(partner, u")"_s);
-    h.theUnit = StrAfter(partner, u")"_s);
-    h.unitAddr = addr;
-    h.unitPhone = phone;
-    h.unitMan = man;
-    h.moneyType = f.cbbMoneyType->currentText().trimmed();
-    h.dBillCode = f.edtDBillCode->text().trimmed();
-    h.billMoney = Money::ParseOr(f.edtMoney->text().trimmed());
-    h.billQty = Money::ParseOr(f.edtQty->text().trimmed());
-    h.notGetMoney = yh;
-    h.note = f.edtRemark->text().trimmed();
-    h.fpCode = f.edtFpCode->text().trimmed();
-    h.operMan = CurUserName.trimmed();
-    return h;
-}
-
-} // namespace
-
 TTradingSaveOutcome TfrmTradingBill::StoreBill(bool isNew)
 {
-    const TTradingHeader header = headerOf(*this, FCusAddr, FCusPhone, FCusMan, YhMoney());
+    TTradingHeader header = StoredHeader<TTradingHeader>();
+    const QString partner = edtCustomName->text();
+    header.unitCode = StrBefore(partner, u")"_s);
+    header.theUnit = StrAfter(partner, u")"_s);
+    header.unitAddr = FCusAddr;
+    header.unitPhone = FCusPhone;
+    header.unitMan = FCusMan;
+    header.moneyType = cbbMoneyType->currentText().trimmed();
+    header.dBillCode = edtDBillCode->text().trimmed();
+    header.notGetMoney = YhMoney();
+    header.note = edtRemark->text().trimmed();
+    header.fpCode = edtFpCode->text().trimmed();
     const QList<TTradingLine> lines = TradingLinesFromGrid(strGrid->Data());
     return isNew ? SaveNewTradingBill(dm->ADOCon, Kind(), header, lines)
                  : SaveEditedTradingBill(dm->ADOCon, Kind(), header, lines, FDeletedSH);
@@ -337,8 +302,7 @@ void TfrmTradingBill::Recompute()
     const TNumFormats f = TNumFormats::Current();
     ComputeTradingLines(strGrid->Data(), strGrid->Col(), strGrid->Row(), f);
     const TBillTotals t = TradingTotals(strGrid->Data(), YhMoney(), f);
-    edtQty->setText(t.qty.Format(f.count));
-    edtMoney->setText(t.money.Format(f.money));
+    ShowTotals(t, f);
     edtGetPay->setText(t.getPay.Format(f.money));
 }
 

@@ -34,9 +34,7 @@ public:
     QComboBox* cbbMoneyType;
     QLabel* lbDBillCode;
     QLineEdit* edtDBillCode;
-    // Totals panel.
-    QLineEdit* edtMoney;   // 合计金额
-    QLineEdit* edtQty;     // 合计数量
+    // Totals panel besides the base's amount and quantity.
     QLineEdit* edtYhMoney; // 优惠金额
     QLineEdit* edtGetPay;  // 本单应付 / 本单应收 / 本单应退
     QLabel* lbGetPay;

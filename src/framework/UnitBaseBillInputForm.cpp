@@ -696,6 +696,33 @@ bool TfrmBaseBillInput::NewBill()
 
 void TfrmBaseBillInput::AddRecord() {}
 
+bool TfrmBaseBillInput::StartNewBill(const QString& table, const QString& prefix)
+{
+    QString number;
+    if (!DrawBillNumber(table, prefix, number))
+        return false;
+    TfrmBaseBillInput::NewBill();
+    edtCode->setText(number);
+    dDate->setDate(QDate::currentDate());
+    edtEmp->setText(gDefaultEmp);
+    edtRemark->clear();
+    ClearLines();
+    strGrid->SetCell(1, 1);
+    return true;
+}
+
+QLineEdit* TfrmBaseBillInput::ReadOnlyTotal(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setText(u"0"_s);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    e->setPalette(p);
+    return e;
+}
+
 bool TfrmBaseBillInput::DrawBillNumber(const QString& table, const QString& prefix, QString& number)
 {
     try {

@@ -325,6 +325,15 @@ protected:
     // ShowNewBillFailed; the entry forms' NewBill draws the number before it
     // changes anything, so that the window still shows what it showed.
     bool DrawBillNumber(const QString& table, const QString& prefix, QString& number);
+    // The start of every entry form's NewBill: draws the number of a new
+    // document of `table` (false, the window unchanged, when it cannot be
+    // drawn), then the draft state of a new document, the number, today's
+    // date, the default handler, an empty remark and every line emptied, the
+    // grid on the first column of line 1. The form then empties its own
+    // fields.
+    bool StartNewBill(const QString& table, const QString& prefix);
+    // A read-only total field on the button-face colour, showing "0".
+    static QLineEdit* ReadOnlyTotal(QWidget* parent, const QString& name);
     // The error box of a new document that could not be started, with the
     // reason DrawBillNumber kept.
     void ShowNewBillFailed() const;

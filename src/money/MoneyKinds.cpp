@@ -40,6 +40,11 @@ TMoneyKind MakeReceipt()
     k.formFailTitle = QStringLiteral("错误提示");
     k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     k.advanceShortText = QStringLiteral("客户预收款余额不足结算本次单据，请取消使用预收款结算。");
+    k.partnerRole = QStringLiteral("客户");
+    k.listTotalTitle = QStringLiteral("收款金额");
+    k.listBankNameTitle = QStringLiteral("帐户名称");
+    k.listAdvanceTitle = QStringLiteral("预收款结算");
+    k.listInputDateTitle = QStringLiteral("录入时间");
     // The receipt and payment entry form
     k.partnerLabel = QStringLiteral("客户名称");
     k.advanceLabel = QStringLiteral("预收余额");
@@ -94,6 +99,10 @@ TMoneyKind MakePayment()
     k.formFailTitle = QStringLiteral("系统警告");
     k.formFailPrefix = QStringLiteral("提示：");
     k.advanceShortText = QStringLiteral("预付款余额不足结算本次单据，请取消使用预付款结算。");
+    k.partnerRole = QStringLiteral("供应商");
+    k.listTotalTitle = QStringLiteral("付款金额");
+    k.listBankNameTitle = QStringLiteral("银行名称");
+    k.listAdvanceTitle = QStringLiteral("预付款结算");
     // The receipt and payment entry form
     k.partnerLabel = QStringLiteral("供 应  商");
     k.advanceLabel = QStringLiteral("预付余额");
@@ -149,6 +158,9 @@ TMoneyKind MakeFee(bool income)
     k.formFailPrefix = income ? QStringLiteral("审核失败。") : QStringLiteral("单据审核失败。");
     k.formNotSavedText = QStringLiteral("本单据尚未保存，不能执行审核操作。");
     k.busyCheckOnUnReview = income;
+    k.listTotalTitle = QStringLiteral("单据金额");
+    k.listBankNameTitle = QStringLiteral("帐户名称");
+    k.listInputDateTitle = income ? QStringLiteral("入录时间") : QStringLiteral("录入时间");
 
     // The income and expense entry form
     const QString what = income ? QStringLiteral("收入") : QStringLiteral("支出");
@@ -158,6 +170,7 @@ TMoneyKind MakeFee(bool income)
     k.summaryField = QStringLiteral("edt") + t + QStringLiteral("Note");
     k.remarkCaption = what + QStringLiteral("说明");
     k.amountTitle = what + QStringLiteral("金额");
+    k.totalLabel = QStringLiteral("单据金额");
     k.feeColWidths = income ? QList<int>{40, 437, 104, 221} : QList<int>{40, 406, 111, 247};
     k.accountMissingText = income ? QStringLiteral("请选择收入帐户") : QStringLiteral("请选择支出帐户。");
     return k;

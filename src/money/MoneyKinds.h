@@ -106,6 +106,18 @@ struct TMoneyKind {
     QString editCaption;        // "编辑收款单"
     QString viewCaption;        // "浏览收款单"
     QString accountMissingText; // "请选择收入帐户。", "请选择付款银行。", "请选择收入帐户", "请选择支出帐户。"
+    // The label of the total: under the grid "本次收款" / "付款金额", in the
+    // header "单据金额".
+    QString totalLabel;
+
+    // The list's titles: the partner's role before 编码 and 名称 (receipts
+    // and payments), the total's column (also the footer's sum), the
+    // account name, the advance option and the entry time.
+    QString partnerRole;         // "客户" / "供应商"
+    QString listTotalTitle;      // "收款金额" / "付款金额" / "单据金额"
+    QString listBankNameTitle;   // "帐户名称" / "银行名称"
+    QString listAdvanceTitle;    // "预收款结算" / "预付款结算"
+    QString listInputDateTitle;  // "录入时间"; income: "入录时间"
 
     // The receipt and payment entry form
     QString partnerLabel;          // "客户名称" / "供 应  商"
@@ -113,7 +125,6 @@ struct TMoneyKind {
     QString advanceEditName;       // "edtYs" / "edtYf"
     QString advanceOptionText;     // "是否使用预收款余额结算"
     QString advanceOptionName;     // "btnYsMoney" / "btnYfMoney"
-    QString totalLabel;            // under the grid: "本次收款" / "付款金额"
     QStringList lineTitles;        // the grid's column titles from 序号 to 备注说明
     QString pickNoPartnerText;     // picking without partner: "请选择待收款的客户名称。"
     QString saveNoPartnerText;     // saving without partner: "请选择待收款的客户名称。"

@@ -1,82 +1,57 @@
 #include "money/MoneyLists.h"
 
 #include "money/MoneyBillForms.h"
+#include "money/SettlementBill.h"
 #include "money/SettlementPosting.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The texts and fields in which the four lists differ.
+// The texts in which the four lists differ.
 struct TMoneyListData {
     QString caption;
-    QString footerTitle;
-    QList<TTradingField> searchFields;
     QString emptyText;
     QString editReviewedText;
     QString deleteReviewedText;
     QString deleteQuestion;
     QString deleteFailedPrefix;
-    // Receipts and payments: the titles of the due, settled, open and
-    // settling columns of the detail.
-    QString dueTitle, settledTitle, openTitle, thisTitle;
 };
 
 TMoneyListData DataOf(TMoneyKindId id)
 {
-    const TTradingField code{u"BillCode"_s, u"单据编号"_s};
+    const QString editReviewed = u"已审核的单据不能修改，请去审后再修改。"_s;
+    const QString failed = u"单据删除失败。错误信息："_s;
     switch (id) {
     case mkReceipt:
-        return {u"收款单据管理"_s,
-                u"收款金额"_s,
-                {code, {u"SKMan"_s, u"经手人"_s}, {u"TheUnit"_s, u"往来单位名称"_s}, {u"UnitCode"_s, u"往来单位简码"_s}},
-                u"当前没有收款单记录。"_s,
-                u"已审核的单据不能修改，请去审后再修改。"_s,
-                u"已审核的单据不能删除，请作去审处理后再删除。"_s,
-                u"是否真的要删除当前选中的收款单？"_s,
-                u"删除失败。错误信息："_s,
-                u"本单应收"_s,
-                u"已收金额"_s,
-                u"未收金额"_s,
-                u"本次收款"_s};
+        return {u"收款单据管理"_s, u"当前没有收款单记录。"_s, editReviewed, u"已审核的单据不能删除，请作去审处理后再删除。"_s,
+                u"是否真的要删除当前选中的收款单？"_s, u"删除失败。错误信息："_s};
     case mkPayment:
-        return {u"采购付款单据管理"_s,
-                u"付款金额"_s,
-                {code, {u"FKMan"_s, u"经手人"_s}, {u"TheUnit"_s, u"往来单位名称"_s}, {u"UnitCode"_s, u"往来单位简码"_s}},
-                u"当前没有付款单记录。"_s,
-                u"已审核的单据不能修改，请去审后再修改。"_s,
-                u"已审核的单据不能删除，请作去审处理后再删除。"_s,
-                u"是否真的要删除当前选中的付款单？"_s,
-                u"单据删除失败。错误信息："_s,
-                u"本单应付"_s,
-                u"已付金额"_s,
-                u"未付金额"_s,
-                u"本次付款"_s};
+        return {u"采购付款单据管理"_s, u"当前没有付款单记录。"_s, editReviewed,
+                u"已审核的单据不能删除，请作去审处理后再删除。"_s, u"是否真的要删除当前选中的付款单？"_s, failed};
     case mkIncome:
-        return {u"日常收入管理"_s,
-                u"单据金额"_s,
-                {code, {u"SRMan"_s, u"经手人"_s}},
-                u"当前没有收入单据记录。"_s,
-                u"已审核的单据不能修改，请作去审处理后再修改。"_s,
-                u"单据已审核不能删除，请作去审处理后再删除。"_s,
-                u"是否真的要删除当前选中的收入单据？"_s,
-                u"单据删除失败。错误信息："_s,
-                {}, {}, {}, {}};
+        return {u"日常收入管理"_s, u"当前没有收入单据记录。"_s, u"已审核的单据不能修改，请作去审处理后再修改。"_s,
+                u"单据已审核不能删除，请作去审处理后再删除。"_s, u"是否真的要删除当前选中的收入单据？"_s, failed};
     case mkExpense:
         break;
     }
-    return {u"日常支出管理"_s,
-            u"单据金额"_s,
-            {code, {u"ZCMan"_s, u"经手人"_s}},
-            u"当前没有支出单据记录。"_s,
-            u"本单据已审核，修改失败，请作去审处理后再修改。"_s,
-            u"本单据已审核不能删除，请作去审处理后再删除。"_s,
-            u"是否真的要删除当前选中的支出单据？"_s,
-            u"单据删除失败。错误信息："_s,
-            {}, {}, {}, {}};
+    return {u"日常支出管理"_s, u"当前没有支出单据记录。"_s, u"本单据已审核，修改失败，请作去审处理后再修改。"_s,
+            u"本单据已审核不能删除，请作去审处理后再删除。"_s, u"是否真的要删除当前选中的支出单据？"_s, failed};
 }
 
-QList<TDetailColumn> DetailColumnsOf(const TMoneyKind& kind, const TMoneyListData& d)
+// The list's search fields: the number and the handler, and the partner
+// of a receipt or payment.
+QList<TTradingField> SearchFieldsOf(const TMoneyKind& kind)
+{
+    QList<TTradingField> fields{{u"BillCode"_s, u"单据编号"_s}, {kind.handlerColumn, u"经手人"_s}};
+    if (kind.settles)
+        fields << TTradingField{u"TheUnit"_s, u"往来单位名称"_s} << TTradingField{u"UnitCode"_s, u"往来单位简码"_s};
+    return fields;
+}
+
+// The detail of a receipt or payment titles its amounts as the entry
+// form's grid does.
+QList<TDetailColumn> DetailColumnsOf(const TMoneyKind& kind)
 {
     if (!kind.settles)
         return {{u"SH"_s, u"序号"_s}, {u"FeeName"_s, u"费用项目"_s}, {u"FeeMoney"_s, u"金额"_s, dfMoney},
@@ -84,9 +59,9 @@ QList<TDetailColumn> DetailColumnsOf(const TMoneyKind& kind, const TMoneyListDat
     // The query names its columns by their titles.
     const auto col = [](const QString& t, TDetailFormat f = dfNone) { return TDetailColumn{t, t, f}; };
     return {col(u"序号"_s),         col(u"业务单据号"_s),      col(u"单据类型"_s),
-            col(u"单据金额"_s, dfMoney), col(u"优惠金额"_s, dfMoney), col(d.dueTitle, dfMoney),
-            col(d.settledTitle, dfMoney), col(d.openTitle, dfMoney), col(d.thisTitle, dfMoney),
-            col(u"备注"_s)};
+            col(u"单据金额"_s, dfMoney), col(u"优惠金额"_s, dfMoney), col(kind.lineTitles.at(SettleCol::Due), dfMoney),
+            col(kind.lineTitles.at(SettleCol::Settled), dfMoney), col(kind.lineTitles.at(SettleCol::Outstanding), dfMoney),
+            col(kind.lineTitles.at(SettleCol::ThisGet), dfMoney), col(u"备注"_s)};
 }
 
 // The parameter of the detail query's part `i`: sCode, sCode1, sCode2 ...
@@ -96,7 +71,7 @@ QString PartParam(qsizetype i) { return i == 0 ? u"sCode"_s : u"sCode%1"_s.arg(i
 
 QString MoneyDetailQuery(const TMoneyKind& kind)
 {
-    const QList<TDetailColumn> cols = DetailColumnsOf(kind, DataOf(kind.id));
+    const QList<TDetailColumn> cols = DetailColumnsOf(kind);
     if (!kind.settles) {
         QStringList fields;
         for (const TDetailColumn& c : cols)
@@ -140,11 +115,11 @@ const TDocumentListKind& MoneyListKind(const TMoneyKind& k)
             l.rightsKey = kind->rightsKey;
             l.numberPrefix = kind->numberPrefix;
             l.printKind = kind->printKind;
-            l.searchFields = d.searchFields;
+            l.searchFields = SearchFieldsOf(*kind);
             l.moneyColumns = {kind->totalColumn};
-            l.footerSums = d.footerTitle;
+            l.footerSums = kind->listTotalTitle;
             l.detailSql = MoneyDetailQuery(*kind);
-            l.detailColumns = DetailColumnsOf(*kind, d);
+            l.detailColumns = DetailColumnsOf(*kind);
             if (kind->settles) {
                 l.detailParams.clear();
                 for (qsizetype i = 0; i < kind->settledKinds.size(); ++i)

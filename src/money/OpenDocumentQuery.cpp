@@ -1,5 +1,6 @@
 #include "money/OpenDocumentQuery.h"
 
+#include "core/db/SqlDialect.h"
 #include "core/db/TRecordSet.h"
 
 using namespace Qt::StringLiterals;
@@ -72,9 +73,8 @@ TOpenDocQuery BuildOpenDocumentQuery(const TOpenDocRequest& request)
     QString period;
     if (request.period) {
         // Whole days: a time of day on the last day still falls inside.
-        period = u" AND dDate >= :dFrom AND dDate < :dDayAfterTo"_s;
-        q.params.insert(u"dFrom"_s, request.period->from);
-        q.params.insert(u"dDayAfterTo"_s, request.period->to.addDays(1));
+        period = u" AND "_s + SqlDialect::Period(u"dDate"_s);
+        SqlDialect::BindPeriod(q.params, request.period->from, request.period->to);
     }
     QStringList selects;
     for (const TDocumentSource& s : documents)

@@ -6,55 +6,21 @@
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
 #include "core/db/TRecordSet.h"
-#include "framework/PickerHooks.h"
 
-#include <QAction>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-
-} // namespace
-
-TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent)
+    : TfrmMoneyEdit(u"frmEditInitMoney"_s, u"background-color: #d4d0c8;"_s, false, QIcon(PickerEllipsisPixmap()),
+                    parent)
 {
-    setObjectName(u"frmEditInitMoney"_s);
-    lbCode->setText(u"单据编号"_s);
-    edtCode->setReadOnly(true);
-    edtCode->setStyleSheet(u"background-color: #d4d0c8;"_s);
-    edtCode->setMinimumWidth(240);
-
-    dDate = new QDateEdit(pnlClient);
-    dDate->setObjectName(u"dDate"_s);
-    dDate->setCalendarPopup(true);
-    dDate->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dDate->setDate(QDate::currentDate());
-
-    auto picker = [this](const char* name, void (TfrmEditInitMoney::*onClick)()) {
-        auto* e = new QLineEdit(pnlClient);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        QAction* a = e->addAction(QIcon(PickerEllipsisPixmap()), QLineEdit::TrailingPosition);
-        a->setObjectName(QString::fromLatin1(name) + u"Button"_s);
-        connect(a, &QAction::triggered, this, onClick);
-        return e;
-    };
-    edtUnit = picker("edtUnit", &TfrmEditInitMoney::edtUnitRightButtonClick);
-    edtMan = picker("edtMan", &TfrmEditInitMoney::edtManRightButtonClick);
-    edtMoney = new QLineEdit(pnlClient);
-    edtMoney->setObjectName(u"edtMoney"_s);
+    edtUnit = MakePickerField(u"edtUnit"_s, [this] { edtUnitRightButtonClick(); });
+    MakeManField();
+    MakeAmountField();
     edtMoney->setStyleSheet(u"background-color: #ffffe1;"_s);
-    edtNote = new QLineEdit(pnlClient);
-    edtNote->setObjectName(u"edtNote"_s);
-    LimitToColumns({{edtNote, u"ZlInitMoney"_s, u"InNote"_s}});
+    MakeNoteField(u"ZlInitMoney"_s, u"InNote"_s);
 
     AddField(u"业务日期"_s, dDate);
     AddField(u"往来单位"_s, edtUnit);
@@ -67,21 +33,9 @@ TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent) : TfrmBaseBaseInfoInput(pa
     setTabOrder(edtMan, edtMoney);
     setTabOrder(edtMoney, edtNote);
     setTabOrder(edtNote, btnSave);
-
-    edtMoney->installEventFilter(this);
 }
 
 TRecordSet& TfrmEditInitMoney::listSet() const { return iBillType == 2 ? dm->dsQryYfMoney : dm->dsQryYsMoney; }
-
-bool TfrmEditInitMoney::edtMoneyKeyPress(const QKeyEvent* e) const { return DropsAmountKey(e, false); }
-
-bool TfrmEditInitMoney::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edtMoney && event->type() == QEvent::KeyPress &&
-        edtMoneyKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
-    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
-}
 
 void TfrmEditInitMoney::prepareNew()
 {
@@ -191,14 +145,4 @@ bool TfrmEditInitMoney::store(bool adding)
 bool TfrmEditInitMoney::SaveAddRecord() { return store(true); }
 bool TfrmEditInitMoney::SaveEditRecord() { return store(false); }
 
-void TfrmEditInitMoney::edtUnitRightButtonClick()
-{
-    if (FOpt != otView)
-        edtUnit->setText(PickCustom());
-}
-
-void TfrmEditInitMoney::edtManRightButtonClick()
-{
-    if (FOpt != otView)
-        edtMan->setText(PickEmp());
-}
+void TfrmEditInitMoney::edtUnitRightButtonClick() { PickPartnerInto(edtUnit); }

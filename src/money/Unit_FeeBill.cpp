@@ -1,23 +1,17 @@
 #include "money/Unit_FeeBill.h"
 
-#include "money/MoneyBillForms.h"
-
 #include "core/Common.h"
 #include "ui/FormRoutines.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
 #include "money/SettlementPosting.h"
-#include "printing/Unit_Report.h"
-#include "framework/AppGuard.h"
-#include "ui/DmWindows.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -26,29 +20,16 @@ namespace FC = FeeCol;
 // --- the form ----------------------------------------------------------------
 
 TfrmFeeBill::TfrmFeeBill(const TMoneyKind& kind, QWidget* parent)
-    : TfrmBaseBillInput(kind.id == mkIncome ? TBillKind::SRDJ : TBillKind::ZCDJ, parent), kind_(kind)
+    : TfrmMoneyBill(kind, parent)
 {
-    setObjectName(kind.billFormName);
     QWidget* header = layHeader->parentWidget();
 
-    lbBank = new QLabel(u"结算帐户"_s, header);
-    lbBank->setObjectName(u"lbBank"_s);
-    cbbBank = new TBankComboBox(header);
-    cbbBank->setObjectName(u"cbbBank"_s);
-    cbbBank->Refill = [] { return BankAccountItems(dm->ADOCon); };
+    MakeAccountField();
     lbNote = new QLabel(u"摘要说明"_s, header);
     lbNote->setObjectName(u"lbNote"_s);
     edtNote = new QLineEdit(header);
     edtNote->setObjectName(kind.summaryField);
-    lbMoney = new QLabel(u"单据金额"_s, header);
-    lbMoney->setObjectName(u"lbMoney"_s);
-    edtMoney = new QLineEdit(header);
-    edtMoney->setObjectName(u"edtMoney"_s);
-    edtMoney->setReadOnly(true);
-    edtMoney->setText(u"0"_s);
-    QPalette p = edtMoney->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    edtMoney->setPalette(p);
+    MakeTotalField(header);
     lbRemark->setText(kind.remarkCaption);
     LimitToColumns({{edtNote, kind.headerTable, kind.noteColumn}, {edtRemark, kind.headerTable, kind.remarkColumn}});
 
@@ -66,8 +47,6 @@ TfrmFeeBill::TfrmFeeBill(const TMoneyKind& kind, QWidget* parent)
         strGrid->setFocus();
         strGrid->SetCell(FC::Fee, 1);
     });
-    connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
-    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
 
     InitGrid();
 }
@@ -77,24 +56,22 @@ TfrmFeeBill::~TfrmFeeBill() = default;
 void TfrmFeeBill::InitGrid()
 {
     TfrmBaseBillInput::InitGrid();
-    strGrid->SetCells(FC::Amount, 0, kind_.amountTitle);
-    for (int c = 0; c < kind_.feeColWidths.size() && c < strGrid->ColCount(); ++c)
-        strGrid->SetColWidth(c, kind_.feeColWidths[c]);
-    strGrid->SetColMaxLength(FC::Note, TextColumnWidth(kind_.lineTable, u"FeeNote"_s));
+    strGrid->SetCells(FC::Amount, 0, Kind().amountTitle);
+    for (int c = 0; c < Kind().feeColWidths.size() && c < strGrid->ColCount(); ++c)
+        strGrid->SetColWidth(c, Kind().feeColWidths[c]);
+    strGrid->SetColMaxLength(FC::Note, TextColumnWidth(Kind().lineTable, u"FeeNote"_s));
 }
 
 // --- entry points --------------------------------------------------------
 
-void TfrmFeeBill::AddRecord() { OpenNew(kind_.addCaption); }
-
 void TfrmFeeBill::EditRecord(const QString& ABillCode)
 {
-    OpenStored(otEdit, kind_.editCaption, [&] { return LoadStored(ABillCode); });
+    OpenStored(otEdit, Kind().editCaption, [&] { return LoadStored(ABillCode); });
 }
 
 void TfrmFeeBill::ViewRecord(const QString& ABillCode)
 {
-    OpenStored(otView, kind_.viewCaption, [&] {
+    OpenStored(otView, Kind().viewCaption, [&] {
         bool reviewed = false;
         if (!LoadStored(ABillCode, &reviewed))
             return false;
@@ -110,11 +87,11 @@ bool TfrmFeeBill::LoadStored(const QString& billCode, bool* reviewed)
     // may have changed the draft since the list was read.
     try {
         TRecordSet h;
-        h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(kind_.headerTable),
+        h.Open(dm->ADOCon, u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(Kind().headerTable),
                {{u"sCode"_s, billCode.trimmed()}});
         if (h.IsEmpty())
             return false;
-        const TStoredFeeBill b = FeeBillAt(kind_, h, 0);
+        const TStoredFeeBill b = FeeBillAt(Kind(), h, 0);
         dDate->setDate(b.header.date);
         edtCode->setText(b.header.billCode);
         edtEmp->setText(b.header.handler);
@@ -122,7 +99,7 @@ bool TfrmFeeBill::LoadStored(const QString& billCode, bool* reviewed)
         edtRemark->setText(b.header.remark);
         cbbBank->SetAccountText(b.header.account);
         edtMoney->setText(b.total.Format(gMoneySet));
-        LoadFeeLines(dm->ADOCon, kind_, billCode, strGrid->Data(), gMoneySet);
+        LoadFeeLines(dm->ADOCon, Kind(), billCode, strGrid->Data(), gMoneySet);
         if (reviewed)
             *reviewed = b.reviewed;
         return true;
@@ -136,19 +113,9 @@ bool TfrmFeeBill::LoadStored(const QString& billCode, bool* reviewed)
 
 bool TfrmFeeBill::NewBill()
 {
-    QString number;
-    if (!DrawBillNumber(kind_.headerTable, kind_.numberPrefix, number))
+    if (!TfrmMoneyBill::NewBill())
         return false;
-    TfrmBaseBillInput::NewBill();
-    edtCode->setText(number);
-    dDate->setDate(QDate::currentDate());
-    edtMoney->setText(u"0"_s);
     edtNote->clear();
-    edtRemark->clear();
-    cbbBank->SetAccountText(QString());
-    edtEmp->setText(gDefaultEmp);
-    ClearLines();
-    strGrid->SetCell(FC::Fee, 1);
     return true;
 }
 
@@ -167,8 +134,8 @@ TFeeHeader TfrmFeeBill::HeaderOf() const
 
 bool TfrmFeeBill::CheckInput()
 {
-    Recompute();
-    const TFeeCheck c = CheckFeeBill(kind_, HeaderOf(), edtMoney->text(), strGrid->Data());
+    ShowTotal();
+    const TFeeCheck c = CheckFeeBill(Kind(), HeaderOf(), edtMoney->text(), strGrid->Data());
     if (c.ok())
         return true;
     ShowWarning(c.message);
@@ -177,47 +144,15 @@ bool TfrmFeeBill::CheckInput()
     return false;
 }
 
-bool TfrmFeeBill::Store(bool isNew)
+TTradingSaveOutcome TfrmFeeBill::StoreBill(bool isNew)
 {
-    try {
-        const TTradingSaveOutcome r = SaveFeeBill(dm->ADOCon, kind_, HeaderOf(), strGrid->Data(), isNew);
-        if (const QString refusal = SaveRefusalText(r); !refusal.isEmpty()) {
-            ShowWarning(refusal);
-            return false;
-        }
-        edtCode->setText(r.billCode);
-        RefreshListRecordRow(kind_.listRecordSet, r.billCode);
-        return true;
-    } catch (const std::exception& e) {
-        ShowWarning(u"提示："_s + ExceptionMessage(e));
-        return false;
-    }
+    return SaveFeeBill(dm->ADOCon, Kind(), HeaderOf(), strGrid->Data(), isNew);
 }
 
-bool TfrmFeeBill::SaveAddBill() { return Store(true); }
-bool TfrmFeeBill::SaveEditBill() { return Store(false); }
-
-bool TfrmFeeBill::ConfirmBill()
+TPostingOutcome TfrmFeeBill::ReviewStoredBill(const QString& billCode)
 {
-    const QString code = edtCode->text().trimmed();
-    if (FOpt == otAdd && !dm->HaveValue(kind_.headerTable, u"BillCode"_s, code)) {
-        ShowWarning(kind_.formNotSavedText);
-        return false;
-    }
-    // The stored document is posted, whatever the window shows now.
-    const TPostingOutcome r = ReviewFeeBill(dm->ADOCon, kind_, code, CurUserName);
-    RefreshListRecordRow(kind_.listRecordSet, code);
-    if (!r.ok()) {
-        ShowFormReviewFailure(kind_, r);
-        return false;
-    }
-    btnSh->setEnabled(false);
-    btnSave->setEnabled(false);
-    // The reviewed stamp once the posting is committed.
-    return TfrmBaseBillInput::ConfirmBill();
+    return ReviewFeeBill(dm->ADOCon, Kind(), billCode, CurUserName);
 }
-
-void TfrmFeeBill::PrintBill() { PrintStoredBill(kind_.printKind, kind_.listRecordSet, kind_.headerTable); }
 
 void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const QString&, const TGoodsPick&, bool)
 {
@@ -237,16 +172,10 @@ void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const 
     if (r != ffPlaced)
         return;
     strGrid->FocusCell(FC::Amount, row);
-    Recompute();
+    ShowTotal();
 }
 
 // --- events --------------------------------------------------------------
-
-void TfrmFeeBill::FormShow()
-{
-    TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { ModuleIfTrue(*dm, kind_.rightsKey, this); });
-}
 
 void TfrmFeeBill::btnSelectSPClick()
 {
@@ -259,12 +188,6 @@ void TfrmFeeBill::btnSelectSPClick()
     FillSpToGrid(name, QString(), QString(), TGoodsPick(), false);
 }
 
-void TfrmFeeBill::mmDelClick()
-{
-    if (DeleteCurrentLine(kind_.lineTable, FC::SH))
-        Recompute();
-}
-
 bool TfrmFeeBill::strGridKeyPress(const QString& text)
 {
     if (strGrid->Col() != FC::Amount)
@@ -275,10 +198,7 @@ bool TfrmFeeBill::strGridKeyPress(const QString& text)
     return true;
 }
 
-void TfrmFeeBill::strGridKeyUp() { Recompute(); }
-void TfrmFeeBill::strGridClick() { Recompute(); }
-
-void TfrmFeeBill::Recompute()
+void TfrmFeeBill::ShowTotal()
 {
     try {
         edtMoney->setText(FeeTotal(strGrid->Data()).Format(gMoneySet));

@@ -5,41 +5,24 @@
 // picker, amount, note). The rules (lines, total, checks, the save, the
 // loaded document) are FeeBill's; the review posts the stored document
 // through ReviewFeeBill. TfrmSRDJBill and TfrmZCDJBill name the kind.
-#include "framework/UnitBaseBillInputForm.h"
+#include "money/Unit_MoneyBill.h"
 #include "money/FeeBill.h"
-#include "money/BankComboBox.h"
-#include "money/MoneyKinds.h"
-
-#include <QComboBox>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
 
-
-class TfrmFeeBill : public TfrmBaseBillInput {
+class TfrmFeeBill : public TfrmMoneyBill {
     Q_OBJECT
 public:
     explicit TfrmFeeBill(const TMoneyKind& kind, QWidget* parent = nullptr);
     ~TfrmFeeBill() override;
 
-    const TMoneyKind& Kind() const { return kind_; }
-
-    QLabel* lbBank;
-    TBankComboBox* cbbBank;
     QLabel* lbNote;
     QLineEdit* edtNote; // edtSRNote / edtZCNote
-    QLabel* lbMoney;
-    QLineEdit* edtMoney;
 
     void InitGrid() override;
-    bool ConfirmBill() override;
-    bool SaveAddBill() override;
-    bool SaveEditBill() override;
-    void PrintBill() override;
     bool CheckInput() override;
     bool NewBill() override;
-    void AddRecord() override;
     void EditRecord(const QString& ABillCode) override;
     void ViewRecord(const QString& ABillCode) override;
     // Puts the fee item AstrSpCode into the current row; the other
@@ -49,23 +32,17 @@ public:
 
 public Q_SLOTS:
     void btnSelectSPClick() override;
-    void mmDelClick();
 
 protected:
-    void FormShow() override;
+    TTradingSaveOutcome StoreBill(bool isNew) override;
+    TPostingOutcome ReviewStoredBill(const QString& billCode) override;
+    void ShowTotal() override;
     bool strGridKeyPress(const QString& text) override;
-    void strGridKeyUp() override;
-    void strGridClick() override;
 
 private:
-    // The total of the lines into edtMoney.
-    void Recompute();
     TFeeHeader HeaderOf() const;
     // Shows the stored document `billCode`, header and lines, and tells
     // whether it is reviewed; false when it is not stored (nothing said) or
     // cannot be read (the error box).
     bool LoadStored(const QString& billCode, bool* reviewed = nullptr);
-    bool Store(bool isNew);
-
-    const TMoneyKind& kind_;
 };

@@ -1,7 +1,7 @@
 #include "money/Unit_JHFK.h"
 
 #include "framework/MainMenu.h"
-#include "money/Unit_SXSK.h"
+#include "money/MoneyListColumns.h"
 #include "money/MoneyLists.h"
 
 TfrmJHFK* frmJHFK = nullptr;

@@ -4,7 +4,6 @@
 // review and un-review (the account moved by the total), and the income
 // entry form.
 #include "documents/DocumentList.h"
-#include "money/MoneyKinds.h"
 
 class TfrmSRDJ : public TfrmDocumentList {
     Q_OBJECT
@@ -14,8 +13,3 @@ public:
 };
 
 extern TfrmSRDJ* frmSRDJ;
-
-// The document grid of an income or expense list, in design order, titled
-// by the kind's handler, note and remark columns (the income list's entry
-// time keeps its own title).
-QList<TKindListColumn> FeeListColumns(const TMoneyKind& kind);

@@ -3,7 +3,6 @@
 // with the search panel, the documents the current receipt settles, printing,
 // review and un-review (the settlement posting), and the receipt entry form.
 #include "documents/DocumentList.h"
-#include "money/MoneyKinds.h"
 
 class TfrmSXSK : public TfrmDocumentList {
     Q_OBJECT
@@ -13,8 +12,3 @@ public:
 };
 
 extern TfrmSXSK* frmSXSK;
-
-// The document grid of a receipt or payment list, in design order, titled
-// by the kind's handler and note columns and by its side: the partner's
-// role, the amount, the account and the advance option.
-QList<TKindListColumn> SettlementListColumns(const TMoneyKind& kind);

@@ -1,8 +1,5 @@
 #include "money/Unit_SettlementBill.h"
 
-#include "money/BankRules.h"
-#include "money/MoneyBillForms.h"
-
 #include "core/Common.h"
 #include "ui/FormRoutines.h"
 #include "core/RunState.h"
@@ -13,33 +10,26 @@
 #include "money/SettlementBill.h"
 #include "money/SettlementPosting.h"
 #include "money/Unit_SelectBill.h"
-#include "printing/Unit_Report.h"
-#include "framework/AppGuard.h"
-#include "ui/DmWindows.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 
 using namespace Qt::StringLiterals;
 namespace SetC = SettleCol;
 
 namespace {
 
-
 const QList<int> kColWidths{40, 150, 90, 80, 70, 80, 80, 80, 90, 150};
 
 } // namespace
 
 TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
-    : TfrmBaseBillInput(kind.id == mkPayment ? TBillKind::JHFK : TBillKind::SXSK, parent), kind_(kind)
+    : TfrmMoneyBill(kind, parent)
 {
-    setObjectName(kind.billFormName);
     QWidget* header = layHeader->parentWidget();
 
     lbCustomName = new QLabel(kind.partnerLabel, header);
@@ -47,11 +37,7 @@ TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
     edtCustomName = MakePickerEdit(u"edtCustomName"_s, [this] { edtCustomNameRightButtonClick(); });
     edtCustomName->setParent(header);
     edtCustomName->setReadOnly(true);
-    lbBank = new QLabel(u"结算帐户"_s, header);
-    lbBank->setObjectName(u"lbBank"_s);
-    cbbBank = new TBankComboBox(header);
-    cbbBank->setObjectName(u"cbbBank"_s);
-    cbbBank->Refill = [] { return BankAccountItems(dm->ADOCon); };
+    MakeAccountField();
     lbYs = new QLabel(kind.advanceLabel, header);
     lbYs->setObjectName(u"lbYs"_s);
     edtYs = new QLineEdit(header);
@@ -70,15 +56,8 @@ TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
     LimitToColumns({{edtRemark, kind.headerTable, kind.noteColumn}});
 
     pnlSn->show();
-    lbMoney = new QLabel(kind.totalLabel, pnlSn);
-    lbMoney->setObjectName(u"lbMoney"_s);
+    MakeTotalField(pnlSn);
     lbMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edtMoney = new QLineEdit(u"0"_s, pnlSn);
-    edtMoney->setObjectName(u"edtMoney"_s);
-    edtMoney->setReadOnly(true);
-    QPalette p = edtMoney->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    edtMoney->setPalette(p);
     laySn->addWidget(lbMoney, 0, 0);
     laySn->addWidget(edtMoney, 0, 1);
     laySn->setColumnStretch(2, 1);
@@ -87,8 +66,6 @@ TfrmSettlementBill::TfrmSettlementBill(const TMoneyKind& kind, QWidget* parent)
         strGrid->setFocus();
         strGrid->SetCell(SetC::Code, 1);
     });
-    connect(mmAddSp, &QAction::triggered, this, [this] { btnSelectSPClick(); });
-    connect(mmDel, &QAction::triggered, this, [this] { mmDelClick(); });
 
     InitGrid();
     resize(900, 560);
@@ -111,8 +88,6 @@ void TfrmSettlementBill::InitGrid()
 }
 
 // --- entry points --------------------------------------------------------
-
-void TfrmSettlementBill::AddRecord() { OpenNew(Kind().addCaption); }
 
 void TfrmSettlementBill::EditRecord(const QString& ABillCode)
 {
@@ -181,23 +156,12 @@ bool TfrmSettlementBill::LoadBill(const QString& billCode)
 
 bool TfrmSettlementBill::NewBill()
 {
-    const TMoneyKind& k = Kind();
-    QString number;
-    if (!DrawBillNumber(k.headerTable, k.numberPrefix, number))
+    if (!TfrmMoneyBill::NewBill())
         return false;
-    TfrmBaseBillInput::NewBill();
-    dDate->setDate(QDate::currentDate());
-    edtCode->setText(number);
     edtCustomName->clear();
-    edtRemark->clear();
-    cbbBank->clear();
-    edtMoney->setText(u"0"_s);
     advanceBalance_ = Money();
     edtYs->setText(u"0"_s);
     btnYsMoney->setChecked(false);
-    edtEmp->setText(gDefaultEmp);
-    ClearLines();
-    strGrid->SetCell(SetC::Code, 1);
     return true;
 }
 
@@ -234,67 +198,27 @@ bool TfrmSettlementBill::CheckInput()
     return true;
 }
 
-bool TfrmSettlementBill::Store(bool isNew)
+TTradingSaveOutcome TfrmSettlementBill::StoreBill(bool isNew)
 {
-    try {
-        TSettlementHeader h;
-        h.billCode = edtCode->text().trimmed();
-        h.date = dDate->date();
-        h.handler = edtEmp->text().trimmed();
-        h.account = cbbBank->currentText();
-        h.partner = edtCustomName->text();
-        h.note = edtRemark->text().trimmed();
-        h.advance = btnYsMoney->isChecked();
-        h.operMan = CurUserName.trimmed();
-        const QList<TSettlementLine> lines = SettlementLinesFromGrid(strGrid->Data());
-        const TTradingSaveOutcome r = isNew ? SaveNewSettlement(dm->ADOCon, Kind(), h, lines)
-                                            : SaveEditedSettlement(dm->ADOCon, Kind(), h, lines);
-        if (const QString refusal = SaveRefusalText(r); !refusal.isEmpty()) {
-            ShowWarning(refusal);
-            return false;
-        }
-        edtCode->setText(r.billCode);
-        ShowTotal();
-        RefreshListRecordRow(Kind().listRecordSet, r.billCode);
-        return true;
-    } catch (const std::exception& e) {
-        ShowWarning(u"提示："_s + ExceptionMessage(e));
-        return false;
-    }
+    TSettlementHeader h;
+    h.billCode = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.handler = edtEmp->text().trimmed();
+    h.account = cbbBank->currentText();
+    h.partner = edtCustomName->text();
+    h.note = edtRemark->text().trimmed();
+    h.advance = btnYsMoney->isChecked();
+    h.operMan = CurUserName.trimmed();
+    const QList<TSettlementLine> lines = SettlementLinesFromGrid(strGrid->Data());
+    return isNew ? SaveNewSettlement(dm->ADOCon, Kind(), h, lines) : SaveEditedSettlement(dm->ADOCon, Kind(), h, lines);
 }
 
-bool TfrmSettlementBill::SaveAddBill() { return Store(true); }
-bool TfrmSettlementBill::SaveEditBill() { return Store(false); }
-
-bool TfrmSettlementBill::ConfirmBill()
+TPostingOutcome TfrmSettlementBill::ReviewStoredBill(const QString& billCode)
 {
-    const TMoneyKind& k = Kind();
-    const QString code = edtCode->text().trimmed();
-    if (code.isEmpty() || !dm->HaveValue(k.headerTable, u"BillCode"_s, code)) {
-        ShowWarning(k.formNotSavedText);
-        return false;
-    }
-    // The stored document is posted, whatever the window shows now.
-    const TPostingOutcome r = ReviewSettlement(dm->ADOCon, k, code, CurUserName);
-    if (!r.ok()) {
-        ShowFormReviewFailure(k, r);
-        return false;
-    }
-    RefreshListRecordRow(k.listRecordSet, code);
-    btnSh->setEnabled(false);
-    btnSave->setEnabled(false);
-    return TfrmBaseBillInput::ConfirmBill();
+    return ReviewSettlement(dm->ADOCon, Kind(), billCode, CurUserName);
 }
-
-void TfrmSettlementBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().listRecordSet, Kind().headerTable); }
 
 // --- events --------------------------------------------------------------
-
-void TfrmSettlementBill::FormShow()
-{
-    TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { ModuleIfTrue(*dm, Kind().rightsKey, this); });
-}
 
 QString TfrmSettlementBill::PartnerCode() const { return StrBefore(edtCustomName->text(), u")"_s).trimmed(); }
 
@@ -356,12 +280,6 @@ void TfrmSettlementBill::btnSelectSPClick()
     ShowTotal();
 }
 
-void TfrmSettlementBill::mmDelClick()
-{
-    if (DeleteCurrentLine(Kind().lineTable, SetC::SH))
-        ShowTotal();
-}
-
 bool TfrmSettlementBill::strGridKeyPress(const QString& text)
 {
     if (strGrid->Col() != SetC::ThisGet)
@@ -371,6 +289,3 @@ bool TfrmSettlementBill::strGridKeyPress(const QString& text)
             return false;
     return true;
 }
-
-void TfrmSettlementBill::strGridKeyUp() { ShowTotal(); }
-void TfrmSettlementBill::strGridClick() { ShowTotal(); }

@@ -5,56 +5,32 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
-#include "framework/PickerHooks.h"
 #include "money/AdvanceBill.h"
 #include "money/AdvanceKinds.h"
 #include "money/AdvancePosting.h"
 #include "money/BankComboBox.h"
 #include "money/BankRules.h"
 
-#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
 
-TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
+TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget* parent)
+    : TfrmMoneyEdit(u"frmYsYfMoneyBill"_s, u"QLineEdit { background: #e0e0e0; }"_s, true,
+                    QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), parent)
 {
-    setObjectName(u"frmYsYfMoneyBill"_s);
-    lbCode->setText(u"单据编号"_s);
-    edtCode->setReadOnly(true);
-    edtCode->setStyleSheet(u"QLineEdit { background: #e0e0e0; }"_s);
-    edtCode->setMinimumWidth(240);
-
-    dDate = new QDateEdit(pnlClient);
-    dDate->setObjectName(u"dDate"_s);
-    dDate->setCalendarPopup(true);
-    dDate->setDisplayFormat(u"yyyy-MM-dd"_s);
     edtBank = new TBankComboBox(pnlClient);
     edtBank->setObjectName(u"edtBank"_s);
     edtBank->Refill = [] { return BankAccountItems(dm->ADOCon); };
-    auto picker = [this](const QString& name, void (TfrmYsYfMoneyBill::*slot)()) {
-        auto* e = new QLineEdit(pnlClient);
-        e->setObjectName(name);
-        e->setReadOnly(true);
-        QAction* a = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-        a->setObjectName(name + u"Button"_s);
-        connect(a, &QAction::triggered, this, slot);
-        return e;
-    };
-    edtCustom = picker(u"edtCustom"_s, &TfrmYsYfMoneyBill::edtCustomRightButtonClick);
-    edtMoney = new QLineEdit(pnlClient);
-    edtMoney->setObjectName(u"edtMoney"_s);
-    edtMan = picker(u"edtMan"_s, &TfrmYsYfMoneyBill::edtManRightButtonClick);
-    edtNote = new QLineEdit(pnlClient);
-    edtNote->setObjectName(u"edtNote"_s);
-    LimitToColumns({{edtNote, u"YSYFMoney"_s, u"yyNote"_s}});
+    edtCustom = MakePickerField(u"edtCustom"_s, [this] { edtCustomRightButtonClick(); });
+    MakeAmountField();
+    MakeManField();
+    MakeNoteField(u"YSYFMoney"_s, u"yyNote"_s);
 
     AddField(u"业务日期"_s, dDate);
     AddField(u"结算帐户"_s, edtBank);
@@ -74,22 +50,11 @@ TfrmYsYfMoneyBill::TfrmYsYfMoneyBill(QWidget* parent) : TfrmBaseBaseInfoInput(pa
     setTabOrder(edtMoney, edtMan);
     setTabOrder(edtMan, edtNote);
     setTabOrder(edtNote, btnSave);
-    edtMoney->installEventFilter(this);
 
     // Creation.
     FIfSave = false;
     btnAdd->setEnabled(false);
-    dDate->setDate(QDate::currentDate());
     edtBank->setFocus();
-}
-
-bool TfrmYsYfMoneyBill::edtMoneyKeyPress(const QKeyEvent* e) const { return DropsAmountKey(e, true); }
-
-bool TfrmYsYfMoneyBill::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edtMoney && event->type() == QEvent::KeyPress && edtMoneyKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
-    return TfrmBaseBaseInfoInput::eventFilter(watched, event);
 }
 
 void TfrmYsYfMoneyBill::emptyFields()
@@ -295,16 +260,4 @@ void TfrmYsYfMoneyBill::btnSHClick()
     }
 }
 
-void TfrmYsYfMoneyBill::edtCustomRightButtonClick()
-{
-    if (FOpt == otView)
-        return;
-    edtCustom->setText(PickCustom());
-}
-
-void TfrmYsYfMoneyBill::edtManRightButtonClick()
-{
-    if (FOpt == otView)
-        return;
-    edtMan->setText(PickEmp());
-}
+void TfrmYsYfMoneyBill::edtCustomRightButtonClick() { PickPartnerInto(edtCustom); }

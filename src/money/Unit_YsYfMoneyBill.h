@@ -5,28 +5,20 @@
 // review are the GUI-free AdvanceBill and AdvancePosting; the review posts
 // what was stored by the last save, never the fields as they stand. After
 // a save or a review the kind's list record set is read again.
-#include "framework/UnitBaseBaseInfoInputForm.h"
+#include "money/MoneyEditForm.h"
 
-class QDateEdit;
-class QKeyEvent;
-class QLineEdit;
 class QPushButton;
 class TBankComboBox;
 
-class TfrmYsYfMoneyBill : public TfrmBaseBaseInfoInput {
+class TfrmYsYfMoneyBill : public TfrmMoneyEdit {
     Q_OBJECT
 public:
     explicit TfrmYsYfMoneyBill(QWidget* parent = nullptr);
 
-    int iBillType = 1;
-
-    // edtCode "单据编号" is the base's code box (read-only).
-    QDateEdit* dDate;        // "业务日期"
+    // The base's fields: the amount "本次金额" (digits, ".", "-"), the
+    // handler "经手人", the note.
     TBankComboBox* edtBank;  // "结算帐户"
     QLineEdit* edtCustom;    // "往来单位": read-only, its button opens the partner picker
-    QLineEdit* edtMoney;     // "本次金额": digits, ".", "-" only
-    QLineEdit* edtMan;       // "经手人": read-only, its button opens the employee picker
-    QLineEdit* edtNote;      // "摘要说明"
     QPushButton* btnSH;      // "审核(&Y)"
 
     void AddRecord() override;
@@ -43,16 +35,13 @@ public Q_SLOTS:
     void btnSaveClick() override;
     void btnSHClick();
     void edtCustomRightButtonClick();
-    void edtManRightButtonClick();
 
 protected:
     bool CheckInput() override;
     bool SaveAddRecord() override;
     bool SaveEditRecord() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool edtMoneyKeyPress(const QKeyEvent* e) const;
     bool ConfirmMoneyBill();
     bool store(bool adding);
     void emptyFields();

@@ -1,7 +1,7 @@
 #include "money/Unit_ZCDJ.h"
 
 #include "framework/MainMenu.h"
-#include "money/Unit_SRDJ.h"
+#include "money/MoneyListColumns.h"
 #include "money/MoneyLists.h"
 
 TfrmZCDJ* frmZCDJ = nullptr;

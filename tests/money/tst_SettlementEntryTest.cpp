@@ -113,6 +113,16 @@ void pickDocuments(TfrmSettlementBill& f, int row, const QStringList& codes)
     QCoreApplication::processEvents();
 }
 
+// The handler, the partner K1, the account B1 and the lines `codes` from
+// line 1, as the operator fills a new document.
+void fillForK1(TfrmSettlementBill& f, const QStringList& codes)
+{
+    f.edtEmpRightButtonClick();
+    pickPartner(f, u"K1)客户一"_s);
+    chooseAccount(f, u"B1"_s);
+    pickDocuments(f, 1, codes);
+}
+
 QStringList storedLines(const TMoneyKind& k)
 {
     QSqlQuery q = dm->ADOCon.Exec(u"SELECT SH, BusBillCode, ThisGet FROM %1 ORDER BY BillCode, SH"_s.arg(k.lineTable));
@@ -162,10 +172,7 @@ class SettlementEntryTest : public QObject {
         QString number;
         driver.answers = {false};
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, codes);
+            fillForK1(f, codes);
             f.btnSave->click();
             number = f.edtCode->text();
         });
@@ -290,10 +297,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.answers = {false};
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 2)});
             f.btnSave->click();
             chooseAccount(f, u"B2"_s);
             f.btnYsMoney->setChecked(true);
@@ -308,41 +312,59 @@ private Q_SLOTS:
         QCOMPARE(advance(k, u"K2"_s), u"1000"_s);
     }
 
-    // The document settled meanwhile by another workstation: the review is
-    // refused in the kind's box and the document stays a draft.
+    // Another workstation changed what the review posts meanwhile (settled
+    // the document it settles, or reviewed it): the review is refused in
+    // the kind's box, nothing is posted, and the list's row shows the
+    // document as it is stored now, not the draft it showed before.
     void reviewRefused_data()
     {
         QTest::addColumn<TMoneyKindId>("kind");
+        QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("reviewed"); // as stored after the refusal
         const QString why = u"业务单据的未结金额不足本次结算，或已不是该往来单位已审核的单据。单号："_s;
-        QTest::newRow("receipt") << mkReceipt << u"错误提示|"_s + why + u"SX.2"_s;
-        QTest::newRow("payment") << mkPayment << u"系统警告|提示："_s + why + u"JH.2"_s;
+        // {settled}: the table of the settled document; {header}: the kind's.
+        const QString settledElsewhere = u"UPDATE {settled} SET GetedMoney = BillMoney"_s;
+        const QString reviewedElsewhere = u"UPDATE {header} SET IsSH = 1, SHMan = 'other'"_s;
+        const QString reviewedText = MoneyKind(mkReceipt).alreadyReviewedText;
+        QTest::newRow("receipt, settled") << mkReceipt << settledElsewhere << u"错误提示|"_s + why + u"SX.2"_s << false;
+        QTest::newRow("payment, settled") << mkPayment << settledElsewhere << u"系统警告|提示："_s + why + u"JH.2"_s
+                                          << false;
+        QTest::newRow("receipt, reviewed") << mkReceipt << reviewedElsewhere << u"错误提示|"_s + reviewedText << true;
+        QTest::newRow("payment, reviewed") << mkPayment << reviewedElsewhere << u"系统警告|提示："_s + reviewedText
+                                           << true;
     }
     void reviewRefused()
     {
         QFETCH(TMoneyKindId, kind);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, box);
+        QFETCH(bool, reviewed);
         const TMoneyKind& k = MoneyKind(kind);
         ModalDriver driver;
         driver.answers = {false};
         QString number;
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 2)});
             f.btnSave->click();
             number = f.edtCode->text();
-            exec(u"UPDATE %1 SET GetedMoney = BillMoney"_s.arg(k.settledKinds[0].table));
+            exec(QString(meanwhile)
+                     .replace(u"{settled}"_s, k.settledKinds[0].table)
+                     .replace(u"{header}"_s, k.headerTable));
             f.btnSh->click();
             QVERIFY(f.btnSh->isEnabled());
+            QVERIFY(f.imgNo->isVisible() && f.imgYes->isHidden());
         });
         const QStringList shown = driver.titledBoxes(u"|"_s);
         QCOMPARE(shown.mid(shown.size() - 2), (QStringList{box, u"错误提示|审核失败，请关闭窗口重试。"_s}));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT IsSH FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), {{u"c"_s, number}})
                      .toInt(),
-                 0);
+                 int(reviewed));
         QCOMPARE(bank(u"B1"_s), u"0"_s);
+        const TRecordSet* list = dm->FindRecordSet(k.listRecordSet);
+        const int row = list->FindRow({u"BillCode"_s}, {number});
+        QVERIFY(row >= 0);
+        QCOMPARE(list->FieldAt(row, u"IsSH"_s).AsBoolean(), reviewed);
     }
 
     void checksShown_data()
@@ -438,10 +460,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.answers = {true, false}; // delete the line, no review
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 1), code(k, 'A', 2)});
             f.strGrid->SetCell(C::Code, 1);
             f.mmDel->trigger();
             QCOMPARE(f.strGrid->RowCount(), 100);
@@ -481,10 +500,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.answers = {false};
         run(mkReceipt, driver, [&](TfrmSettlementBill& f) {
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2)});
+            fillForK1(f, {code(k, 'A', 1), code(k, 'A', 2)});
             for (int row : {1, 2})
                 typeIntoCell(f.strGrid, C::ThisGet, row, u"10.004"_s);
             f.strGrid->CommitEditor();
@@ -607,10 +623,7 @@ private Q_SLOTS:
             QCOMPARE(titles.join(u' '), columns);
             QVERIFY(f.edtCustomName->isReadOnly() && f.edtYs->isReadOnly() && f.edtMoney->isReadOnly());
             QVERIFY(!f.btnAdd->isEnabled());
-            f.edtEmpRightButtonClick();
-            pickPartner(f, u"K1)客户一"_s);
-            chooseAccount(f, u"B1"_s);
-            pickDocuments(f, 1, {code(k, 'A', 1), code(k, 'A', 2), code(k, 'R', 1)});
+            fillForK1(f, {code(k, 'A', 1), code(k, 'A', 2), code(k, 'R', 1)});
             GrabIfAsked(f, k.billFormName + u".png"_s);
         });
     }
