@@ -19,7 +19,6 @@ using namespace testing_support;
 
 class FeeClassTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
 
     // Boxes shown since the last call, as "title|message".
     static QStringList takeBoxes(EngineAccount& db)
@@ -33,24 +32,15 @@ class FeeClassTest : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
     void lifeCycle_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     void lifeCycle()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, {u"ZlFeeClass"_s, u"SRDJ_2"_s, u"ZCDJ_2"_s});
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         db.exec(u"INSERT INTO ZlFeeClass (FeeName, OperMan, InputDate) VALUES ('房租', 'x', '2020-01-02 03:04:05')"_s);
         TfrmZlFeeClass page;
         page.RefreshRecord(QString());
@@ -117,8 +107,7 @@ private Q_SLOTS:
 
     void emptyList()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         TfrmZlFeeClass page;
         page.RefreshRecord(QString());
         page.EditRecord();

@@ -29,8 +29,6 @@ QStringList takeBoxes(EngineAccount& db)
     return out;
 }
 
-const QStringList kTables{u"ZlBank"_s, u"SRDJ"_s, u"ZCDJ"_s, u"JHFK"_s, u"SXSK"_s, u"YSYFMoney"_s};
-
 // Runs `script` on the editor each time the page shows it.
 struct EditorScript {
     std::function<void(TfrmEditBank&)> run;
@@ -58,30 +56,15 @@ void fill(TfrmEditBank& f, const QString& name, const QString& code, const QStri
 
 class BankTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
-    void engines_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
-
     // Adding: the checks in order, then the stored account with its opening
     // balance as its balance.
-    void add_data() { engines_data(); }
+    void add_data() { AddEngineRows(); }
     void add()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         TfrmZlBank page;
         EditorScript editor(db);
         QString blankMoneyAfterSave, caretAfterSave;
@@ -138,12 +121,11 @@ private Q_SLOTS:
 
     // Editing: the fields of the current row, the number open to change,
     // the balance untouched.
-    void edit_data() { engines_data(); }
+    void edit_data() { AddEngineRows(); }
     void edit()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         db.exec(u"INSERT INTO ZlBank (BankName, BankCode, BankInitMoney, BankMoney, BankMan) "
                 "VALUES ('工行', 'A1', 1000000, 300000, ' 王五 '), ('农行', 'B2', 0, 0, '')"_s);
         TfrmZlBank page;
@@ -178,8 +160,7 @@ private Q_SLOTS:
 
     void keyFilter()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         TfrmEditBank f;
         QTest::keyClicks(f.edtInitMoney, u"-1a2,.5 x"_s);
         QCOMPARE(f.edtInitMoney->text(), u"12.5"_s);
@@ -203,10 +184,9 @@ private Q_SLOTS:
     // the question.
     void deleteRefused()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(QString, table);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        EngineAccount db(engine);
         db.exec(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('工行', 'A1'), ('农行', 'B2')"_s);
         const int a1 = db.data.ADOCon.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode='A1'"_s).toInt();
         const int b2 = db.data.ADOCon.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode='B2'"_s).toInt();
@@ -231,8 +211,7 @@ private Q_SLOTS:
 
     void emptyList()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         TfrmZlBank page;
         page.EditRecord();
         page.ViewRecord();

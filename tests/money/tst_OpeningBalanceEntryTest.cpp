@@ -75,7 +75,6 @@ void storeBalance(EngineAccount& db, const QString& code, int billType, const QS
 
 class OpeningBalanceEntryTest : public QObject {
     Q_OBJECT
-    QString none_;
     QString partner_;
 
 private Q_SLOTS:
@@ -95,7 +94,7 @@ private Q_SLOTS:
     // the stored row without a refresh.
     void addFromTheList()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         db.exec(u"INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '甲公司'), ('K2', '乙公司')"_s);
         TfrmYsMoney page;
         EditorScript editor(db);
@@ -153,7 +152,7 @@ private Q_SLOTS:
     // The amount takes digits, the point and Backspace only.
     void keyFilter()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         TfrmEditInitMoney f;
         QTest::keyClicks(f.edtMoney, u"-1a2+,.5 -"_s);
         QCOMPARE(f.edtMoney->text(), u"12.5"_s);
@@ -166,7 +165,7 @@ private Q_SLOTS:
     // shows only payables, with its own titles and footers.
     void editViewAndPages()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         db.exec(u"INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '甲公司'), ('K2', '乙公司'), "
                 "('K3', '丙公司')"_s);
         storeBalance(db, u"YS.1"_s, 1, u"K1"_s, u"100"_s, u"30"_s);
@@ -236,7 +235,7 @@ private Q_SLOTS:
         QFETCH(int, refusedKey);
         QFETCH(QString, ysDisabled);
         QFETCH(QString, yfDisabled);
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         CurUserCode = u"admin"_s;
         db.exec(u"UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='admin' AND MainKey=:k"_s, {{u"k"_s, refusedKey}});
         auto disabled = [](TfrmInitMoneyList& page) {
@@ -259,7 +258,7 @@ private Q_SLOTS:
     // the row, Yes removes it without a further box.
     void refusalsAndDelete()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         storeBalance(db, u"YS.1"_s, 1, u"K1"_s, u"100"_s);
         storeBalance(db, u"YS.2"_s, 1, u"K2"_s, u"5"_s);
         TfrmYsMoney page;
