@@ -21,6 +21,7 @@
 #include "money/Unit_ZCDJ.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/CashAccount.h"
 #include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
@@ -107,8 +108,7 @@ class MoneyListsTest : public QObject {
              {{u"m"_s, M(u"1000"_s).toVariant()}});
         exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('K2', '百货公司', :m, :m)"_s,
              {{u"m"_s, M(u"1000"_s).toVariant()}});
-        exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        bank_ = con().Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(con());
         const auto doc = [&](const char* table, const char* c, const char* bill, const char* discount,
                              const char* settled) {
             exec(u"INSERT INTO %1 (BillCode, UnitCode, BillMoney, NotGetMoney, GetedMoney, IsSH) "

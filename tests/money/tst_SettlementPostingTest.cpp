@@ -8,6 +8,7 @@
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
 #include "support/BillStates.h"
+#include "support/CashAccount.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
@@ -59,8 +60,7 @@ class SettlementPostingTest : public QObject {
         for (const char* c : {"K1", "K2"})
             exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES (:c, :c, :m, :m)"_s,
                  {{u"c"_s, QString::fromLatin1(c)}, {u"m"_s, M(u"1000"_s).toVariant()}});
-        exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        bank_ = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(*con_);
         const auto doc = [&](const char* table, const char* code, const char* bill, const char* discount,
                              const char* settled) {
             exec(u"INSERT INTO %1 (BillCode, UnitCode, BillMoney, NotGetMoney, GetedMoney, IsSH) "
