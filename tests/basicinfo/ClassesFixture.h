@@ -7,8 +7,10 @@
 #include "support/EngineRows.h"
 #include "support/RecordEditors.h"
 
+#include <QDialog>
 #include <QSqlQuery>
 #include <QStringList>
+#include <functional>
 
 namespace testing_support {
 
@@ -21,6 +23,17 @@ public:
     }
     ~EngineAccount() { CurUserName.clear(); }
 
+    // The message boxes shown since the last call, as "title|message".
+    QStringList TakeBoxes()
+    {
+        QStringList out;
+        for (const TShownBox& b : driver.shown)
+            if (b.objectName == QLatin1String("frmMsgDialog"))
+                out << b.title + u'|' + b.message;
+        driver.shown.clear();
+        return out;
+    }
+
     // One column of a table, sorted (text compared exactly).
     QStringList column(const QString& table, const QString& col)
     {
@@ -31,6 +44,23 @@ public:
         out.sort();
         return out;
     }
+};
+
+// Runs `run` on the `Editor` each time a page shows it; the dialogs shown
+// are rejected.
+template <class Editor>
+struct EditorScript {
+    std::function<void(Editor&)> run;
+    explicit EditorScript(EngineAccount& db)
+    {
+        db.driver.onDialog = [this](QDialog& d) {
+            if (auto* f = qobject_cast<Editor*>(&d); f && run)
+                run(*f);
+            return int(QDialog::Rejected);
+        };
+    }
+    EditorScript(const EditorScript&) = delete;
+    EditorScript& operator=(const EditorScript&) = delete;
 };
 
 } // namespace testing_support

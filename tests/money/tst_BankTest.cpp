@@ -19,29 +19,6 @@ using namespace testing_support;
 
 namespace {
 
-QStringList takeBoxes(EngineAccount& db)
-{
-    QStringList out;
-    for (const TShownBox& b : db.driver.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u'|' + b.message;
-    db.driver.shown.clear();
-    return out;
-}
-
-// Runs `script` on the editor each time the page shows it.
-struct EditorScript {
-    std::function<void(TfrmEditBank&)> run;
-    explicit EditorScript(EngineAccount& db)
-    {
-        db.driver.onDialog = [this](QDialog& d) {
-            if (auto* f = qobject_cast<TfrmEditBank*>(&d); f && run)
-                run(*f);
-            return int(QDialog::Rejected);
-        };
-    }
-};
-
 void fill(TfrmEditBank& f, const QString& name, const QString& code, const QString& money)
 {
     f.edtName->setText(name);
@@ -66,7 +43,7 @@ private Q_SLOTS:
         JXC_FETCH_ENGINE();
         EngineAccount db(engine);
         TfrmZlBank page;
-        EditorScript editor(db);
+        EditorScript<TfrmEditBank> editor(db);
         QString blankMoneyAfterSave, caretAfterSave;
         editor.run = [&](TfrmEditBank& f) {
             fill(f, u"   "_s, u"6222"_s, QString());
@@ -85,7 +62,7 @@ private Q_SLOTS:
             f.btnSave->click();
         };
         page.AddRecord();
-        const QStringList boxes = takeBoxes(db);
+        const QStringList boxes = db.TakeBoxes();
         QCOMPARE(boxes.size(), 6);
         QCOMPARE(boxes[0], u"系统警告|帐户名称不能为空。"_s);
         QCOMPARE(boxes[1], u"系统警告|银行帐号不能为空。"_s);
@@ -130,7 +107,7 @@ private Q_SLOTS:
                 "VALUES ('工行', 'A1', 1000000, 300000, ' 王五 '), ('农行', 'B2', 0, 0, '')"_s);
         TfrmZlBank page;
         QVERIFY(db.data.dsQryBank.Locate(u"BankCode"_s, u"A1"_s));
-        EditorScript editor(db);
+        EditorScript<TfrmEditBank> editor(db);
         QStringList loaded;
         bool codeEnabled = false;
         editor.run = [&](TfrmEditBank& f) {
@@ -147,7 +124,7 @@ private Q_SLOTS:
         page.EditRecord();
         QCOMPARE(loaded, (QStringList{u"工行"_s, u"A1"_s, u"王五"_s, u"100"_s}));
         QVERIFY(codeEnabled);
-        const QStringList boxes = takeBoxes(db);
+        const QStringList boxes = db.TakeBoxes();
         QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes[0].startsWith(u"系统警告|提示："_s), qPrintable(boxes[0]));
         QCOMPARE(boxes[1], u"友情提示|保存成功，即将关闭该窗口。"_s);
@@ -200,11 +177,11 @@ private Q_SLOTS:
         QVERIFY(db.data.dsQryBank.Locate(u"BankCode"_s, u"A1"_s));
         page.DelRecord();
         if (table.isEmpty()) {
-            QCOMPARE(takeBoxes(db), QStringList{u"系统询问|是否真的要删除当前选中的银行帐户信息。"_s});
+            QCOMPARE(db.TakeBoxes(), QStringList{u"系统询问|是否真的要删除当前选中的银行帐户信息。"_s});
             QCOMPARE(db.column(u"ZlBank"_s, u"BankCode"_s), QStringList{u"B2"_s});
             QCOMPARE(db.data.dsQryBank.RecordCount(), 1);
         } else {
-            QCOMPARE(takeBoxes(db), QStringList{u"系统警告|该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。"_s});
+            QCOMPARE(db.TakeBoxes(), QStringList{u"系统警告|该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。"_s});
             QCOMPARE(db.column(u"ZlBank"_s, u"BankCode"_s), (QStringList{u"A1"_s, u"B2"_s}));
         }
     }
@@ -217,7 +194,7 @@ private Q_SLOTS:
         page.ViewRecord();
         page.DelRecord();
         const QString w = u"系统警告|当前没有银行帐户信息。"_s;
-        QCOMPARE(takeBoxes(db), (QStringList{w, w, w}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{w, w, w}));
     }
 };
 
