@@ -1,49 +1,39 @@
 #pragma once
 // An account set on either engine for the tests of the class tree, the name
-// lists, fee items and bank accounts: the data module on a fresh SQLite
-// account set ("sqlite") or on one server database per test class ("pg",
-// the named tables emptied first), the modal driver answering every box.
+// lists, fee items and bank accounts: the data module on a fresh account set
+// of the test's own (a file, or a server database dropped when it goes), the
+// modal driver answering every box, 张会计 the operator.
 #include "core/RunState.h"
-#include "core/UnitDm.h"
-#include "support/Fixtures.h"
-#include "support/ModalDriver.h"
+#include "support/EngineRows.h"
+#include "support/RecordEditors.h"
 
+#include <QDialog>
+#include <QSqlQuery>
 #include <QStringList>
-#include <QTest>
-#include <memory>
+#include <functional>
 
 namespace testing_support {
 
-class EngineAccount {
+class EngineAccount : public EditorAccount {
 public:
-    // `pgDb` is the test class's server database, created on first use.
-    EngineAccount(const QString& engine, QString& pgDb, const QStringList& clearTables)
+    explicit EngineAccount(const QString& engine = QStringLiteral("sqlite"))
+        : EditorAccount(engine, QStringLiteral("classes"))
     {
         CurUserName = QStringLiteral("张会计");
-        if (engine == QLatin1String("pg")) {
-            if (pgDb.isEmpty())
-                pgDb = PgServer::CreateDatabase(QStringLiteral("classes"));
-            data.ADOCon.Open(PgServer::Params(pgDb));
-            gDBType = DB_SERVER;
-            for (const QString& t : clearTables)
-                data.ADOCon.Execute(QStringLiteral("DELETE FROM ") + t);
-        } else {
-            TConnectionParams p;
-            p.fileName = app.CreateAccountSet();
-            data.ADOCon.Open(p);
-            gDBType = DB_SQLITE;
-        }
-        dm = &data;
     }
-    ~EngineAccount()
+    ~EngineAccount() { CurUserName.clear(); }
+
+    // The message boxes shown since the last call, as "title|message".
+    QStringList TakeBoxes()
     {
-        data.CloseAllRecordSets();
-        dm = nullptr;
-        gDBType = DB_SQLITE;
-        CurUserName.clear();
+        QStringList out;
+        for (const TShownBox& b : driver.shown)
+            if (b.objectName == QLatin1String("frmMsgDialog"))
+                out << b.title + u'|' + b.message;
+        driver.shown.clear();
+        return out;
     }
 
-    int exec(const QString& sql, const TParams& p = {}) { return data.ADOCon.Execute(sql, p); }
     // One column of a table, sorted (text compared exactly).
     QStringList column(const QString& table, const QString& col)
     {
@@ -54,18 +44,23 @@ public:
         out.sort();
         return out;
     }
-
-    TempAppFolder app;
-    Tdm data;
-    ModalDriver driver;
 };
 
-// In a test function with a column "engine": skips or fails a server row
-// without a server, as JXC_REQUIRE_PG does.
-#define CLASSES_ENGINE(engine)                                                                  \
-    do {                                                                                        \
-        if ((engine) == QLatin1String("pg"))                                                    \
-            JXC_REQUIRE_PG();                                                                   \
-    } while (0)
+// Runs `run` on the `Editor` each time a page shows it; the dialogs shown
+// are rejected.
+template <class Editor>
+struct EditorScript {
+    std::function<void(Editor&)> run;
+    explicit EditorScript(EngineAccount& db)
+    {
+        db.driver.onDialog = [this](QDialog& d) {
+            if (auto* f = qobject_cast<Editor*>(&d); f && run)
+                run(*f);
+            return int(QDialog::Rejected);
+        };
+    }
+    EditorScript(const EditorScript&) = delete;
+    EditorScript& operator=(const EditorScript&) = delete;
+};
 
 } // namespace testing_support

@@ -94,8 +94,7 @@ private Q_SLOTS:
         QFETCH(QString, node);
         QFETCH(QStringList, after);
         QFETCH(QString, tip);
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         seed(db);
         db.driver.onDialog = [](QDialog& d) {
             if (auto* e = d.findChild<QLineEdit*>(u"edtValue"_s))
@@ -139,8 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, node);
         QFETCH(QString, picked);
         QFETCH(QString, tip);
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         seed(db);
         TfrmEditSpClass dlg;
         if (node.isEmpty())
@@ -181,8 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, meanwhile);
         QFETCH(QStringList, after);
         QFETCH(QString, tip);
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         seed(db);
         TAdoConnection other(u"otherWorkstation"_s);
         other.Open(db.data.ADOCon.Params());
@@ -223,15 +220,12 @@ private Q_SLOTS:
     // engine, and nothing is stored.
     void goodsSaveNeedsItsClass_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void goodsSaveNeedsItsClass()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, {u"ZlSpInfo"_s, u"ZlSpClass"_s});
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         seed(db);
         TGoodsValues v;
         v.SpCode = u"S2"_s;
@@ -257,7 +251,7 @@ private Q_SLOTS:
     void deleteWaitsForAGoodsSave()
     {
         JXC_REQUIRE_PG();
-        EngineAccount db(u"pg"_s, pgDb_, {u"ZlSpInfo"_s, u"ZlSpClass"_s});
+        EngineAccount db(u"pg"_s);
         seed(db);
         db.exec(u"DROP TRIGGER IF EXISTS classes_hold ON ZlSpInfo"_s);
         db.exec(u"CREATE OR REPLACE FUNCTION classes_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -273,7 +267,7 @@ private Q_SLOTS:
         QString saveFailure;
         std::unique_ptr<QThread> t(QThread::create([&] {
             TAdoConnection con(u"classes-save"_s);
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db.ServerDatabase()));
             con.Execute(u"SET jxc.test_hold = 'on'"_s);
             TGoodsValues v;
             v.SpCode = u"S2"_s;
@@ -309,15 +303,6 @@ private Q_SLOTS:
                 tips << b.message;
         QCOMPARE(tips, QStringList{u"该分类下有商品资料不能删除。"_s});
     }
-
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
-private:
-    QString pgDb_;
 };
 
 JXC_TEST(ClassDialogTest)

@@ -19,38 +19,17 @@ using namespace testing_support;
 
 class FeeClassTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
-
-    // Boxes shown since the last call, as "title|message".
-    static QStringList takeBoxes(EngineAccount& db)
-    {
-        QStringList out;
-        for (const TShownBox& b : db.driver.shown)
-            if (b.objectName == QLatin1String("frmMsgDialog"))
-                out << b.title + u'|' + b.message;
-        db.driver.shown.clear();
-        return out;
-    }
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
     void lifeCycle_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     void lifeCycle()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, {u"ZlFeeClass"_s, u"SRDJ_2"_s, u"ZCDJ_2"_s});
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         db.exec(u"INSERT INTO ZlFeeClass (FeeName, OperMan, InputDate) VALUES ('房租', 'x', '2020-01-02 03:04:05')"_s);
         TfrmZlFeeClass page;
         page.RefreshRecord(QString());
@@ -74,10 +53,10 @@ private Q_SLOTS:
         };
         page.AddRecord();
         QCOMPARE(caption, u"新增记录"_s);
-        QCOMPARE(takeBoxes(db), (QStringList{u"友情提示|保存成功，可继续录入下笔记录。"_s,
-                                             u"系统警告|系统已存在相同的费用费用名称。"_s,
-                                             u"系统警告|系统已存在相同的费用费用名称。"_s,
-                                             u"系统警告|费用名称不能为空。"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"友情提示|保存成功，可继续录入下笔记录。"_s,
+                                               u"系统警告|系统已存在相同的费用费用名称。"_s,
+                                               u"系统警告|系统已存在相同的费用费用名称。"_s,
+                                               u"系统警告|费用名称不能为空。"_s}));
         QCOMPARE(db.column(u"ZlFeeClass"_s, u"FeeName"_s), (QStringList{u"差旅费"_s, u"房租"_s}));
         QCOMPARE(rs.RecordCount(), 2);
         QCOMPARE(rs.FieldByName(u"FeeName"_s).AsString(), u"差旅费"_s);
@@ -97,7 +76,7 @@ private Q_SLOTS:
         page.EditRecord();
         QCOMPARE(shownName, u"房租"_s);
         QVERIFY(nameEnabled);
-        QCOMPARE(takeBoxes(db), QStringList{u"友情提示|保存成功，即将关闭该窗口。"_s});
+        QCOMPARE(db.TakeBoxes(), QStringList{u"友情提示|保存成功，即将关闭该窗口。"_s});
         QCOMPARE(db.column(u"ZlFeeClass"_s, u"FeeName"_s), (QStringList{u"差旅费"_s, u"水电费"_s}));
         QCOMPARE(rs.FieldByName(u"FeeName"_s).AsString(), u"水电费"_s);
         QCOMPARE(rs.FieldByName(u"InputDate"_s).AsDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
@@ -108,8 +87,8 @@ private Q_SLOTS:
         page.DelRecord();
         QCOMPARE(rs.RecordCount(), 2);
         page.DelRecord();
-        QCOMPARE(takeBoxes(db), (QStringList{u"系统询问|是否真的要删除当前选中的费用项目类别。"_s,
-                                             u"系统询问|是否真的要删除当前选中的费用项目类别。"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"系统询问|是否真的要删除当前选中的费用项目类别。"_s,
+                                               u"系统询问|是否真的要删除当前选中的费用项目类别。"_s}));
         QCOMPARE(db.column(u"ZlFeeClass"_s, u"FeeName"_s), QStringList{u"差旅费"_s});
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(db.column(u"ZCDJ_2"_s, u"FeeName"_s), QStringList{u"水电费"_s});
@@ -117,15 +96,14 @@ private Q_SLOTS:
 
     void emptyList()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         TfrmZlFeeClass page;
         page.RefreshRecord(QString());
         page.EditRecord();
         page.ViewRecord();
         page.DelRecord();
-        QCOMPARE(takeBoxes(db), (QStringList{u"系统警告|当前没有费用项目记录。"_s, u"系统警告|当前没有费用项目类别记录。"_s,
-                                             u"系统警告|当前没有费用项目类别记录。"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"系统警告|当前没有费用项目记录。"_s, u"系统警告|当前没有费用项目类别记录。"_s,
+                                               u"系统警告|当前没有费用项目类别记录。"_s}));
     }
 };
 

@@ -63,21 +63,8 @@ QStringList shownNames(const TRecordSet& rs)
 
 class NameListTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
-
-    static QStringList tables()
-    {
-        return {QStringLiteral("ZlSpColor"), QStringLiteral("ZlSpPinPai"), QStringLiteral("ZlSpKg"),
-                QStringLiteral("ZlInOutType"), QStringLiteral("ZlMoneyType"), QStringLiteral("ZlDW")};
-    }
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
     void maintain_data()
     {
         QTest::addColumn<QString>("engine");
@@ -113,15 +100,14 @@ private Q_SLOTS:
     // deleted on "是"; "乙" is picked.
     void maintain()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(int, tableType);
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, caption);
         QFETCH(QString, addPrompt);
         QFETCH(QString, renamePrompt);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, tables());
+        EngineAccount db(engine);
         for (const char16_t* n : {u"Abc", u"甲"})
             db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:n)").arg(table, column),
                     {{QStringLiteral("n"), QString::fromUtf16(n)}});
@@ -183,8 +169,7 @@ private Q_SLOTS:
     // FClassName empty, deleting reports an error, nothing is stored.
     void emptyList()
     {
-        QString none;
-        EngineAccount db(QStringLiteral("sqlite"), none, {});
+        EngineAccount db;
         db.driver.onDialog = [&](QDialog& d) -> int {
             if (d.objectName() == QLatin1String("frmInputPrompt"))
                 return QDialog::Rejected;

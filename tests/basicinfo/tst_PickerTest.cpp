@@ -18,6 +18,7 @@
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
 #include "support/EntrySteps.h"
+#include "support/FilledAccountSets.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -209,8 +210,11 @@ private Q_SLOTS:
 private:
     void connectTo(const QString& engine);
 
-    std::unique_ptr<FileAccountSet> fx_;
-    FilledServerDatabase server_{u"jxc_pickers"_s};
+    FilledAccountSets books_{u"jxc_pickers"_s, [](TAdoConnection& con) {
+                                 fillGoods(con);
+                                 fillPartners(con);
+                                 fillEmployees(con);
+                             }};
     QList<QString> registeredPages_;
 };
 
@@ -221,36 +225,25 @@ void PickerTest::initTestCase()
             RegisterPage(page, [] { return new QWidget; });
             registeredPages_ << page;
         }
-    server_.Fill([](TAdoConnection& con) {
-        fillGoods(con);
-        fillPartners(con);
-        fillEmployees(con);
-    });
+    books_.FillServer();
 }
 
 void PickerTest::cleanupTestCase()
 {
     for (const QString& page : registeredPages_)
         RegisterPage(page, {});
-    server_.Drop();
+    books_.DropServer();
 }
 
-void PickerTest::init()
-{
-    fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
-    CurUserCode = u"admin"_s;
-    fillGoods(dm->ADOCon);
-    fillPartners(dm->ADOCon);
-    fillEmployees(dm->ADOCon);
-}
+void PickerTest::init() { books_.StartCase(); }
 
-void PickerTest::cleanup() { fx_.reset(); }
+void PickerTest::cleanup() { books_.EndCase(); }
 
 void PickerTest::connectTo(const QString& engine)
 {
     if (engine == u"pg"_s) {
         JXC_REQUIRE_PG();
-        server_.OpenDataModule();
+        books_.server.OpenDataModule();
     }
 }
 

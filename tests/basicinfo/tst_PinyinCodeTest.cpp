@@ -93,9 +93,6 @@ class PinyinCodeTest : public QObject {
 private Q_SLOTS:
     void storedCodeFitsItsColumn_data();
     void storedCodeFitsItsColumn();
-
-private:
-    QString pgDb_;
 };
 
 void PinyinCodeTest::storedCodeFitsItsColumn_data()
@@ -125,12 +122,11 @@ void PinyinCodeTest::storedCodeFitsItsColumn_data()
 
 void PinyinCodeTest::storedCodeFitsItsColumn()
 {
-    QFETCH(QString, engine);
+    JXC_FETCH_ENGINE();
     QFETCH(QString, table);
     QFETCH(QString, name);
     QFETCH(QString, stored);
-    CLASSES_ENGINE(engine);
-    EngineAccount db(engine, pgDb_, {u"ZlSpInfo"_s, u"ZlCustom"_s, u"ZlEmployee"_s});
+    EngineAccount db(engine);
     const TKind k = kindOf(table);
     TAdoConnection& con = db.data.ADOCon;
     auto storedCode = [&] {

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "support/FilledAccountSets.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -96,34 +97,22 @@ private Q_SLOTS:
 private:
     void connectTo(const QString& engine);
 
-    std::unique_ptr<FileAccountSet> fx_;
-    FilledServerDatabase server_{u"jxc_queryprice"_s};
+    FilledAccountSets books_{u"jxc_queryprice"_s, fillDocuments};
 };
 
-void QueryPriceTest::initTestCase()
-{
-    server_.Fill(fillDocuments);
-}
+void QueryPriceTest::initTestCase() { books_.FillServer(); }
 
-void QueryPriceTest::cleanupTestCase()
-{
-    server_.Drop();
-}
+void QueryPriceTest::cleanupTestCase() { books_.DropServer(); }
 
-void QueryPriceTest::init()
-{
-    fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
-    CurUserCode = u"admin"_s;
-    fillDocuments(dm->ADOCon);
-}
+void QueryPriceTest::init() { books_.StartCase(); }
 
-void QueryPriceTest::cleanup() { fx_.reset(); }
+void QueryPriceTest::cleanup() { books_.EndCase(); }
 
 void QueryPriceTest::connectTo(const QString& engine)
 {
     if (engine == u"pg"_s) {
         JXC_REQUIRE_PG();
-        server_.OpenDataModule();
+        books_.server.OpenDataModule();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "support/RecordEditors.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "support/ZipPart.h"
 #include "TestDirs.h"
 
 #include <QComboBox>
@@ -35,7 +36,6 @@
 #include <QTest>
 
 #include <ctime>
-#include <minizip/zip.h>
 #include <xlsxwriter.h>
 
 namespace tst_SpreadsheetImportTest {
@@ -103,21 +103,6 @@ void writeXlsx(const QString& path)
     QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
 }
 
-void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& parts)
-{
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    QVERIFY(zf);
-    for (const auto& [name, bytes] : parts) {
-        zip_fileinfo zi{};
-        QCOMPARE(zipOpenNewFileInZip64(zf, name.toUtf8().constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0),
-                 ZIP_OK);
-        QCOMPARE(zipWriteInFileInZip(zf, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
-        QCOMPARE(zipCloseFileInZip(zf), ZIP_OK);
-    }
-    QCOMPARE(zipClose(zf, nullptr), ZIP_OK);
-}
-
 // A package made by hand as other programs write it: inline strings (one
 // with a phonetic guide), cells without "t", the 1904 date system, the
 // built-in Chinese date format 31 and a custom format with a locale
@@ -160,7 +145,7 @@ void writeHandXlsx(const QString& path)
            num(u"D5"_s, stamp, 2) + is(u"E5"_s, u"  留言  "_s) + u"</row>"_s;
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    writeZip(path,
+    WriteZip(path,
              {{u"[Content_Types].xml"_s, "<?xml version=\"1.0\"?><Types "
                                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
               {u"_rels/.rels"_s, "<Relationships " + ns + "><Relationship Id=\"r1\" Type=\"" + rel +
@@ -534,7 +519,7 @@ void SpreadsheetImportTest::unreadableFilesAreRefused()
     QFETCH(QString, message);
     const QString path = tmp.filePath(file);
     if (bytes == "zip") {
-        writeZip(path, {{u"readme.txt"_s, "hello"}});
+        WriteZip(path, {{u"readme.txt"_s, "hello"}});
     } else if (bytes == "cut") {
         QFile f(workbook(u"xlsx"_s));
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 // show says so.
 #include "basicinfo/Workbook.h"
 #include "support/TestRegistry.h"
+#include "support/ZipPart.h"
 #include "TestDirs.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QtEndian>
 #include <bit>
 
-#include <minizip/zip.h>
 #include <xlsxwriter.h>
 
 namespace tst_WorkbookReaderTest {
@@ -79,19 +79,10 @@ QString cellAt(TWorkbook& wb, int sheet, int row, const QString& column)
     return r < 0 ? u"<no row>"_s : describe(t.Cell(r, t.ColumnIndex(column)));
 }
 
+// The parts as a zip file of 64-bit members.
 void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& parts)
 {
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    QVERIFY(zf);
-    for (const auto& [name, bytes] : parts) {
-        zip_fileinfo zi{};
-        QCOMPARE(zipOpenNewFileInZip64(zf, name.toUtf8().constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 1),
-                 ZIP_OK);
-        QCOMPARE(zipWriteInFileInZip(zf, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
-        QCOMPARE(zipCloseFileInZip(zf), ZIP_OK);
-    }
-    QCOMPARE(zipClose(zf, nullptr), ZIP_OK);
+    testing_support::WriteZip(path, parts, true);
 }
 
 // A one-sheet package whose sheet part holds `sheetData` (the rows), with

@@ -7,9 +7,11 @@
 #include "core/UnitDm.h"
 #include "basicinfo/PickerRules.h"
 #include "core/db/AccountSetBuilder.h"
+#include "support/EngineRows.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
+#include "support/TableRows.h"
 #include "support/TestRegistry.h"
 #include "ui/DmWindows.h"
 
@@ -51,15 +53,6 @@ QString autoCodeFailure()
 
 } // namespace
 
-// Opens the module on the account set of the engine named in the test row;
-// a server row is skipped without a server (and fails under CI).
-#define OPEN_ENGINE(engine)                                                                     \
-    do {                                                                                        \
-        if ((engine) == QLatin1String("pg"))                                                    \
-            JXC_REQUIRE_PG();                                                                   \
-        open(engine);                                                                           \
-    } while (0)
-
 class DmServicesTest : public QObject {
     Q_OBJECT
 
@@ -90,15 +83,9 @@ class DmServicesTest : public QObject {
 
     void addGoods(const QString& code, const QVariant& count = money("0"), const QVariantMap& more = {})
     {
-        QString cols = QStringLiteral("SpCode, SpCount");
-        QString vals = QStringLiteral(":SpCode, :SpCount");
         TParams p{{QStringLiteral("SpCode"), code}, {QStringLiteral("SpCount"), count}};
-        for (auto it = more.cbegin(); it != more.cend(); ++it) {
-            cols += QStringLiteral(", ") + it.key();
-            vals += QStringLiteral(", :") + it.key();
-            p.insert(it.key(), it.value());
-        }
-        exec(QStringLiteral("INSERT INTO ZlSpInfo (%1) VALUES (%2)").arg(cols, vals), p);
+        p.insert(more);
+        InsertRow(dm_->ADOCon, QStringLiteral("ZlSpInfo"), p);
     }
 
     void addRight(const char* user, int mainKey, int upKey, const char* name, int ifForm, int canPop)
@@ -185,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(QString, expected);
         QFETCH(QString, error);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         for (const QString& code : stored)
             exec(QStringLiteral("INSERT INTO CKJH (BillCode) VALUES (:c)"), {{QStringLiteral("c"), dated(code)}});
         if (error == QLatin1String("convert")) {
@@ -208,7 +195,7 @@ private Q_SLOTS:
     void billCodeInTransaction()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         TAdoConnection& con = dm_->ADOCon;
         con.BeginTrans();
         const QString first = dm_->GetBillCode(con, QStringLiteral("SXCH"), QStringLiteral("BillCode"), QStringLiteral("SX."));
@@ -257,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(QString, expected);
         QFETCH(bool, box);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         const QString column = table == QLatin1String("ZlCustom") ? QStringLiteral("CusCode") : QStringLiteral("SpCode");
         for (const QString& code : stored)
             exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:c)").arg(table, column), {{QStringLiteral("c"), code}});
@@ -293,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, qty);
         QFETCH(bool, below);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         addGoods(QStringLiteral("S00001"), money("5"));
         addGoods(QStringLiteral("S00002"), QVariant(QMetaType::fromType<qlonglong>()));
         QCOMPARE(dm_->CheckStock(code, Money::ParseOr(qty)), below);
@@ -309,7 +296,7 @@ private Q_SLOTS:
     void goodsLookups()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         addGoods(QStringLiteral("S00001"), money("3"),
                  {{QStringLiteral("SpName"), QStringLiteral("钢笔")},
                   {QStringLiteral("SpCosPrice"), money("12.3456")},
@@ -357,7 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(int, expected);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         addGoods(QStringLiteral("S00001"), money("5"), {{QStringLiteral("SpSn"), QStringLiteral("6901234567890")}});
         exec(QStringLiteral("INSERT INTO ZlCustom (CusCode) VALUES ('K00001')"));
         if (expected < 0)
@@ -377,7 +364,7 @@ private Q_SLOTS:
     void designQueries()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         addGoods(QStringLiteral("S00001"), money("5"), {{QStringLiteral("SpClass"), 7}});
         exec(QStringLiteral("INSERT INTO CKJH (BillCode, BillMoney, NotGetMoney, GetedMoney) VALUES ('JH.20240105-00001', "
                             ":b, :n, :g)"),
@@ -705,7 +692,6 @@ private Q_SLOTS:
 
 JXC_TEST(DmServicesTest)
 
-#undef OPEN_ENGINE
 
 } // namespace tst_DmServicesTest
 #include "tst_DmServicesTest.moc"

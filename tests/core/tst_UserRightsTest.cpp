@@ -6,6 +6,7 @@
 #include "core/PasswordHash.h"
 #include "core/UserRights.h"
 #include "core/db/TAdoConnection.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -54,39 +55,23 @@ TOperatorInput input(const QString& code, const QString& name, const QString& pa
 
 } // namespace
 
-#define OPEN_ENGINE(engine)                                                                     \
-    do {                                                                                        \
-        if ((engine) == QLatin1String("pg"))                                                    \
-            JXC_REQUIRE_PG();                                                                   \
-        open(engine);                                                                           \
-    } while (0)
-
 class UserRightsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TAdoConnection> con_;
-    QString pgDb_;
+    EngineAccountSet db_{u"rights"_s};
+    TAdoConnection* con_ = nullptr;
     QString engine_;
     TSecretHashCost savedCost_{};
 
     void open(const QString& engine)
     {
         engine_ = engine;
-        con_ = std::make_unique<TAdoConnection>();
+        con_ = &db_.Open(engine);
         if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(u"rights"_s);
-            con_->Open(PgServer::Params(pgDb_));
             // One server database serves every test: back to the first rows.
             con_->Execute(u"DROP TRIGGER IF EXISTS trg_refuse ON ZlUserModule"_s);
             con_->Execute(u"DELETE FROM ZlUserInfo WHERE UserCode <> 'admin'"_s);
             con_->Execute(u"DELETE FROM ZlUserModule WHERE UserCode <> 'admin'"_s);
-        } else {
-            app_ = std::make_unique<TempAppFolder>();
-            TConnectionParams p;
-            p.fileName = app_->CreateAccountSet();
-            con_->Open(p);
         }
     }
 
@@ -111,13 +96,11 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         SetSecretHashCost(savedCost_);
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
     }
     void cleanup()
     {
-        con_.reset();
-        app_.reset();
+        db_.Close();
+        con_ = nullptr;
     }
 
     // --- who may do what --------------------------------------------------------
@@ -282,7 +265,7 @@ private Q_SLOTS:
     void addOperator()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         TOperatorStore store(*con_);
         store.AddOperator(input(u" u01 "_s, u" 张三 "_s, u" Secret1 "_s));
         const auto row = store.Read(u"U01"_s);
@@ -324,7 +307,7 @@ private Q_SLOTS:
     void addOperatorAllOrNothing()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         // A stale rights row of the code collides with the template's rows.
         con_->Execute(u"INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
                       u"CanPop) VALUES ('u02', 301, 3, 'mmCKJH', '采购入库单管理', 1, 1)"_s);
@@ -343,7 +326,7 @@ private Q_SLOTS:
     void saveRightsAllOrNothing()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         TOperatorStore store(*con_);
         store.AddOperator(input(u"u04"_s, u"赵六"_s));
         store.SaveRights(u"u04"_s, {{3, 1}, {301, 1}, {302, 0}});
@@ -364,7 +347,7 @@ private Q_SLOTS:
     void deleteOperator()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         TOperatorStore store(*con_);
         store.AddOperator(input(u"u05"_s, u"甲"_s));
         store.AddOperator(input(u"u06"_s, u"乙"_s));
@@ -383,7 +366,7 @@ private Q_SLOTS:
     void updateOperator()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         TOperatorStore store(*con_);
         store.AddOperator(input(u"u07"_s, u"甲"_s, u"pw1"_s));
         const TOperatorRow before = *store.Read(u"u07"_s);
@@ -413,7 +396,7 @@ private Q_SLOTS:
     void ownSecrets()
     {
         QFETCH(QString, engine);
-        OPEN_ENGINE(engine);
+        JXC_OPEN_ENGINE(engine);
         con_->Execute(u"INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState, UserWenTi, UserDaan) "
                       u"VALUES ('u08', '丙', 'OldPlain', 1, '我最爱的人是谁', 'Mama')"_s);
         TOperatorStore store(*con_);
@@ -437,7 +420,6 @@ private Q_SLOTS:
 
 JXC_TEST(UserRightsTest)
 
-#undef OPEN_ENGINE
 
 } // namespace tst_UserRightsTest
 #include "tst_UserRightsTest.moc"

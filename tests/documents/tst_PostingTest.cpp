@@ -15,11 +15,10 @@
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
+#include "support/TwoWorkstations.h"
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <QThread>
-#include <latch>
 #include <memory>
 
 namespace tst_PostingTest {
@@ -425,21 +424,12 @@ private Q_SLOTS:
             addBill(k, QStringLiteral("JH.%1").arg(i), {"A 1 10 10", "A 2 20 10"});
 
         QList<TPostingResult> results[2];
-        std::latch start(2);
-        auto worker = [&](int w) {
-            TAdoConnection con(QStringLiteral("posting-worker-%1").arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
-            start.arrive_and_wait();
+        TwoWorkstations stations(db_.ServerDatabase(), QStringLiteral("posting-worker"), [&](TAdoConnection& con, int w) {
             for (int i = 0; i < bills; ++i)
                 results[w].append(ReviewBill(con, k, QStringLiteral("JH.%1").arg(i), QStringLiteral("w")).result);
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
-        QVERIFY(t0->wait(60000));
-        QVERIFY(t1->wait(60000));
+        });
+        QVERIFY(stations.Wait(0, 60000));
+        QVERIFY(stations.Wait(1, 60000));
 
         for (int i = 0; i < bills; ++i) {
             const QList<TPostingResult> pair{results[0].value(i, prFailed), results[1].value(i, prFailed)};

@@ -45,32 +45,17 @@ Money M(const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); }
 class SalePrintTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0, noOutStock_ = 0;
-    QString countSet_, priceSet_, moneySet_, company_;
+    std::unique_ptr<FileAccountSet> fx_;
+    QString company_;
 
 private Q_SLOTS:
     void init()
     {
-        app_ = std::make_unique<TempAppFolder>();
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
+        fx_ = std::make_unique<FileAccountSet>(u"王会计"_s);
+        CurUserCode = u"admin"_s;
         const QDir src(QStringLiteral(JXC_SOURCE_DIR "/resources/Reports"));
         for (const QString& f : src.entryList({u"销售出货*.jxr"_s}, QDir::Files))
-            QVERIFY(QFile::copy(src.filePath(f), app_->file(u"Reports/"_s + f)));
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        CurUserName = u"王会计"_s;
-        CurUserCode = u"admin"_s;
-        delete dm;
-        dm = new Tdm;
-        dm->ConnToAccess();
-        saveAndSh_ = gSaveAndSh;
-        popPrint_ = gSavedPopPrint;
-        noOutStock_ = gNoOutStock;
-        countSet_ = gCountSet;
-        priceSet_ = gPriceSet;
-        moneySet_ = gMoneySet;
+            QVERIFY(QFile::copy(src.filePath(f), fx_->app().file(u"Reports/"_s + f)));
         company_ = gCompanyName;
         gPriceSet = gMoneySet = u"0.00"_s;
         gCountSet = u"0."_s;
@@ -98,20 +83,11 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        gSaveAndSh = saveAndSh_;
-        gSavedPopPrint = popPrint_;
-        gNoOutStock = noOutStock_;
-        gCountSet = countSet_;
-        gPriceSet = priceSet_;
-        gMoneySet = moneySet_;
         gCompanyName = company_;
         SetCustomPicker({});
         SetEmpPicker({});
         SetGoodsPicker({});
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
-        app_.reset();
+        fx_.reset();
     }
 
     void enterReviewAndPrint()
@@ -165,7 +141,7 @@ private Q_SLOTS:
                 return int(QDialog::Rejected);
             }
             if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                const QString dir = qEnvironmentVariable("JXC_GRAB_DIR", app_->path());
+                const QString dir = qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path());
                 pdfs << QDir(dir).filePath(u"sale-%1.pdf"_s.arg(layouts.value(layout)));
                 QFile::remove(pdfs.last());
                 files->selectFile(pdfs.last());

@@ -178,24 +178,13 @@ void StockEntryTest::cleanup()
 void StockEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
                             const std::function<void(TfrmStockBill&)>& scenario)
 {
-    const QString formName = TradingKind(kind).billFormName;
-    bool ran = false;
-    driver.onDialog = RunsForm(ran, scenario, formName, driver.onDialog);
-    {
-        std::unique_ptr<TfrmBaseBillInput> f = CreateBillForm(kind);
-        QVERIFY(f);
-        f->AddRecord();
-    }
-    QVERIFY(ran);
+    RunNewBill(driver, CreateBillForm(kind), scenario, TradingKind(kind).billFormName, driver.onDialog);
 }
 
 void StockEntryTest::runEdit(TTradingKindId kind, const QString& code, ModalDriver& driver,
                              const std::function<void(TfrmStockBill&)>& scenario)
 {
-    bool ran = false;
-    driver.onDialog = RunsForm(ran, scenario);
-    CreateBillForm(kind)->EditRecord(code);
-    QVERIFY(ran);
+    RunInBillForm(driver, CreateBillForm(kind), [&](TfrmBaseBillInput& f) { f.EditRecord(code); }, scenario);
 }
 
 void StockEntryTest::fillHeader(TfrmStockBill& f)

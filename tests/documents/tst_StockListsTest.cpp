@@ -25,6 +25,7 @@
 #include "support/GridTitles.h"
 #include "support/ListSteps.h"
 #include "support/ModalDriver.h"
+#include "support/TableRows.h"
 #include "support/TestRegistry.h"
 #include "TestDirs.h"
 
@@ -99,30 +100,22 @@ class StockListsTest : public QObject {
     void addBill(const TTradingKind& k, const QString& billCode, const QDateTime& when, bool reviewed,
                  const QString& handler)
     {
-        QStringList cols{u"BillCode"_s, u"dDate"_s, u"IsSH"_s, k.handlerColumn};
         TParams p{{u"BillCode"_s, billCode}, {u"dDate"_s, when}, {u"IsSH"_s, reviewed ? 1 : 0}, {k.handlerColumn, handler}};
         if (k.hasTotals) {
-            cols << u"BillMoney"_s << u"BillQty"_s;
             p.insert(u"BillMoney"_s, 420000);
             p.insert(u"BillQty"_s, 40000);
         }
         if (k.hasInOutType) {
-            cols << u"InOutType"_s;
             p.insert(u"InOutType"_s, u"盘盈"_s);
         }
         if (k.trading) {
-            cols << u"NotGetMoney"_s << u"GetedMoney"_s << u"FpCode"_s << u"IsFp"_s << u"TheUnit"_s;
             p.insert(u"NotGetMoney"_s, 20000);
             p.insert(u"GetedMoney"_s, 100000);
             p.insert(u"FpCode"_s, reviewed ? u"FP9"_s : QString());
             p.insert(u"IsFp"_s, reviewed ? 1 : 0);
             p.insert(u"TheUnit"_s, u"华联超市"_s);
         }
-        QStringList marks;
-        for (const QString& c : cols)
-            marks << u":"_s + c;
-        con().Execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, cols.join(u", "_s), marks.join(u", "_s)),
-                      p);
+        InsertRow(con(), k.headerTable, p);
     }
 
     // A line of `qty` at `price`; a stocktaking line counts book 10 + qty.

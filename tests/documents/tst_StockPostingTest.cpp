@@ -15,11 +15,10 @@
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
+#include "support/TwoWorkstations.h"
 
 #include <QTest>
-#include <QThread>
 #include <cstdlib>
-#include <latch>
 #include <memory>
 
 namespace tst_StockPostingTest {
@@ -461,21 +460,12 @@ private Q_SLOTS:
             codes << store(k, {line});
 
         QList<TPostingResult> results[2];
-        std::latch start(2);
-        auto worker = [&](int w) {
-            TAdoConnection con(u"stockposting-same-%1"_s.arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
-            start.arrive_and_wait();
+        TwoWorkstations stations(db_.ServerDatabase(), u"stockposting-same"_s, [&](TAdoConnection& con, int w) {
             for (const QString& c : codes)
                 results[w].append(ReviewBill(con, k, c, u"w%1"_s.arg(w)).result);
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
-        QVERIFY(t0->wait(60000));
-        QVERIFY(t1->wait(60000));
+        });
+        QVERIFY(stations.Wait(0, 60000));
+        QVERIFY(stations.Wait(1, 60000));
 
         for (int i = 0; i < bills; ++i) {
             const QList<TPostingResult> pair{results[0].value(i, prFailed), results[1].value(i, prFailed)};
@@ -514,11 +504,7 @@ private Q_SLOTS:
 
         const int rounds = 40;
         QStringList failures[2];
-        std::latch start(2);
-        auto worker = [&](int w) {
-            TAdoConnection con(u"stockposting-par-%1"_s.arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
-            start.arrive_and_wait();
+        TwoWorkstations stations(db_.ServerDatabase(), u"stockposting-par"_s, [&](TAdoConnection& con, int w) {
             for (int i = 0; i < rounds; ++i)
                 for (const bool review : {true, false}) {
                     const TPostingOutcome r = review ? ReviewBill(con, *kinds[w], codes[w], u"w"_s)
@@ -526,14 +512,9 @@ private Q_SLOTS:
                     if (!r.ok())
                         failures[w] << r.message;
                 }
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
-        QVERIFY(t0->wait(120000));
-        QVERIFY(t1->wait(120000));
+        });
+        QVERIFY(stations.Wait(0, 120000));
+        QVERIFY(stations.Wait(1, 120000));
         QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0].join(u'\n')));
         QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1].join(u'\n')));
         QCOMPARE(goods(u"X"_s), u"X:10:5"_s);

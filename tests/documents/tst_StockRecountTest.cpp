@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
+#include "support/TwoWorkstations.h"
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
@@ -333,9 +334,7 @@ private Q_SLOTS:
         const QString codes[2] = {store(*kinds[0], {u"X 3"_s, u"Y 4"_s}), store(*kinds[1], {u"Y -2"_s, u"X 1.5"_s})};
 
         QStringList failures[2];
-        auto worker = [&](int w) {
-            TAdoConnection con(u"stockrecount-par-%1"_s.arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
+        TwoWorkstations stations(db_.ServerDatabase(), u"stockrecount-par"_s, [&](TAdoConnection& con, int w) {
             for (int i = 0; i < 30; ++i)
                 for (const bool review : {true, false}) {
                     const TPostingOutcome r = review ? ReviewBill(con, *kinds[w], codes[w], u"w"_s)
@@ -343,12 +342,7 @@ private Q_SLOTS:
                     if (!r.ok())
                         failures[w] << r.message;
                 }
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
+        });
         QStringList recountFailures;
         do {
             try {
@@ -356,9 +350,9 @@ private Q_SLOTS:
             } catch (const EDatabaseError& e) {
                 recountFailures << e.Message();
             }
-        } while (!t0->isFinished() || !t1->isFinished());
-        QVERIFY(t0->wait(120000));
-        QVERIFY(t1->wait(120000));
+        } while (!stations.Finished());
+        QVERIFY(stations.Wait(0, 120000));
+        QVERIFY(stations.Wait(1, 120000));
         QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0].join(u'\n')));
         QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1].join(u'\n')));
         QVERIFY2(recountFailures.isEmpty(), qPrintable(recountFailures.join(u'\n')));

@@ -119,15 +119,7 @@ void TradingEntryTest::cleanup()
 void TradingEntryTest::runNew(TTradingKindId kind, ModalDriver& driver,
                               const std::function<void(TfrmTradingBill&)>& scenario)
 {
-    const QString formName = TradingKind(kind).billFormName;
-    bool ran = false;
-    driver.onDialog = RunsForm(ran, scenario, formName);
-    {
-        std::unique_ptr<TfrmBaseBillInput> f = CreateBillForm(kind);
-        QVERIFY(f);
-        f->AddRecord();
-    }
-    QVERIFY(ran);
+    RunNewBill(driver, CreateBillForm(kind), scenario, TradingKind(kind).billFormName);
 }
 
 void TradingEntryTest::putLine(TfrmTradingBill& f, int row, const QString& code, const QString& qty)

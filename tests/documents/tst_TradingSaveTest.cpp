@@ -168,28 +168,12 @@ private Q_SLOTS:
     void storeUnderNewNumber();
 
 private:
-    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<FileAccountSet> fx_;
 };
 
-void TradingSaveTest::init()
-{
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
-}
+void TradingSaveTest::init() { fx_ = std::make_unique<FileAccountSet>(QString()); }
 
-void TradingSaveTest::cleanup()
-{
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
-}
+void TradingSaveTest::cleanup() { fx_.reset(); }
 
 void TradingSaveTest::newDocument()
 {

@@ -86,37 +86,18 @@ private Q_SLOTS:
     void windowSizeSurvivesAnOpening();
 
 private:
-    std::unique_ptr<TempAppFolder> app_;
-    int saveAndSh_ = 0, popPrint_ = 0, cos_ = 0, same_ = 0;
+    std::unique_ptr<FileAccountSet> fx_;
 };
 
 void BillInputFormTest::init()
 {
-    app_ = std::make_unique<TempAppFolder>();
-    app_->CreateAccountSet();
-    Tdm::SetProgramFolder(app_->path());
-    AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
-    delete dm;
-    dm = new Tdm;
-    dm->ConnToAccess();
-    saveAndSh_ = gSaveAndSh;
-    popPrint_ = gSavedPopPrint;
-    cos_ = gIfCosPrice;
-    same_ = gSameRec;
+    fx_ = std::make_unique<FileAccountSet>(QString());
 }
 
 void BillInputFormTest::cleanup()
 {
-    gSaveAndSh = saveAndSh_;
-    gSavedPopPrint = popPrint_;
-    gIfCosPrice = cos_;
-    gSameRec = same_;
     SetGoodsPicker({});
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
-    app_.reset();
+    fx_.reset();
 }
 
 void BillInputFormTest::saveFlow_data()

@@ -62,23 +62,12 @@ QListWidgetItem* item(QListWidget* list, const QString& text)
 class DataManagerTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TAdoConnection> con_;
-    QString pgDb_;
+    EngineAccountSet db_{QStringLiteral("datamgr")};
+    TAdoConnection* con_ = nullptr;
 
     void open(const QString& engine)
     {
-        con_ = std::make_unique<TAdoConnection>();
-        if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(QStringLiteral("datamgr"));
-            con_->Open(PgServer::Params(pgDb_));
-            con_->Execute(QStringLiteral("DELETE FROM CKJH"));
-        } else {
-            TConnectionParams p;
-            p.fileName = app_->CreateAccountSet();
-            con_->Open(p);
-        }
+        con_ = &db_.Open(engine, {QStringLiteral("CKJH")});
         struct Row {
             const char* code;
             QDateTime when;
@@ -111,16 +100,10 @@ class DataManagerTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { app_ = std::make_unique<TempAppFolder>(); }
     void cleanup()
     {
-        con_.reset();
-        app_.reset();
-    }
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
+        db_.Close();
+        con_ = nullptr;
     }
 
     void quickRanges_data()

@@ -7,6 +7,7 @@
 #include "framework/UnitMain.h"
 #include "framework/UnitUI.h"
 #include "support/ModalDriver.h"
+#include "support/StandInPages.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
@@ -23,36 +24,6 @@ using namespace Qt::StringLiterals;
 using namespace testing_support;
 
 namespace {
-
-// A list page that keeps the page contract: its close gives up its tab.
-class FakePage : public QWidget {
-public:
-    explicit FakePage(const QString& caption) { setWindowTitle(caption); }
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        if (TfrmMain* m = MainForm())
-            m->CloseMPISheet(this);
-        e->accept();
-        deleteLater();
-    }
-};
-
-// Registers stand-in pages for the duration of a test.
-struct FakePages {
-    QList<QPair<QString, TPageFactory>> saved;
-    void add(const QString& cls, const QString& caption)
-    {
-        saved.append({cls, FindPage(cls)});
-        RegisterPage(cls, [caption] { return new FakePage(caption); });
-    }
-    ~FakePages()
-    {
-        for (auto it = saved.crbegin(); it != saved.crend(); ++it)
-            RegisterPage(it->first, it->second);
-    }
-};
 
 QToolButton* button(TfrmUI* home, const QString& tab, const QString& caption)
 {
@@ -132,7 +103,7 @@ private Q_SLOTS:
     void clicks()
     {
         OperatorFixture f;
-        FakePages pages;
+        ReplacedPages pages;
         pages.add(u"TfrmCKJH"_s, u"采购入库单管理"_s);
         pages.add(u"TfrmZlSp"_s, u"商品资料管理"_s);
         pages.add(u"TfrmViewStock"_s, u"查看商品库存状况"_s);

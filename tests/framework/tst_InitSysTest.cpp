@@ -23,17 +23,9 @@ using namespace testing_support;
 
 namespace {
 
-struct Books {
-    TempAppFolder app;
-    Books()
+struct Books : FileAccountSet {
+    Books() : FileAccountSet(QString())
     {
-        app.CreateAccountSet();
-        Tdm::SetProgramFolder(app.path());
-        AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        dm->ConnToAccess();
         exec("INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice, SpCosQty) VALUES ('S1', 'g', 50000, 20000, 50000)");
         for (const char* kind : {"CKJH", "SXCH", "SXSK"}) {
             const QString k = QString::fromLatin1(kind);
@@ -41,12 +33,6 @@ struct Books {
             exec(QStringLiteral("INSERT INTO %1_2 (BillCode) VALUES ('%1-1')").arg(k));
             exec(QStringLiteral("INSERT INTO %1_2 (BillCode) VALUES ('%1-1')").arg(k));
         }
-    }
-    ~Books()
-    {
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
     }
     static void exec(const QString& sql) { dm->ADOCon.Execute(sql); }
     static int rows(const QString& table) { return dm->ADOCon.Scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }

@@ -18,6 +18,7 @@
 #include "support/Fixtures.h"
 #include "support/GridTitles.h"
 #include "support/ModalDriver.h"
+#include "support/StandInPages.h"
 #include "support/TestRegistry.h"
 #include "ui/MainWindow.h"
 
@@ -39,22 +40,6 @@ using namespace testing_support;
 
 namespace {
 
-// A page that keeps the contract of the page bases: its close gives up its
-// tab and frees it.
-class TestPage : public QWidget {
-public:
-    explicit TestPage(const QString& caption) { setWindowTitle(caption); }
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        if (TfrmMain* m = MainForm())
-            m->CloseMPISheet(this);
-        e->accept();
-        deleteLater();
-    }
-};
-
 // The home page refuses to close.
 class HomePage : public QWidget {
 public:
@@ -67,10 +52,10 @@ protected:
 } // namespace
 
 // A page class opened through its form variable.
-class TfrmFakeList : public TestPage {
+class TfrmFakeList : public StandInPage {
     Q_OBJECT
 public:
-    TfrmFakeList() : TestPage(QStringLiteral("假列表")) {}
+    TfrmFakeList() : StandInPage(QStringLiteral("假列表")) {}
 };
 
 namespace {
@@ -81,7 +66,7 @@ struct MainFixture {
     ModalDriver unexpected; // no box may wait for an answer
     TempAppFolder app;
     // Registrations replaced by the test, with what was there before.
-    QList<QPair<QString, TPageFactory>> savedPages;
+    ReplacedPages pages;
     QList<QPair<QString, TMenuCommand>> savedCommands;
 
     explicit MainFixture(const QByteArray& ini = "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n",
@@ -110,8 +95,6 @@ struct MainFixture {
     {
         delete frmMain;
         frmMain = nullptr;
-        for (auto it = savedPages.crbegin(); it != savedPages.crend(); ++it)
-            RegisterPage(it->first, it->second);
         for (auto it = savedCommands.crbegin(); it != savedCommands.crend(); ++it)
             RegisterMenuCommand(it->first, it->second);
         TfrmMain::ConfirmExit = {};
@@ -120,15 +103,8 @@ struct MainFixture {
         Tdm::SetProgramFolder(QString());
     }
 
-    void page(const QString& cls, TPageFactory make)
-    {
-        savedPages.append({cls, FindPage(cls)});
-        RegisterPage(cls, std::move(make));
-    }
-    void page(const QString& cls, const QString& caption)
-    {
-        page(cls, [caption] { return new TestPage(caption); });
-    }
+    void page(const QString& cls, TPageFactory make) { pages.add(cls, std::move(make)); }
+    void page(const QString& cls, const QString& caption) { pages.add(cls, caption); }
     void home() { page(QStringLiteral("TfrmUI"), [] { return new HomePage; }); }
     void command(const QString& name, TMenuCommand run)
     {

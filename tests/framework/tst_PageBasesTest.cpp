@@ -11,6 +11,7 @@
 #include "framework/UnitBaseBaseInfoNotLeftManager.h"
 #include "framework/UnitMain.h"
 #include "framework/Unit_SetColVisible.h"
+#include "support/FilledAccountSets.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -166,33 +167,21 @@ private Q_SLOTS:
 private:
     void connectTo(const QString& engine);
 
-    std::unique_ptr<FileAccountSet> fx_;
-    FilledServerDatabase server_{u"jxc_pagebases"_s};
+    FilledAccountSets books_{u"jxc_pagebases"_s, fillEmployees};
 };
 
-void PageBasesTest::initTestCase()
-{
-    server_.Fill(fillEmployees);
-}
+void PageBasesTest::initTestCase() { books_.FillServer(); }
 
-void PageBasesTest::cleanupTestCase()
-{
-    server_.Drop();
-}
+void PageBasesTest::cleanupTestCase() { books_.DropServer(); }
 
-void PageBasesTest::init()
-{
-    fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
-    CurUserCode = u"admin"_s;
-    fillEmployees(dm->ADOCon);
-}
+void PageBasesTest::init() { books_.StartCase(); }
 
-void PageBasesTest::cleanup() { fx_.reset(); }
+void PageBasesTest::cleanup() { books_.EndCase(); }
 
 void PageBasesTest::connectTo(const QString& engine)
 {
     if (engine == u"pg"_s) {
-        server_.OpenDataModule();
+        books_.server.OpenDataModule();
     }
 }
 
@@ -445,7 +434,7 @@ void PageBasesTest::closedPageKeepsItsLayoutAndLeavesItsTab()
     QCOMPARE(main.MainPage->indexOf(page), -1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!page); // freed
-    QVERIFY(QFile::exists(fx_->app().file(u"GridDB/frmTestEmpList.db"_s)));
+    QVERIFY(QFile::exists(books_.app().file(u"GridDB/frmTestEmpList.db"_s)));
 
     // The same page opened again shows the column still hidden.
     page = dynamic_cast<TTestEmpList*>(main.ShowMPIForm(u"TTestEmpList"_s, make));
@@ -580,8 +569,8 @@ void PageBasesTest::exportGrid()
     QFETCH(QStringList, messages);
     QFETCH(QString, written);
 
-    const QString dir = fx_->app().file(u"Backup/"_s);
-    fx_->app().WriteFile(u"Backup/exists.xlsx"_s, "keep");
+    const QString dir = books_.app().file(u"Backup/"_s);
+    books_.app().WriteFile(u"Backup/exists.xlsx"_s, "keep");
     QList<QUrl> opened;
     const TOpenUrlHook previous = SetOpenUrlHook([&](const QUrl& u) {
         opened << u;
@@ -616,7 +605,7 @@ void PageBasesTest::exportGrid()
     if (dialog && !chosen.isNull())
         QCOMPARE(dialogTitle, u"岚栎软件数据导出程序"_s);
     QCOMPARE(driver.boxTexts(), messages);
-    QCOMPARE(fx_->app().ReadFile(u"Backup/exists.xlsx"_s), QByteArray("keep"));
+    QCOMPARE(books_.app().ReadFile(u"Backup/exists.xlsx"_s), QByteArray("keep"));
     if (written.isEmpty()) {
         QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"exists.xlsx"_s});

@@ -23,24 +23,8 @@ namespace tst_SqlConsoleTest {
 using namespace testing_support;
 
 namespace {
-struct OpenBooks {
-    TempAppFolder app;
-    OpenBooks()
-    {
-        app.CreateAccountSet();
-        Tdm::SetProgramFolder(app.path());
-        AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SQLITE;
-        delete dm;
-        dm = new Tdm;
-        dm->ConnToAccess();
-    }
-    ~OpenBooks()
-    {
-        delete dm;
-        dm = nullptr;
-        Tdm::SetProgramFolder(QString());
-    }
+struct OpenBooks : FileAccountSet {
+    OpenBooks() : FileAccountSet(QString()) {}
     static QStringList units()
     {
         QStringList out;
@@ -55,23 +39,14 @@ struct OpenBooks {
 class SqlConsoleTest : public QObject {
     Q_OBJECT
 
-    QString pgDb_;
+    EngineAccountSet db_{QStringLiteral("sqlconsole")};
 
-    // A connection to a fresh account set of the engine, its units emptied.
-    std::unique_ptr<TAdoConnection> connect(const QString& engine, TempAppFolder& app)
+    // A connection to an account set of the engine, its units emptied.
+    TAdoConnection* connect(const QString& engine)
     {
-        auto con = std::make_unique<TAdoConnection>();
-        if (engine == QLatin1String("pg")) {
-            if (pgDb_.isEmpty())
-                pgDb_ = PgServer::CreateDatabase(QStringLiteral("sqlconsole"));
-            con->Open(PgServer::Params(pgDb_));
-        } else {
-            TConnectionParams p;
-            p.fileName = app.CreateAccountSet();
-            con->Open(p);
-        }
-        con->Execute(QStringLiteral("DELETE FROM ZlDW"));
-        return con;
+        TAdoConnection& con = db_.Open(engine);
+        con.Execute(QStringLiteral("DELETE FROM ZlDW"));
+        return &con;
     }
     static QStringList unitsOn(TAdoConnection& con)
     {
@@ -83,11 +58,7 @@ class SqlConsoleTest : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanup() { db_.Close(); }
 
     // The engine says how many statements a text holds: semicolons inside
     // quotes and comments end none, and a name that runs into a dollar sign
@@ -126,8 +97,7 @@ private Q_SLOTS:
         QFETCH(bool, single);
         if (engine == QLatin1String("pg"))
             JXC_REQUIRE_PG();
-        TempAppFolder app;
-        auto con = connect(engine, app);
+        auto con = connect(engine);
         QCOMPARE(IsSingleStatement(*con, text), single);
         // A first statement the engine refuses raises its own words.
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, IsSingleStatement(*con, QStringLiteral("SELEC 1; SELECT 2")));
@@ -146,8 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         if (engine == QLatin1String("pg"))
             JXC_REQUIRE_PG();
-        TempAppFolder app;
-        auto con = connect(engine, app);
+        auto con = connect(engine);
 
         const TScriptResult two = RunConsoleScript(
             *con, QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('个')\n"

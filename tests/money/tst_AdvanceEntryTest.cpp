@@ -16,6 +16,7 @@
 #include "money/Unit_RfMoney.h"
 #include "money/Unit_YsYfMoney.h"
 #include "money/Unit_YsYfMoneyBill.h"
+#include "support/CashAccount.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -86,8 +87,7 @@ private Q_SLOTS:
     void init()
     {
         fx_ = std::make_unique<FileAccountSet>(u"录入员"_s);
-        exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        bank_ = dm->ADOCon.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(dm->ADOCon);
         exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('C1', '甲公司', 0, 0)"_s);
         SetCustomPicker([] { return u"C1)甲公司"_s; });
         SetEmpPicker([] { return u"张三"_s; });

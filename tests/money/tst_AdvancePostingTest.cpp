@@ -8,6 +8,7 @@
 #include "money/AdvanceBill.h"
 #include "money/AdvancePosting.h"
 #include "support/BillStates.h"
+#include "support/CashAccount.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -37,8 +38,7 @@ class AdvancePostingTest : public QObject {
         con_ = &db_.Open(engine, {u"YSYFMoney"_s});
         con_->Execute(u"DELETE FROM ZlBank"_s);
         con_->Execute(u"DELETE FROM ZlCustom"_s);
-        con_->Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 1000000)"_s);
-        bank_ = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(*con_, Money::FromInt(100));
         con_->Execute(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('C1', '甲公司', 1000000, 1000000)"_s);
     }
 

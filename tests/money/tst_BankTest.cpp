@@ -19,31 +19,6 @@ using namespace testing_support;
 
 namespace {
 
-QStringList takeBoxes(EngineAccount& db)
-{
-    QStringList out;
-    for (const TShownBox& b : db.driver.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u'|' + b.message;
-    db.driver.shown.clear();
-    return out;
-}
-
-const QStringList kTables{u"ZlBank"_s, u"SRDJ"_s, u"ZCDJ"_s, u"JHFK"_s, u"SXSK"_s, u"YSYFMoney"_s};
-
-// Runs `script` on the editor each time the page shows it.
-struct EditorScript {
-    std::function<void(TfrmEditBank&)> run;
-    explicit EditorScript(EngineAccount& db)
-    {
-        db.driver.onDialog = [this](QDialog& d) {
-            if (auto* f = qobject_cast<TfrmEditBank*>(&d); f && run)
-                run(*f);
-            return int(QDialog::Rejected);
-        };
-    }
-};
-
 void fill(TfrmEditBank& f, const QString& name, const QString& code, const QString& money)
 {
     f.edtName->setText(name);
@@ -58,32 +33,17 @@ void fill(TfrmEditBank& f, const QString& name, const QString& code, const QStri
 
 class BankTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
-    void engines_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
-    }
-
     // Adding: the checks in order, then the stored account with its opening
     // balance as its balance.
-    void add_data() { engines_data(); }
+    void add_data() { AddEngineRows(); }
     void add()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         TfrmZlBank page;
-        EditorScript editor(db);
+        EditorScript<TfrmEditBank> editor(db);
         QString blankMoneyAfterSave, caretAfterSave;
         editor.run = [&](TfrmEditBank& f) {
             fill(f, u"   "_s, u"6222"_s, QString());
@@ -102,7 +62,7 @@ private Q_SLOTS:
             f.btnSave->click();
         };
         page.AddRecord();
-        const QStringList boxes = takeBoxes(db);
+        const QStringList boxes = db.TakeBoxes();
         QCOMPARE(boxes.size(), 6);
         QCOMPARE(boxes[0], u"系统警告|帐户名称不能为空。"_s);
         QCOMPARE(boxes[1], u"系统警告|银行帐号不能为空。"_s);
@@ -138,17 +98,16 @@ private Q_SLOTS:
 
     // Editing: the fields of the current row, the number open to change,
     // the balance untouched.
-    void edit_data() { engines_data(); }
+    void edit_data() { AddEngineRows(); }
     void edit()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         db.exec(u"INSERT INTO ZlBank (BankName, BankCode, BankInitMoney, BankMoney, BankMan) "
                 "VALUES ('工行', 'A1', 1000000, 300000, ' 王五 '), ('农行', 'B2', 0, 0, '')"_s);
         TfrmZlBank page;
         QVERIFY(db.data.dsQryBank.Locate(u"BankCode"_s, u"A1"_s));
-        EditorScript editor(db);
+        EditorScript<TfrmEditBank> editor(db);
         QStringList loaded;
         bool codeEnabled = false;
         editor.run = [&](TfrmEditBank& f) {
@@ -165,7 +124,7 @@ private Q_SLOTS:
         page.EditRecord();
         QCOMPARE(loaded, (QStringList{u"工行"_s, u"A1"_s, u"王五"_s, u"100"_s}));
         QVERIFY(codeEnabled);
-        const QStringList boxes = takeBoxes(db);
+        const QStringList boxes = db.TakeBoxes();
         QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes[0].startsWith(u"系统警告|提示："_s), qPrintable(boxes[0]));
         QCOMPARE(boxes[1], u"友情提示|保存成功，即将关闭该窗口。"_s);
@@ -178,8 +137,7 @@ private Q_SLOTS:
 
     void keyFilter()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         TfrmEditBank f;
         QTest::keyClicks(f.edtInitMoney, u"-1a2,.5 x"_s);
         QCOMPARE(f.edtInitMoney->text(), u"12.5"_s);
@@ -203,10 +161,9 @@ private Q_SLOTS:
     // the question.
     void deleteRefused()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(QString, table);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        EngineAccount db(engine);
         db.exec(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('工行', 'A1'), ('农行', 'B2')"_s);
         const int a1 = db.data.ADOCon.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode='A1'"_s).toInt();
         const int b2 = db.data.ADOCon.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode='B2'"_s).toInt();
@@ -220,25 +177,24 @@ private Q_SLOTS:
         QVERIFY(db.data.dsQryBank.Locate(u"BankCode"_s, u"A1"_s));
         page.DelRecord();
         if (table.isEmpty()) {
-            QCOMPARE(takeBoxes(db), QStringList{u"系统询问|是否真的要删除当前选中的银行帐户信息。"_s});
+            QCOMPARE(db.TakeBoxes(), QStringList{u"系统询问|是否真的要删除当前选中的银行帐户信息。"_s});
             QCOMPARE(db.column(u"ZlBank"_s, u"BankCode"_s), QStringList{u"B2"_s});
             QCOMPARE(db.data.dsQryBank.RecordCount(), 1);
         } else {
-            QCOMPARE(takeBoxes(db), QStringList{u"系统警告|该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。"_s});
+            QCOMPARE(db.TakeBoxes(), QStringList{u"系统警告|该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。"_s});
             QCOMPARE(db.column(u"ZlBank"_s, u"BankCode"_s), (QStringList{u"A1"_s, u"B2"_s}));
         }
     }
 
     void emptyList()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         TfrmZlBank page;
         page.EditRecord();
         page.ViewRecord();
         page.DelRecord();
         const QString w = u"系统警告|当前没有银行帐户信息。"_s;
-        QCOMPARE(takeBoxes(db), (QStringList{w, w, w}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{w, w, w}));
     }
 };
 

@@ -67,12 +67,7 @@ class FeeEntryTest : public QObject {
     // Opens the kind's form for a new document and runs `scenario` in it.
     void runNew(TMoneyKindId kind, ModalDriver& driver, const std::function<void(TfrmFeeBill&)>& scenario)
     {
-        bool ran = false;
-        driver.onDialog = RunsForm(ran, scenario);
-        std::unique_ptr<TfrmBaseBillInput> f = CreateMoneyBillForm(kind);
-        QVERIFY(f);
-        f->AddRecord();
-        QVERIFY(ran);
+        RunNewBill(driver, CreateMoneyBillForm(kind), scenario);
     }
 
     // Opens the account list and clicks the account whose text ends in `code`.

@@ -5,6 +5,7 @@
 // nothing; the income un-review waits while the connection is busy.
 #include "money/SettlementPosting.h"
 #include "support/BillStates.h"
+#include "support/CashAccount.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -32,8 +33,7 @@ class FeePostingTest : public QObject {
     {
         con_ = &db_.Open(engine, {u"SRDJ"_s, u"SRDJ_2"_s, u"ZCDJ"_s, u"ZCDJ_2"_s});
         con_->Execute(u"DELETE FROM ZlBank"_s);
-        con_->Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 1000000)"_s);
-        bank_ = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(*con_, Money::FromInt(100));
     }
 
     // A draft of `kind` with lines of `amounts` and the header total `total`.

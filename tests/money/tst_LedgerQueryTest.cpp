@@ -6,6 +6,7 @@
 #include "money/Ledgers.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
+#include "support/CashAccount.h"
 #include "support/TestRegistry.h"
 #include "LedgerFixture.h"
 
@@ -139,8 +140,7 @@ private Q_SLOTS:
             JXC_REQUIRE_PG();
         TAdoConnection& con = open(engine);
         con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C1', '甲')"_s);
-        con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        const QVariant bank = con.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s);
+        const QVariant bank = AddCashAccount(con);
         con.Execute(u"INSERT INTO SXSK (BillCode, dDate, UnitCode, TheUnit, GetedMoney, SKMoney, BankID, IFYS, IsSH) "
                     "VALUES ('SK1', :d, 'C1', '甲', :m, :m, :b, 0, 0)"_s,
                     {{u"d"_s, At(4, 5)}, {u"m"_s, M("300")}, {u"b"_s, bank}});

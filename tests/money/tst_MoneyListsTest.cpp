@@ -21,6 +21,7 @@
 #include "money/Unit_ZCDJ.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/CashAccount.h"
 #include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
@@ -28,6 +29,7 @@
 #include "support/GridTitles.h"
 #include "support/ListSteps.h"
 #include "support/ModalDriver.h"
+#include "support/TableRows.h"
 #include "support/TestRegistry.h"
 #include "TestDirs.h"
 
@@ -106,8 +108,7 @@ class MoneyListsTest : public QObject {
              {{u"m"_s, M(u"1000"_s).toVariant()}});
         exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('K2', '百货公司', :m, :m)"_s,
              {{u"m"_s, M(u"1000"_s).toVariant()}});
-        exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        bank_ = con().Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(con());
         const auto doc = [&](const char* table, const char* c, const char* bill, const char* discount,
                              const char* settled) {
             exec(u"INSERT INTO %1 (BillCode, UnitCode, BillMoney, NotGetMoney, GetedMoney, IsSH) "
@@ -141,20 +142,15 @@ class MoneyListsTest : public QObject {
     void addBill(const TMoneyKind& k, const QString& billCode, const QDateTime& when, bool reviewed,
                  const QString& handler, const QString& partner, const QString& total)
     {
-        QStringList cols{u"BillCode"_s, u"dDate"_s, u"IsSH"_s, k.handlerColumn, k.totalColumn, u"BankID"_s};
         TParams p{{u"BillCode"_s, billCode},        {u"dDate"_s, when},
                   {u"IsSH"_s, reviewed ? 1 : 0},    {k.handlerColumn, handler},
                   {k.totalColumn, M(total).toVariant()}, {u"BankID"_s, bank_}};
         if (k.settles) {
-            cols << u"UnitCode"_s << u"TheUnit"_s << k.advanceColumn;
             p.insert(u"UnitCode"_s, partner);
             p.insert(u"TheUnit"_s, partner == u"K1"_s ? u"华联超市"_s : u"百货公司"_s);
             p.insert(k.advanceColumn, 0);
         }
-        QStringList marks;
-        for (const QString& c : cols)
-            marks << u":"_s + c;
-        exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(k.headerTable, cols.join(u", "_s), marks.join(u", "_s)), p);
+        InsertRow(con(), k.headerTable, p);
     }
 
     // A settlement line "number|kind text|amount" at `sh`, its snapshot

@@ -25,24 +25,13 @@ const QVariant kNull;
 // The partner whose documents are listed; the quote shows it travels bound.
 const QString kPartner = u"C'01"_s;
 
+// The engine's account set of `set`, the documents' tables empty.
 struct Account {
-    TempAppFolder app;
-    std::unique_ptr<TAdoConnection> con;
+    TAdoConnection* con;
 
-    Account(const QString& engine, QString& pgDb)
+    Account(EngineAccountSet& set, const QString& engine)
+        : con(&set.Open(engine, {u"SXCH"_s, u"SXTH"_s, u"CKJH"_s, u"CKTH"_s, u"ZlInitMoney"_s}))
     {
-        con = std::make_unique<TAdoConnection>(u"opendocs"_s);
-        if (engine == u"pg"_s) {
-            if (pgDb.isEmpty())
-                pgDb = PgServer::CreateDatabase(u"opendocs"_s);
-            con->Open(PgServer::Params(pgDb));
-            for (const char* t : {"SXCH", "SXTH", "CKJH", "CKTH", "ZlInitMoney"})
-                con->Execute(u"DELETE FROM "_s + QString::fromLatin1(t));
-        } else {
-            TConnectionParams p;
-            p.fileName = app.CreateAccountSet();
-            con->Open(p);
-        }
     }
 
     // A trading document: its handler and note columns carry the number, so
@@ -97,14 +86,10 @@ struct Account {
 
 class OpenDocumentQueryTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
+    EngineAccountSet db_{u"opendocs"_s};
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
+    void cleanup() { db_.Close(); }
 
     void listed_data()
     {
@@ -142,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        Account a(engine, pgDb_);
+        Account a(db_, engine);
         a.document(u"SXCH"_s, u"S1"_s, M("500"), M("0"), M("200"));
         a.document(u"SXCH"_s, u"S2"_s, M("300"), M("20"), M("280"));   // fully settled
         a.document(u"SXCH"_s, u"S3"_s, M("0"), M("0"), M("0"));        // nothing due, nothing settled
@@ -183,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        Account a(engine, pgDb_);
+        Account a(db_, engine);
         const auto at = [](int month, int day, int hour = 0) {
             return QDateTime(QDate(2026, month, day), QTime(hour, 30));
         };

@@ -31,29 +31,6 @@ using namespace testing_support;
 
 namespace {
 
-QStringList takeBoxes(EngineAccount& db)
-{
-    QStringList out;
-    for (const TShownBox& b : db.driver.shown)
-        if (b.objectName == QLatin1String("frmMsgDialog"))
-            out << b.title + u'|' + b.message;
-    db.driver.shown.clear();
-    return out;
-}
-
-// Runs `run` on the editor each time a page shows it.
-struct EditorScript {
-    std::function<void(TfrmEditInitMoney&)> run;
-    explicit EditorScript(EngineAccount& db)
-    {
-        db.driver.onDialog = [this](QDialog& d) {
-            if (auto* f = qobject_cast<TfrmEditInitMoney*>(&d); f && run)
-                run(*f);
-            return int(QDialog::Rejected);
-        };
-    }
-};
-
 void pick(QLineEdit* e) { e->findChild<QAction*>(e->objectName() + u"Button"_s)->trigger(); }
 
 QString today() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
@@ -75,7 +52,6 @@ void storeBalance(EngineAccount& db, const QString& code, int billType, const QS
 
 class OpeningBalanceEntryTest : public QObject {
     Q_OBJECT
-    QString none_;
     QString partner_;
 
 private Q_SLOTS:
@@ -95,10 +71,10 @@ private Q_SLOTS:
     // the stored row without a refresh.
     void addFromTheList()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         db.exec(u"INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '甲公司'), ('K2', '乙公司')"_s);
         TfrmYsMoney page;
-        EditorScript editor(db);
+        EditorScript<TfrmEditInitMoney> editor(db);
         QStringList shown; // number|date|unit|man|money|note|caption after each step
         auto state = [&](TfrmEditInitMoney& f) {
             shown << QStringList{f.edtCode->text(), f.dDate->date().toString(u"yyyy-MM-dd"_s), f.edtUnit->text(),
@@ -138,9 +114,9 @@ private Q_SLOTS:
         const QString now = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
         QCOMPARE(shown, (QStringList{first + u"|"_s + now + u"|||||新增记录"_s,
                                      next + u"|"_s + now + u"|||||新增记录"_s}));
-        QCOMPARE(takeBoxes(db), (QStringList{u"系统警告|请输入期初金额。"_s, u"友情提示|保存成功，可继续录入下笔记录。"_s,
-                                             u"系统警告|提示：此往来单位的期初金额已经录入，请选择其它的往来单位。"_s,
-                                             u"系统警告|往来单位名称不能为空。"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"系统警告|请输入期初金额。"_s, u"友情提示|保存成功，可继续录入下笔记录。"_s,
+                                               u"系统警告|提示：此往来单位的期初金额已经录入，请选择其它的往来单位。"_s,
+                                               u"系统警告|往来单位名称不能为空。"_s}));
         QCOMPARE(listRows, 1);
         TRecordSet& rs = db.data.dsQryYsMoney;
         QCOMPARE(rs.FieldByName(u"BillCode"_s).AsString(), first);
@@ -153,7 +129,7 @@ private Q_SLOTS:
     // The amount takes digits, the point and Backspace only.
     void keyFilter()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         TfrmEditInitMoney f;
         QTest::keyClicks(f.edtMoney, u"-1a2+,.5 -"_s);
         QCOMPARE(f.edtMoney->text(), u"12.5"_s);
@@ -166,7 +142,7 @@ private Q_SLOTS:
     // shows only payables, with its own titles and footers.
     void editViewAndPages()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         db.exec(u"INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '甲公司'), ('K2', '乙公司'), "
                 "('K3', '丙公司')"_s);
         storeBalance(db, u"YS.1"_s, 1, u"K1"_s, u"100"_s, u"30"_s);
@@ -187,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(payables.windowTitle(), u"应付账款期初管理"_s);
         GrabIfAsked(payables, u"frmYfMoney.png"_s);
 
-        EditorScript editor(db);
+        EditorScript<TfrmEditInitMoney> editor(db);
         QStringList loaded;
         editor.run = [&](TfrmEditInitMoney& f) {
             loaded << QStringList{f.windowTitle(), f.edtCode->text(), f.edtUnit->text(), f.edtMoney->text(),
@@ -205,8 +181,8 @@ private Q_SLOTS:
         };
         QVERIFY(db.data.dsQryYfMoney.Locate(u"BillCode"_s, u"YF.1"_s));
         Q_EMIT payables.DBGrid->doubleClicked(payables.DBGrid->model()->index(0, 0));
-        QCOMPARE(takeBoxes(db), (QStringList{u"系统警告|提示：此往来单位的期初金额已经录入，请选择其它的往来单位。"_s,
-                                             u"友情提示|保存成功，即将关闭该窗口。"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"系统警告|提示：此往来单位的期初金额已经录入，请选择其它的往来单位。"_s,
+                                               u"友情提示|保存成功，即将关闭该窗口。"_s}));
         QCOMPARE(db.data.dsQryYfMoney.FieldByName(u"BillMoney"_s).AsMoney(), Money::FromInt(150));
         QCOMPARE(payables.DBGrid->FooterText(money), u"150.25"_s);
 
@@ -236,7 +212,7 @@ private Q_SLOTS:
         QFETCH(int, refusedKey);
         QFETCH(QString, ysDisabled);
         QFETCH(QString, yfDisabled);
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         CurUserCode = u"admin"_s;
         db.exec(u"UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='admin' AND MainKey=:k"_s, {{u"k"_s, refusedKey}});
         auto disabled = [](TfrmInitMoneyList& page) {
@@ -259,11 +235,11 @@ private Q_SLOTS:
     // the row, Yes removes it without a further box.
     void refusalsAndDelete()
     {
-        EngineAccount db(u"sqlite"_s, none_, {});
+        EngineAccount db;
         storeBalance(db, u"YS.1"_s, 1, u"K1"_s, u"100"_s);
         storeBalance(db, u"YS.2"_s, 1, u"K2"_s, u"5"_s);
         TfrmYsMoney page;
-        EditorScript editor(db);
+        EditorScript<TfrmEditInitMoney> editor(db);
         int opened = 0;
         editor.run = [&](TfrmEditInitMoney&) { ++opened; };
         TRecordSet& rs = db.data.dsQryYsMoney;
@@ -273,7 +249,7 @@ private Q_SLOTS:
         Q_EMIT page.DBGrid->doubleClicked(page.DBGrid->model()->index(rs.CurrentRow(), 0));
         page.DelRecord();
         const QString edit = u"系统警告|不能修改，原因：在销售收款单管理中已有本单据的收款记录"_s;
-        QCOMPARE(takeBoxes(db), (QStringList{edit, edit, u"系统警告|不能删除，原因：在销售收款单管理中已有本单据的收款记录"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{edit, edit, u"系统警告|不能删除，原因：在销售收款单管理中已有本单据的收款记录"_s}));
         QCOMPARE(opened, 0);
 
         // The line is saved while the question is open.
@@ -287,8 +263,8 @@ private Q_SLOTS:
         });
         page.DelRecord();
         SetModalDriver(answering);
-        QCOMPARE(takeBoxes(db), (QStringList{u"系统询问|是否真的要删除当前选中的期初账款信息。"_s,
-                                             u"系统警告|不能删除，原因：在销售收款单管理中已有本单据的收款记录"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"系统询问|是否真的要删除当前选中的期初账款信息。"_s,
+                                               u"系统警告|不能删除，原因：在销售收款单管理中已有本单据的收款记录"_s}));
         QCOMPARE(rs.RecordCount(), 2);
 
         db.exec(u"DELETE FROM SXSK_2"_s);
@@ -297,8 +273,8 @@ private Q_SLOTS:
         QCOMPARE(rs.RecordCount(), 2);
         QVERIFY(rs.Locate(u"BillCode"_s, u"YS.2"_s));
         page.DelRecord();
-        QCOMPARE(takeBoxes(db), (QStringList{u"系统询问|是否真的要删除当前选中的期初账款信息。"_s,
-                                             u"系统询问|是否真的要删除当前选中的期初账款信息。"_s}));
+        QCOMPARE(db.TakeBoxes(), (QStringList{u"系统询问|是否真的要删除当前选中的期初账款信息。"_s,
+                                               u"系统询问|是否真的要删除当前选中的期初账款信息。"_s}));
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(db.column(u"ZlInitMoney"_s, u"BillCode"_s), QStringList{u"YS.1"_s});
         GrabIfAsked(page, u"frmYsMoney.png"_s);
@@ -308,7 +284,7 @@ private Q_SLOTS:
         page.RefreshRecord(QString());
         page.EditRecord();
         page.DelRecord();
-        QCOMPARE(takeBoxes(db), (QStringList(2, u"系统警告|当前没有期初账款管理记录。"_s)));
+        QCOMPARE(db.TakeBoxes(), (QStringList(2, u"系统警告|当前没有期初账款管理记录。"_s)));
     }
 };
 

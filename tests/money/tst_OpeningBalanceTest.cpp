@@ -20,8 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-const QStringList kTables{u"ZlInitMoney"_s, u"ZlCustom"_s, u"SXSK_2"_s, u"JHFK_2"_s};
-
 QString today() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
 
 TOpeningInput input(const QString& partner, const QString& amount = u"100"_s)
@@ -58,15 +56,8 @@ QStringList balances(EngineAccount& db)
 
 class OpeningBalanceTest : public QObject {
     Q_OBJECT
-    QString pgDb_;
 
 private Q_SLOTS:
-    void cleanupTestCase()
-    {
-        if (!pgDb_.isEmpty())
-            PgServer::DropDatabase(pgDb_);
-    }
-
     void checks_data()
     {
         QTest::addColumn<QString>("blank"); // the fields left blank
@@ -134,14 +125,13 @@ private Q_SLOTS:
     }
     void onePerPartner()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(bool, editing);
         QFETCH(int, billType);
         QFETCH(QString, partner);
         QFETCH(int, result);
         QFETCH(QString, after);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        EngineAccount db(engine);
         addPartners(db);
         storeBalance(db, u"YS.1"_s, 1, u"K1"_s);
         storeBalance(db, u"YF.1"_s, 2, u"K2"_s);
@@ -164,15 +154,12 @@ private Q_SLOTS:
     // change and keeps InputDate and GetedMoney.
     void addThenEdit_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void addThenEdit()
     {
-        QFETCH(QString, engine);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        JXC_FETCH_ENGINE();
+        EngineAccount db(engine);
         addPartners(db);
         const QString taken = u"YF."_s + today() + u"-00001"_s;
         storeBalance(db, taken, 2, u"K2"_s);
@@ -224,12 +211,12 @@ private Q_SLOTS:
     void concurrentAdds()
     {
         JXC_REQUIRE_PG();
-        EngineAccount db(u"pg"_s, pgDb_, kTables);
+        EngineAccount db(u"pg"_s);
         addPartners(db);
         std::promise<void> locked;
         std::thread other([&] {
             TAdoConnection con(u"other"_s);
-            con.Open(PgServer::Params(pgDb_));
+            con.Open(PgServer::Params(db.ServerDatabase()));
             con.BeginTrans();
             con.Exec(u"SELECT CusCode FROM ZlCustom WHERE CusCode='K1' FOR UPDATE"_s);
             con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, UnitCode, BillMoney, GetedMoney, IsSH) "
@@ -266,13 +253,12 @@ private Q_SLOTS:
     }
     void settledRefused()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(int, billType);
         QFETCH(QString, lineTable);
         QFETCH(QString, busCode);
         QFETCH(int, result);
-        CLASSES_ENGINE(engine);
-        EngineAccount db(engine, pgDb_, kTables);
+        EngineAccount db(engine);
         addPartners(db);
         const TOpeningKind& k = OpeningKind(billType);
         const QString code = k.prefix + u"1"_s;
@@ -300,8 +286,7 @@ private Q_SLOTS:
     // A balance of the other kind is neither edited nor deleted through a kind.
     void otherKindUntouched()
     {
-        QString none;
-        EngineAccount db(u"sqlite"_s, none, {});
+        EngineAccount db;
         addPartners(db);
         storeBalance(db, u"YS.1"_s, 1, u"K1"_s);
         TOpeningInput in = input(u"K1)甲公司"_s, u"5"_s);

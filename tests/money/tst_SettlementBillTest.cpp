@@ -11,6 +11,8 @@
 #include "money/BankRules.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementBill.h"
+#include "support/CashAccount.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -27,13 +29,6 @@ using namespace testing_support;
 namespace C = SettleCol;
 
 namespace {
-
-#define OPEN(engine)                                                                            \
-    do {                                                                                        \
-        if ((engine) == QLatin1String("pg"))                                                    \
-            JXC_REQUIRE_PG();                                                                   \
-        open(engine);                                                                           \
-    } while (0)
 
 Money M(const QString& t) { return Money::Parse(t).value(); }
 
@@ -145,8 +140,7 @@ class SettlementBillTest : public QObject {
         for (const char* c : {"K1", "K2"})
             exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES (:c, :c, 0, 0)"_s,
                  {{u"c"_s, QString::fromLatin1(c)}});
-        exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        bank_ = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(*con_);
         for (TMoneyKindId id : {mkReceipt, mkPayment}) {
             const TMoneyKind& k = MoneyKind(id);
             const auto put = [&](int kindIndex, const char* code, const char* bill, const char* discount,
@@ -492,7 +486,7 @@ void SettlementBillTest::savedChecks()
     QFETCH(QStringList, lines);
     QFETCH(QString, partner);
     QFETCH(QString, fault);
-    OPEN(engine);
+    JXC_OPEN_ENGINE(engine);
     const TMoneyKind& k = MoneyKind(kind);
 
     const TSettlementCheck r = CheckSettledDocuments(*con_, k, partner, this->lines(k, lines));
@@ -522,7 +516,7 @@ void SettlementBillTest::saveAndLoad()
 {
     QFETCH(QString, engine);
     QFETCH(TMoneyKindId, kind);
-    OPEN(engine);
+    JXC_OPEN_ENGINE(engine);
     const TMoneyKind& k = MoneyKind(kind);
 
     // Picked into lines 1, 3 and 4 of a grid whose second line was deleted
@@ -613,7 +607,7 @@ void SettlementBillTest::loadKeepsUnmatchedLines()
 {
     QFETCH(QString, engine);
     QFETCH(TMoneyKindId, kind);
-    OPEN(engine);
+    JXC_OPEN_ENGINE(engine);
     const TMoneyKind& k = MoneyKind(kind);
     const TTradingSaveOutcome added = SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|30|2"_s}));
     const auto line = [&](int sh, const QString& bus, const QString& type) {
@@ -645,7 +639,7 @@ void SettlementBillTest::editOfReviewedRefused()
 {
     QFETCH(QString, engine);
     QFETCH(TMoneyKindId, kind);
-    OPEN(engine);
+    JXC_OPEN_ENGINE(engine);
     const TMoneyKind& k = MoneyKind(kind);
     const TTradingSaveOutcome added = SaveNewSettlement(*con_, k, header(), lines(k, {u"A.1|100"_s}));
     const QStringList before = stored(k, added.billCode);
@@ -708,7 +702,7 @@ void SettlementBillTest::checkedInsideTheSave()
     QFETCH(QString, placeholder);
     QFETCH(QString, meanwhile);
     QFETCH(QString, fault);
-    OPEN(engine);
+    JXC_OPEN_ENGINE(engine);
     const TMoneyKind& k = MoneyKind(kind);
     const QString code = codeOf(k, placeholder);
     const QList<TSettlementLine> ls = lines(k, {placeholder + u"|300"_s});
@@ -745,7 +739,7 @@ void SettlementBillTest::checkedInsideTheSave()
 void SettlementBillTest::namedRowsLockedOnTheServer()
 {
     QFETCH(TMoneyKindId, kind);
-    OPEN(u"pg"_s);
+    JXC_OPEN_ENGINE(u"pg"_s);
     const TMoneyKind& k = MoneyKind(kind);
     const QString code = codeOf(k, u"A.2"_s);
     TAdoConnection other;
@@ -769,7 +763,7 @@ void SettlementBillTest::accountFromItsRow()
 {
     QFETCH(QString, engine);
     QFETCH(TMoneyKindId, kind);
-    OPEN(engine);
+    JXC_OPEN_ENGINE(engine);
     const TMoneyKind& k = MoneyKind(kind);
     exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('工商银行(城东支行)', '6222-01', 0)"_s);
     const QVariant id = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = '6222-01'"_s);
@@ -790,8 +784,6 @@ void SettlementBillTest::accountFromItsRow()
 }
 
 JXC_TEST(SettlementBillTest)
-
-#undef OPEN
 
 } // namespace tst_SettlementBillTest
 #include "tst_SettlementBillTest.moc"

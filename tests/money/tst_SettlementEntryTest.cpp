@@ -147,22 +147,19 @@ class SettlementEntryTest : public QObject {
     void run(TMoneyKindId kind, ModalDriver& driver, const std::function<void(TfrmSettlementBill&)>& scenario,
              const QString& number = {}, bool view = false)
     {
-        const QString formName = MoneyKind(kind).billFormName;
-        bool ran = false;
-        auto previous = driver.onDialog;
-        driver.onDialog = RunsForm(ran, scenario, formName, previous);
-        {
-            std::unique_ptr<TfrmBaseBillInput> f = CreateMoneyBillForm(kind);
-            QVERIFY(f);
-            if (number.isEmpty())
-                f->AddRecord();
-            else if (view)
-                f->ViewRecord(number);
-            else
-                f->EditRecord(number);
-        }
+        const auto previous = driver.onDialog;
+        RunInBillForm(
+            driver, CreateMoneyBillForm(kind),
+            [&](TfrmBaseBillInput& f) {
+                if (number.isEmpty())
+                    f.AddRecord();
+                else if (view)
+                    f.ViewRecord(number);
+                else
+                    f.EditRecord(number);
+            },
+            scenario, MoneyKind(kind).billFormName, previous);
         driver.onDialog = previous;
-        QVERIFY(ran);
     }
 
     // A new document of `kind` for K1 on the account B1 with the lines

@@ -8,13 +8,13 @@
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
 #include "support/BillStates.h"
+#include "support/CashAccount.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
+#include "support/TwoWorkstations.h"
 
 #include <QTest>
-#include <QThread>
-#include <latch>
 #include <memory>
 
 namespace tst_SettlementPostingTest {
@@ -60,8 +60,7 @@ class SettlementPostingTest : public QObject {
         for (const char* c : {"K1", "K2"})
             exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES (:c, :c, :m, :m)"_s,
                  {{u"c"_s, QString::fromLatin1(c)}, {u"m"_s, M(u"1000"_s).toVariant()}});
-        exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
-        bank_ = con_->Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
+        bank_ = AddCashAccount(*con_);
         const auto doc = [&](const char* table, const char* code, const char* bill, const char* discount,
                              const char* settled) {
             exec(u"INSERT INTO %1 (BillCode, UnitCode, BillMoney, NotGetMoney, GetedMoney, IsSH) "
@@ -398,20 +397,11 @@ private Q_SLOTS:
         store(k, u"D.1"_s, {u"SX.1|销售出货单|300"_s});
         store(k, u"D.2"_s, {u"SX.1|销售出货单|300"_s});
         TPostingOutcome results[2];
-        std::latch start(2);
-        auto worker = [&](int w) {
-            TAdoConnection con(u"settlement-two-%1"_s.arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
-            start.arrive_and_wait();
+        TwoWorkstations stations(db_.ServerDatabase(), u"settlement-two"_s, [&](TAdoConnection& con, int w) {
             results[w] = ReviewSettlement(con, k, w ? u"D.2"_s : u"D.1"_s, u"w"_s);
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
-        QVERIFY(t0->wait(60000));
-        QVERIFY(t1->wait(60000));
+        });
+        QVERIFY(stations.Wait(0, 60000));
+        QVERIFY(stations.Wait(1, 60000));
         QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
         const int refused = results[0].ok() ? 1 : 0;
         QCOMPARE(results[refused].detail, MoneyTexts::NotOpen + u"SX.1"_s);
@@ -433,12 +423,8 @@ private Q_SLOTS:
         const QStringList before = snapshot();
         const int rounds = 30;
         QStringList failures[2];
-        std::latch start(2);
-        auto worker = [&](int w) {
-            TAdoConnection con(u"settlement-par-%1"_s.arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
+        TwoWorkstations stations(db_.ServerDatabase(), u"settlement-par"_s, [&](TAdoConnection& con, int w) {
             const QString code = w ? u"D.2"_s : u"D.1"_s;
-            start.arrive_and_wait();
             for (int i = 0; i < rounds; ++i)
                 for (const bool review : {true, false}) {
                     const TPostingOutcome r = review ? ReviewSettlement(con, k, code, u"w"_s)
@@ -446,14 +432,9 @@ private Q_SLOTS:
                     if (!r.ok())
                         failures[w] << r.message;
                 }
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
-        QVERIFY(t0->wait(120000));
-        QVERIFY(t1->wait(120000));
+        });
+        QVERIFY(stations.Wait(0, 120000));
+        QVERIFY(stations.Wait(1, 120000));
         QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0].join(u'\n')));
         QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1].join(u'\n')));
         QCOMPARE(snapshot(), before);
@@ -472,20 +453,11 @@ private Q_SLOTS:
         const TMoneyKind& k = MoneyKind(mkReceipt);
         store(k, u"D.1"_s, {u"SX.2|销售出货单|100"_s}, true);
         TPostingResult results[2] = {prFailed, prFailed};
-        std::latch start(2);
-        auto worker = [&](int w) {
-            TAdoConnection con(u"settlement-same-%1"_s.arg(w));
-            con.Open(PgServer::Params(db_.ServerDatabase()));
-            start.arrive_and_wait();
+        TwoWorkstations stations(db_.ServerDatabase(), u"settlement-same"_s, [&](TAdoConnection& con, int w) {
             results[w] = ReviewSettlement(con, k, u"D.1"_s, u"w"_s).result;
-            con.Close();
-        };
-        std::unique_ptr<QThread> t0(QThread::create(worker, 0));
-        std::unique_ptr<QThread> t1(QThread::create(worker, 1));
-        t0->start();
-        t1->start();
-        QVERIFY(t0->wait(60000));
-        QVERIFY(t1->wait(60000));
+        });
+        QVERIFY(stations.Wait(0, 60000));
+        QVERIFY(stations.Wait(1, 60000));
         const QList<TPostingResult> both{results[0], results[1]};
         QCOMPARE(both.count(prOk), 1);
         QCOMPARE(both.count(prAlreadyReviewed), 1);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <memory>
 
 namespace printing_test {
@@ -201,5 +202,16 @@ inline int PdfPages(const QString& pdf)
 }
 
 inline QString NoSpace(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// The columns of a table of stored documents printed through a template:
+// the template, the document's kind (a TBillType), its number and the texts
+// its PDF holds (white space removed).
+inline void AddPrintoutColumns()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("expected");
+}
 
 } // namespace printing_test

@@ -34,10 +34,7 @@ private Q_SLOTS:
 
 void MoneyTemplatesTest::printout_data()
 {
-    QTest::addColumn<QString>("templ");
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QStringList>("expected"); // texts of the PDF, white space removed
+    AddPrintoutColumns();
 
     const QStringList common = {u"O'Neil商贸有限公司"_s, u"业务日期：2024-01-05"_s, u"经手人：孙会计"_s,
                                 u"制单：制单员"_s, u"审核：审核员"_s, u"工商银行"_s, u"6222000011112222"_s,

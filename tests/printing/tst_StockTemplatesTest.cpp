@@ -31,10 +31,7 @@ private Q_SLOTS:
 
 void StockTemplatesTest::printout_data()
 {
-    QTest::addColumn<QString>("templ");
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QStringList>("expected"); // texts of the PDF, white space removed
+    AddPrintoutColumns();
 
     // Both stock-in and stock-out lines: 3 × 12.50 and 2 × 7.25, labelled 1
     // and 4; the stocktaking lines count 12 against 10 and 3 against 5.

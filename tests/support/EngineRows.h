@@ -39,3 +39,13 @@ inline void AddKindEngineRows(const QList<std::pair<QString, int>>& kinds)
     QFETCH(QString, engine);                                                                    \
     if (engine == QLatin1String("pg"))                                                          \
     JXC_REQUIRE_PG()
+
+// In a test function of a class with `open(engine)`: opens the account set
+// of `engine`; a "pg" row skips without a server and fails when one is
+// required.
+#define JXC_OPEN_ENGINE(engine)                                                                 \
+    do {                                                                                        \
+        if ((engine) == QLatin1String("pg"))                                                    \
+            JXC_REQUIRE_PG();                                                                   \
+        open(engine);                                                                           \
+    } while (0)

@@ -8,6 +8,7 @@
 #include "framework/UnitBaseBillInputForm.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,31 @@ std::function<int(QDialog&)> RunsForm(bool& ran, const std::function<void(Form&)
         f.close();
         return int(QDialog::Accepted);
     };
+}
+
+// Opens the entry form `form` with `open` (its AddRecord, EditRecord or
+// ViewRecord, which show it) while the driver answers it as RunsForm
+// does; fails when the form was not made or never shown.
+template <class Form>
+void RunInBillForm(ModalDriver& driver, std::unique_ptr<TfrmBaseBillInput> form,
+                   const std::function<void(TfrmBaseBillInput&)>& open, const std::function<void(Form&)>& scenario,
+                   const QString& formName = {}, const std::function<int(QDialog&)>& others = {})
+{
+    bool ran = false;
+    driver.onDialog = RunsForm(ran, scenario, formName, others);
+    QVERIFY(form);
+    open(*form);
+    form.reset();
+    QVERIFY(ran);
+}
+
+// The same for a new document.
+template <class Form>
+void RunNewBill(ModalDriver& driver, std::unique_ptr<TfrmBaseBillInput> form, const std::function<void(Form&)>& scenario,
+                const QString& formName = {}, const std::function<int(QDialog&)>& others = {})
+{
+    RunInBillForm<Form>(
+        driver, std::move(form), [](TfrmBaseBillInput& f) { f.AddRecord(); }, scenario, formName, others);
 }
 
 // Types into the cell editor of a cell, as the operator does: the cell is

@@ -47,6 +47,8 @@ public:
 
     void exec(const QString& sql, const TParams& p = {}) { data.ADOCon.Execute(sql, p); }
     QVariant value(const QString& sql, const TParams& p = {}) { return data.ADOCon.Scalar(sql, p); }
+    // The server database, for a second connection; empty on "sqlite".
+    const QString& ServerDatabase() const { return pgDb_; }
 
     TempAppFolder app;
     Tdm data;
