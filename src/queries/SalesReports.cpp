@@ -32,22 +32,37 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
                         table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
 }
 
-// The year page on SQLite for a period inside one calendar year, its year
-// then the same for every line: the lines are read in the order of their
-// goods index (SpCode, SpName, SpKg, SpDw, SpColor, then the number and the
-// two sums), so each goods' rows arrive together and are summed as they
-// come, where grouping the period's lines by way of their documents would
-// sort them all first. The period's documents are asked once, as the list
-// of their numbers, and the "+" keeps the number's own index from being
-// taken for that list. A document number is unique, so a line names one
-// document at most and the list keeps exactly the lines of the join; the
-// texts compare as the stored columns do, without regard to letter case.
-std::optional<TReportSql> YearOnOneSqliteYear(const TReportDef& def, const TReportChoices& choices,
-                                              const SqlDialect& dialect)
+// The year page's own statement for a period inside one calendar year,
+// its year then the same for every line; none for other periods.
+//
+// On SQLite the lines are read in the order of their goods index (SpCode,
+// SpName, SpKg, SpDw, SpColor, then the number and the two sums), so each
+// goods' rows arrive together and are summed as they come, where grouping
+// the period's lines by way of their documents would sort them all first.
+// The period's documents are asked once, as the list of their numbers, and
+// the "+" keeps the number's own index from being taken for that list. A
+// document number is unique, so a line names one document at most and the
+// list keeps exactly the lines of the join; the texts compare as the stored
+// columns do, without regard to letter case.
+//
+// On the server the texts are citext, and every compare or hash of one
+// lower-cases it: joining the lines to their documents through the number
+// would lower-case the number of every line stored, and grouping the
+// year's lines the five goods texts of each. So a line is first looked up
+// by its number's exact text (a binary hash) among the period's documents;
+// only a line whose number is spelt like no document at all (another
+// letter case) is looked up by the citext number. The numbers being unique
+// without regard to case, an exact spelling names that document and no
+// other, so the lines kept are those of the join. They are grouped by the
+// exact texts first, and those few groups then by the citext texts: the
+// sums are integers, so they come out as when grouped at once; the text a
+// row shows is one of its group's spellings.
+std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoices& choices,
+                                        const SqlDialect& dialect)
 {
     const TReportPeriod& p = choices.period;
-    if (dialect.IsServer() || !p.begin.isValid() || !p.end.isValid() || p.begin > p.end ||
-        p.begin.year() != p.end.year() || choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
+    if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end || p.begin.year() != p.end.year() ||
+        choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
         return std::nullopt;
     const bool returns = choices.kind == 1;
     const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
@@ -60,6 +75,26 @@ std::optional<TReportSql> YearOnOneSqliteYear(const TReportDef& def, const TRepo
         (c.startsWith(u"b."_s) ? ofLines : ofDocuments) << c;
     const QString documentsOf = u" FROM "_s + table + u" a"_s +
                                 (ofDocuments.isEmpty() ? QString() : u" WHERE "_s + ofDocuments.join(u" AND "_s));
+    const QString year = QString::number(p.begin.year());
+    if (dialect.IsServer()) {
+        const auto exact = [](const QString& column) { return u"CAST("_s + column + u" AS TEXT) COLLATE \"C\""_s; };
+        QString where = u"("_s + exact(u"b.BillCode"_s) + u" IN (SELECT "_s + exact(u"a.BillCode"_s) + documentsOf +
+                        u") OR ("_s + exact(u"b.BillCode"_s) + u" NOT IN (SELECT "_s + exact(u"a.BillCode"_s) +
+                        u" FROM "_s + table + u" a WHERE a.BillCode IS NOT NULL) AND b.BillCode IN (SELECT a.BillCode"_s +
+                        documentsOf + u")))"_s;
+        for (const QString& c : ofLines)
+            where += u" AND "_s + c;
+        q.sql = u"SELECT "_s + year + u" AS \"年份\", CAST(t.c AS CITEXT) AS \"商品编码\", "
+                "CAST(t.n AS CITEXT) AS \"商品名称\", CAST(t.k AS CITEXT) AS \"规格型号\", "
+                "CAST(t.co AS CITEXT) AS \"颜色\", CAST(t.dw AS CITEXT) AS \"单位\", "_s +
+                Sum(u"t.q"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"t.m"_s, returns) +
+                u" AS \"总销售金额\" FROM (SELECT "_s + exact(u"b.SpCode"_s) + u" AS c, "_s + exact(u"b.SpName"_s) +
+                u" AS n, "_s + exact(u"b.SpKg"_s) + u" AS k, "_s + exact(u"b.SpColor"_s) + u" AS co, "_s +
+                exact(u"b.SpDw"_s) + u" AS dw, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
+                u"_2 b WHERE "_s + where +
+                u" GROUP BY 1, 2, 3, 4, 5) t GROUP BY 2, 3, 4, 5, 6 ORDER BY 2, 3, 4, 6, 5"_s;
+        return q;
+    }
     // The least and the greatest of the numbers first: a line outside them
     // names none of the period's documents, and as a number is drawn with
     // the day's date, most lines of the other years stop at that compare,
@@ -69,7 +104,7 @@ std::optional<TReportSql> YearOnOneSqliteYear(const TReportDef& def, const TRepo
                     u") AND +b.BillCode IN (SELECT a.BillCode"_s + documentsOf + u')';
     for (const QString& c : ofLines)
         where += u" AND "_s + c;
-    q.sql = u"SELECT "_s + QString::number(p.begin.year()) + u" AS \"年份\", "
+    q.sql = u"SELECT "_s + year + u" AS \"年份\", "
             "b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
             "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
             Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, returns) +
@@ -158,7 +193,7 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     // cheap to group, and keep being read as the grid scrolls.
     d.readWhole = period == TSalesPeriod::Year;
     if (period == TSalesPeriod::Year)
-        d.query = YearOnOneSqliteYear;
+        d.query = YearOnOneYear;
     return d;
 }
 

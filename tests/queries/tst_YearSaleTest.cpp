@@ -1,10 +1,12 @@
 // The year page's statement against the one built from its sources alone
 // (the grouping of the year's lines by way of their documents), on both
 // engines and both kinds: the same rows in the same order, the same
-// footer. The lines hold the cases where the two could part: a goods code
+// footer (the texts compared without regard to letter case, the shown
+// spelling of a group being any of its own). The lines hold the cases where the two could part: a goods code
 // and a name each stored in two letter cases, a goods renamed between two
 // sales, part quantities, NULL texts, a draft, documents on the first and
-// the last moment of the year and just outside it, returns.
+// the last moment of the year and just outside it, lines whose document
+// number is spelt in another letter case, returns.
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
@@ -68,6 +70,10 @@ void AddLines(TAdoConnection& con)
     AddDocument(con, sale, u"X5"_s, At(2025, 12, 31, 23, 59, 59), u"C1"_s, 1, {{"G1", "Cola", "K1", "红", "瓶", "7", "35"}});
     AddDocument(con, sale, u"X6"_s, At(2027, 1, 1), u"C1"_s, 1, {{"G1", "Cola", "K1", "红", "瓶", "8", "40"}});
     AddDocument(con, sale, u"x7"_s, At(2025, 5, 5), u"C2"_s, 1, {{"G2", "雪碧", "K2", nullptr, "瓶", "2", "6"}});
+    // Spelt in another case than its document of the year before.
+    con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpMoney) "
+                "VALUES ('X7', 2, 'G1', 'Cola', 'K1', '红', '瓶', :q, :m)"_s,
+                {{u"q"_s, M("6")}, {u"m"_s, M("30")}});
     AddDocument(con, ret, u"R1"_s, At(2026, 2, 2), u"C1"_s, 1,
                 {{"G1", "cola", "K1", "红", "瓶", "0.5", "2.5"}, {"G1", "Cola", "K1", "红", "瓶", "1", "5"},
                  {"G3", nullptr, nullptr, nullptr, nullptr, "1", "3.3333"}});
@@ -91,9 +97,10 @@ TReportChoices Choices(QDate begin, QDate end, int kind, TReviewState review,
     return c;
 }
 
-// The rows in the order read, each column as the record set reads it, and
+// The rows in the order read, each column as the record set reads it (the
+// texts in lower case), and
 // the footer's count and sums as the page takes them from the rows.
-QStringList Read(TAdoConnection& con, const TReportDef& def, const TReportChoices& choices)
+QStringList ReadLowered(TAdoConnection& con, const TReportDef& def, const TReportChoices& choices)
 {
     TRecordSet rs;
     OpenReport(con, rs, def, choices);
@@ -111,6 +118,8 @@ QStringList Read(TAdoConnection& con, const TReportDef& def, const TReportChoice
         money = money + rs.FieldAt(r, u"总销售金额"_s).AsMoney();
         out << cells.join(u'|');
     }
+    for (QString& row : out)
+        row = row.toLower();
     out << u"footer %1 %2 %3"_s.arg(rs.RecordCount()).arg(qty.ToString(), money.ToString());
     return out;
 }
@@ -160,10 +169,21 @@ private Q_SLOTS:
         TAdoConnection& con = db_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
         AddLines(con);
         const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
+        // The statement from the sources; on the server, where the page's
+        // own gives its rows in the goods' order, in that order too.
         TReportDef byDocuments = def;
-        byDocuments.query = nullptr;
-        const QStringList got = Read(con, def, choices);
-        QCOMPARE(got, Read(con, byDocuments, choices));
+        byDocuments.query = [own = def.query](const TReportDef& d, const TReportChoices& c,
+                                              const SqlDialect& dialect) -> std::optional<TReportSql> {
+            TReportDef plain = d;
+            plain.query = nullptr;
+            TReportSql q = ReportQuery(plain, c, dialect);
+            if (dialect.IsServer() && own(d, c, dialect))
+                q.sql = u"SELECT * FROM ("_s + q.sql +
+                        u") o ORDER BY \"年份\", \"商品编码\", \"商品名称\", \"规格型号\", \"单位\", \"颜色\""_s;
+            return q;
+        };
+        const QStringList got = ReadLowered(con, def, choices);
+        QCOMPARE(got, ReadLowered(con, byDocuments, choices));
         QFETCH(int, rows);
         QCOMPARE(got.size() - 1, rows);
     }
@@ -171,16 +191,24 @@ private Q_SLOTS:
     // The hand-worked year: the two spellings of G1 and of G4 are one row
     // each, the renamed G2 two rows, the NULL texts of G3 one; the draft,
     // the documents outside the year and the line without its document are
-    // left out.
+    // left out, the line spelt as X3 kept.
+    void handWorked_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("pg") << u"pg"_s;
+    }
+
     void handWorked()
     {
-        TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
         AddLines(con);
-        QStringList rows = Read(con, SalesByPeriodReport(TSalesPeriod::Year),
-                                Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, TReviewState::Reviewed));
+        QStringList rows = ReadLowered(con, SalesByPeriodReport(TSalesPeriod::Year),
+                                       Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, TReviewState::Reviewed));
         const QString footer = rows.takeLast();
-        for (QString& r : rows)
-            r = r.toLower();
         QCOMPARE(rows, (QStringList{u"2026|g1|cola|k1|红|瓶|7.75|38.75"_s, u"2026|g2|雪碧|k2|∅|瓶|5.0001|15.0003"_s,
                                     u"2026|g2|雪碧（新）|k2|∅|瓶|1|3"_s, u"2026|g3|∅|∅|∅|∅|4|13.3332"_s,
                                     u"2026|g4|ab||白|箱|3|3"_s, u"2026|g5|果汁|k5|橙|瓶|1.5|6"_s}));
