@@ -78,6 +78,12 @@ std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoi
     const QString year = QString::number(p.begin.year());
     if (dialect.IsServer()) {
         const auto exact = [](const QString& column) { return u"CAST("_s + column + u" AS TEXT) COLLATE \"C\""_s; };
+        // The rows in the goods' order, each text lower-cased once as citext
+        // does it (by the database's own rules), then compared as bytes:
+        // comparing the citext values would lower-case both at every step.
+        const auto lowered = [](const QString& column) {
+            return u"LOWER(CAST(CAST(t."_s + column + u" AS CITEXT) AS TEXT) COLLATE \"default\") COLLATE \"C\""_s;
+        };
         QString where = u"("_s + exact(u"b.BillCode"_s) + u" IN (SELECT "_s + exact(u"a.BillCode"_s) + documentsOf +
                         u") OR ("_s + exact(u"b.BillCode"_s) + u" NOT IN (SELECT "_s + exact(u"a.BillCode"_s) +
                         u" FROM "_s + table + u" a WHERE a.BillCode IS NOT NULL) AND b.BillCode IN (SELECT a.BillCode"_s +
@@ -92,7 +98,8 @@ std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoi
                 u" AS n, "_s + exact(u"b.SpKg"_s) + u" AS k, "_s + exact(u"b.SpColor"_s) + u" AS co, "_s +
                 exact(u"b.SpDw"_s) + u" AS dw, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
                 u"_2 b WHERE "_s + where +
-                u" GROUP BY 1, 2, 3, 4, 5) t GROUP BY 2, 3, 4, 5, 6 ORDER BY 2, 3, 4, 6, 5"_s;
+                u" GROUP BY 1, 2, 3, 4, 5) t GROUP BY 2, 3, 4, 5, 6 ORDER BY "_s + lowered(u"c"_s) + u", "_s +
+                lowered(u"n"_s) + u", "_s + lowered(u"k"_s) + u", "_s + lowered(u"dw"_s) + u", "_s + lowered(u"co"_s);
         return q;
     }
     // The least and the greatest of the numbers first: a line outside them
