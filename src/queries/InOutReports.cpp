@@ -63,6 +63,29 @@ const QStringList& GoodsTexts()
     return goods;
 }
 
+// The line columns the goods texts are taken from.
+const QStringList& LineColumns()
+{
+    static const QStringList columns{u"SpCode"_s, u"SpName"_s, u"SpKg"_s, u"SpDw"_s, u"SpColor"_s};
+    return columns;
+}
+
+// A member's column list: the goods texts as `texts` give them, then its
+// own pair of sums and `zero` in the other kinds' columns.
+QString MemberSelect(const TStockMoveKind& k, const QStringList& texts, const QString& zero)
+{
+    QStringList select;
+    for (int i = 0; i < texts.size(); ++i)
+        select << texts[i] + u" AS "_s + GoodsTexts()[i];
+    for (const TSumColumns& c : SumColumns()) {
+        const bool own = c.kind == k.id;
+        select << (own ? u"SUM(b.SpQty)"_s : zero) + u" AS "_s + c.qty;
+        if (!c.money.isEmpty())
+            select << (own ? u"SUM(b.SpMoney)"_s : zero) + u" AS "_s + c.money;
+    }
+    return select.join(u", "_s);
+}
+
 // The summary's number columns after the goods texts: the thirteen kind
 // columns, then the totals with the expression each takes over the
 // members' rows T (the stock on hand over the goods S).
@@ -145,27 +168,27 @@ std::optional<TReportSql> InOutSumOnServer(const TReportDef& def, const TReportC
 {
     if (!dialect.IsServer())
         return std::nullopt;
-    static const QStringList lineColumns{u"SpCode"_s, u"SpName"_s, u"SpKg"_s, u"SpDw"_s, u"SpColor"_s};
+    // The folded texts compare byte by byte: lower() has already made
+    // equal what citext holds equal.
     QStringList exact, folded, inner;
-    for (int i = 0; i < lineColumns.size(); ++i) {
+    for (int i = 0; i < LineColumns().size(); ++i) {
         const QString& g = GoodsTexts()[i];
-        exact << u"b.%1::text COLLATE \"C\""_s.arg(lineColumns[i]);
-        folded << u"lower(T.%1 COLLATE \"default\")"_s.arg(g);
+        exact << u"b.%1::text COLLATE \"C\""_s.arg(LineColumns()[i]);
+        folded << u"(lower(T.%1 COLLATE \"default\") COLLATE \"C\")"_s.arg(g);
         inner << u"MIN(T.%1) AS %1"_s.arg(g);
     }
     inner << folded.first() + u" AS 编码小写"_s << GroupedSums();
 
     TReportDef own = def;
     own.query = nullptr;
-    for (TReportSource& src : own.sources) {
-        for (int i = 0; i < lineColumns.size(); ++i)
-            src.select.replace(u"b.%1 AS %2"_s.arg(lineColumns[i], GoodsTexts()[i]),
-                               exact[i] + u" AS "_s + GoodsTexts()[i]);
-        src.groupBy = exact.join(u", "_s);
-    }
+    // Zeros of the members' sums' own type: the members then append as
+    // they are, without a conversion of every row at each step.
+    own.sources.clear();
+    for (const TStockMoveKind& k : StockMoveKinds())
+        own.sources.push_back(MoveSource(k, MemberSelect(k, exact, u"0::numeric"_s), exact.join(u", "_s)));
     own.unionSelect = u"SELECT "_s + OuterColumns() + u" FROM (SELECT "_s + inner.join(u", "_s) +
                       u" FROM (%1) T GROUP BY "_s + folded.join(u", "_s) +
-                      u") G JOIN ZlSpInfo S ON lower(S.SpCode::text) = G.编码小写 LEFT JOIN "_s +
+                      u") G JOIN ZlSpInfo S ON (lower(S.SpCode::text) COLLATE \"C\") = G.编码小写 LEFT JOIN "_s +
                       GoodsTopClassTable(u"K"_s) + u" ON K.MainID = S.SpClass"_s;
     return ReportQuery(own, choices, dialect);
 }
@@ -225,19 +248,12 @@ TReportDef InOutSumReport()
     d.columns.push_back(
         ReportColumn(u"一级类别编号"_s, u"一级类别编号"_s, TFieldKind::Integer, TReportFormat::None, false, false));
 
-    // One member per kind, grouped by the goods as stored on its lines: its
-    // own pair of sums, 0 in the others' columns.
-    for (const TStockMoveKind& k : StockMoveKinds()) {
-        QStringList select{u"b.SpCode AS 商品编码"_s, u"b.SpName AS 商品名称"_s, u"b.SpKg AS 规格型号"_s,
-                           u"b.SpDw AS 单位"_s, u"b.SpColor AS 颜色"_s};
-        for (const TSumColumns& c : SumColumns()) {
-            const bool own = c.kind == k.id;
-            select << (own ? u"SUM(b.SpQty)"_s : u"0"_s) + u" AS "_s + c.qty;
-            if (!c.money.isEmpty())
-                select << (own ? u"SUM(b.SpMoney)"_s : u"0"_s) + u" AS "_s + c.money;
-        }
-        d.sources.push_back(MoveSource(k, select.join(u", "_s), u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s));
-    }
+    // One member per kind, grouped by the goods as stored on its lines.
+    QStringList lineTexts;
+    for (const QString& c : LineColumns())
+        lineTexts << u"b."_s + c;
+    for (const TStockMoveKind& k : StockMoveKinds())
+        d.sources.push_back(MoveSource(k, MemberSelect(k, lineTexts, u"0"_s), lineTexts.join(u", "_s)));
     // The members' rows are summed per goods as stored on the lines first;
     // each goods' stock and top class are met once after (ZlSpInfo.SpCode is
     // unique; a goods gone from it has no row, as when every line met it).
