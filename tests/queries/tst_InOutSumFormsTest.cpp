@@ -152,6 +152,8 @@ private Q_SLOTS:
         }
     }
 
+    // The page's rows are the members' citext summary's, figure for figure,
+    // for short and long periods and the filters.
     void sameAsCitextForm()
     {
         QFETCH(QString, engine);
