@@ -56,6 +56,143 @@ int SignOf(TTradingKindId id)
     return 0;
 }
 
+// The goods texts of the summary, in their order in the result.
+const QStringList& GoodsTexts()
+{
+    static const QStringList goods{u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"单位"_s, u"颜色"_s};
+    return goods;
+}
+
+// The line columns the goods texts are taken from.
+const QStringList& LineColumns()
+{
+    static const QStringList columns{u"SpCode"_s, u"SpName"_s, u"SpKg"_s, u"SpDw"_s, u"SpColor"_s};
+    return columns;
+}
+
+// A member's column list: the goods texts as `texts` give them, then its
+// own pair of sums and `zero` in the other kinds' columns.
+QString MemberSelect(const TStockMoveKind& k, const QStringList& texts, const QString& zero)
+{
+    QStringList select;
+    for (int i = 0; i < texts.size(); ++i)
+        select << texts[i] + u" AS "_s + GoodsTexts()[i];
+    for (const TSumColumns& c : SumColumns()) {
+        const bool own = c.kind == k.id;
+        select << (own ? u"SUM(b.SpQty)"_s : zero) + u" AS "_s + c.qty;
+        if (!c.money.isEmpty())
+            select << (own ? u"SUM(b.SpMoney)"_s : zero) + u" AS "_s + c.money;
+    }
+    return select.join(u", "_s);
+}
+
+// The summary's number columns after the goods texts: the thirteen kind
+// columns, then the totals with the expression each takes over the
+// members' rows T (the stock on hand over the goods S).
+struct TSumParts {
+    QStringList kindColumns;
+    QList<std::pair<QString, QString>> totals;
+};
+
+const TSumParts& SumParts()
+{
+    static const TSumParts parts = [] {
+        TSumParts p;
+        QStringList inQty, inMoney, outQty, outMoney;
+        for (const TSumColumns& c : SumColumns()) {
+            const int sign = SignOf(c.kind);
+            p.kindColumns << c.qty;
+            (sign > 0 ? inQty : outQty) << u"SUM(T.%1)"_s.arg(c.qty);
+            if (!c.money.isEmpty()) {
+                p.kindColumns << c.money;
+                (sign > 0 ? inMoney : outMoney) << u"SUM(T.%1)"_s.arg(c.money);
+            }
+        }
+        const QString inQtyExpr = inQty.join(u" + "_s), outQtyExpr = outQty.join(u" + "_s);
+        p.totals = {
+            {u"入库总数量"_s, inQtyExpr},
+            {u"入库总金额"_s, inMoney.join(u" + "_s)},
+            {u"出库总数量"_s, outQtyExpr},
+            {u"出库总金额"_s, outMoney.join(u" + "_s)},
+            {u"本期库存量"_s, u"("_s + inQtyExpr + u") - ("_s + outQtyExpr + u")"_s},
+            {u"现有库存量"_s, u"S.SpCount"_s},  // the goods' own, met after the sums
+        };
+        return p;
+    }();
+    return parts;
+}
+
+bool OfGoods(const QString& total) { return total == u"现有库存量"_s; }
+
+// The sums per goods over the members' rows T, after the goods texts.
+QStringList GroupedSums()
+{
+    QStringList sums;
+    for (const QString& c : SumParts().kindColumns)
+        sums << u"SUM(T.%1) AS %1"_s.arg(c);
+    for (const auto& t : SumParts().totals)
+        if (!OfGoods(t.first))
+            sums << t.second + u" AS "_s + t.first;
+    return sums;
+}
+
+// The result's columns over the grouped rows G, the goods S and their top
+// class K.
+QString OuterColumns()
+{
+    QStringList outer;
+    for (const QString& g : GoodsTexts())
+        outer << u"G."_s + g;
+    for (const QString& c : SumParts().kindColumns)
+        outer << u"G."_s + c;
+    for (const auto& t : SumParts().totals)
+        outer << (OfGoods(t.first) ? t.second + u" AS "_s + t.first : u"G."_s + t.first);
+    outer << u"K.ClsName AS 一级类别"_s << u"K.TopID AS 一级类别编号"_s;
+    return outer.join(u", "_s);
+}
+
+// The server's form of the summary. Its texts are citext, and every
+// comparison and hash of one folds both sides to lower case anew: grouping
+// the month's lines by the five texts, grouping the members' rows again and
+// looking each goods up by code did that a few hundred thousand times. Here
+// the members group by the exact texts under the binary collation; the
+// members' rows, a few thousand, are then grouped once by their texts
+// folded as citext folds them (lower() under the database's collation), and
+// the goods are met by a hash join of that folded code with the goods'
+// folded code. The groups are those of the citext form; a group whose
+// members differ only in case shows the least of its spellings byte by
+// byte. The members' conditions are those of every other page: ReportQuery
+// over the descriptor with these member and outer texts.
+std::optional<TReportSql> InOutSumOnServer(const TReportDef& def, const TReportChoices& choices,
+                                           const SqlDialect& dialect)
+{
+    if (!dialect.IsServer())
+        return std::nullopt;
+    // The folded texts compare byte by byte: lower() has already made
+    // equal what citext holds equal.
+    QStringList exact, folded, inner;
+    for (int i = 0; i < LineColumns().size(); ++i) {
+        const QString& g = GoodsTexts()[i];
+        exact << u"b.%1::text COLLATE \"C\""_s.arg(LineColumns()[i]);
+        folded << u"(lower(T.%1 COLLATE \"default\") COLLATE \"C\")"_s.arg(g);
+        inner << u"MIN(T.%1) AS %1"_s.arg(g);
+    }
+    inner << folded.first() + u" AS 编码小写"_s << GroupedSums();
+
+    TReportDef own = def;
+    own.query = nullptr;
+    // Zeros of the members' sums' own type: the members then append as
+    // they are, without a conversion of every row at each step.
+    own.sources.clear();
+    for (const TStockMoveKind& k : StockMoveKinds())
+        own.sources.push_back(MoveSource(k, MemberSelect(k, exact, u"0::numeric"_s), exact.join(u", "_s)));
+    own.unionSelect = u"SELECT "_s + OuterColumns() + u" FROM (SELECT "_s + inner.join(u", "_s) +
+                      u" FROM (%1) T GROUP BY "_s + folded.join(u", "_s) +
+                      u") G JOIN ZlSpInfo S ON (lower(S.SpCode::text) COLLATE \"C\") = G.编码小写 LEFT JOIN "_s +
+                      GoodsTopClassTable(u"K"_s) + u" ON K.MainID = S.SpClass"_s;
+    return ReportQuery(own, choices, dialect);
+}
+
 } // namespace
 
 TReportDef InOutDetailReport()
@@ -97,55 +234,26 @@ TReportDef InOutSumReport()
     d.caption = u"商品进出存汇总表"_s;
     d.recordSet = u"dsQryInOutSum"_s;
 
-    const QStringList goods{u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"单位"_s, u"颜色"_s};
+    const QStringList& goods = GoodsTexts();
     for (const QString& g : goods)
         d.columns.push_back(TitledColumn(g));
 
-    // The thirteen kind columns, and which totals each one feeds.
-    QStringList kindColumns, inQty, inMoney, outQty, outMoney;
-    for (const TSumColumns& c : SumColumns()) {
-        const int sign = SignOf(c.kind);
-        kindColumns << c.qty;
-        d.columns.push_back(CountSumColumn(c.qty));
-        (sign > 0 ? inQty : outQty) << u"SUM(T.%1)"_s.arg(c.qty);
-        if (!c.money.isEmpty()) {
-            kindColumns << c.money;
-            d.columns.push_back(MoneySumColumn(c.money));
-            (sign > 0 ? inMoney : outMoney) << u"SUM(T.%1)"_s.arg(c.money);
-        }
-    }
-    const QString inQtyExpr = inQty.join(u" + "_s), outQtyExpr = outQty.join(u" + "_s);
-    const QList<std::pair<QString, QString>> totals{
-        {u"入库总数量"_s, inQtyExpr},
-        {u"入库总金额"_s, inMoney.join(u" + "_s)},
-        {u"出库总数量"_s, outQtyExpr},
-        {u"出库总金额"_s, outMoney.join(u" + "_s)},
-        {u"本期库存量"_s, u"("_s + inQtyExpr + u") - ("_s + outQtyExpr + u")"_s},
-        {u"现有库存量"_s, u"S.SpCount"_s},  // the goods' own, met after the sums
-    };
-    for (const auto& t : totals) {
-        const bool money = t.first.endsWith(u"金额"_s);
-        d.columns.push_back(money ? MoneySumColumn(t.first) : CountSumColumn(t.first));
-    }
+    for (const QString& c : SumParts().kindColumns)
+        d.columns.push_back(c.endsWith(u"金额"_s) ? MoneySumColumn(c) : CountSumColumn(c));
+    for (const auto& t : SumParts().totals)
+        d.columns.push_back(t.first.endsWith(u"金额"_s) ? MoneySumColumn(t.first) : CountSumColumn(t.first));
     // The first level of the goods' class (its number and its name), for
     // the chart only.
     d.columns.push_back(ReportColumn(u"一级类别"_s, u"一级类别"_s, TFieldKind::Text, TReportFormat::None, false, false));
     d.columns.push_back(
         ReportColumn(u"一级类别编号"_s, u"一级类别编号"_s, TFieldKind::Integer, TReportFormat::None, false, false));
 
-    // One member per kind, grouped by the goods as stored on its lines: its
-    // own pair of sums, 0 in the others' columns.
-    for (const TStockMoveKind& k : StockMoveKinds()) {
-        QStringList select{u"b.SpCode AS 商品编码"_s, u"b.SpName AS 商品名称"_s, u"b.SpKg AS 规格型号"_s,
-                           u"b.SpDw AS 单位"_s, u"b.SpColor AS 颜色"_s};
-        for (const TSumColumns& c : SumColumns()) {
-            const bool own = c.kind == k.id;
-            select << (own ? u"SUM(b.SpQty)"_s : u"0"_s) + u" AS "_s + c.qty;
-            if (!c.money.isEmpty())
-                select << (own ? u"SUM(b.SpMoney)"_s : u"0"_s) + u" AS "_s + c.money;
-        }
-        d.sources.push_back(MoveSource(k, select.join(u", "_s), u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s));
-    }
+    // One member per kind, grouped by the goods as stored on its lines.
+    QStringList lineTexts;
+    for (const QString& c : LineColumns())
+        lineTexts << u"b."_s + c;
+    for (const TStockMoveKind& k : StockMoveKinds())
+        d.sources.push_back(MoveSource(k, MemberSelect(k, lineTexts, u"0"_s), lineTexts.join(u", "_s)));
     // The members' rows are summed per goods as stored on the lines first;
     // each goods' stock and top class are met once after (ZlSpInfo.SpCode is
     // unique; a goods gone from it has no row, as when every line met it).
@@ -154,23 +262,10 @@ TReportDef InOutSumReport()
         inner << u"T.%1 AS %1"_s.arg(g);
         groupBy << u"T."_s + g;
     }
-    for (const QString& c : kindColumns)
-        inner << u"SUM(T.%1) AS %1"_s.arg(c);
-    const auto ofGoods = [](const QString& total) { return total == u"现有库存量"_s; };
-    for (const auto& t : totals)
-        if (!ofGoods(t.first))
-            inner << t.second + u" AS "_s + t.first;
-    QStringList outer;
-    for (const QString& g : goods)
-        outer << u"G."_s + g;
-    for (const QString& c : kindColumns)
-        outer << u"G."_s + c;
-    for (const auto& t : totals)
-        outer << (ofGoods(t.first) ? t.second + u" AS "_s + t.first : u"G."_s + t.first);
-    outer << u"K.ClsName AS 一级类别"_s << u"K.TopID AS 一级类别编号"_s;
+    inner << GroupedSums();
     // "%1" receives the members; nothing else in the text may look like a
     // place marker.
-    d.unionSelect = u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s) +
+    d.unionSelect = u"SELECT "_s + OuterColumns() + u" FROM (SELECT "_s + inner.join(u", "_s) +
                     u" FROM (%1) T GROUP BY "_s + groupBy.join(u", "_s) + u") G, ZlSpInfo S LEFT JOIN "_s +
                     GoodsTopClassTable(u"K"_s) + u" ON K.MainID = S.SpClass WHERE G.商品编码 = S.SpCode"_s;
 
@@ -191,6 +286,7 @@ TReportDef InOutSumReport()
     d.chart.valueTitle = u"金额"_s;
     d.chart.series = {ChartBars(u"入库总金额"_s, u"入库总金额"_s), ChartBars(u"出库总金额"_s, u"出库总金额"_s)};
     d.readWhole = true;
+    d.query = InOutSumOnServer;
     return d;
 }
 
