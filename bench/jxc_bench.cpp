@@ -1227,6 +1227,16 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// One line of a printed table: each cell left-aligned in its width (0: as
+// it stands), two spaces apart.
+QString tableRow(std::initializer_list<std::pair<QString, int>> cells)
+{
+    QStringList parts;
+    for (const auto& [text, width] : cells)
+        parts << text.leftJustified(width);
+    return parts.join(u"  "_s);
+}
+
 QString mmm(const std::vector<double>& v)
 {
     if (v.empty())
@@ -1252,13 +1262,13 @@ void report(const Series& s)
     QStringList st;
     for (qint64 n : s.statements)
         st << QString::number(n);
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(s.name, -26)
-            .arg(mmm(s.t[0]), -20)
-            .arg(s.t.size() > 1 ? mmm(s.t[1]) : u"-"_s, -20)
-            .arg(s.t.size() > 2 ? mmm(s.t[2]) : u"-"_s, -20)
-            .arg(ratio(s, 1), -8)
-            .arg(ratio(s, 2), -8)
-            .arg(st.join(u" / "_s)));
+    out(tableRow({{s.name, 26},
+                  {mmm(s.t[0]), 20},
+                  {s.t.size() > 1 ? mmm(s.t[1]) : u"-"_s, 20},
+                  {s.t.size() > 2 ? mmm(s.t[2]) : u"-"_s, 20},
+                  {ratio(s, 1), 8},
+                  {ratio(s, 2), 8},
+                  {st.join(u" / "_s), 0}}));
 }
 
 // One round runs every contender once, the order turning from round to
@@ -1402,13 +1412,13 @@ struct Targeted {
 void reportTargeted(const Targeted& x)
 {
     const double r = ratio(x.s, 1).toDouble();
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(x.s.name, -44)
-            .arg(mmm(x.s.t[0]), -24)
-            .arg(mmm(x.s.t[1]), -24)
-            .arg(ratio(x.s, 1), -7)
-            .arg(u"%1 %2"_s.arg(x.target == 1.5 ? u"<="_s : u"<"_s).arg(x.target, 0, 'f', 1), -7)
-            .arg(x.target == 1.5 ? (r <= x.target ? u"ok"_s : u"OVER"_s) : (r < x.target ? u"ok"_s : u"OVER"_s), -5)
-            .arg(x.rows));
+    out(tableRow({{x.s.name, 44},
+                  {mmm(x.s.t[0]), 24},
+                  {mmm(x.s.t[1]), 24},
+                  {ratio(x.s, 1), 7},
+                  {u"%1 %2"_s.arg(x.target == 1.5 ? u"<="_s : u"<"_s).arg(x.target, 0, 'f', 1), 7},
+                  {x.target == 1.5 ? (r <= x.target ? u"ok"_s : u"OVER"_s) : (r < x.target ? u"ok"_s : u"OVER"_s), 5},
+                  {x.rows, 0}}));
 }
 
 // The stock recount beside the bare SELECT of its sums, and every
@@ -1698,13 +1708,13 @@ void runReports(const Options& o, TAdoConnection& con)
     }
 
     out(QString());
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"recount / report page, period"_s, -44)
-            .arg(u"layer ms min/med/max"_s, -24)
-            .arg(u"bare ms min/med/max"_s, -24)
-            .arg(u"l/bare"_s, -7)
-            .arg(u"target"_s, -7)
-            .arg(QString(), -5)
-            .arg(u"rows"_s));
+    out(tableRow({{u"recount / report page, period"_s, 44},
+                  {u"layer ms min/med/max"_s, 24},
+                  {u"bare ms min/med/max"_s, 24},
+                  {u"l/bare"_s, 7},
+                  {u"target"_s, 7},
+                  {QString(), 5},
+                  {u"rows"_s, 0}}));
     for (const Targeted& x : all)
         reportTargeted(x);
     if (!memory.isEmpty())
@@ -1846,21 +1856,21 @@ void runScreens(const Options& o)
             screens.push_back(sc);
     }
     out(QString());
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"first screen (page, menu item)"_s, -44)
-            .arg(u"first ms"_s, -10)
-            .arg(u"again ms min/med/max"_s, -24)
-            .arg(u"bare 1st row ms"_s, -16)
-            .arg(u"target"_s, -7)
-            .arg(QString(), -5)
-            .arg(u"rows"_s));
+    out(tableRow({{u"first screen (page, menu item)"_s, 44},
+                  {u"first ms"_s, 10},
+                  {u"again ms min/med/max"_s, 24},
+                  {u"bare 1st row ms"_s, 16},
+                  {u"target"_s, 7},
+                  {QString(), 5},
+                  {u"rows"_s, 0}}));
     for (const Screen& sc : screens)
-        out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(sc.name, -44)
-                .arg(sc.first, -10, 'f', 2)
-                .arg(mmm(sc.again), -24)
-                .arg(sc.bare.empty() ? u"-"_s : QString::number(median(sc.bare), 'f', 2), -16)
-                .arg(u"< 300"_s, -7)
-                .arg(std::max(sc.first, median(sc.again)) < 300 ? u"ok"_s : u"OVER"_s, -5)
-                .arg(sc.rows));
+        out(tableRow({{sc.name, 44},
+                      {QString::number(sc.first, 'f', 2), 10},
+                      {mmm(sc.again), 24},
+                      {sc.bare.empty() ? u"-"_s : QString::number(median(sc.bare), 'f', 2), 16},
+                      {u"< 300"_s, 7},
+                      {std::max(sc.first, median(sc.again)) < 300 ? u"ok"_s : u"OVER"_s, 5},
+                      {QString::number(sc.rows), 0}}));
     out(u"load average after the first screens: %1"_s.arg(loadAverage()));
     SetModalDriver(previous);
     delete frmMain;
@@ -2237,13 +2247,13 @@ void run(const Options& o)
     con.CommitTrans();
 
     out(QString());
-    out(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(u"operation"_s, -26)
-            .arg(u"layer ms min/med/max"_s, -20)
-            .arg(u"per-line bare ms"_s, -20)
-            .arg(u"set-based bare ms"_s, -20)
-            .arg(u"l/line"_s, -8)
-            .arg(u"l/set"_s, -8)
-            .arg(u"statements l / line / set"_s));
+    out(tableRow({{u"operation"_s, 26},
+                  {u"layer ms min/med/max"_s, 20},
+                  {u"per-line bare ms"_s, 20},
+                  {u"set-based bare ms"_s, 20},
+                  {u"l/line"_s, 8},
+                  {u"l/set"_s, 8},
+                  {u"statements l / line / set"_s, 0}}));
     for (const Series& x : all)
         report(x);
     out(QString());
