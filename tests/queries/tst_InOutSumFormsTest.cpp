@@ -126,6 +126,16 @@ class InOutSumFormsTest : public QObject {
     Q_OBJECT
     EngineAccountSet db_{u"inoutsumforms"_s};
 
+    // The stock tables and the goods classes, holding the fixture.
+    TAdoConnection& OpenFixture(const QString& engine)
+    {
+        QStringList tables = StockMoveTables();
+        tables << u"ZlSpClass"_s;
+        TAdoConnection& con = db_.Open(engine, tables);
+        AddFixture(con);
+        return con;
+    }
+
 private Q_SLOTS:
     void cleanup() { db_.Close(); }
 
@@ -161,10 +171,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        QStringList tables = StockMoveTables();
-        tables << u"ZlSpClass"_s;
-        TAdoConnection& con = db_.Open(engine, tables);
-        AddFixture(con);
+        TAdoConnection& con = OpenFixture(engine);
 
         const TReportDef page = InOutSumReport();
         TReportDef citext = page;
@@ -193,10 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         if (engine == u"pg"_s)
             JXC_REQUIRE_PG();
-        QStringList tables = StockMoveTables();
-        tables << u"ZlSpClass"_s;
-        TAdoConnection& con = db_.Open(engine, tables);
-        AddFixture(con);
+        TAdoConnection& con = OpenFixture(engine);
         TRecordSet rs;
         OpenReport(con, rs, InOutSumReport(), Choices(QDate(2026, 3, 1), QDate(2026, 3, 31)));
         QStringList expected{
