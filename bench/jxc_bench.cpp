@@ -53,6 +53,7 @@
 #include "ui/UnitLogin.h"
 #include "core/UnitDm.h"
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/AccountSetUpgrade.h"
 #include "core/db/Money.h"
 #include "core/db/QueryPlan.h"
 #include "core/db/SqlDialect.h"
@@ -1762,6 +1763,8 @@ void runScreens(const Options& o)
         // the data module's opening does after its connection.
         AppPath = folder;
         dm->ADOCon.Open(serverParams(o.database));
+        UpgradeAccountSet(dm->ADOCon);
+        RecordOpenAccountSetSchemaVersion(dm->ADOCon);
         dm->SetDBTimeOut();
         dm->InitVar();
     } else if (!dm->DataModuleCreate())
@@ -2345,6 +2348,10 @@ int main(int argc, char** argv)
             gDBType = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
+            // As the program's opening does: the statements follow the
+            // set's schema version.
+            UpgradeAccountSet(dm->ADOCon);
+            RecordOpenAccountSetSchemaVersion(dm->ADOCon);
             if (command == u"plans"_s)
                 runPlans(o, dm->ADOCon);
             else

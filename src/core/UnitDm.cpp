@@ -47,7 +47,9 @@ void checkAccountSetSchema(TAdoConnection& con, const QString& lead)
 }
 // Brings an account set of an earlier version up to this program's schema.
 // The set passed the schema check, so it works without the upgrade (its
-// reports only slower): a failure is said, and the start goes on.
+// reports only slower): a failure is said, and the start goes on. The
+// version the set is left at is recorded for the statements that need a
+// later one's indexes.
 void upgradeAccountSet(TAdoConnection& con)
 {
     try {
@@ -55,6 +57,7 @@ void upgradeAccountSet(TAdoConnection& con)
     } catch (const EDatabaseError& e) {
         ShowWarning(QStringLiteral("账套结构升级失败，本次按原结构打开，报表可能较慢：") + u'\n' + e.Message());
     }
+    RecordOpenAccountSetSchemaVersion(con);
 }
 } // namespace
 

@@ -174,7 +174,7 @@ std::optional<TReportSql> InOutSumOnServer(const TReportDef& def, const TReportC
     for (int i = 0; i < LineColumns().size(); ++i) {
         const QString& g = GoodsTexts()[i];
         exact << u"b.%1::text COLLATE \"C\""_s.arg(LineColumns()[i]);
-        folded << u"(lower(T.%1 COLLATE \"default\") COLLATE \"C\")"_s.arg(g);
+        folded << SqlDialect::ServerFolded(u"T."_s + g);
         inner << u"MIN(T.%1) AS %1"_s.arg(g);
     }
     inner << folded.first() + u" AS 编码小写"_s << GroupedSums();
@@ -188,7 +188,7 @@ std::optional<TReportSql> InOutSumOnServer(const TReportDef& def, const TReportC
         own.sources.push_back(MoveSource(k, MemberSelect(k, exact, u"0::numeric"_s), exact.join(u", "_s)));
     own.unionSelect = u"SELECT "_s + OuterColumns() + u" FROM (SELECT "_s + inner.join(u", "_s) +
                       u" FROM (%1) T GROUP BY "_s + folded.join(u", "_s) +
-                      u") G JOIN ZlSpInfo S ON (lower(S.SpCode::text) COLLATE \"C\") = G.编码小写 LEFT JOIN "_s +
+                      u") G JOIN ZlSpInfo S ON "_s + SqlDialect::ServerFolded(u"S.SpCode"_s) + u" = G.编码小写 LEFT JOIN "_s +
                       GoodsTopClassTable(u"K"_s) + u" ON K.MainID = S.SpClass"_s;
     return ReportQuery(own, choices, dialect);
 }

@@ -1,5 +1,7 @@
 #include "queries/SalesReports.h"
 
+#include "core/db/AccountSetUpgrade.h"
+#include "core/db/SqlDialect.h"
 #include "framework/ReportPage.h"
 
 using namespace Qt::StringLiterals;
@@ -48,15 +50,21 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
 // On the server the texts are citext, and every compare or hash of one
 // lower-cases it: joining the lines to their documents through the number
 // would lower-case the number of every line stored, and grouping the
-// year's lines the five goods texts of each. So a line is first looked up
-// by its number's exact text (a binary hash) among the period's documents;
-// only a line whose number is spelt like no document at all (another
-// letter case) is looked up by the citext number. The numbers being unique
-// without regard to case, an exact spelling names that document and no
-// other, so the lines kept are those of the join. They are grouped by the
-// exact texts first, and those few groups then by the citext texts: the
-// sums are integers, so they come out as when grouped at once; the text a
-// row shows is one of its group's spellings.
+// year's lines the five goods texts of each. So the period's documents
+// give the list of their numbers folded once as citext folds them, and the
+// lines are read through the index of their folded numbers
+// (ServerFolded): folded texts are equal exactly when citext holds them
+// equal, so the lines are those of the join, whatever letter case a line
+// spells its number in. The list keeps the plan on that index whatever the
+// server's cost settings. The lines are grouped by the exact texts first,
+// and those few groups then by the folded texts: the sums are integers, so
+// they come out as when grouped at once; a row shows the least of its
+// group's spellings, byte by byte. A set that its upgrade could not bring
+// to the version with that index (opened by operators' own logins only)
+// keeps the general statement: the list would be searched for every line
+// stored.
+constexpr int kFoldedNumbersVersion = 4;
+
 std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoices& choices,
                                         const SqlDialect& dialect)
 {
@@ -77,29 +85,34 @@ std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoi
                                 (ofDocuments.isEmpty() ? QString() : u" WHERE "_s + ofDocuments.join(u" AND "_s));
     const QString year = QString::number(p.begin.year());
     if (dialect.IsServer()) {
+        if (OpenAccountSetSchemaVersion() < kFoldedNumbersVersion)
+            return std::nullopt;
         const auto exact = [](const QString& column) { return u"CAST("_s + column + u" AS TEXT) COLLATE \"C\""_s; };
-        // The rows in the goods' order, each text lower-cased once as citext
-        // does it (by the database's own rules), then compared as bytes:
-        // comparing the citext values would lower-case both at every step.
-        const auto lowered = [](const QString& column) {
-            return u"LOWER(CAST(CAST(t."_s + column + u" AS CITEXT) AS TEXT) COLLATE \"default\") COLLATE \"C\""_s;
-        };
-        QString where = u"("_s + exact(u"b.BillCode"_s) + u" IN (SELECT "_s + exact(u"a.BillCode"_s) + documentsOf +
-                        u") OR ("_s + exact(u"b.BillCode"_s) + u" NOT IN (SELECT "_s + exact(u"a.BillCode"_s) +
-                        u" FROM "_s + table + u" a WHERE a.BillCode IS NOT NULL) AND b.BillCode IN (SELECT a.BillCode"_s +
-                        documentsOf + u")))"_s;
+        QString where = SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = ANY (ARRAY(SELECT "_s +
+                        SqlDialect::ServerFolded(u"a.BillCode"_s) + documentsOf + u"))"_s;
         for (const QString& c : ofLines)
             where += u" AND "_s + c;
-        q.sql = u"SELECT "_s + year + u" AS \"年份\", CAST(t.c AS CITEXT) AS \"商品编码\", "
-                "CAST(t.n AS CITEXT) AS \"商品名称\", CAST(t.k AS CITEXT) AS \"规格型号\", "
-                "CAST(t.co AS CITEXT) AS \"颜色\", CAST(t.dw AS CITEXT) AS \"单位\", "_s +
+        // The exact groups are sorted by their folded texts, each folded
+        // once, and summed as they come in that order, which is the rows'
+        // order too: a hash table of the folded groups (12 MB for 10,000
+        // goods, met anew by every statement) took twice the time.
+        static const QStringList texts{u"c"_s, u"n"_s, u"k"_s, u"dw"_s, u"co"_s};
+        QStringList foldedAs, sorted, folded;
+        for (const QString& t : texts) {
+            foldedAs << SqlDialect::ServerFolded(u"g."_s + t) + u" AS f"_s + t;
+            sorted << u"f"_s + t;
+            folded << u"t.f"_s + t;
+        }
+        q.sql = u"SELECT "_s + year + u" AS \"年份\", CAST(MIN(t.c) AS CITEXT) AS \"商品编码\", "
+                "CAST(MIN(t.n) AS CITEXT) AS \"商品名称\", CAST(MIN(t.k) AS CITEXT) AS \"规格型号\", "
+                "CAST(MIN(t.co) AS CITEXT) AS \"颜色\", CAST(MIN(t.dw) AS CITEXT) AS \"单位\", "_s +
                 Sum(u"t.q"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"t.m"_s, returns) +
-                u" AS \"总销售金额\" FROM (SELECT "_s + exact(u"b.SpCode"_s) + u" AS c, "_s + exact(u"b.SpName"_s) +
-                u" AS n, "_s + exact(u"b.SpKg"_s) + u" AS k, "_s + exact(u"b.SpColor"_s) + u" AS co, "_s +
-                exact(u"b.SpDw"_s) + u" AS dw, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
-                u"_2 b WHERE "_s + where +
-                u" GROUP BY 1, 2, 3, 4, 5) t GROUP BY 2, 3, 4, 5, 6 ORDER BY "_s + lowered(u"c"_s) + u", "_s +
-                lowered(u"n"_s) + u", "_s + lowered(u"k"_s) + u", "_s + lowered(u"dw"_s) + u", "_s + lowered(u"co"_s);
+                u" AS \"总销售金额\" FROM (SELECT g.*, "_s + foldedAs.join(u", "_s) + u" FROM (SELECT "_s +
+                exact(u"b.SpCode"_s) + u" AS c, "_s + exact(u"b.SpName"_s) + u" AS n, "_s + exact(u"b.SpKg"_s) +
+                u" AS k, "_s + exact(u"b.SpColor"_s) + u" AS co, "_s + exact(u"b.SpDw"_s) +
+                u" AS dw, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table + u"_2 b WHERE "_s + where +
+                u" GROUP BY 1, 2, 3, 4, 5) g ORDER BY "_s + sorted.join(u", "_s) +
+                u") t GROUP BY "_s + folded.join(u", "_s) + u" ORDER BY "_s + folded.join(u", "_s);
         return q;
     }
     // The least and the greatest of the numbers first: a line outside them

@@ -1,6 +1,7 @@
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/Money.h"
 #include "core/db/Schema.h"
+#include "core/db/SqlDialect.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -165,6 +166,9 @@ private Q_SLOTS:
         QTest::newRow("table twice in one database")
             << u"table T account\n  A integer\ntable t account\n  B integer\n"_s << 3;
         QTest::newRow("unknown option") << u"table T account\n  A integer primary\n"_s << 2;
+        QTest::newRow("folded index of a number") << u"table T account\n  A integer\n  foldedindex A\n"_s << 3;
+        QTest::newRow("folded index of two columns")
+            << u"table T account\n  A text\n  B text\n  foldedindex A,B\n"_s << 4;
     }
     void parseRefusesMalformedDescriptions()
     {
@@ -206,6 +210,18 @@ private Q_SLOTS:
         QCOMPARE(t->uniqueKeys, (QList<QStringList>{{u"Code"_s, u"N"_s}}));
         QCOMPARE(s.Table(u"T"_s, u"list"_s)->Column(u"id"_s)->kind, TFieldKind::AutoInc);
         QCOMPARE(s.Tables(u"list"_s).size(), 1);
+    }
+
+    // A folded index is the server's alone, on the folded text the
+    // statements compare.
+    void foldedIndexOnTheServerOnly()
+    {
+        const Schema s = Schema::Parse(u"table T_2 account\n  Code text\n  foldedindex code\n"_s);
+        const TTableDef& t = *s.Table(u"T_2"_s);
+        QCOMPARE(t.foldedIndexes, QStringList{u"Code"_s});
+        QVERIFY(s.CreateStatements(t, 929).contains(u"CREATE INDEX ix_t_2_code_folded ON T_2 ("_s +
+                                                    SqlDialect::ServerFolded(u"Code"_s) + u')'));
+        QCOMPARE(s.CreateStatements(t, 326).size(), 1);
     }
 
     void kindOfColumn_data()

@@ -59,7 +59,7 @@ struct OldAccountSet {
     TempAppFolder app;
     QString pgDb;
     TAdoConnection con;
-    QSet<QString> fresh; // the indexes of a set built now
+    QSet<QString> fresh; // the indexes of a set of the engine built now
 
     explicit OldAccountSet(const QString& engine)
     {
@@ -81,6 +81,7 @@ struct OldAccountSet {
         if (engine == u"pg") {
             pgDb = PgServer::CreateDatabase(u"upgrade"_s);
             con.Open(PgServer::Params(pgDb));
+            fresh = plainIndexes(con); // with the server's own (folded texts)
             con.Execute(u"DROP TABLE SysSchema"_s);
             for (const QString& ix : fresh - before)
                 con.Execute(u"DROP INDEX "_s + ix);
@@ -110,6 +111,13 @@ class SchemaUpgradeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { gDBType = DB_SQLITE; }
+    // The open set's version, recorded by the starts here, back to a
+    // current set's for the tests that follow.
+    void cleanupTestCase()
+    {
+        testing_support::EngineAccountSet current(u"upgrade_current"_s);
+        RecordOpenAccountSetSchemaVersion(current.Open(u"sqlite"_s));
+    }
 
     // A new account set records the schema's version, so it is never
     // upgraded.
@@ -184,6 +192,7 @@ private Q_SLOTS:
         QVERIFY(d.DataModuleCreate());
         QCOMPARE(boxes.messages(), QStringList());
         QCOMPARE(StoredSchemaVersion(d.ADOCon), AccountSetSchemaVersion());
+        QCOMPARE(OpenAccountSetSchemaVersion(), AccountSetSchemaVersion());
         QCOMPARE(plainIndexes(d.ADOCon), old.fresh);
     }
 
@@ -224,6 +233,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY2(boxes.shown[0].message.contains(u"本次只能查看数据"_s), qPrintable(boxes.shown[0].message));
         QCOMPARE(StoredSchemaVersion(d.ADOCon), 1);
+        // The statements that need a later version's indexes do without.
+        QCOMPARE(OpenAccountSetSchemaVersion(), 1);
         QCOMPARE(plainIndexes(d.ADOCon), before);
         QVERIFY(d.ADOCon.Scalar(u"SELECT COUNT(*) FROM ZlUserInfo"_s).toInt() > 0);
     }

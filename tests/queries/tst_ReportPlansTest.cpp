@@ -114,6 +114,21 @@ private Q_SLOTS:
         QVERIFY2(text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));
     }
 
+    // The year's sales on the server read the year's lines through the
+    // index of their folded numbers, at the default cost settings too.
+    void serverYearReadsItsLines()
+    {
+        JXC_REQUIRE_PG();
+        TAdoConnection& con = open(u"pg"_s);
+        TReportChoices c;
+        c.period = TReportPeriod{QDate(2025, 1, 1), QDate(2025, 12, 31)};
+        c.kind = 0;
+        const TReportSql q = ReportQuery(RegisteredReports().value(u"TfrmYearSale"_s)(), c, SqlDialect(929));
+        const QString text = QueryPlan(con, q.sql, q.params).join(u'\n');
+        QVERIFY2(text.contains(u"ix_sxch_2_billcode_folded"_s), qPrintable(text));
+        QVERIFY2(!text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));
+    }
+
 private:
     TAdoConnection& open(const QString& engine);
 };

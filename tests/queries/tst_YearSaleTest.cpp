@@ -7,6 +7,7 @@
 // sales, part quantities, NULL texts, a draft, documents on the first and
 // the last moment of the year and just outside it, lines whose document
 // number is spelt in another letter case, returns.
+#include "core/db/AccountSetUpgrade.h"
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
@@ -15,6 +16,7 @@
 #include "support/TestRegistry.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -213,6 +215,35 @@ private Q_SLOTS:
                                     u"2026|g2|雪碧（新）|k2|∅|瓶|1|3"_s, u"2026|g3|∅|∅|∅|∅|4|13.3332"_s,
                                     u"2026|g4|ab||白|箱|3|3"_s, u"2026|g5|果汁|k5|橙|瓶|1.5|6"_s}));
         QCOMPARE(footer, u"footer 6 22.2501 79.0835"_s);
+    }
+
+    // A server set at the version before its lines' folded numbers were
+    // indexed (its upgrade could not run: an operator's login opened it)
+    // keeps the statement from the sources, whose rows are those of the
+    // page's own; brought to the version, it takes the page's own again.
+    void serverSetWithoutTheIndex()
+    {
+        JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(u"pg"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        AddLines(con);
+        const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
+        const TReportChoices year = Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, TReviewState::Reviewed);
+        const QStringList own = ReadLowered(con, def, year);
+        const auto recorded = qScopeGuard([&] {
+            con.Execute(u"UPDATE SysSchema SET Version = :v"_s, {{u"v"_s, AccountSetSchemaVersion()}});
+            RecordOpenAccountSetSchemaVersion(con);
+        });
+        con.Execute(u"DROP INDEX ix_sxch_2_billcode_folded"_s);
+        con.Execute(u"UPDATE SysSchema SET Version = 3"_s);
+        RecordOpenAccountSetSchemaVersion(con);
+        QCOMPARE(OpenAccountSetSchemaVersion(), 3);
+        QVERIFY(!def.query(def, year, SqlDialect(929)));
+        QCOMPARE(ReadLowered(con, def, year), own);
+
+        QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Upgraded));
+        RecordOpenAccountSetSchemaVersion(con);
+        QVERIFY(def.query(def, year, SqlDialect(929)));
+        QCOMPARE(ReadLowered(con, def, year), own);
     }
 
     // On SQLite the year's lines are read in the order of their goods

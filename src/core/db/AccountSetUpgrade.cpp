@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +91,26 @@ int StoredSchemaVersion(TAdoConnection& con)
 }
 
 void RecordSchemaVersion(TAdoConnection& con) { writeVersion(con, AccountSetSchemaVersion()); }
+
+namespace {
+std::atomic<int> openSetVersion{0}; // 0: none recorded
+}
+
+int OpenAccountSetSchemaVersion()
+{
+    const int v = openSetVersion.load();
+    return v > 0 ? v : AccountSetSchemaVersion();
+}
+
+void RecordOpenAccountSetSchemaVersion(TAdoConnection& con)
+{
+    int v = 1;
+    try {
+        v = StoredSchemaVersion(con);
+    } catch (const EDatabaseError&) {
+    }
+    openSetVersion.store(v);
+}
 
 TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()>& beforeCommit)
 {

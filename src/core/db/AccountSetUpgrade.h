@@ -38,3 +38,13 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
 
 // Records the schema's version in a new account set (its builder).
 void RecordSchemaVersion(TAdoConnection& con);
+
+// The schema version of the account set the program has open, as its
+// opening left it: an older one when the upgrade could not run (a file
+// that cannot be written, an operator's own server login), whose
+// statements then do without what came later. This program's version
+// until an opening records one (the tests' and tools' own sets are new).
+int OpenAccountSetSchemaVersion();
+// Records what StoredSchemaVersion reads on `con` as the open set's
+// version; a set whose version cannot be read counts as the first.
+void RecordOpenAccountSetSchemaVersion(TAdoConnection& con);

@@ -1,6 +1,7 @@
 #include "core/db/Schema.h"
 
 #include "core/db/MoneyInput.h"
+#include "core/db/SqlDialect.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -225,6 +226,16 @@ Schema Schema::Parse(const QString& text)
                 cur->uniqueKeys.append(cols);
             continue;
         }
+        if (head == u"foldedindex") {
+            const QStringList cols = w.size() == 2 ? splitColumns(w[1], *cur, ln) : QStringList();
+            if (cols.size() != 1)
+                fail(ln, QStringLiteral("expected: foldedindex COLUMN"));
+            const QString& col = cols.constFirst();
+            if (cur->Column(col)->kind != TFieldKind::Text)
+                fail(ln, QStringLiteral("foldedindex of %1, which is no text").arg(col));
+            cur->foldedIndexes.append(col);
+            continue;
+        }
         if (!isIdentifier(w[0]))
             fail(ln, QStringLiteral("bad column name %1").arg(w[0]));
         if (cur->Column(w[0]))
@@ -367,6 +378,10 @@ QStringList Schema::CreateStatements(const TTableDef& t, int dbType) const
                    QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
         out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, k.join(QStringLiteral(", ")));
     }
+    if (dbType == 929)
+        for (const QString& c : t.foldedIndexes)
+            out << QStringLiteral("CREATE INDEX ix_%1_%2_folded ON %3 (%4)")
+                       .arg(stem, c.toLower(), t.name, SqlDialect::ServerFolded(c));
     return out;
 }
 

@@ -39,6 +39,11 @@ struct TTableDef {
     QList<TColumnDef> columns;
     QList<QStringList> indexes;    // plain indexes, each a list of columns
     QList<QStringList> uniqueKeys; // multi-column unique keys
+    // Text columns indexed on the server by their folded text
+    // (SqlDialect::ServerFolded), for statements that compare the folded
+    // texts byte by byte; SQLite, which compares texts without case through
+    // the column's own index, has no such index.
+    QStringList foldedIndexes;
 
     const TColumnDef* Column(const QString& name) const; // case-insensitive
 };

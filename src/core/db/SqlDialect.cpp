@@ -76,3 +76,8 @@ void SqlDialect::BindPeriod(TParams& params, const QDate& first, const QDate& la
     params.insert(from, QDateTime(first, QTime(0, 0)));
     params.insert(to, QDateTime(last.addDays(1), QTime(0, 0)));
 }
+
+QString SqlDialect::ServerFolded(const QString& text)
+{
+    return QStringLiteral("(LOWER(CAST(%1 AS TEXT) COLLATE \"default\") COLLATE \"C\")").arg(text);
+}

@@ -51,6 +51,14 @@ public:
     static void BindPeriod(TParams& params, const QDate& first, const QDate& last,
                            const QString& from = QStringLiteral("d1"), const QString& to = QStringLiteral("d2"));
 
+    // A text on the server folded as citext folds it for its compares and
+    // hashes (lower() under the database's collation), to be compared byte
+    // by byte: two texts citext holds equal fold to the same bytes, and no
+    // others do. Folding a text once and comparing the folded bytes spares
+    // the folding at every compare; an index on a column's folded text (the
+    // schema's "foldedindex") serves such compares. Server only.
+    static QString ServerFolded(const QString& text);
+
 private:
     int dbType_;
 };
