@@ -513,7 +513,7 @@ void WorkbookReaderTest::cellValuesReadAsTheXmlReaderReadsThem()
         } else {
             bool ok = false;
             const double d = QStringView(text).trimmed().toDouble(&ok);
-            want = ok ? u"N:%1"_s.arg(std::bit_cast<quint64>(d), 16, 16, u'0')
+            want = ok ? u"N:%1"_s.arg(std::bit_cast<quint64>(d), 16, 16, QChar(u'0'))
                       : u"error: 工作簿“value.xlsx”中有无法识别的数值“%1”，不能读取。"_s.arg(text);
         }
         if (x.hasError() && !want.startsWith(u"error: "))
@@ -545,7 +545,7 @@ void WorkbookReaderTest::cellValuesReadAsTheXmlReaderReadsThem()
         for (const TWorkbookSheet::Cell& c : read.cells)
             if (c.row == 1)
                 got = c.value.type == TCellType::Number
-                          ? u"N:%1"_s.arg(std::bit_cast<quint64>(c.value.number), 16, 16, u'0')
+                          ? u"N:%1"_s.arg(std::bit_cast<quint64>(c.value.number), 16, 16, QChar(u'0'))
                           : describe(c.value);
     } catch (const EWorkbookError& e) {
         got = u"error: "_s + e.Message();
