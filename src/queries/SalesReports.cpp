@@ -34,8 +34,11 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
                         table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
 }
 
-// The year page's own statement for a period inside one calendar year,
-// its year then the same for every line; none for other periods.
+// The year page's own statement: on SQLite for a period inside one
+// calendar year, its year then the same for every line; on the server for
+// up to kMostYearsApart calendar years, each year's rows in turn; none for
+// other periods (on SQLite each further year would read every line's index
+// entry again).
 //
 // On SQLite the lines are read in the order of their goods index (SpCode,
 // SpName, SpKg, SpDw, SpColor, then the number and the two sums), so each
@@ -65,12 +68,53 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
 // stored.
 constexpr int kFoldedNumbersVersion = 4;
 
-std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoices& choices,
+// The server's statement of one calendar year's rows (of the kind's
+// `table`): `documentsOf` is the FROM and WHERE of the year's documents,
+// `ofLines` the lines' own conditions.
+QString ServerYearRows(const QString& table, bool returns, int year, const QString& documentsOf,
+                       const QStringList& ofLines)
+{
+    const auto exact = [](const QString& column) { return u"CAST("_s + column + u" AS TEXT) COLLATE \"C\""_s; };
+    QString where = SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = ANY (ARRAY(SELECT "_s +
+                    SqlDialect::ServerFolded(u"a.BillCode"_s) + documentsOf + u"))"_s;
+    for (const QString& c : ofLines)
+        where += u" AND "_s + c;
+    // The exact groups are sorted by their folded texts, each folded once,
+    // and summed as they come in that order, which is the rows' order too:
+    // a hash table of the folded groups (12 MB for 10,000 goods, met anew by
+    // every statement) took twice the time.
+    static const QStringList texts{u"c"_s, u"n"_s, u"k"_s, u"dw"_s, u"co"_s};
+    QStringList foldedAs, sorted, folded;
+    for (const QString& t : texts) {
+        foldedAs << SqlDialect::ServerFolded(u"g."_s + t) + u" AS f"_s + t;
+        sorted << u"f"_s + t;
+        folded << u"t.f"_s + t;
+    }
+    return u"SELECT "_s + QString::number(year) + u" AS \"年份\", CAST(MIN(t.c) AS CITEXT) AS \"商品编码\", "
+           "CAST(MIN(t.n) AS CITEXT) AS \"商品名称\", CAST(MIN(t.k) AS CITEXT) AS \"规格型号\", "
+           "CAST(MIN(t.co) AS CITEXT) AS \"颜色\", CAST(MIN(t.dw) AS CITEXT) AS \"单位\", "_s +
+           Sum(u"t.q"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"t.m"_s, returns) +
+           u" AS \"总销售金额\" FROM (SELECT g.*, "_s + foldedAs.join(u", "_s) + u" FROM (SELECT "_s +
+           exact(u"b.SpCode"_s) + u" AS c, "_s + exact(u"b.SpName"_s) + u" AS n, "_s + exact(u"b.SpKg"_s) + u" AS k, "_s +
+           exact(u"b.SpColor"_s) + u" AS co, "_s + exact(u"b.SpDw"_s) +
+           u" AS dw, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table + u"_2 b WHERE "_s + where +
+           u" GROUP BY 1, 2, 3, 4, 5) g ORDER BY "_s + sorted.join(u", "_s) + u") t GROUP BY "_s + folded.join(u", "_s) +
+           u" ORDER BY "_s + folded.join(u", "_s);
+}
+
+// A period over more calendar years than this keeps the general statement.
+constexpr int kMostYearsApart = 20;
+
+std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoices& choices,
                                         const SqlDialect& dialect)
 {
     const TReportPeriod& p = choices.period;
-    if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end || p.begin.year() != p.end.year() ||
-        choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
+    if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end || choices.kind < 0 ||
+        size_t(choices.kind) >= def.kinds.size())
+        return std::nullopt;
+    const int years = p.end.year() - p.begin.year() + 1;
+    if (dialect.IsServer() ? (years > kMostYearsApart || OpenAccountSetSchemaVersion() < kFoldedNumbersVersion)
+                           : years > 1)
         return std::nullopt;
     const bool returns = choices.kind == 1;
     const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
@@ -81,47 +125,36 @@ std::optional<TReportSql> YearOnOneYear(const TReportDef& def, const TReportChoi
     QStringList ofDocuments, ofLines;
     for (const QString& c : ReportConditions(def, documents, choices, dialect, q.params))
         (c.startsWith(u"b."_s) ? ofLines : ofDocuments) << c;
-    const QString documentsOf = u" FROM "_s + table + u" a"_s +
-                                (ofDocuments.isEmpty() ? QString() : u" WHERE "_s + ofDocuments.join(u" AND "_s));
-    const QString year = QString::number(p.begin.year());
+    const auto documentsOf = [&](const QStringList& more) {
+        const QStringList all = ofDocuments + more;
+        return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
+    };
     if (dialect.IsServer()) {
-        if (OpenAccountSetSchemaVersion() < kFoldedNumbersVersion)
-            return std::nullopt;
-        const auto exact = [](const QString& column) { return u"CAST("_s + column + u" AS TEXT) COLLATE \"C\""_s; };
-        QString where = SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = ANY (ARRAY(SELECT "_s +
-                        SqlDialect::ServerFolded(u"a.BillCode"_s) + documentsOf + u"))"_s;
-        for (const QString& c : ofLines)
-            where += u" AND "_s + c;
-        // The exact groups are sorted by their folded texts, each folded
-        // once, and summed as they come in that order, which is the rows'
-        // order too: a hash table of the folded groups (12 MB for 10,000
-        // goods, met anew by every statement) took twice the time.
-        static const QStringList texts{u"c"_s, u"n"_s, u"k"_s, u"dw"_s, u"co"_s};
-        QStringList foldedAs, sorted, folded;
-        for (const QString& t : texts) {
-            foldedAs << SqlDialect::ServerFolded(u"g."_s + t) + u" AS f"_s + t;
-            sorted << u"f"_s + t;
-            folded << u"t.f"_s + t;
+        // A period over several calendar years: each year's rows, the
+        // years in order, of the period's documents of that year.
+        if (years == 1) {
+            q.sql = ServerYearRows(table, returns, p.begin.year(), documentsOf({}), ofLines);
+        } else {
+            QStringList members;
+            for (int y = p.begin.year(); y <= p.end.year(); ++y)
+                members << u"("_s +
+                               ServerYearRows(table, returns, y,
+                                              documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)}),
+                                              ofLines) +
+                               u')';
+            q.sql = members.join(u" UNION ALL "_s);
         }
-        q.sql = u"SELECT "_s + year + u" AS \"年份\", CAST(MIN(t.c) AS CITEXT) AS \"商品编码\", "
-                "CAST(MIN(t.n) AS CITEXT) AS \"商品名称\", CAST(MIN(t.k) AS CITEXT) AS \"规格型号\", "
-                "CAST(MIN(t.co) AS CITEXT) AS \"颜色\", CAST(MIN(t.dw) AS CITEXT) AS \"单位\", "_s +
-                Sum(u"t.q"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"t.m"_s, returns) +
-                u" AS \"总销售金额\" FROM (SELECT g.*, "_s + foldedAs.join(u", "_s) + u" FROM (SELECT "_s +
-                exact(u"b.SpCode"_s) + u" AS c, "_s + exact(u"b.SpName"_s) + u" AS n, "_s + exact(u"b.SpKg"_s) +
-                u" AS k, "_s + exact(u"b.SpColor"_s) + u" AS co, "_s + exact(u"b.SpDw"_s) +
-                u" AS dw, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table + u"_2 b WHERE "_s + where +
-                u" GROUP BY 1, 2, 3, 4, 5) g ORDER BY "_s + sorted.join(u", "_s) +
-                u") t GROUP BY "_s + folded.join(u", "_s) + u" ORDER BY "_s + folded.join(u", "_s);
         return q;
     }
+    const QString year = QString::number(p.begin.year());
     // The least and the greatest of the numbers first: a line outside them
     // names none of the period's documents, and as a number is drawn with
     // the day's date, most lines of the other years stop at that compare,
     // before looking in the list.
-    QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documentsOf +
-                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + documentsOf +
-                    u") AND +b.BillCode IN (SELECT a.BillCode"_s + documentsOf + u')';
+    const QString ofYear = documentsOf({});
+    QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear +
+                    u") AND +b.BillCode IN (SELECT a.BillCode"_s + ofYear + u')';
     for (const QString& c : ofLines)
         where += u" AND "_s + c;
     q.sql = u"SELECT "_s + year + u" AS \"年份\", "
@@ -213,7 +246,7 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     // cheap to group, and keep being read as the grid scrolls.
     d.readWhole = period == TSalesPeriod::Year;
     if (period == TSalesPeriod::Year)
-        d.query = YearOnOneYear;
+        d.query = YearSaleQuery;
     return d;
 }
 

@@ -114,18 +114,25 @@ private Q_SLOTS:
         QVERIFY2(text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));
     }
 
-    // The year's sales on the server read the year's lines through the
+    // The year's sales on the server read each year's lines through the
     // index of their folded numbers, at the default cost settings too.
+    void serverYearReadsItsLines_data()
+    {
+        QTest::addColumn<TReportPeriod>("period");
+        QTest::newRow("a year") << TReportPeriod{QDate(2025, 1, 1), QDate(2025, 12, 31)};
+        QTest::newRow("two years") << TReportPeriod{QDate(2024, 1, 1), QDate(2025, 12, 31)};
+    }
     void serverYearReadsItsLines()
     {
+        QFETCH(TReportPeriod, period);
         JXC_REQUIRE_PG();
         TAdoConnection& con = open(u"pg"_s);
         TReportChoices c;
-        c.period = TReportPeriod{QDate(2025, 1, 1), QDate(2025, 12, 31)};
+        c.period = period;
         c.kind = 0;
         const TReportSql q = ReportQuery(RegisteredReports().value(u"TfrmYearSale"_s)(), c, SqlDialect(929));
         const QString text = QueryPlan(con, q.sql, q.params).join(u'\n');
-        QVERIFY2(text.contains(u"ix_sxch_2_billcode_folded"_s), qPrintable(text));
+        QCOMPARE(text.count(u"ix_sxch_2_billcode_folded"_s), period.end.year() - period.begin.year() + 1);
         QVERIFY2(!text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));
     }
 

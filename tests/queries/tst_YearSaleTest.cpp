@@ -80,6 +80,7 @@ void AddLines(TAdoConnection& con)
                 {{"G1", "cola", "K1", "红", "瓶", "0.5", "2.5"}, {"G1", "Cola", "K1", "红", "瓶", "1", "5"},
                  {"G3", nullptr, nullptr, nullptr, nullptr, "1", "3.3333"}});
     AddDocument(con, ret, u"R2"_s, At(2026, 11, 1), u"C2"_s, 0, {{"G5", "果汁", "K5", "橙", "瓶", "1", "4"}});
+    AddDocument(con, ret, u"R3"_s, At(2025, 8, 8), u"C1"_s, 1, {{"g1", "COLA", "k1", "红", "瓶", "2", "10"}});
     con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpMoney) "
                 "VALUES ('x3', 3, 'G5', '果汁', 'K5', '橙', '瓶', :q, :m)"_s,
                 {{u"q"_s, M("0.5")}, {u"m"_s, M("2")}});
@@ -157,6 +158,10 @@ private Q_SLOTS:
             QTest::addRow("%s name and model", e)
                 << en << Choices(y1, y2, 0, reviewed, {{u"cbbSpName"_s, u"cola"_s}, {u"cbbSpKg"_s, u"K1"_s}}) << 1;
             QTest::addRow("%s two years", e) << en << Choices(QDate(2025, 1, 1), y2, 0, reviewed) << 8;
+            QTest::addRow("%s three years, the first empty, two in part", e)
+                << en << Choices(QDate(2024, 3, 1), QDate(2026, 6, 30), 0, all) << 7;
+            QTest::addRow("%s returns over two years, filtered", e)
+                << en << Choices(QDate(2025, 1, 1), QDate(2027, 12, 31), 1, all, {{u"cbbSpCode"_s, u"g1"_s}}) << 2;
             QTest::addRow("%s start after end", e) << en << Choices(y2, y1, 0, reviewed) << 0;
             QTest::addRow("%s empty year", e) << en << Choices(QDate(2024, 1, 1), QDate(2024, 12, 31), 0, all) << 0;
         }
