@@ -111,6 +111,8 @@ private Q_SLOTS:
     void engineSort();
     void cursorKeepsWorking_data() { engines(); }
     void cursorKeepsWorking();
+    void countOfTheSums_data() { engines(); }
+    void countOfTheSums();
     void serverReadersKept();
     void serverReaderGivenUp_data();
     void serverReaderGivenUp();
@@ -283,6 +285,30 @@ void ResultOnDemandTest::cursorKeepsWorking()
     QCOMPARE(model.rowCount(), rows);
     QCOMPARE(rs.FieldByName(QStringLiteral("n")).AsInteger(), qint64(rows));
     QCOMPARE(rs.Totals({QStringLiteral("n")}).sums.value(0).toLongLong(), qint64(rows) * (rows + 1) / 2);
+}
+
+// The footer's count is the one its sums were taken with, from the same
+// statement (no second run over the whole result): a row stored after the
+// sums does not join the count until the result is opened again.
+void ResultOnDemandTest::countOfTheSums()
+{
+    QFETCH(QString, engine);
+    OPEN_ENGINE(con, engine);
+    const QString line = QStringLiteral("INSERT INTO SXCH_2 (BillCode, SpCode, SpQty) VALUES ('X1', 'G1', 20000)");
+    for (int i = 0; i < 300; ++i)
+        con.Execute(line);
+    const QString sql = QStringLiteral("SELECT SpCode, SpQty FROM SXCH_2");
+    TRecordSet rs;
+    rs.SetFetchBatch(100);
+    rs.Open(con, sql);
+    QVERIFY(rs.CanFetchMore());
+    const TRecordSet::TTotals t = rs.Totals({QStringLiteral("SpQty")});
+    QCOMPARE(t.count, qint64(300));
+    QVERIFY(!t.sums.value(0).isNull());
+    con.Execute(line);
+    QCOMPARE(rs.TotalCount(), qint64(300));
+    rs.Open(con, sql);
+    QCOMPARE(rs.TotalCount(), qint64(301));
 }
 
 // On the server, the connection of a result read to its end serves the

@@ -1220,6 +1220,9 @@ qint64 TRecordSet::TotalCount() const
 {
     if (!CanFetchMore())
         return RecordCount();
+    // The sums' statement counted the rows too, in the same snapshot.
+    if (totals_)
+        return totals_->second.count;
     return Totals({}).count;
 }
 
