@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/RunState.h"
+#include "core/db/AccountSetUpgrade.h"
 
 #include <QScopeGuard>
 
@@ -70,6 +71,16 @@ TReportSource DocumentLines(const QString& headerTable, const QString& lineTable
     source.documents = headerTable;
     source.documentLines = lineTable;
     return source;
+}
+
+QString ServerLinesOfEachDocument(const QString& headerTable, const QString& lineTable)
+{
+    const QString ofDocument = OpenAccountSetHasFoldedIndex(lineTable, u"BillCode"_s)
+                                   ? SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = "_s +
+                                         SqlDialect::ServerFolded(u"a.BillCode"_s)
+                                   : u"b.BillCode = a.BillCode"_s;
+    return headerTable + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + lineTable + u" b WHERE "_s + ofDocument +
+           u" OFFSET 0) b"_s;
 }
 
 const std::vector<TReportColumn>& TReportDef::ColumnsFor(int grouping) const
@@ -291,11 +302,8 @@ QString SelectOf(const TReportDef& def, const TReportSource& src, const QString&
 {
     QString columns = select;
     QString from = src.from;
-    // OFFSET 0 keeps the subquery from being merged into the join, which
-    // would leave the planner free to read all the lines and hash them.
     if (LinesByDocument(def, src, choices, dialect))
-        from = src.documents + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + src.documentLines +
-               u" b WHERE b.BillCode = a.BillCode OFFSET 0) b"_s;
+        from = ServerLinesOfEachDocument(src.documents, src.documentLines);
     if (src.filterJoin) {
         const bool joined = FilterJoinNeeded(def, src, choices);
         const QString extra = joined ? src.filterJoin->select : src.filterJoin->selectWithout;

@@ -253,6 +253,14 @@ TReportSource ReportSource(const QString& select, const QString& from, const QSt
                            const QString& groupBy = {});
 // `source` with its `documents` and `documentLines`.
 TReportSource DocumentLines(const QString& headerTable, const QString& lineTable, TReportSource source);
+// On the server: "<headerTable> a CROSS JOIN LATERAL (...) b", each
+// document's lines read by its number, through the lines' index of their
+// folded numbers where the open set has it (the same lines: citext holds
+// two numbers equal exactly when their folded texts are; a citext compare
+// lower-cases both sides at every step of the index), else through the
+// number's own index. OFFSET 0 keeps the planner from merging the subquery
+// back into a join it could hash over every line stored.
+QString ServerLinesOfEachDocument(const QString& headerTable, const QString& lineTable);
 
 // The value a filter compares: the code before the first ")" for partners
 // and classes (empty without one), else the trimmed text. Empty: the

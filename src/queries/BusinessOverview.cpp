@@ -63,16 +63,13 @@ QString PerRange(const QString& member, const QString& column)
 // "FROM <header> a ... <lines> b WHERE ", joined on the document number,
 // for a period of at most two months on the header's date that the caller
 // appends. The server reads the period's documents from the date's index
-// and then the lines of each by its number (OFFSET 0 keeps the planner
-// from folding the subquery back into a join it would hash over every line
-// ever stored, as the report pages do; no second join condition, which
-// would make it guess one line a document); the file engine does that
-// with the plain join.
+// and then the lines of each by its number, as the report pages do (no
+// second join condition, which would make it guess one line a document);
+// the file engine does that with the plain join.
 QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect)
 {
     if (dialect.IsServer())
-        return u" FROM "_s + header + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + lines +
-               u" b WHERE b.BillCode = a.BillCode OFFSET 0) b WHERE "_s;
+        return u" FROM "_s + ServerLinesOfEachDocument(header, lines) + u" WHERE "_s;
     return u" FROM "_s + header + u" a, "_s + lines + u" b WHERE a.BillCode = b.BillCode AND "_s;
 }
 

@@ -173,7 +173,7 @@ std::optional<TReportSql> InOutSumOnServer(const TReportDef& def, const TReportC
     QStringList exact, folded, inner;
     for (int i = 0; i < LineColumns().size(); ++i) {
         const QString& g = GoodsTexts()[i];
-        exact << u"b.%1::text COLLATE \"C\""_s.arg(LineColumns()[i]);
+        exact << SqlDialect::ServerExact(u"b."_s + LineColumns()[i]);
         folded << SqlDialect::ServerFolded(u"T."_s + g);
         inner << u"MIN(T.%1) AS %1"_s.arg(g);
     }

@@ -66,7 +66,6 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
 // to the version with that index (opened by operators' own logins only)
 // keeps the general statement: the list would be searched for every line
 // stored.
-constexpr int kFoldedNumbersVersion = 4;
 
 // The server's statement of one calendar year's rows (of the kind's
 // `table`): `documentsOf` is the FROM and WHERE of the year's documents,
@@ -74,7 +73,7 @@ constexpr int kFoldedNumbersVersion = 4;
 QString ServerYearRows(const QString& table, bool returns, int year, const QString& documentsOf,
                        const QStringList& ofLines)
 {
-    const auto exact = [](const QString& column) { return u"CAST("_s + column + u" AS TEXT) COLLATE \"C\""_s; };
+    const auto exact = SqlDialect::ServerExact;
     QString where = SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = ANY (ARRAY(SELECT "_s +
                     SqlDialect::ServerFolded(u"a.BillCode"_s) + documentsOf + u"))"_s;
     for (const QString& c : ofLines)
@@ -113,11 +112,11 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         size_t(choices.kind) >= def.kinds.size())
         return std::nullopt;
     const int years = p.end.year() - p.begin.year() + 1;
-    if (dialect.IsServer() ? (years > kMostYearsApart || OpenAccountSetSchemaVersion() < kFoldedNumbersVersion)
-                           : years > 1)
-        return std::nullopt;
     const bool returns = choices.kind == 1;
     const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
+    if (dialect.IsServer() ? (years > kMostYearsApart || !OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s))
+                           : years > 1)
+        return std::nullopt;
     TReportSql q;
     // No joining condition: the documents' own conditions go into the list,
     // those of the lines (the goods filters) beside it.

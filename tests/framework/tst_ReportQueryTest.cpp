@@ -143,9 +143,11 @@ private Q_SLOTS:
         const QString detailHead = u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney, NULL AS SpClass FROM SXCH a, "
                                    "SXCH_2 b WHERE a.BillCode = b.BillCode AND EXISTS (SELECT 1 FROM ZlSpInfo c WHERE "
                                    "c.SpCode = b.SpCode) AND a.dDate >= :d1 AND a.dDate < :d2"_s;
-        // On the server the lines are each document's own, read by number.
-        const QString serverLines = u"SXCH a CROSS JOIN LATERAL (SELECT * FROM SXCH_2 b WHERE b.BillCode = a.BillCode "
-                                    "OFFSET 0) b"_s;
+        // On the server the lines are each document's own, read by their
+        // folded number.
+        const QString serverLines = u"SXCH a CROSS JOIN LATERAL (SELECT * FROM SXCH_2 b WHERE (LOWER(CAST(b.BillCode AS "
+                                    "TEXT) COLLATE \"default\") COLLATE \"C\") = (LOWER(CAST(a.BillCode AS TEXT) COLLATE "
+                                    "\"default\") COLLATE \"C\") OFFSET 0) b"_s;
         const QString period = u"d1=2026-03-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         QTest::newRow("reviewed") << u"detail"_s << 326 << Choices(kBegin, kEnd) << detailHead + u" AND a.ISSH = :sh"_s
                                   << period + u" sh=1"_s;

@@ -69,8 +69,9 @@ class ReportPlansTest : public QObject {
 
 private Q_SLOTS:
     // Every page over the sales reads a month's documents from the header's
-    // date index and only their lines, by document number: never a scan of
-    // all the lines stored.
+    // date index and only their lines, by document number (on the server
+    // through the index of the folded numbers): never a scan of all the
+    // lines stored.
     void monthReadsItsDocuments_data()
     {
         QTest::addColumn<QString>("engine");
@@ -92,7 +93,7 @@ private Q_SLOTS:
         if (engine == u"pg") {
             QVERIFY2(text.contains(u"ix_sxch_ddate"_s), qPrintable(text));
             QVERIFY2(!text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));
-            QVERIFY2(text.contains(u"ix_sxch_2_billcode"_s), qPrintable(text));
+            QVERIFY2(text.contains(u"ix_sxch_2_billcode_folded"_s), qPrintable(text));
         } else {
             QVERIFY2(text.contains(QRegularExpression(u"SEARCH (SXCH AS )?a USING INDEX ix_sxch_ddate"_s)), qPrintable(text));
             QVERIFY2(text.contains(QRegularExpression(u"SEARCH (SXCH_2 AS )?b USING INDEX ix_sxch_2_billcode"_s)),

@@ -82,9 +82,12 @@ private Q_SLOTS:
         const QString goods = u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
                               "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s;
         const QString period = u"a.dDate >= :d1 AND a.dDate < :d2"_s;
-        // On the server each document's own lines, read by its number.
+        // On the server each document's own lines, read by its folded
+        // number.
         const auto lines = [](const QString& t) {
-            return t + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + t + u"_2 b WHERE b.BillCode = a.BillCode OFFSET 0) b"_s;
+            return t + u" a CROSS JOIN LATERAL (SELECT * FROM "_s + t +
+                   u"_2 b WHERE (LOWER(CAST(b.BillCode AS TEXT) COLLATE \"default\") COLLATE \"C\") = "
+                   "(LOWER(CAST(a.BillCode AS TEXT) COLLATE \"default\") COLLATE \"C\") OFFSET 0) b"_s;
         };
         // Filters in panel order, a blank one left out, the partner code
         // before the first ")", the review state bound.

@@ -127,6 +127,42 @@ QStringList ReadLowered(TAdoConnection& con, const TReportDef& def, const TRepor
     return out;
 }
 
+// Every row of the page's result, each column as the record set reads it
+// and lowered, in sorted order (the month pages promise no order).
+QStringList ReadSorted(TAdoConnection& con, const TReportDef& def, const TReportChoices& choices)
+{
+    TRecordSet rs;
+    OpenReport(con, rs, def, choices);
+    rs.FetchAll();
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList cells;
+        for (const QString& f : rs.FieldNames()) {
+            const TField field = rs.FieldAt(r, f);
+            cells << (field.IsNull() ? u"∅"_s : field.AsString().toLower());
+        }
+        out << cells.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
+// `def` with its members reading the lines by the plain join of the
+// documents and their lines.
+TReportDef PlainJoin(TReportDef def)
+{
+    for (TReportSource& s : def.sources)
+        s.documents.clear();
+    for (TReportKind& k : def.kinds)
+        for (TReportSource& s : k.sources)
+            s.documents.clear();
+    for (TReportGrouping& g : def.groupings)
+        g.documents.clear();
+    return def;
+}
+
+const QStringList kSalesTables{u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s, u"ZlSpInfo"_s};
+
 } // namespace
 
 class YearSaleTest : public QObject {
@@ -222,6 +258,49 @@ private Q_SLOTS:
         QCOMPARE(footer, u"footer 6 22.2501 79.0835"_s);
     }
 
+    // On the server a month's pages read each document's lines through the
+    // index of their folded numbers: the rows are those of the plain join,
+    // lines that spell their number in another letter case than their
+    // document among them (x3 in December, X7 whose document x7 is of May).
+    void monthLinesByFoldedNumbers_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<int>("rows");
+        const auto all = TReviewState::All;
+        const TReportChoices december = Choices(QDate(2026, 12, 1), QDate(2026, 12, 31), 0, all),
+                             may = Choices(QDate(2025, 5, 1), QDate(2025, 5, 31), 0, all),
+                             returns = Choices(QDate(2026, 2, 1), QDate(2026, 2, 28), 1, all);
+        QTest::newRow("sales detail, December") << u"TfrmSXCHDetail"_s << december << 3;
+        QTest::newRow("sales detail, May") << u"TfrmSXCHDetail"_s << may << 2;
+        QTest::newRow("returns detail") << u"TfrmSXTHDetail"_s << returns << 2;
+        QTest::newRow("by day, December") << u"TfrmDaySale"_s << december << 2;
+        QTest::newRow("by day, May") << u"TfrmDaySale"_s << may << 2;
+        QTest::newRow("by day, returns") << u"TfrmDaySale"_s << returns << 2;
+        QTest::newRow("by month, December") << u"TfrmMonthSale"_s << december << 2;
+        QTest::newRow("customers, May") << u"TfrmCustomSale"_s << may << 1;
+        QTest::newRow("profit, December") << u"TfrmCountSpCos"_s << december << 2;
+    }
+
+    void monthLinesByFoldedNumbers()
+    {
+        QFETCH(QString, page);
+        QFETCH(TReportChoices, choices);
+        JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(u"pg"_s, kSalesTables);
+        AddLines(con);
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('G1', 'Cola'), ('G2', '雪碧'), ('G5', '果汁')"_s);
+        const TReportDef def = RegisteredReports().value(page)();
+        const TReportSql q = ReportQuery(def, choices, SqlDialect(929));
+        QVERIFY2(q.sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = "_s +
+                                SqlDialect::ServerFolded(u"a.BillCode"_s)),
+                 qPrintable(q.sql));
+        const QStringList got = ReadSorted(con, def, choices);
+        QCOMPARE(got, ReadSorted(con, PlainJoin(def), choices));
+        QFETCH(int, rows);
+        QCOMPARE(got.size(), rows);
+    }
+
     // A server set at the version before its lines' folded numbers were
     // indexed (its upgrade could not run: an operator's login opened it)
     // keeps the statement from the sources, whose rows are those of the
@@ -234,6 +313,9 @@ private Q_SLOTS:
         const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
         const TReportChoices year = Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, TReviewState::Reviewed);
         const QStringList own = ReadLowered(con, def, year);
+        const TReportDef day = SalesByPeriodReport(TSalesPeriod::Day);
+        const TReportChoices december = Choices(QDate(2026, 12, 1), QDate(2026, 12, 31), 0, TReviewState::All);
+        const QStringList days = ReadSorted(con, day, december);
         const auto recorded = qScopeGuard([&] {
             con.Execute(u"UPDATE SysSchema SET Version = :v"_s, {{u"v"_s, AccountSetSchemaVersion()}});
             RecordOpenAccountSetSchemaVersion(con);
@@ -244,6 +326,9 @@ private Q_SLOTS:
         QCOMPARE(OpenAccountSetSchemaVersion(), 3);
         QVERIFY(!def.query(def, year, SqlDialect(929)));
         QCOMPARE(ReadLowered(con, def, year), own);
+        // The month's lines by their numbers' own index.
+        QVERIFY(!ReportQuery(day, december, SqlDialect(929)).sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s)));
+        QCOMPARE(ReadSorted(con, day, december), days);
 
         QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Upgraded));
         RecordOpenAccountSetSchemaVersion(con);

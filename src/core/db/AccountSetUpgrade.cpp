@@ -102,6 +102,14 @@ int OpenAccountSetSchemaVersion()
     return v > 0 ? v : AccountSetSchemaVersion();
 }
 
+bool OpenAccountSetHasFoldedIndex(const QString& table, const QString& column)
+{
+    constexpr int kFoldedIndexesVersion = 4;
+    const TTableDef* t = Schema::Instance().Table(table, QStringLiteral("account"));
+    return OpenAccountSetSchemaVersion() >= kFoldedIndexesVersion && t &&
+           t->foldedIndexes.contains(column, Qt::CaseInsensitive);
+}
+
 void RecordOpenAccountSetSchemaVersion(TAdoConnection& con)
 {
     int v = 1;

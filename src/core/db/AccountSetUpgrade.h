@@ -48,3 +48,6 @@ int OpenAccountSetSchemaVersion();
 // Records what StoredSchemaVersion reads on `con` as the open set's
 // version; a set whose version cannot be read counts as the first.
 void RecordOpenAccountSetSchemaVersion(TAdoConnection& con);
+// Whether the open server set has the schema's index of `column`'s folded
+// text in `table` (a "foldedindex"; those came with version 4).
+bool OpenAccountSetHasFoldedIndex(const QString& table, const QString& column);

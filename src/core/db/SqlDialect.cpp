@@ -81,3 +81,8 @@ QString SqlDialect::ServerFolded(const QString& text)
 {
     return QStringLiteral("(LOWER(CAST(%1 AS TEXT) COLLATE \"default\") COLLATE \"C\")").arg(text);
 }
+
+QString SqlDialect::ServerExact(const QString& text)
+{
+    return QStringLiteral("(CAST(%1 AS TEXT) COLLATE \"C\")").arg(text);
+}

@@ -58,6 +58,9 @@ public:
     // the folding at every compare; an index on a column's folded text (the
     // schema's "foldedindex") serves such compares. Server only.
     static QString ServerFolded(const QString& text);
+    // The text's own bytes on the server, compared and hashed as they stand
+    // (no folding). Server only.
+    static QString ServerExact(const QString& text);
 
 private:
     int dbType_;
