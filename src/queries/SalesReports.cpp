@@ -313,13 +313,28 @@ TReportDef SalesProfitReport()
     // quantities and for products beyond the range (where it raises).
     const QString cost = u"CASE WHEN t.SpQty % 10000 = 0 AND ABS(CAST(k.SpCosPrice AS DOUBLE PRECISION) * t.SpQty) "
                          "< 9.2e22 THEN (t.SpQty / 10000) * k.SpCosPrice ELSE MMUL(t.SpQty, k.SpCosPrice) END"_s;
-    d.unionSelect = u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", "
+    const QString ofGoods = u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", "
                     "t.SpColor AS \"颜色\", t.SpDw AS \"单位\", t.SpQty AS \"销售总数量\", "
                     "t.SpMoney AS \"销售总金额\", k.SpCosPrice AS \"平均成本\", "_s +
                     cost + u" AS \"销售总成本\", t.SpMoney - "_s + cost +
                     u" AS \"商品利润\" FROM (SELECT u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw, "
                     "CAST(SUM(u.SpQty) AS BIGINT) AS SpQty, SUM(u.SpMoney) AS SpMoney FROM (%1) u "
-                    "GROUP BY u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw) t LEFT JOIN ZlSpInfo k ON t.SpCode = k.SpCode"_s;
+                    "GROUP BY u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw) t LEFT JOIN ZlSpInfo k ON "_s;
+    d.unionSelect = ofGoods + u"t.SpCode = k.SpCode"_s;
+    // On the server the goods are met by their folded codes (the same
+    // goods: codes are unique without regard to case), compared byte by
+    // byte: matching them as citext sorted both sides lower-casing both
+    // texts at every compare, a quarter of the page's statement.
+    d.query = [ofGoods](const TReportDef& def, const TReportChoices& choices,
+                        const SqlDialect& dialect) -> std::optional<TReportSql> {
+        if (!dialect.IsServer())
+            return std::nullopt;
+        TReportDef own = def;
+        own.query = nullptr;
+        own.unionSelect =
+            ofGoods + SqlDialect::ServerFolded(u"t.SpCode"_s) + u" = "_s + SqlDialect::ServerFolded(u"k.SpCode"_s);
+        return ReportQuery(own, choices, dialect);
+    };
     d.review = TReviewChoice::Fixed;
     d.fixedReview = TReviewState::Reviewed;
     d.quickRanges = TQuickRanges::Profit;

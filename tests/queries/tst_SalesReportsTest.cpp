@@ -160,7 +160,8 @@ private Q_SLOTS:
                    "AS SpQty, 0 - b.SpMoney AS SpMoney FROM "_s + lines(u"SXTH"_s) + u" WHERE "_s +
                    period +
                    u" AND a.ISSH = :sh) u GROUP BY u.SpCode, u.SpName, u.SpKg, u.SpColor, u.SpDw) t LEFT JOIN "
-                   "ZlSpInfo k ON t.SpCode = k.SpCode"_s
+                   "ZlSpInfo k ON (LOWER(CAST(t.SpCode AS TEXT) COLLATE \"default\") COLLATE \"C\") = "
+                   "(LOWER(CAST(k.SpCode AS TEXT) COLLATE \"default\") COLLATE \"C\")"_s
             << kMarch + u" sh=1"_s;
     }
 
