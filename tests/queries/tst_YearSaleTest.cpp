@@ -304,7 +304,8 @@ private Q_SLOTS:
     // A server set at the version before its lines' folded numbers were
     // indexed (its upgrade could not run: an operator's login opened it)
     // keeps the statement from the sources, whose rows are those of the
-    // page's own; brought to the version, it takes the page's own again.
+    // page's own (in the engine's order); brought to the version, it takes
+    // the page's own again.
     void serverSetWithoutTheIndex()
     {
         JXC_REQUIRE_PG();
@@ -325,7 +326,11 @@ private Q_SLOTS:
         RecordOpenAccountSetSchemaVersion(con);
         QCOMPARE(OpenAccountSetSchemaVersion(), 3);
         QVERIFY(!def.query(def, year, SqlDialect(929)));
-        QCOMPARE(ReadLowered(con, def, year), own);
+        // The general statement's rows come in the engine's order.
+        QStringList general = ReadLowered(con, def, year), sorted = own;
+        general.sort();
+        sorted.sort();
+        QCOMPARE(general, sorted);
         // The month's lines by their numbers' own index.
         QVERIFY(!ReportQuery(day, december, SqlDialect(929)).sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s)));
         QCOMPARE(ReadSorted(con, day, december), days);
