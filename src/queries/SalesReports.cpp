@@ -4,6 +4,8 @@
 #include "core/db/SqlDialect.h"
 #include "framework/ReportPage.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -101,6 +103,33 @@ QString ServerYearRows(const QString& table, bool returns, int year, const QStri
            u" ORDER BY "_s + folded.join(u", "_s);
 }
 
+// `x IN (select)` on SQLite through IN_RESULT: the named values of
+// `select` (those of `params`) become its ?1, ?2 ... in the order they first
+// appear, each passed by its name in the call.
+QString SqliteInResult(const QString& x, const QString& select, const TParams& params)
+{
+    static const QRegularExpression named(u":([A-Za-z_][A-Za-z0-9_]*)"_s);
+    QString inner;
+    QStringList names;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = named.globalMatch(select); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        if (!params.contains(name) && !params.contains(u':' + name))
+            continue;
+        if (!names.contains(name))
+            names << name;
+        inner += QStringView(select).mid(at, m.capturedStart() - at);
+        inner += u'?' + QString::number(names.indexOf(name) + 1);
+        at = m.capturedEnd();
+    }
+    inner += QStringView(select).mid(at);
+    QString call = u"IN_RESULT("_s + x + u", '"_s + QString(inner).replace(u'\'', u"''"_s) + u'\'';
+    for (const QString& name : names)
+        call += u", :"_s + name;
+    return call + u')';
+}
+
 // A period over more calendar years than this keeps the general statement.
 constexpr int kMostYearsApart = 20;
 
@@ -149,11 +178,13 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
     // The least and the greatest of the numbers first: a line outside them
     // names none of the period's documents, and as a number is drawn with
     // the day's date, most lines of the other years stop at that compare,
-    // before looking in the list.
+    // before looking in the list, which is kept as a hash set (IN_RESULT:
+    // the engine's own list compares each line's number letter by letter
+    // down a tree, half of the statement's time).
     const QString ofYear = documentsOf({});
     QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
-                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear +
-                    u") AND +b.BillCode IN (SELECT a.BillCode"_s + ofYear + u')';
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
+                    SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, q.params);
     for (const QString& c : ofLines)
         where += u" AND "_s + c;
     q.sql = u"SELECT "_s + year + u" AS \"年份\", "

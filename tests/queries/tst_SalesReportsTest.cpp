@@ -114,7 +114,8 @@ private Q_SLOTS:
             << kMarch + u" sh=0"_s;
         // Over two years the year comes from each document's date; within
         // one, SQLite reads the lines in their goods' order from the list of
-        // the period's documents, the goods filters beside the list.
+        // the period's documents (its values passed by name, each once), the
+        // goods filters beside the list.
         QTest::newRow("years sqlite")
             << u"year"_s << 326 << Choices(QDate(2025, 1, 1), kEnd)
             << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
@@ -131,8 +132,10 @@ private Q_SLOTS:
             << u"SELECT 2026 AS \"年份\", "_s + goods +
                    u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "
                    "+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documents + u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s +
-                   documents + u") AND +b.BillCode IN (SELECT a.BillCode"_s + documents +
-                   u") AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s
+                   documents + u") AND IN_RESULT(b.BillCode, 'SELECT a.BillCode"_s +
+                   QString(documents).replace(u":d1"_s, u"?1"_s).replace(u":d2"_s, u"?2"_s).replace(u":f0"_s, u"?3"_s)
+                       .replace(u":sh"_s, u"?4"_s) +
+                   u"', :d1, :d2, :f0, :sh) AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s
             << kMarch + u" f0=C1 f2=G1 sh=1"_s;
         QTest::newRow("ranking partner without )")
             << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
