@@ -298,6 +298,32 @@ TReportDef CustomSaleReport()
     d.kindsCaption = u"客户销售排行榜类型"_s;
     d.kinds = {Kind(u"btnSXCH"_s, u"客户销售出货排行榜"_s, source(u"SXCH"_s, false)),
                Kind(u"btnSXTH"_s, u"客户销售退货排行榜"_s, source(u"SXTH"_s, true))};
+    // On the server each document's lines are summed first, read through
+    // the index of their folded numbers, and the documents' sums grouped
+    // by the customer after: grouping every line by the customer's two
+    // citext texts lower-cased both at each line, most of a month's
+    // statement (20 → 6.5 ms; twelve months 238 → 106). A document without
+    // lines is no row of the join, so it is left out here too; the sums of
+    // integers are the same summed in two steps.
+    d.query = [](const TReportDef& def, const TReportChoices& choices,
+                 const SqlDialect& dialect) -> std::optional<TReportSql> {
+        if (!dialect.IsServer() || choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
+            return std::nullopt;
+        const bool returns = choices.kind == 1;
+        const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
+        if (!OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s))
+            return std::nullopt;
+        TReportSql q;
+        QStringList where = ReportConditions(def, TReportSource(), choices, dialect, q.params);
+        where << u"s.n > 0"_s;
+        q.sql = u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", "_s + Sum(u"s.q"_s, returns) +
+                u" AS \"销售量\", "_s + Sum(u"s.m"_s, returns) + u" AS \"销售额\" FROM "_s + table +
+                u" a CROSS JOIN LATERAL (SELECT COUNT(*) AS n, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
+                u"_2 b WHERE "_s + SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = "_s +
+                SqlDialect::ServerFolded(u"a.BillCode"_s) + u") s WHERE "_s + where.join(u" AND "_s) +
+                u" GROUP BY a.UnitCode, a.TheUnit"_s;
+        return q;
+    };
     d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, true)};
     d.review = TReviewChoice::Combo;
     d.failureLead = u"生成客户销售排行榜错误："_s;

@@ -137,11 +137,15 @@ private Q_SLOTS:
                        .replace(u":sh"_s, u"?4"_s) +
                    u"', :d1, :d2, :f0, :sh) AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s
             << kMarch + u" f0=C1 f2=G1 sh=1"_s;
+        // The server's ranking sums each document's lines before grouping
+        // the documents by the customer.
         QTest::newRow("ranking partner without )")
             << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
-            << u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", SUM(b.SpQty) AS \"销售量\", "
-               "SUM(b.SpMoney) AS \"销售额\" FROM "_s + lines(u"SXCH"_s) + u" WHERE "_s +
-                   period + u" AND a.UnitCode = :f0 GROUP BY a.UnitCode, a.TheUnit"_s
+            << u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", SUM(s.q) AS \"销售量\", "
+               "SUM(s.m) AS \"销售额\" FROM SXCH a CROSS JOIN LATERAL (SELECT COUNT(*) AS n, SUM(b.SpQty) AS q, "
+               "SUM(b.SpMoney) AS m FROM SXCH_2 b WHERE (LOWER(CAST(b.BillCode AS TEXT) COLLATE \"default\") COLLATE "
+               "\"C\") = (LOWER(CAST(a.BillCode AS TEXT) COLLATE \"default\") COLLATE \"C\")) s WHERE "_s +
+                   period + u" AND a.UnitCode = :f0 AND s.n > 0 GROUP BY a.UnitCode, a.TheUnit"_s
             << kMarch + u" f0="_s;
         // Each member carries the period and the review state, whatever the
         // panel's review choice says; the lines are summed per goods before

@@ -148,9 +148,10 @@ QStringList ReadSorted(TAdoConnection& con, const TReportDef& def, const TReport
 }
 
 // `def` with its members reading the lines by the plain join of the
-// documents and their lines.
+// documents and their lines, without a statement of the page's own.
 TReportDef PlainJoin(TReportDef def)
 {
+    def.query = nullptr;
     for (TReportSource& s : def.sources)
         s.documents.clear();
     for (TReportKind& k : def.kinds)
@@ -279,6 +280,11 @@ private Q_SLOTS:
         QTest::newRow("by day, returns") << u"TfrmDaySale"_s << returns << 2;
         QTest::newRow("by month, December") << u"TfrmMonthSale"_s << december << 2;
         QTest::newRow("customers, May") << u"TfrmCustomSale"_s << may << 1;
+        QTest::newRow("customers, December") << u"TfrmCustomSale"_s << december << 1;
+        QTest::newRow("customers, the year") << u"TfrmCustomSale"_s << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, all)
+                                             << 2;
+        QTest::newRow("customers, returns") << u"TfrmCustomSale"_s << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 1, all)
+                                            << 2;
         QTest::newRow("profit, December") << u"TfrmCountSpCos"_s << december << 2;
     }
 
@@ -290,6 +296,9 @@ private Q_SLOTS:
         TAdoConnection& con = db_.Open(u"pg"_s, kSalesTables);
         AddLines(con);
         con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('G1', 'Cola'), ('G2', '雪碧'), ('G5', '果汁')"_s);
+        // A document of December without lines, of a customer of its own:
+        // no row of a join.
+        AddDocument(con, u"SXCH"_s, u"X8"_s, At(2026, 12, 5), u"C3"_s, 1, {});
         const TReportDef def = RegisteredReports().value(page)();
         const TReportSql q = ReportQuery(def, choices, SqlDialect(929));
         QVERIFY2(q.sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = "_s +
