@@ -110,6 +110,7 @@ private Q_SLOTS:
     void readFailsAfterFirstRows();
     void storedDateTexts_data();
     void storedDateTexts();
+    void valuesInRuns();
     void calcFields();
     void locate_data();
     void locate();
@@ -374,6 +375,46 @@ void RecordSetTest::storedDateTexts()
     QCOMPARE(f.IsNull(), !value.isValid());
     QCOMPARE(f.AsDateTime(), value);
     QCOMPARE(f.DisplayText(), display);
+}
+
+// Values read as the engine gives them, column by column: dates in runs
+// of one text broken by texts that are no date, whole numbers as booleans,
+// and a text column whose first thousands of texts are all different
+// before they repeat.
+void RecordSetTest::valuesInRuns()
+{
+    con_->Execute(QStringLiteral("CREATE TABLE Runs (i INTEGER PRIMARY KEY, d TEXT, b INTEGER, t TEXT)"));
+    const QStringList dates{"2024-03-05 13:45:10", "2024-03-05 13:45:10", "2024-13-01", "2024-03-05 13:45:10",
+                            "",  "2024-03-06 00:00:00", "2024-03-05", "2024-03-05", "2024-03-05 13:45:10"};
+    const QList<QDateTime> want{QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)), QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)),
+                                QDateTime(), QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)), QDateTime(),
+                                QDateTime(QDate(2024, 3, 6), QTime(0, 0)), QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10))};
+    const QVariantList flags{0, 1, 2, -1, QVariant(), 0, 1, 7, 0};
+    constexpr int kRows = 10000;
+    con_->BeginTrans();
+    for (int i = 0; i < kRows; ++i) {
+        const int r = i % int(dates.size());
+        con_->Execute(QStringLiteral("INSERT INTO Runs (i, d, b, t) VALUES (:i, :d, :b, :t)"),
+                      {{QStringLiteral("i"), i},
+                       {QStringLiteral("d"), dates[r]},
+                       {QStringLiteral("b"), flags[r]},
+                       {QStringLiteral("t"), QStringLiteral("T%1").arg(i < 5000 ? i : i % 7)}});
+    }
+    con_->CommitTrans();
+    TRecordSet rs;
+    rs.SetFieldKind(QStringLiteral("d"), TFieldKind::Date);
+    rs.SetFieldKind(QStringLiteral("b"), TFieldKind::Boolean);
+    rs.Open(*con_, QStringLiteral("SELECT i, d, b, t FROM Runs ORDER BY i"));
+    rs.FetchAll();
+    QCOMPARE(rs.RecordCount(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const int r = i % int(dates.size());
+        const TField d = rs.FieldAt(i, QStringLiteral("d")), b = rs.FieldAt(i, QStringLiteral("b"));
+        QVERIFY2(d.IsNull() == !want[r].isValid() && d.AsDateTime() == want[r], qPrintable(QString::number(i)));
+        QVERIFY2(b.IsNull() == flags[r].isNull() && b.AsBoolean() == (flags[r].toInt() != 0), qPrintable(QString::number(i)));
+        QCOMPARE(rs.FieldAt(i, QStringLiteral("t")).AsString(), QStringLiteral("T%1").arg(i < 5000 ? i : i % 7));
+    }
 }
 
 void RecordSetTest::calcFields()

@@ -514,18 +514,40 @@ struct TColumnStore {
     std::vector<quint32> texts;   // 0: null, else 1 + index into dict
     QList<QString> dict;
     QHash<QString, quint32> ids;
+    // Texts looked for so far; once nearly all of thousands were new (a
+    // column of document numbers), the texts read after are added without
+    // looking, which would find next to nothing to share. Names and codes
+    // repeat far more often than that and stay shared.
+    quint32 lookups = 0;
+    bool mostlyNew = false;
+    quint32 lastId = 0;
+    // The last date read as the engine's text and its stored form: a
+    // list's dates come in runs of the same day.
+    QString lastDateText;
+    qint64 lastDate = 0;
 
     bool isText() const { return kind == TFieldKind::Text; }
     size_t size() const { return isText() ? texts.size() : nums.size(); }
 
     quint32 intern(const QString& s)
     {
-        const auto it = ids.constFind(s);
-        if (it != ids.cend())
-            return *it;
-        dict.append(s);
-        const auto id = quint32(dict.size());
-        ids.insert(s, id);
+        if (mostlyNew) {
+            dict.append(s);
+            return quint32(dict.size());
+        }
+        if (++lookups % 4096 == 0 && quint64(dict.size()) * 100 >= quint64(lookups) * 99)
+            mostlyNew = true;
+        // The text of the row before first (states, kinds and operators
+        // come in runs), then one probe: a new text's place is made with 0
+        // and numbered then.
+        if (lastId != 0 && s == dict[lastId - 1])
+            return lastId;
+        quint32& id = ids[s];
+        if (id == 0) {
+            dict.append(s);
+            id = quint32(dict.size());
+        }
+        lastId = id;
         return id;
     }
 
@@ -583,6 +605,60 @@ struct TColumnStore {
         }
         dict.append(v.toString());
         texts.push_back(quint32(dict.size()));
+    }
+    // A value as the engine gave it (`cellFromDb` the conversion): the
+    // forms an engine gives for the column's kind, a text or a 64-bit
+    // count, stored as they come; any other converted first.
+    void pushFromDb(QVariant&& v, QVariant (*convert)(QVariant&&, TFieldKind))
+    {
+        if (!v.isNull()) {
+            const int t = v.typeId();
+            switch (kind) {
+            case TFieldKind::Text:
+                if (t == QMetaType::QString) {
+                    texts.push_back(intern(v.toString()));
+                    return;
+                }
+                break;
+            case TFieldKind::Money:
+            case TFieldKind::Price:
+            case TFieldKind::Count:
+            case TFieldKind::Integer:
+            case TFieldKind::AutoInc:
+                if (t == QMetaType::LongLong) {
+                    nums.push_back(v.toLongLong());
+                    nulls.push_back(false);
+                    return;
+                }
+                break;
+            case TFieldKind::Boolean:
+                if (t == QMetaType::LongLong) {
+                    nums.push_back(v.toLongLong() != 0 ? 1 : 0);
+                    nulls.push_back(false);
+                    return;
+                }
+                break;
+            case TFieldKind::Date:
+                if (t == QMetaType::QString) {
+                    QString text = v.toString();
+                    if (!lastDateText.isNull() && text == lastDateText) {
+                        nums.push_back(lastDate);
+                        nulls.push_back(false);
+                        return;
+                    }
+                    const auto [n, null] = number(convert(std::move(v), kind));
+                    nums.push_back(n);
+                    nulls.push_back(null);
+                    if (!null) {
+                        lastDateText = std::move(text);
+                        lastDate = n;
+                    }
+                    return;
+                }
+                break;
+            }
+        }
+        push(convert(std::move(v), kind));
     }
     void push(const QVariant& v)
     {
@@ -1088,7 +1164,7 @@ int TRecordSet::readBatch(int want)
         int n = 0;
         while (c.q.next()) {
             for (const TRecordCursor::Cell& cell : c.cells)
-                store.columns[size_t(cell.slot)].push(cellFromDb(c.q.value(cell.column), cell.kind));
+                store.columns[size_t(cell.slot)].pushFromDb(c.q.value(cell.column), cellFromDb);
             ++store.count;
             ++got;
             ++n;
@@ -1105,7 +1181,7 @@ int TRecordSet::readBatch(int want)
             break;
         }
         for (const TRecordCursor::Cell& cell : c.cells)
-            store.columns[size_t(cell.slot)].push(cellFromDb(c.q.value(cell.column), cell.kind));
+            store.columns[size_t(cell.slot)].pushFromDb(c.q.value(cell.column), cellFromDb);
         ++store.count;
         ++got;
         if (work && store.count % 512 == 0)
