@@ -607,8 +607,10 @@ struct TColumnStore {
         texts.push_back(quint32(dict.size()));
     }
     // A value as the engine gave it (`cellFromDb` the conversion): the
-    // forms an engine gives for the column's kind, a text or a 64-bit
-    // count, stored as they come; any other converted first.
+    // forms an engine gives for the column's kind, a text or a whole
+    // number (the server's driver gives 32- and unsigned 64-bit ones),
+    // stored as they come, as the general conversion would store them;
+    // any other converted first.
     void pushFromDb(QVariant&& v, QVariant (*convert)(QVariant&&, TFieldKind))
     {
         if (!v.isNull()) {
@@ -625,14 +627,14 @@ struct TColumnStore {
             case TFieldKind::Count:
             case TFieldKind::Integer:
             case TFieldKind::AutoInc:
-                if (t == QMetaType::LongLong) {
+                if (isIntegral(t)) {
                     nums.push_back(v.toLongLong());
                     nulls.push_back(false);
                     return;
                 }
                 break;
             case TFieldKind::Boolean:
-                if (t == QMetaType::LongLong) {
+                if (isIntegral(t)) {
                     nums.push_back(v.toLongLong() != 0 ? 1 : 0);
                     nulls.push_back(false);
                     return;
