@@ -36,11 +36,10 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
                         table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
 }
 
-// The year page's own statement: on SQLite for a period inside one
-// calendar year, its year then the same for every line; on the server for
-// up to kMostYearsApart calendar years, each year's rows in turn; none for
-// other periods (on SQLite each further year would read every line's index
-// entry again).
+// The year page's own statement: on SQLite for a period over up to
+// kMostFileYearsApart calendar years, on the server up to kMostYearsApart,
+// each year's rows in turn; none for other periods (on SQLite each year
+// reads every line's index entry).
 //
 // On SQLite the lines are read in the order of their goods index (SpCode,
 // SpName, SpKg, SpDw, SpColor, then the number and the two sums), so each
@@ -130,8 +129,10 @@ QString SqliteInResult(const QString& x, const QString& select, const TParams& p
     return call + u')';
 }
 
-// A period over more calendar years than this keeps the general statement.
+// A period over more calendar years than this keeps the general statement
+// (on SQLite each year reads every line's index entry).
 constexpr int kMostYearsApart = 20;
+constexpr int kMostFileYearsApart = 3;
 
 std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoices& choices,
                                         const SqlDialect& dialect)
@@ -144,7 +145,7 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
     const bool returns = choices.kind == 1;
     const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
     if (dialect.IsServer() ? (years > kMostYearsApart || !OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s))
-                           : years > 1)
+                           : years > kMostFileYearsApart)
         return std::nullopt;
     TReportSql q;
     // No joining condition: the documents' own conditions go into the list,
@@ -174,24 +175,36 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         }
         return q;
     }
-    const QString year = QString::number(p.begin.year());
     // The least and the greatest of the numbers first: a line outside them
     // names none of the period's documents, and as a number is drawn with
     // the day's date, most lines of the other years stop at that compare,
     // before looking in the list, which is kept as a hash set (IN_RESULT:
     // the engine's own list compares each line's number letter by letter
-    // down a tree, half of the statement's time).
-    const QString ofYear = documentsOf({});
-    QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
-                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
-                    SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, q.params);
-    for (const QString& c : ofLines)
-        where += u" AND "_s + c;
-    q.sql = u"SELECT "_s + year + u" AS \"年份\", "
-            "b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
-            "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
-            Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, returns) +
-            u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
+    // down a tree, half of the statement's time). A period over two or
+    // three calendar years is each year's rows in turn, each a read of the
+    // index of every line stored (the general statement sorted the
+    // period's lines: 0.6 s for twelve months on a busy shop's set).
+    const auto yearRows = [&](int y, const QString& ofYear) {
+        QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
+                        u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
+                        SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, q.params);
+        for (const QString& c : ofLines)
+            where += u" AND "_s + c;
+        return u"SELECT "_s + QString::number(y) + u" AS \"年份\", "
+               "b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+               "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
+               Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, returns) +
+               u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
+    };
+    if (years == 1) {
+        q.sql = yearRows(p.begin.year(), documentsOf({}));
+        return q;
+    }
+    QStringList members;
+    for (int y = p.begin.year(); y <= p.end.year(); ++y)
+        members << u"SELECT * FROM ("_s +
+                       yearRows(y, documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)})) + u')';
+    q.sql = members.join(u" UNION ALL "_s);
     return q;
 }
 

@@ -112,19 +112,19 @@ private Q_SLOTS:
                    u" AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM'), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
             << kMarch + u" sh=0"_s;
-        // Over two years the year comes from each document's date; within
-        // one, SQLite reads the lines in their goods' order from the list of
-        // the period's documents (its values passed by name, each once), the
-        // goods filters beside the list.
+        // Over more than three years the year comes from each document's
+        // date; within up to three, SQLite reads each year's lines in their
+        // goods' order from the list of the year's documents (its values
+        // passed by name, each once), the goods filters beside the list.
         QTest::newRow("years sqlite")
-            << u"year"_s << 326 << Choices(QDate(2025, 1, 1), kEnd)
+            << u"year"_s << 326 << Choices(QDate(2023, 1, 1), kEnd)
             << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
                    u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
                    "a.BillCode = b.BillCode AND "_s +
                    period +
                    u" GROUP BY CAST(strftime('%Y', a.dDate) AS INTEGER), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
-            << u"d1=2025-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
+            << u"d1=2023-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
         QTest::newRow("one year's returns sqlite")
             << u"year"_s << 326

@@ -351,16 +351,17 @@ private Q_SLOTS:
     }
 
     // On SQLite the year's lines are read in the order of their goods
-    // index, their documents asked as one list; the other periods keep the
-    // grouping by way of the documents.
+    // index, their documents asked as one list, each year's of a period
+    // over two in turn.
     void sqlitePlan()
     {
         TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
         const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
-        for (int kind : {0, 1}) {
-            const TReportSql q =
-                ReportQuery(def, Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), kind, TReviewState::Reviewed),
-                            SqlDialect(326));
+        // A period of one calendar year, and one over two (each year in turn).
+        for (int kind : {0, 1, 2, 3}) {
+            const QDate begin = kind < 2 ? QDate(2026, 1, 1) : QDate(2025, 12, 18);
+            const TReportSql q = ReportQuery(
+                def, Choices(begin, QDate(2026, 12, 31), kind % 2, TReviewState::Reviewed), SqlDialect(326));
             QStringList plan;
             QSqlQuery p = con.Exec(u"EXPLAIN QUERY PLAN "_s + q.sql, q.params);
             while (p.next())
