@@ -158,33 +158,17 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         const QStringList all = ofDocuments + more;
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
     };
-    if (dialect.IsServer()) {
-        // A period over several calendar years: each year's rows, the
-        // years in order, of the period's documents of that year.
-        if (years == 1) {
-            q.sql = ServerYearRows(table, returns, p.begin.year(), documentsOf({}), ofLines);
-        } else {
-            QStringList members;
-            for (int y = p.begin.year(); y <= p.end.year(); ++y)
-                members << u"("_s +
-                               ServerYearRows(table, returns, y,
-                                              documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)}),
-                                              ofLines) +
-                               u')';
-            q.sql = members.join(u" UNION ALL "_s);
-        }
-        return q;
-    }
-    // The least and the greatest of the numbers first: a line outside them
-    // names none of the period's documents, and as a number is drawn with
-    // the day's date, most lines of the other years stop at that compare,
-    // before looking in the list, which is kept as a hash set (IN_RESULT:
-    // the engine's own list compares each line's number letter by letter
-    // down a tree, half of the statement's time). A period over two or
-    // three calendar years is each year's rows in turn, each a read of the
-    // index of every line stored (the general statement sorted the
-    // period's lines: 0.6 s for twelve months on a busy shop's set).
-    const auto yearRows = [&](int y, const QString& ofYear) {
+    // One calendar year's rows, of its documents `ofYear` (FROM and WHERE).
+    //
+    // On SQLite the least and the greatest of the numbers first: a line
+    // outside them names none of the period's documents, and as a number is
+    // drawn with the day's date, most lines of the other years stop at that
+    // compare, before looking in the list, which is kept as a hash set
+    // (IN_RESULT: the engine's own list compares each line's number letter
+    // by letter down a tree, half of the statement's time).
+    const auto yearRows = [&](int y, const QString& ofYear) -> QString {
+        if (dialect.IsServer())
+            return ServerYearRows(table, returns, y, ofYear, ofLines);
         QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
                         u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
                         SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, q.params);
@@ -200,10 +184,16 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         q.sql = yearRows(p.begin.year(), documentsOf({}));
         return q;
     }
+    // A period over several calendar years: each year's rows in turn, of
+    // the period's documents of that year (on SQLite each a read of the
+    // index of every line stored; the general statement sorted the period's
+    // lines: 0.6 s for twelve months on a busy shop's set). SQLite takes no
+    // parenthesised member of a UNION, so there each is a subquery's rows.
     QStringList members;
-    for (int y = p.begin.year(); y <= p.end.year(); ++y)
-        members << u"SELECT * FROM ("_s +
-                       yearRows(y, documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)})) + u')';
+    for (int y = p.begin.year(); y <= p.end.year(); ++y) {
+        const QString rows = yearRows(y, documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)}));
+        members << (dialect.IsServer() ? u"("_s + rows + u')' : u"SELECT * FROM ("_s + rows + u')');
+    }
     q.sql = members.join(u" UNION ALL "_s);
     return q;
 }
