@@ -46,4 +46,42 @@ int InitClear(TAdoConnection& con, const QString& table)
         .toInt();
 }
 
+namespace {
+
+// The header tables whose documents the server posts: the name goes into
+// the function's name, so only these.
+bool IsPostedTable(const QString& table)
+{
+    static const QStringList tables{QStringLiteral("ckjh"), QStringLiteral("ckth"), QStringLiteral("sxch"),
+                                    QStringLiteral("sxth"), QStringLiteral("sprk"), QStringLiteral("spck"),
+                                    QStringLiteral("kcpd"), QStringLiteral("srdj"), QStringLiteral("zcdj"),
+                                    QStringLiteral("sxsk"), QStringLiteral("jhfk"), QStringLiteral("ysyfmoney")};
+    return tables.contains(table);
+}
+
+} // namespace
+
+bool PostsOnServer(TAdoConnection& con, const QString& headerTable)
+{
+    const QString table = headerTable.toLower();
+    if (con.DBType() != 929 || !IsPostedTable(table))
+        return false;
+    return con
+        .Scalar(QStringLiteral("SELECT to_regprocedure(:sReview) IS NOT NULL AND to_regprocedure(:sUnReview) IS NOT NULL"),
+                {{QStringLiteral("sReview"), QStringLiteral("public.jxc_review_%1(text)").arg(table)},
+                 {QStringLiteral("sUnReview"), QStringLiteral("public.jxc_unreview_%1(text)").arg(table)}})
+        .toBool();
+}
+
+int PostDocument(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool review)
+{
+    const QString table = headerTable.toLower();
+    if (!IsPostedTable(table))
+        throw EDatabaseError(QStringLiteral("服务器不能过账这种单据（%1）。").arg(headerTable));
+    return con
+        .Scalar(QStringLiteral("SELECT public.jxc_%1_%2(:sCode)").arg(review ? u"review" : u"unreview", table),
+                {{QStringLiteral("sCode"), billCode}})
+        .toInt();
+}
+
 } // namespace server_rights

@@ -40,4 +40,18 @@ int MoveBank(TAdoConnection& con, const QString& headerTable, const QString& bil
 // number of rows deleted from `table`.
 int InitClear(TAdoConnection& con, const QString& table);
 
+// Whether the server reviews and un-reviews the documents of `headerTable`
+// itself (its functions jxc_review_<table> and jxc_unreview_<table>): the
+// client then passes the document's number only, and the server locks the
+// header, checks the caller's right and the document's state, flips IsSH
+// and SHMan and computes every move from the stored document.
+bool PostsOnServer(TAdoConnection& con, const QString& headerTable);
+
+// The server's review (or un-review) of document `billCode` of
+// `headerTable`, in the open transaction. Returns the number of headers
+// whose state it changed: 1, or 0 when the document was already in that
+// state (another workstation's posting came first). The server's refusals
+// come as the connection's errors.
+int PostDocument(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool review);
+
 } // namespace server_rights
