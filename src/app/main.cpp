@@ -9,6 +9,8 @@
 #include "framework/UnitClose.h"
 #include "framework/UnitMain.h"
 
+#include <QIcon>
+
 #include <cstdio>
 #include <cstring>
 
@@ -19,8 +21,20 @@ int main(int argc, char** argv)
         std::printf("jxc %s\n", JXC_VERSION);
         return 0;
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("用法：jxc [--help | --version]\n"
+                    "岚栎进销存精简版 %s：记录商品的采购、销售、库存和往来收付款。\n"
+                    "不带参数时打开程序的登录窗口（需要图形桌面）。\n"
+                    "  -h, --help    显示本说明后退出\n"
+                    "  --version     显示版本号后退出\n"
+                    "程序的文件夹和服务器的设置见 man jxc 与 man jxc-server。\n",
+                    JXC_VERSION);
+        return 0;
+    }
     UseChineseSystemLocale(); // before anything reads the system locale
     TGuardedApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/jxc-256.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.lanli.jxc"));
     LoadQtChineseTranslation(app);
     InstallWindowServices();
     Tdm::ShowNetConfig = ShowNetConfigDialog;
