@@ -96,27 +96,15 @@ DO $$
 DECLARE
   foreign_roles name[] := '{}';
   owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
-  r record;
   f name;
 BEGIN
-  FOR r IN SELECT kind, role_name FROM public.jxc_login_roles LOOP
-    IF NOT public.jxc_role_is_ours(r.role_name) THEN
-      foreign_roles := foreign_roles || r.role_name;
-      DELETE FROM public.jxc_login_roles WHERE kind = r.kind;
-    END IF;
-  END LOOP;
-  FOR r IN SELECT usercode, role_name FROM public.jxc_operator_logins LOOP
-    IF NOT public.jxc_role_is_ours(r.role_name) THEN
-      foreign_roles := foreign_roles || r.role_name;
-      DELETE FROM public.jxc_operator_logins WHERE usercode = r.usercode;
-    END IF;
-  END LOOP;
-  FOR r IN SELECT DISTINCT role_name FROM public.jxc_server_rights WHERE role_name IS NOT NULL LOOP
-    IF NOT public.jxc_role_is_ours(r.role_name) THEN
-      foreign_roles := foreign_roles || r.role_name;
-      UPDATE public.jxc_server_rights SET role_name = NULL WHERE role_name = r.role_name;
-    END IF;
-  END LOOP;
+  SELECT coalesce(array_agg(x.role_name), '{}') INTO foreign_roles FROM (
+    SELECT role_name FROM public.jxc_login_roles UNION SELECT role_name FROM public.jxc_operator_logins
+    UNION SELECT role_name FROM public.jxc_server_rights WHERE role_name IS NOT NULL) x
+  WHERE NOT public.jxc_role_is_ours(x.role_name);
+  DELETE FROM public.jxc_login_roles WHERE role_name = ANY (foreign_roles);
+  DELETE FROM public.jxc_operator_logins WHERE role_name = ANY (foreign_roles);
+  UPDATE public.jxc_server_rights SET role_name = NULL WHERE role_name = ANY (foreign_roles);
   FOREACH f IN ARRAY foreign_roles LOOP
     CONTINUE WHEN NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = f);
     EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %I', f);

@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +82,21 @@ inline bool AdminSql(const QString& socket, int port, const QString& sql, const 
                                                  QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), socket,
                                                  QStringLiteral("-p"), QString::number(port), QStringLiteral("-U"),
                                                  admin, QStringLiteral("-d"), db, QStringLiteral("-c"), sql}) == 0;
+}
+
+// The folders of a cluster of the script's own inside `dir` (which the
+// server's system user reaches): its data, and the server folder; a free
+// loopback port for it.
+inline bool PrepareCluster(const QTemporaryDir& dir, QString& data, QString& folder, int& port)
+{
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755));
+    data = dir.path() + QStringLiteral("/data");
+    folder = dir.path() + QStringLiteral("/srv");
+    QTcpServer s;
+    if (!dir.isValid() || !s.listen(QHostAddress::LocalHost, 0))
+        return false;
+    port = s.serverPort();
+    return true;
 }
 
 // The settings of a login over TCP on the loopback address.

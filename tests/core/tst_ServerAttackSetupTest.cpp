@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,15 +111,7 @@ class ServerAttackSetupTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755));
-        data_ = dir_.path() + u"/data"_s;
-        folder_ = dir_.path() + u"/srv"_s;
-        {
-            QTcpServer s;
-            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-            port_ = s.serverPort();
-        }
+        QVERIFY(server_script::PrepareCluster(dir_, data_, folder_, port_));
         const TRun set = server_script::Run(setUpArgs({kOriginal}), kPassword);
         QVERIFY2(set.code == 0, qPrintable(set.out + set.err));
         QFile pw(folder_ + u"/listing-role.password"_s);

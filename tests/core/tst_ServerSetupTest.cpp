@@ -103,14 +103,7 @@ class ServerSetupTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        // The server's own system user reaches into the folder.
-        QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755));
-        data_ = dir_.path() + u"/data"_s;
-        folder_ = dir_.path() + u"/srv"_s;
-        QTcpServer s;
-        QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-        port_ = s.serverPort();
+        QVERIFY(server_script::PrepareCluster(dir_, data_, folder_, port_));
     }
     void cleanupTestCase()
     {
