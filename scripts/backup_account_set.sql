@@ -1,14 +1,19 @@
--- backup_account_set(account_set, target_file): the server's own pg_dump of
--- the account-set database `account_set` into the server file `target_file`
--- (custom format, restorable with pg_restore). Installed in the server's
--- list database MutilDB by the server's administrator, whose rights it runs
--- with (SECURITY DEFINER), so that the program's login role needs no more
--- than the EXECUTE right that the installer grants it.
+-- backup_account_set(account_set): the server's own pg_dump of the
+-- account-set database `account_set` into a new file of the server's backup
+-- folder (custom format, restorable with pg_restore); returns the file's
+-- full path. Installed in the server's list database MutilDB by the
+-- server's administrator, whose rights it runs with (SECURITY DEFINER), so
+-- that the program's login role needs no more than the EXECUTE right that
+-- the installer grants it.
+--
+-- The server names the file itself: ACCOUNTSET_DbakYYYYMMDDhhmmss.Bak, the
+-- account set's name and the server's time (its log time zone, which no
+-- session changes). No caller chooses a name, so none writes a file that
+-- passes for another account set's backup.
 --
 -- The installer also pins the server's backup folder on the function:
---   ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '/srv/jxc/Backup';
--- Only a file directly in that folder, not yet there, is written. The caller
--- must own the account set's database (or be a superuser), or hold the
+--   ALTER FUNCTION backup_account_set(text) SET jxc.backup_folder = '/srv/jxc/Backup';
+-- The caller must own the account set's database (or be a superuser), or hold the
 -- program's right to back it up: an operator logged in as its own role
 -- (operator_logins.sql) whose rights row mmBackup (备份当前账套数据) is
 -- allowed is a member of that account set's backup group, named for each
@@ -24,14 +29,20 @@
 -- Every value reaches the shell single-quoted, and the database name and
 -- connection settings are quoted again for the connection string, so no
 -- name or path can run anything else.
+-- The earlier form took the file's name from the caller.
+DO $$ BEGIN
+  IF to_regprocedure('backup_account_set(text, text)') IS NOT NULL THEN
+    DROP FUNCTION backup_account_set(text, text);
+  END IF;
+END $$;
 CREATE TABLE IF NOT EXISTS public.jxc_backup_roles (
   dbname text PRIMARY KEY,
   role_name name NOT NULL
 );
 REVOKE ALL ON public.jxc_backup_roles FROM PUBLIC;
 
-CREATE OR REPLACE FUNCTION backup_account_set(account_set text, target_file text)
-RETURNS void
+CREATE OR REPLACE FUNCTION backup_account_set(account_set text)
+RETURNS text
 LANGUAGE plpgsql
 SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
@@ -39,6 +50,7 @@ AS $fn$
 DECLARE
   owner_oid oid;
   folder text;
+  target_file text;
   file_name text;
   socket_dir text;
   conninfo text;
@@ -59,19 +71,17 @@ BEGIN
     RAISE EXCEPTION '只有服务器管理员可以备份账套。';
   END IF;
 
-  -- Where: a new file directly in the pinned backup folder.
+  -- Where: a new file directly in the pinned backup folder, named here.
   folder := rtrim(coalesce(current_setting('jxc.backup_folder', true), ''), '/');
   IF folder = '' OR left(folder, 1) <> '/' THEN
     RAISE EXCEPTION '服务器的备份目录尚未设置，请在服务器上运行安装脚本（scripts/server）。';
   END IF;
-  IF target_file IS NULL OR left(target_file, 1) <> '/' THEN
-    RAISE EXCEPTION '备份文件必须是服务器上的完整路径：%', coalesce(target_file, '');
+  file_name := account_set || '_Dbak'
+    || to_char(clock_timestamp() AT TIME ZONE current_setting('log_timezone'), 'YYYYMMDDHH24MISS') || '.Bak';
+  IF strpos(file_name, '/') > 0 OR file_name ~ '[[:cntrl:]]' OR left(file_name, 1) = '.' THEN
+    RAISE EXCEPTION '账套名称不能用作备份文件名：%', account_set;
   END IF;
-  file_name := substr(target_file, length(folder) + 2);
-  IF left(target_file, length(folder) + 1) <> folder || '/' OR file_name = '' OR file_name IN ('.', '..')
-     OR strpos(file_name, '/') > 0 OR file_name ~ '[[:cntrl:]]' THEN
-    RAISE EXCEPTION '备份文件必须位于服务器的备份目录 % 中：%', folder, target_file;
-  END IF;
+  target_file := folder || '/' || file_name;
   IF (pg_stat_file(folder, true)).isdir IS DISTINCT FROM true THEN
     RAISE EXCEPTION '服务器的备份目录不存在：%', folder;
   END IF;
@@ -124,7 +134,8 @@ BEGIN
   IF status IS DISTINCT FROM '0' THEN
     RAISE EXCEPTION '服务器备份失败：%', coalesce(output, '');
   END IF;
+  RETURN target_file;
 END
 $fn$;
 
-REVOKE ALL ON FUNCTION backup_account_set(text, text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION backup_account_set(text) FROM PUBLIC;

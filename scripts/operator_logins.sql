@@ -53,6 +53,76 @@ CREATE TABLE IF NOT EXISTS public.jxc_server_rights (
 );
 REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_server_rights FROM PUBLIC;
 
+-- Roles are the cluster's, the tables naming them the database's: a
+-- database restored from another's backup names that one's roles. So every
+-- role made here records the database it was made for (its comment: the
+-- database's oid and name), and a role belongs to this account set only
+-- when it records this database, or a database of this name that no longer
+-- exists (a backup restored in place of a lost database). A role of an
+-- earlier set-up records nothing: the oldest database that names it
+-- claims it (scripts/server installs the account sets in that order).
+CREATE OR REPLACE FUNCTION public.jxc_mark_role(r name) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  EXECUTE format('COMMENT ON ROLE %I IS %L', r, 'jxc account set '
+    || (SELECT oid FROM pg_database WHERE datname = current_database()) || ' ' || current_database());
+END
+$fn$;
+
+CREATE OR REPLACE FUNCTION public.jxc_role_is_ours(r name) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT CASE
+    WHEN ro.oid IS NULL THEN false
+    WHEN m IS NULL THEN true
+    ELSE m[1]::oid = (SELECT oid FROM pg_database WHERE datname = current_database())
+      OR (m[2] = current_database() AND NOT EXISTS (SELECT 1 FROM pg_database WHERE oid = m[1]::oid))
+  END
+  FROM (SELECT $1 AS rolname) w
+  LEFT JOIN pg_roles ro ON ro.rolname = w.rolname
+  LEFT JOIN pg_shdescription sd ON sd.objoid = ro.oid AND sd.classoid = 'pg_authid'::regclass
+  LEFT JOIN LATERAL regexp_match(sd.description, '^jxc account set ([0-9]+) (.*)$') m ON true
+$$;
+REVOKE ALL ON FUNCTION public.jxc_mark_role(name), public.jxc_role_is_ours(name) FROM PUBLIC;
+
+-- The rows that name roles of another database (this one restored from its
+-- backup) lose them: this account set gets groups and right roles of its
+-- own below, and its operators logins of their own when its admin gives
+-- them passwords again. What the restore granted those roles here is taken
+-- back; the roles themselves, and whatever they hold elsewhere, stay. The
+-- roles that are this account set's record it.
+DO $$
+DECLARE
+  foreign_roles name[] := '{}';
+  owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
+  f name;
+BEGIN
+  SELECT coalesce(array_agg(x.role_name), '{}') INTO foreign_roles FROM (
+    SELECT role_name FROM public.jxc_login_roles UNION SELECT role_name FROM public.jxc_operator_logins
+    UNION SELECT role_name FROM public.jxc_server_rights WHERE role_name IS NOT NULL) x
+  WHERE NOT public.jxc_role_is_ours(x.role_name);
+  DELETE FROM public.jxc_login_roles WHERE role_name = ANY (foreign_roles);
+  DELETE FROM public.jxc_operator_logins WHERE role_name = ANY (foreign_roles);
+  UPDATE public.jxc_server_rights SET role_name = NULL WHERE role_name = ANY (foreign_roles);
+  FOREACH f IN ARRAY foreign_roles LOOP
+    CONTINUE WHEN NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = f);
+    EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %I', f);
+    EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %I', f);
+    EXECUTE format('REVOKE ALL ON ALL FUNCTIONS IN SCHEMA public FROM %I', f);
+    EXECUTE format('REVOKE ALL ON SCHEMA public FROM %I', f);
+    EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(), f);
+    EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I IN SCHEMA public REVOKE ALL ON TABLES FROM %I', owner, f);
+    EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I IN SCHEMA public REVOKE ALL ON SEQUENCES FROM %I', owner, f);
+  END LOOP;
+  -- For the set-up's report: how many roles of another database were named.
+  PERFORM set_config('jxc.foreign_roles', cardinality(foreign_roles)::text, false);
+  PERFORM public.jxc_mark_role(x.role_name) FROM (
+    SELECT role_name FROM public.jxc_login_roles UNION SELECT role_name FROM public.jxc_operator_logins
+    UNION SELECT role_name FROM public.jxc_server_rights WHERE role_name IS NOT NULL) x;
+END
+$$;
+
 -- One role per server-held rights row (pages and controls alike), made
 -- for the rows that have none yet; server_rights.sql calls it for its rows.
 CREATE OR REPLACE FUNCTION public.jxc_make_right_roles() RETURNS void
@@ -67,6 +137,7 @@ BEGIN
     IF r IS NULL THEN
       r := 'jxc_rt_' || substr(md5(random()::text || clock_timestamp()::text || current_database() || k), 1, 16);
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+      PERFORM public.jxc_mark_role(r);
     END IF;
     UPDATE public.jxc_server_rights SET role_name = r WHERE page || '/' || control = k;
   END LOOP;
@@ -85,6 +156,7 @@ BEGIN
       r := CASE k WHEN 'operators' THEN 'jxc_ops_' WHEN 'managers' THEN 'jxc_mgr_' ELSE 'jxc_bk_' END
            || substr(md5(random()::text || clock_timestamp()::text || current_database()), 1, 16);
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+      PERFORM public.jxc_mark_role(r);
       INSERT INTO public.jxc_login_roles (kind, role_name) VALUES (k, r);
     END IF;
   END LOOP;
@@ -216,6 +288,7 @@ BEGIN
     r := 'jxc_op_' || substr(md5(random()::text || clock_timestamp()::text || c), 1, 16);
     EXECUTE format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE IN ROLE %I PASSWORD %L',
                    r, public.jxc_login_role('operators'), verifier);
+    PERFORM public.jxc_mark_role(r);
     INSERT INTO public.jxc_operator_logins (usercode, role_name) VALUES (c, r);
     PERFORM public.jxc_sync_manager(c);
   ELSIF verifier IS NOT NULL THEN
@@ -389,6 +462,8 @@ ALTER TABLE public.jxc_operator_logins OWNER TO CURRENT_USER;
 ALTER TABLE public.jxc_server_rights OWNER TO CURRENT_USER;
 ALTER VIEW public.jxc_login_names OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_login_role(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_mark_role(name) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_role_is_ours(name) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_manage_logins() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_check_verifier(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_operator_role(text) OWNER TO CURRENT_USER;

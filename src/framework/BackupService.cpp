@@ -125,21 +125,6 @@ QString LocalBackupFolder()
     return dir.isEmpty() ? DefaultBackupFolder() : dir;
 }
 
-QString ServerBackupFile(const QDateTime& t)
-{
-    QString prefix = gServerPath.trimmed();
-    if (!prefix.isEmpty())
-        prefix = withSlash(prefix);
-    return prefix + QStringLiteral("Backup/") + AccountSetName + QStringLiteral("_Dbak") + Stamp14(t) +
-           QStringLiteral(".Bak");
-}
-
-QString HostedBackupFile(const QDateTime& t)
-{
-    return withSlash(HostedServerBackupFolder()) + QStringLiteral("DBK_") + AccountSetName + QStringLiteral("_Dbak") + Stamp14(t) +
-           QStringLiteral(".Bak");
-}
-
 TDownloadTarget& DownloadTarget()
 {
     static TDownloadTarget t;
@@ -233,13 +218,18 @@ bool ExitBackupFile()
     return true;
 }
 
-void RunServerBackup(const QString& serverFile)
+QString RunServerBackup()
 {
     if (!dm || !dm->ADOMutilCon.Connected())
         throw EDatabaseError(QStringLiteral("没有连接到服务器的账套列表数据库。"));
     try {
-        dm->ADOMutilCon.Exec(QStringLiteral("SELECT backup_account_set(:sDB, :sFile)"),
-                             {{QStringLiteral("sDB"), AccountSetName}, {QStringLiteral("sFile"), serverFile}});
+        const QString file = dm->ADOMutilCon
+                                 .Scalar(QStringLiteral("SELECT backup_account_set(:sDB)"),
+                                         {{QStringLiteral("sDB"), AccountSetName}})
+                                 .toString();
+        if (file.isEmpty())
+            throw EDatabaseError(QStringLiteral("服务器没有告知备份文件的名称。"));
+        return file;
     } catch (const EDatabaseError& e) {
         // The server's refusals before the function runs, in words: no right
         // to run it (insufficient_privilege), or it is not installed
@@ -262,29 +252,27 @@ namespace {
 // the network was down for a moment): only a statement run on a dead session
 // notices it, and the exit backup is the first statement on that connection
 // for a long time.
-void runServerBackupAfterReconnect(const QString& serverFile)
+QString runServerBackupAfterReconnect()
 {
     try {
-        RunServerBackup(serverFile);
-        return;
+        return RunServerBackup();
     } catch (const EDatabaseError& e) {
         if (!e.IsConnectionLost() || !dm || !dm->ADOMutilCon.Connected())
             throw;
     }
-    RunServerBackup(serverFile);
+    return RunServerBackup();
 }
 
 } // namespace
 
 bool ExitBackupServer()
 {
-    const QString file = ServerBackupFile(Now());
-    QString error;
+    QString file, error;
     bool cancelled = false;
     try {
         TProgressRun work(QStringLiteral("退出前备份数据"));
         work.SetStage(QStringLiteral("正在服务器上备份账套..."));
-        runServerBackupAfterReconnect(file);
+        file = runServerBackupAfterReconnect();
     } catch (const ECancelled&) {
         cancelled = true;
     } catch (const EDatabaseError& e) {
@@ -311,8 +299,7 @@ bool ExitBackupHosted(const TProgress& progress)
         ShowInfo(QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"));
         return true;
     }
-    const QString serverFile = HostedBackupFile(Now());
-    const QString target = withSlash(folder) + QFileInfo(serverFile).fileName();
+    QString target;
     if (progress.start)
         progress.start(0);
     QString error;
@@ -320,7 +307,8 @@ bool ExitBackupHosted(const TProgress& progress)
     try {
         TProgressRun work(QStringLiteral("退出前备份数据"));
         work.SetStage(QStringLiteral("正在服务器上备份账套..."));
-        runServerBackupAfterReconnect(serverFile);
+        const QString serverFile = runServerBackupAfterReconnect();
+        target = withSlash(folder) + QFileInfo(serverFile).fileName();
         const TDownloadTarget& where = DownloadTarget();
         TDownloadSettings s;
         s.host = where.host.isEmpty() ? gServerIP.trimmed() : where.host;

@@ -34,10 +34,6 @@ QString& HostedServerBackupFolder();
 // The port of the hosted server's backup download.
 constexpr quint16 HostedDownloadPort = 9925;
 
-// Server file names of the exit backup (link kinds 1 and 2, and 3).
-QString ServerBackupFile(const QDateTime& t);
-QString HostedBackupFile(const QDateTime& t);
-
 // Copies are made by CopyFileNoReplace (core/AccountSetManager.h): whole,
 // and never over an existing file.
 
@@ -80,9 +76,11 @@ bool ExitBackupFile();
 bool ExitBackupServer();
 bool ExitBackupHosted(const TProgress& progress);
 
-// The dump of the account set into `serverFile` on the server, through the
-// server's backup function in its list database. Raises EDatabaseError.
-void RunServerBackup(const QString& serverFile);
+// The dump of the account set on the server, through the server's backup
+// function in its list database, into a file the server names (the account
+// set's name and the server's time) in its backup folder; returns that
+// file's path on the server. Raises EDatabaseError.
+QString RunServerBackup();
 
 // The main menu's commands.
 void MenuBackup();

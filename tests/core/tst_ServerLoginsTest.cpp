@@ -510,7 +510,7 @@ private Q_SLOTS:
                 QSKIP("the test server predates the socket login of scripts/pg");
             QSqlQuery q(admin.Database());
             QVERIFY2(q.exec(sqlFile(u"backup_account_set.sql"_s)), qPrintable(q.lastError().text()));
-            admin.Execute(u"ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '%1'"_s.arg(folder));
+            admin.Execute(u"ALTER FUNCTION backup_account_set(text) SET jxc.backup_folder = '%1'"_s.arg(folder));
             // As scripts/server does for each account set.
             TAdoConnection adminA;
             adminA.Open(PgServer::Params(dbA_));
@@ -522,7 +522,7 @@ private Q_SLOTS:
             ops_ = ops;
             admin.Execute(u"INSERT INTO jxc_backup_roles (dbname, role_name) VALUES (:d, :r)"_s,
                           {{u"d"_s, dbA_}, {u"r"_s, bk}});
-            admin.Execute(u"GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1"_s.arg(bk));
+            admin.Execute(u"GRANT EXECUTE ON FUNCTION backup_account_set(text) TO %1"_s.arg(bk));
         }
         const auto closeList = qScopeGuard([&] {
             TAdoConnection admin;
@@ -537,25 +537,28 @@ private Q_SLOTS:
                 backupKey = r.MainKey;
         QVERIFY(backupKey > 0);
         owner.SaveRights(u"b01"_s, {{backupKey, 0}});
-        const auto backup = [&](const QString& file) {
+        const auto backup = [&] {
             TAdoConnection op;
             op.Open(as(listDb_, roleOf(u"b01"_s), u"bk"_s));
             try {
-                op.Exec(u"SELECT backup_account_set(:d, :f)"_s, {{u"d"_s, dbA_}, {u"f"_s, folder + u'/' + file}});
+                op.Exec(u"SELECT backup_account_set(:d)"_s, {{u"d"_s, dbA_}});
                 return QString();
             } catch (const EDatabaseError& e) {
                 return e.NativeCode() + u' ' + e.Message();
             }
         };
-        QVERIFY(backup(u"a.Bak"_s).startsWith(u"42501"_s));
-        QVERIFY(!QFileInfo::exists(folder + u"/a.Bak"_s));
+        QVERIFY(backup().startsWith(u"42501"_s));
+        QVERIFY(QDir(folder).isEmpty());
         owner.SaveRights(u"b01"_s, {{backupKey, 1}});
-        QCOMPARE(backup(u"b.Bak"_s), QString());
-        QVERIFY(QFileInfo(folder + u"/b.Bak"_s).size() > 0);
+        QCOMPARE(backup(), QString());
+        const QStringList made = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(QFileInfo(folder + u'/' + made.first()).size() > 0);
         // Another account set's backup stays refused.
         TAdoConnection op;
         op.Open(as(listDb_, roleOf(u"b01"_s), u"bk"_s));
-        QCOMPARE(refusal(op, u"SELECT backup_account_set('%1', '%2/c.Bak')"_s.arg(dbB_, folder)), u"P0001"_s);
+        QCOMPARE(refusal(op, u"SELECT backup_account_set('%1')"_s.arg(dbB_)), u"P0001"_s);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
     }
 
     // An operator of one account set cannot even connect to another; a

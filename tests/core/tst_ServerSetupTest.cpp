@@ -1,13 +1,16 @@
 // scripts/server on a cluster of its own in a temporary folder, run twice:
 // the program's role (no superuser), MutilDB and the account sets, the LAN
 // login, the backup function, folder and OtherInfo row are there once; the
-// backup through the program's role restores. Then its guards: networks it
-// refuses before touching anything, lines of pg_hba.conf the server cannot
-// read, a rerun with another password, no clear password in the server's
-// log, and the pruning of old backups.
+// backup through the program's role restores; the program's databases log
+// no statements unless the administrator chose so for one. Then its guards:
+// networks it refuses before touching anything, what it says before asking
+// anything, lines of pg_hba.conf the server cannot read, a rerun with
+// another password, no clear password in the server's log, and the pruning
+// of old backups by what the files hold.
 #include "core/ServerLogins.h"
 #include "core/db/TAdoConnection.h"
 #include "support/TestRegistry.h"
+#include "ServerScriptRun.h"
 #include "TestDirs.h"
 
 #include <QCoreApplication>
@@ -32,27 +35,9 @@ const QString kPassword = u"柜台 pass'1"_s;
 const QString kLan = u"192.168.77.0/24"_s;
 const QString kLoopbackLan = u"127.0.0.0/8"_s;
 
-struct TRun {
-    int code = -1;
-    QString out, err;
-};
-
-QString serverProgram(const QString& name)
-{
-    QStringList dirs = QDir(u"/usr/lib/postgresql"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(dirs.begin(), dirs.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
-    return dirs.isEmpty() ? name : u"/usr/lib/postgresql/%1/bin/%2"_s.arg(dirs.last(), name);
-}
-
-// The generator of the same build: beside the test program or one folder up.
-QString mkdb()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& p : {dir + u"/jxc_mkdb"_s, dir + u"/../jxc_mkdb"_s})
-        if (QFileInfo(p).isExecutable())
-            return QFileInfo(p).canonicalFilePath();
-    return u"jxc_mkdb"_s;
-}
+using server_script::Mkdb;
+using server_script::ServerProgram;
+using server_script::TRun;
 
 } // namespace
 
@@ -63,25 +48,15 @@ class ServerSetupTest : public QObject {
     int port_ = 0;
     QString data_, folder_;
 
-    static TRun run(const QStringList& args, const QString& input = QString())
+    static TRun run(const QStringList& args, const QString& input = QString(), const QStringList& wrap = {})
     {
-        QProcess p;
-        p.start(QStringLiteral(JXC_SOURCE_DIR "/scripts/server"), args);
-        p.write((input + u'\n').toUtf8());
-        p.closeWriteChannel();
-        if (!p.waitForFinished(180000))
-            p.kill();
-        TRun r;
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return server_script::Run(args, input, wrap);
     }
     QStringList setUpArgs() const
     {
         return {u"--datadir"_s, data_, u"--port"_s, QString::number(port_), u"--socket"_s, dir_.path() + u"/run"_s,
-                u"--listen"_s, u"127.0.0.1"_s, u"--lan"_s, kLan, u"--lan"_s, kLoopbackLan, u"--role"_s, kRole,
-                u"--password-file"_s, u"-"_s, u"--folder"_s, folder_, u"--mkdb"_s, mkdb(), u"默认账套"_s, u"分店"_s};
+                u"--listen"_s, u"localhost"_s, u"--lan"_s, kLan, u"--lan"_s, kLoopbackLan, u"--role"_s, kRole,
+                u"--password-file"_s, u"-"_s, u"--folder"_s, folder_, u"--mkdb"_s, Mkdb(), u"默认账套"_s, u"分店"_s};
     }
     // The set-up run; its output, or empty when it failed.
     QString runScript()
@@ -94,23 +69,12 @@ class ServerSetupTest : public QObject {
     TConnectionParams as(const QString& db, const QString& role = kRole, const QString& password = kPassword,
                          int port = 0) const
     {
-        TConnectionParams p;
-        p.dbType = 929;
-        p.host = u"127.0.0.1"_s;
-        p.port = port ? port : port_;
-        p.user = role;
-        p.password = password;
-        p.database = db;
-        return p;
+        return server_script::LoginParams(port ? port : port_, db, role, password);
     }
     // pg_ctl on a cluster (the script's by default), as the server's system user.
     void pgCtl(const QStringList& args, const QString& data = QString()) const
     {
-        const QStringList all = QStringList{u"-D"_s, data.isEmpty() ? data_ : data} + args;
-        if (::geteuid() == 0)
-            QProcess::execute(u"runuser"_s, QStringList{u"-u"_s, u"postgres"_s, u"--"_s, serverProgram(u"pg_ctl"_s)} + all);
-        else
-            QProcess::execute(serverProgram(u"pg_ctl"_s), all);
+        server_script::AsServerUser(u"pg_ctl"_s, QStringList{u"-D"_s, data.isEmpty() ? data_ : data} + args);
     }
     QString hbaText() const
     {
@@ -124,6 +88,7 @@ class ServerSetupTest : public QObject {
             return false;
         return f.write(text.toUtf8()) == text.toUtf8().size();
     }
+    bool adminSql(const QString& sql) const { return server_script::AdminSql(dir_.path() + u"/run"_s, port_, sql); }
     bool logsIn(const QString& role, const QString& password, int port = 0) const
     {
         try {
@@ -138,14 +103,7 @@ class ServerSetupTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        // The server's own system user reaches into the folder.
-        QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755));
-        data_ = dir_.path() + u"/data"_s;
-        folder_ = dir_.path() + u"/srv"_s;
-        QTcpServer s;
-        QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-        port_ = s.serverPort();
+        QVERIFY(server_script::PrepareCluster(dir_, data_, folder_, port_));
     }
     void cleanupTestCase()
     {
@@ -160,17 +118,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("onStdout");
-        QTest::newRow("--help") << u"--help"_s << 0 << true;
-        QTest::newRow("-h") << u"-h"_s << 0 << true;
-        QTest::newRow("unknown") << u"--lna"_s << 2 << false;
+        QTest::addColumn<QString>("says");
+        QTest::newRow("--help") << u"--help"_s << 0 << true << QString();
+        QTest::newRow("-h") << u"-h"_s << 0 << true << QString();
+        QTest::newRow("unknown") << u"--lna"_s << 2 << false << u"unknown option --lna"_s;
+        // It used to end with bash's own "parameter null or not set".
+        QTest::newRow("no value") << u"--keep-backups"_s << 2 << false << u"--keep-backups 需要一个值"_s;
+        QTest::newRow("no file to restore") << u"--restore"_s << 2 << false << u"--restore 需要一个值"_s;
     }
     void usageText()
     {
         QFETCH(QString, option);
         QFETCH(int, code);
         QFETCH(bool, onStdout);
+        QFETCH(QString, says);
         const TRun r = run({option});
         QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(says) && !r.err.contains(u"parameter null"_s), qPrintable(r.err));
         const QString usage = onStdout ? r.out : r.err;
         QVERIFY2(usage.contains(u"--lan CIDR"_s) && usage.contains(u"--keep-backups N"_s), qPrintable(usage));
         QCOMPARE((onStdout ? r.err : r.out).contains(u"--lan CIDR"_s), false);
@@ -202,35 +166,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(data_));
     }
 
-    // Only the newest N of each account set stay; other files stay as
-    // they are; nothing else is needed (no cluster, no password).
-    void keepsNewestBackups()
+    // Without a terminal, and without root for Debian's cluster, it says so
+    // before it asks for anything (it used to ask for the password twice
+    // first, and to end with bash's own error about /dev/tty).
+    void saysWhatIsMissingFirst_data()
     {
-        QTemporaryDir srv;
-        QVERIFY(srv.isValid());
-        const QString backup = srv.path() + u"/Backup/"_s;
-        QVERIFY(QDir().mkpath(backup));
-        const QStringList files{u"默认账套_Dbak20260101000000.Bak"_s, u"默认账套_Dbak20260301000000.Bak"_s,
-                                u"默认账套_Dbak20260201000000.Bak"_s, u"默认账套_Dbak20251231235959.Bak"_s,
-                                u"分店 二_Dbak20260101000000.Bak"_s, u"分店 二_Dbak20250101000000.Bak"_s,
-                                u"新_Dbak20240101000000.Bak"_s, u"说明.txt"_s, u"默认账套_Dbak2026.Bak"_s};
-        for (const QString& f : files)
-            QVERIFY(writeText(backup + f, u"x"_s, false));
-        const TRun r = run({u"--keep-backups"_s, u"2"_s, u"--folder"_s, srv.path()});
-        QVERIFY2(r.code == 0, qPrintable(r.err));
-        QStringList left = QDir(backup).entryList(QDir::Files);
-        left.sort();
-        QStringList expected{u"默认账套_Dbak20260301000000.Bak"_s, u"默认账套_Dbak20260201000000.Bak"_s,
-                             u"分店 二_Dbak20260101000000.Bak"_s, u"分店 二_Dbak20250101000000.Bak"_s,
-                             u"新_Dbak20240101000000.Bak"_s, u"说明.txt"_s, u"默认账套_Dbak2026.Bak"_s};
-        expected.sort();
-        QCOMPARE(left, expected);
-
-        for (const QString& bad : {u"0"_s, u"-1"_s, u"两"_s}) {
-            const TRun refused = run({u"--keep-backups"_s, bad, u"--folder"_s, srv.path()});
-            QVERIFY2(refused.code != 0 && refused.err.contains(u"正整数"_s), qPrintable(bad));
-        }
-        QCOMPARE(QDir(backup).entryList(QDir::Files).size(), expected.size());
+        QTest::addColumn<bool>("ownCluster");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no terminal") << true << u"no terminal to ask the password on (use --password-file)"_s;
+        QTest::newRow("Debian's cluster, not root") << false << u"Debian's cluster is set up as root"_s;
+    }
+    void saysWhatIsMissingFirst()
+    {
+        QFETCH(bool, ownCluster);
+        QFETCH(QString, says);
+        QStringList args{u"--mkdb"_s, Mkdb()};
+        if (ownCluster)
+            args << u"--datadir"_s << dir_.path() + u"/never"_s << u"--port"_s << QString::number(port_);
+        // A session of its own has no terminal; a user that is not root.
+        QStringList wrap{u"setsid"_s, u"-w"_s};
+        if (!ownCluster && ::geteuid() == 0)
+            wrap = QStringList{u"runuser"_s, u"-u"_s, u"nobody"_s, u"--"_s} + wrap;
+        else if (!ownCluster && ::geteuid() != 0)
+            wrap.clear();
+        const TRun r = run(args, QString(), wrap);
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(says) && !r.err.contains(u"/dev/tty:"_s), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dir_.path() + u"/never"_s));
     }
 
     void setsUpOnceAndBacksUp()
@@ -248,7 +210,8 @@ private Q_SLOTS:
         QVERIFY(first.contains(u"数据库用户名：        jxc_list"_s));
         QVERIFY(!first.contains(u"数据库用户名：        "_s + kRole));
         QVERIFY(!first.contains(kPassword));
-        // The address for each LAN is one of this machine's inside it.
+        // The address for each LAN is one of this machine's inside it:
+        // listening on localhost, loopback workstations connect.
         QVERIFY2(first.contains(u"服务器端电脑的IP地址：127.0.0.1   （127.0.0.0/8 内的工作站）"_s), qPrintable(first));
         QVERIFY(first.contains(u"本机在 192.168.77.0/24 内没有监听的地址"_s));
 
@@ -257,6 +220,7 @@ private Q_SLOTS:
             shop.Open(as(u"默认账套"_s));
             shop.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00001', '样品')"_s);
         }
+        QVERIFY(adminSql(u"ALTER DATABASE \"分店\" SET log_min_duration_statement = 250"_s));
 
         const QString second = runScript();
         QVERIFY(!second.isEmpty());
@@ -264,6 +228,10 @@ private Q_SLOTS:
         QVERIFY(!second.contains(u"created"_s));
         QVERIFY(!second.contains(u"pg_hba.conf   added"_s));
         QVERIFY(!second.contains(u"removed"_s));
+        QVERIFY2(!second.contains(u"NOTICE"_s), qPrintable(second));
+        QVERIFY(second.contains(u"statement log off for MutilDB and the account sets"_s));
+        // A setting of the administrator's own for one database stays.
+        QVERIFY2(second.contains(u"1 setting(s) an administrator set for a database kept"_s), qPrintable(second));
         QVERIFY(second.contains(u"role          exists: jxc_list (the listing role)"_s));
         // The listing role, with the password kept for the workstations,
         // reads the names in both databases of the set-up.
@@ -308,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(count(u"SELECT count(*) FROM pg_proc, aclexplode(proacl) a "
                        "WHERE proname = 'backup_account_set' AND a.grantee = 0"_s),
                  0);
-        QVERIFY(list.Scalar(u"SELECT has_function_privilege(current_user, 'backup_account_set(text, text)', "
+        QVERIFY(list.Scalar(u"SELECT has_function_privilege(current_user, 'backup_account_set(text)', "
                             "'EXECUTE')"_s)
                     .toBool());
         // Per LAN a line for the program's role and one for the operators'
@@ -320,7 +288,7 @@ private Q_SLOTS:
         // Every role of the LAN with a password: the operators' own and the
         // listing role too.
         QVERIFY(rules.contains(QRegularExpression(u"host\\s+all\\s+all\\s+192\\.168\\.77\\.0/24\\s+scram-sha-256"_s)));
-        QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"127.0.0.1"_s);
+        QCOMPARE(list.Scalar(u"SHOW listen_addresses"_s).toString(), u"localhost"_s);
 
         // Each session of the program's databases plans for solid-state
         // disks, sorts a year's in/out summary in memory and compiles no
@@ -331,18 +299,27 @@ private Q_SLOTS:
             QCOMPARE(session.Scalar(u"SHOW random_page_cost"_s).toString(), u"1.1"_s);
             QCOMPARE(session.Scalar(u"SHOW work_mem"_s).toString(), u"64MB"_s);
             QCOMPARE(session.Scalar(u"SHOW jit"_s).toString(), u"off"_s);
+            // Statements carry password verifiers and stored forms: none is
+            // logged, though the server's own settings log every one.
+            QCOMPARE(session.Scalar(u"SHOW log_statement"_s).toString(), u"none"_s);
+            QCOMPARE(session.Scalar(u"SHOW log_min_duration_statement"_s).toString(),
+                     db == u"分店"_s ? u"250ms"_s : u"-1"_s);
         }
 
-        // The backup through the program's role, and its restore.
-        const QString file = folder_ + u"/Backup/默认账套_Dbak20260102030405.Bak"_s;
-        list.Exec(u"SELECT backup_account_set(:a, :f)"_s, {{u"a"_s, u"默认账套"_s}, {u"f"_s, file}});
+        // The backup through the program's role, in a file the server names,
+        // and its restore.
+        const QString file = list.Scalar(u"SELECT backup_account_set(:a)"_s, {{u"a"_s, u"默认账套"_s}}).toString();
+        QVERIFY2(QRegularExpression(u"^%1/Backup/默认账套_Dbak20\\d{12}\\.Bak$"_s.arg(QRegularExpression::escape(folder_)))
+                     .match(file)
+                     .hasMatch(),
+                 qPrintable(file));
         QVERIFY(QFileInfo(file).size() > 0);
         list.Execute(u"CREATE DATABASE restored"_s);
         QProcess restore;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"PGPASSWORD"_s, kPassword);
         restore.setProcessEnvironment(env);
-        restore.start(serverProgram(u"pg_restore"_s), {u"--no-owner"_s, u"-h"_s, u"127.0.0.1"_s, u"-p"_s,
+        restore.start(ServerProgram(u"pg_restore"_s), {u"--no-owner"_s, u"-h"_s, u"127.0.0.1"_s, u"-p"_s,
                                                          QString::number(port_), u"-U"_s, kRole, u"-d"_s,
                                                          u"restored"_s, file});
         QVERIFY(restore.waitForFinished(60000));
@@ -364,6 +341,8 @@ private Q_SLOTS:
         QVERIFY(other.code != 0);
         QVERIFY2(other.err.contains(u"服务器上已有角色 "_s + kRole) && other.err.contains(u"\\password "_s + kRole),
                  qPrintable(other.err));
+        // The workstations keep no password of the program's role.
+        QVERIFY2(other.err.contains(u"不需要改动"_s) && !other.err.contains(u"改用新密码。"_s), qPrintable(other.err));
         QVERIFY(logsIn(kRole, kPassword));
         QVERIFY(!logsIn(kRole, u"另一个密码"_s));
 
@@ -389,6 +368,56 @@ private Q_SLOTS:
         QVERIFY(writeText(data_ + u"/pg_hba.conf"_s, before, false));
     }
 
+    // Only the newest N backups of each account set stay, the account set
+    // and the time read from inside each file: a copy of 分店's backup under
+    // a name of 默认账套 from the future counts as 分店's, and 默认账套's
+    // real newest stays; a file that is no backup stays whatever its name.
+    // Nothing else is needed (no cluster, no password).
+    void keepsNewestBackups()
+    {
+        const QString backup = folder_ + u"/Backup/"_s;
+        for (const QString& f : QDir(backup).entryList(QDir::Files))
+            QVERIFY(QFile::remove(backup + f));
+        TAdoConnection list;
+        list.Open(as(u"MutilDB"_s));
+        // A second's backup of the same account set is refused until the
+        // server's clock has moved on.
+        const auto backUp = [&](const QString& db) {
+            for (int i = 0; i < 200; ++i) {
+                try {
+                    return list.Scalar(u"SELECT backup_account_set(:a)"_s, {{u"a"_s, db}}).toString();
+                } catch (const EDatabaseError& e) {
+                    if (!e.Message().contains(u"已存在备份文件"_s))
+                        throw;
+                    QTest::qWait(20);
+                }
+            }
+            return QString();
+        };
+        const QString older = backUp(u"默认账套"_s), newer = backUp(u"默认账套"_s), branch = backUp(u"分店"_s);
+        QVERIFY(!older.isEmpty() && !newer.isEmpty() && !branch.isEmpty() && older != newer);
+        const QString planted = backup + u"默认账套_Dbak20991231235959.Bak"_s;
+        QVERIFY(QFile::copy(branch, planted));
+        const QString notABackup = backup + u"默认账套_Dbak20991231235958.Bak"_s;
+        QVERIFY(writeText(notABackup, u"x"_s, false));
+        QVERIFY(writeText(backup + u"说明.txt"_s, u"x"_s, false));
+
+        const TRun r = run({u"--keep-backups"_s, u"1"_s, u"--folder"_s, folder_});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(u"2 removed"_s), qPrintable(r.out));
+        QVERIFY(QFileInfo::exists(newer));
+        QVERIFY(!QFileInfo::exists(older));
+        QCOMPARE(int(QFileInfo::exists(branch)) + int(QFileInfo::exists(planted)), 1);
+        QVERIFY(QFileInfo::exists(notABackup));
+        QVERIFY(QFileInfo::exists(backup + u"说明.txt"_s));
+
+        for (const QString& bad : {u"0"_s, u"-1"_s, u"两"_s}) {
+            const TRun refused = run({u"--keep-backups"_s, bad, u"--folder"_s, folder_});
+            QVERIFY2(refused.code != 0 && refused.err.contains(u"正整数"_s), qPrintable(bad));
+        }
+        QCOMPARE(QDir(backup).entryList(QDir::Files).size(), 4);
+    }
+
     // A new role gets its password as a verifier: on a cluster that logs
     // every statement, the password is nowhere in the server's log, and the
     // role logs in with it.
@@ -402,8 +431,8 @@ private Q_SLOTS:
         QStringList init{u"-D"_s, data, u"-U"_s, root ? u"postgres"_s : qEnvironmentVariable("USER"),
                          u"--auth-local=peer"_s, u"--auth-host=scram-sha-256"_s, u"-E"_s, u"UTF8"_s, u"--locale=C.UTF-8"_s};
         if (root)
-            init = QStringList{u"-u"_s, u"postgres"_s, u"--"_s, serverProgram(u"initdb"_s)} + init;
-        QCOMPARE(QProcess::execute(root ? u"runuser"_s : serverProgram(u"initdb"_s), init), 0);
+            init = QStringList{u"-u"_s, u"postgres"_s, u"--"_s, ServerProgram(u"initdb"_s)} + init;
+        QCOMPARE(QProcess::execute(root ? u"runuser"_s : ServerProgram(u"initdb"_s), init), 0);
         QTcpServer s;
         QVERIFY(s.listen(QHostAddress::LocalHost, 0));
         const int port = s.serverPort();
@@ -415,9 +444,20 @@ private Q_SLOTS:
         const QString password = u"二号 secret'9"_s;
         const TRun r = run({u"--datadir"_s, data, u"--port"_s, QString::number(port), u"--listen"_s, u"127.0.0.1"_s,
                             u"--role"_s, u"jxc_two"_s, u"--password-file"_s, u"-"_s, u"--folder"_s,
-                            dir_.path() + u"/srv2"_s, u"--mkdb"_s, mkdb(), u"默认账套"_s},
+                            dir_.path() + u"/srv2"_s, u"--mkdb"_s, Mkdb(), u"默认账套"_s},
                            password);
         const bool in = logsIn(u"jxc_two"_s, password, port);
+        // The statements of the program's databases are not logged; those
+        // of the cluster's own are, as the server is told.
+        bool marked = false;
+        try {
+            TAdoConnection shop, cluster;
+            shop.Open(as(u"默认账套"_s, u"jxc_two"_s, password, port));
+            shop.Scalar(u"SELECT 'marker-in-account-set'"_s);
+            cluster.Open(as(u"postgres"_s, u"jxc_two"_s, password, port));
+            marked = cluster.Scalar(u"SELECT 'marker-in-postgres'"_s).isValid();
+        } catch (const EDatabaseError&) {
+        }
         pgCtl({u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s}, data);
         QVERIFY2(r.code == 0 && r.out.contains(u"role          created: jxc_two"_s), qPrintable(r.out + r.err));
         QVERIFY(in);
@@ -430,6 +470,9 @@ private Q_SLOTS:
         QVERIFY(listPw.open(QIODevice::ReadOnly));
         QVERIFY(!text.contains(QString::fromUtf8(listPw.readAll()).trimmed()));
         QVERIFY(text.contains(u"SCRAM-SHA-256$"_s));
+        QVERIFY(marked);
+        QVERIFY(text.contains(u"marker-in-postgres"_s));
+        QVERIFY(!text.contains(u"marker-in-account-set"_s));
     }
 };
 

@@ -1,9 +1,9 @@
 // The exit backup on the server engine: the server's backup function dumps
 // the account set into a server file that restores with the same rows, run
-// by the program's own login role, which is no superuser; a role without the
-// right, an account set of another role and a file outside the server's
-// backup folder are refused; the hosted link downloads the dump into the
-// local backup folder. 取消 leaves no file on the server nor on this
+// by the program's own login role, which is no superuser; the server names
+// the file (the account set and the server's time) and the box shows that
+// name; a role without the right and an account set of another role are
+// refused; the hosted link downloads the dump into the local backup folder. 取消 leaves no file on the server nor on this
 // computer, asks whether the program ends, and the next backup runs.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -52,7 +52,7 @@ void installBackupFunction(TAdoConnection& list, const QString& role)
     QVERIFY(f.open(QIODevice::ReadOnly));
     QSqlQuery q(list.Database());
     QVERIFY2(q.exec(QString::fromUtf8(f.readAll())), qPrintable(q.lastError().text()));
-    list.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1").arg(role));
+    list.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION backup_account_set(text) TO %1").arg(role));
 }
 
 // The server's backup folder pinned on the function.
@@ -62,7 +62,7 @@ void pinFolder(const QString& listDb, const QString& folder)
     admin.Open(PgServer::Params(listDb));
     QString quoted = folder;
     quoted.replace(u'\'', QStringLiteral("''"));
-    admin.Execute(QStringLiteral("ALTER FUNCTION backup_account_set(text, text) SET jxc.backup_folder = '%1'").arg(quoted));
+    admin.Execute(QStringLiteral("ALTER FUNCTION backup_account_set(text) SET jxc.backup_folder = '%1'").arg(quoted));
 }
 
 TConnectionParams asRole(const QString& db, const QString& role)
@@ -93,6 +93,24 @@ QString openFolder(const QTemporaryDir& dir, const QString& sub)
     for (const QString& p : {dir.path(), path})
         QFile::setPermissions(p, QFileDevice::Permissions(0x7777));
     return path + u'/';
+}
+
+// The one file in `folder` (the backup the server named), or "".
+QString onlyFile(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    return files.size() == 1 ? folder + files.first() : QString();
+}
+
+// The server's name: the account set's, then the server's time to the second.
+bool namedByServer(const QString& file, const QString& accountSet)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString prefix = accountSet + QStringLiteral("_Dbak");
+    if (!name.startsWith(prefix) || !name.endsWith(QStringLiteral(".Bak")))
+        return false;
+    const QDateTime at = QDateTime::fromString(name.mid(prefix.size(), 14), QStringLiteral("yyyyMMddhhmmss"));
+    return at.isValid() && qAbs(at.secsTo(QDateTime::currentDateTime())) < 600;
 }
 
 
@@ -161,9 +179,10 @@ private Q_SLOTS:
         gServerPath = openFolder(dir_, QStringLiteral("srv")).chopped(1); // without the final "/"
         pinFolder(list_, openFolder(dir_, QStringLiteral("srv/Backup")));
         QVERIFY(!dm->ADOMutilCon.Scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool());
-        const QString file = gServerPath + QStringLiteral("/Backup/") + account_ + QStringLiteral("_Dbak20260304050607.Bak");
         ModalDriver boxes;
         backup::ExitBackup();
+        const QString file = onlyFile(gServerPath + QStringLiteral("/Backup/"));
+        QVERIFY2(namedByServer(file, account_), qPrintable(file));
         QCOMPARE(boxes.messages(), QStringList{QStringLiteral("数据已成功备份至服务器电脑：") + file});
         QVERIFY(QFileInfo(file).size() > 0);
 
@@ -181,12 +200,6 @@ private Q_SLOTS:
         QCOMPARE(goodsOf(copy), goodsOf(account_));
         QCOMPARE(goodsOf(copy).size(), 3);
         PgServer::DropDatabase(copy);
-
-        // The same name again: the server refuses to overwrite; a plain message.
-        ModalDriver again;
-        backup::ExitBackup();
-        QCOMPARE(again.shown.size(), 1);
-        QCOMPARE(again.shown.first().objectName, QStringLiteral("PlainMessage"));
     }
 
     // 取消 before the dump and while the dump's file is written (its pg_dump
@@ -210,7 +223,6 @@ private Q_SLOTS:
         gServerPath = openFolder(dir_, account_).chopped(1);
         const QString folder = openFolder(dir_, account_ + QStringLiteral("/Backup"));
         pinFolder(list_, folder);
-        const QString file = folder + account_ + QStringLiteral("_Dbak20260304050607.Bak");
         TAdoConnection acc;
         acc.Open(PgServer::Params(account_));
         const QMap<QString, QStringList> before = AllTables(acc);
@@ -220,7 +232,7 @@ private Q_SLOTS:
         }
         bool sawFile = false;
         TProgress::SetPollHook([&](TProgress& p) {
-            sawFile = sawFile || QFileInfo::exists(file);
+            sawFile = sawFile || !QDir(folder).isEmpty();
             if (!whileWriting || sawFile)
                 p.Cancel();
         });
@@ -245,6 +257,7 @@ private Q_SLOTS:
 
         ModalDriver again;
         QVERIFY(backup::ExitBackup());
+        const QString file = onlyFile(folder);
         QCOMPARE(again.messages(), QStringList{QStringLiteral("数据已成功备份至服务器电脑：") + file});
         QVERIFY(QFileInfo(file).size() > 0);
     }
@@ -263,9 +276,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, loginAgain);
         gLinkFlag = 1;
-        gServerPath = openFolder(dir_, QStringLiteral("again")).chopped(1);
-        pinFolder(list_, openFolder(dir_, QStringLiteral("again/Backup")));
-        const QString file = gServerPath + QStringLiteral("/Backup/") + account_ + QStringLiteral("_Dbak20260304050607.Bak");
+        const QString sub = loginAgain ? QStringLiteral("again") : QStringLiteral("not-again");
+        gServerPath = openFolder(dir_, sub).chopped(1);
+        const QString folder = openFolder(dir_, sub + QStringLiteral("/Backup"));
+        pinFolder(list_, folder);
         const int pid = dm->ADOMutilCon.Scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
         {
             TAdoConnection admin;
@@ -283,63 +297,54 @@ private Q_SLOTS:
         };
         backup::ExitBackup();
         if (loginAgain) {
+            const QString file = onlyFile(folder);
             QCOMPARE(boxes.messages(), QStringList{QStringLiteral("数据已成功备份至服务器电脑：") + file});
             QVERIFY(QFileInfo(file).size() > 0);
         } else {
             QCOMPARE(boxes.shown.size(), 1);
             QVERIFY2(plain.startsWith(QStringLiteral("本次退出没有备份账套。\n与服务器的连接已断开")), qPrintable(plain));
-            QVERIFY(!QFileInfo::exists(file));
+            QVERIFY(QDir(folder).isEmpty());
         }
     }
 
     // Refusals, before anything is written: a role without the right to
-    // run the function, an account set the caller does not own, and files
-    // outside the server's backup folder.
+    // run the function, and an account set the caller does not own.
     void refusals_data()
     {
-        QTest::addColumn<QString>("caller"); // "clerk": no right; "other": the right, not the owner
-        QTest::addColumn<QString>("file");   // in the backup folder unless it starts with "/" or ".."
+        QTest::addColumn<bool>("granted"); // the right to run the function, not the owner
         QTest::addColumn<QString>("message");
-        QTest::newRow("no right") << QStringLiteral("clerk") << QStringLiteral("a.Bak") << QStringLiteral("只有服务器管理员可以备份账套。\n");
-        QTest::newRow("not the owner") << QStringLiteral("other") << QStringLiteral("a.Bak") << QStringLiteral("只有服务器管理员可以备份账套。");
-        QTest::newRow("outside the folder") << QString() << QStringLiteral("/tmp/a.Bak") << QStringLiteral("备份文件必须位于服务器的备份目录 ");
-        QTest::newRow("up and out") << QString() << QStringLiteral("../a.Bak") << QStringLiteral("备份文件必须位于服务器的备份目录 ");
-        QTest::newRow("below the folder") << QString() << QStringLiteral("sub/a.Bak") << QStringLiteral("备份文件必须位于服务器的备份目录 ");
-        QTest::newRow("not a full path") << QString() << QStringLiteral("Backup/a.Bak") << QStringLiteral("备份文件必须是服务器上的完整路径：");
+        QTest::newRow("no right") << false << QStringLiteral("只有服务器管理员可以备份账套。\n");
+        QTest::newRow("not the owner") << true << QStringLiteral("只有服务器管理员可以备份账套。");
     }
     void refusals()
     {
-        QFETCH(QString, caller);
-        QFETCH(QString, file);
+        QFETCH(bool, granted);
         QFETCH(QString, message);
         const QString folder = openFolder(dir_, QStringLiteral("refuse"));
         pinFolder(list_, folder);
-        if (!file.startsWith(u'/') && !file.startsWith(QStringLiteral("Backup/")))
-            file = folder + file;
         const QString other = QStringLiteral("other_") + list_.right(12);
-        if (!caller.isEmpty()) {
+        {
             TAdoConnection admin;
             admin.Open(PgServer::Params(list_));
             admin.Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(other));
-            if (caller == u"other")
-                admin.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION backup_account_set(text, text) TO %1").arg(other));
+            if (granted)
+                admin.Execute(QStringLiteral("GRANT EXECUTE ON FUNCTION backup_account_set(text) TO %1").arg(other));
             dm->ADOMutilCon.Open(asRole(list_, other));
         }
         QString error;
         try {
-            backup::RunServerBackup(file);
+            backup::RunServerBackup();
         } catch (const EDatabaseError& e) {
             error = e.Message();
         }
         dm->ADOMutilCon.Close();
-        if (!caller.isEmpty()) {
+        {
             TAdoConnection admin;
             admin.Open(PgServer::Params(list_));
             admin.Execute(QStringLiteral("DROP OWNED BY %1").arg(other));
             admin.Execute(QStringLiteral("DROP ROLE %1").arg(other));
         }
         QVERIFY2(error.contains(message), qPrintable(error));
-        QVERIFY(!QFileInfo::exists(file));
         QVERIFY(QDir(folder).isEmpty());
     }
 
@@ -365,7 +370,8 @@ private Q_SLOTS:
         ModalDriver boxes;
         backup::ExitBackup(progress);
         backup::DownloadTarget() = {};
-        const QString name = QStringLiteral("DBK_") + account_ + QStringLiteral("_Dbak20260304050607.Bak");
+        const QString name = QFileInfo(onlyFile(backup::HostedServerBackupFolder())).fileName();
+        QVERIFY2(namedByServer(name, account_), qPrintable(name));
         const QString local = gAutoDir + u'/' + name;
         QCOMPARE(boxes.messages(), QStringList{QStringLiteral("数据已成功下载至：") + local});
         QFile a(local), b(backup::HostedServerBackupFolder() + name);
