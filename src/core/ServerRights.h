@@ -12,6 +12,8 @@
 // Installed is false and the postings write the rows themselves.
 #include "core/db/Money.h"
 
+class EDatabaseError;
+
 #include <QString>
 #include <optional>
 
@@ -20,12 +22,6 @@ class TAdoConnection;
 namespace server_rights {
 
 bool Installed(TAdoConnection& con);
-
-// The goods moves of the posting of `billCode` in `headerTable`: `moves` a
-// JSON array of [code, change of the count, cost] (the cost written only
-// when `movesCost`). Returns the number of goods rows written.
-int MoveStock(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool movesCost,
-              const QString& moves);
 
 // The account move of the posting of `billCode` in `headerTable` (of
 // `billType` where the kind has one): account `bankId` by `delta`.
@@ -53,5 +49,14 @@ bool PostsOnServer(TAdoConnection& con, const QString& headerTable);
 // state (another workstation's posting came first). The server's refusals
 // come as the connection's errors.
 int PostDocument(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool review);
+
+// The SQLSTATE of the server's refusal to un-review a document that a
+// payment or receipt line names.
+inline const QString kSettledRefusal = QStringLiteral("55000");
+
+// The text of a refusal the server gave (its message alone, without the
+// severity before it and the lines of context after it), for the operator.
+// An error the program raised itself comes back as it is.
+QString RefusalText(const EDatabaseError& e);
 
 } // namespace server_rights
