@@ -12,7 +12,6 @@
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -30,14 +29,8 @@ const QString kReviewer = u"审核员乙"_s;
 // reviewer.
 QStringList Books(TAdoConnection& con)
 {
-    QStringList out;
-    QSqlQuery q = con.Exec(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
-    while (q.next())
-        out << u"%1 %2 %3"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-    QSqlQuery h = con.Exec(u"SELECT BillCode, IsSH, SHMan FROM CKJH ORDER BY BillCode"_s);
-    while (h.next())
-        out << u"%1 %2 %3"_s.arg(h.value(0).toString(), h.value(1).toString(), h.value(2).toString());
-    return out;
+    return QueryRows(con, u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s, true) +
+           QueryRows(con, u"SELECT BillCode, IsSH, SHMan FROM CKJH ORDER BY BillCode"_s, true);
 }
 
 } // namespace

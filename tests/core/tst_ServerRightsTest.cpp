@@ -18,6 +18,7 @@
 #include "money/SettlementPosting.h"
 #include "support/Fixtures.h"
 #include "support/ServerLogins.h"
+#include "support/ServerOperators.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
 
@@ -36,9 +37,7 @@ namespace {
 
 // A rights row: the page's ModuleEnName and the control's (empty: the page
 // row itself).
-struct TRight {
-    QString page, control;
-};
+using TRight = TRightName;
 
 // The governed document kinds: rights page, header table, BillType (0:
 // none), the review and the un-review control.
@@ -80,15 +79,7 @@ QString HeaderInsert(const TDocKind& k, const QString& code, bool reviewed)
 QStringList Snapshot(TAdoConnection& con)
 {
     QStringList out;
-    const auto rows = [&](const QString& sql) {
-        QSqlQuery q = con.Exec(sql);
-        while (q.next()) {
-            QStringList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << q.value(i).toString().trimmed();
-            out << f.join(u' ');
-        }
-    };
+    const auto rows = [&](const QString& sql) { out << QueryRows(con, sql); };
     rows(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
     rows(u"SELECT BankCode, BankMoney FROM ZlBank ORDER BY BankCode"_s);
     rows(u"SELECT CusCode, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"_s);
@@ -164,20 +155,7 @@ class ServerRightsTest : public QObject {
     QString operatorWithout(const QList<TRight>& denied)
     {
         const QString code = u"op%1"_s.arg(++operators_);
-        TOperatorStore store(owner());
-        store.AddOperator(OperatorInput(code, u"操作员"_s + code, opPw_));
-        const QList<TRightRow> rows = store.LoadRights(code);
-        QList<int> deniedKeys;
-        for (const TRight& r : denied) {
-            const int key = RightsKey(rows, r.page, r.control);
-            if (key == 0)
-                qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
-            deniedKeys << key;
-        }
-        QList<QPair<int, int>> canPop;
-        for (const TRightRow& r : rows)
-            canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
-        store.SaveRights(code, canPop);
+        AddOperatorWithout(owner(), code, u"操作员"_s + code, opPw_, denied);
         return code;
     }
     void allow(const QString& code, const TRight& right, bool on = true)

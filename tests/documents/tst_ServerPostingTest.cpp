@@ -12,8 +12,6 @@
 #include "support/ServerOperators.h"
 #include "support/TestRegistry.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 namespace tst_ServerPostingTest {
@@ -89,19 +87,9 @@ QStringList Post(TAdoConnection& con, TTradingKindId kind, const QStringList& st
 // document's state and reviewer.
 QStringList Snapshot(TAdoConnection& con, TTradingKindId kind)
 {
-    QStringList out;
-    const auto rows = [&](const QString& sql) {
-        QSqlQuery q = con.Exec(sql);
-        while (q.next()) {
-            QStringList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << (q.value(i).isNull() ? u"null"_s : q.value(i).toString().trimmed());
-            out << f.join(u' ');
-        }
-    };
-    rows(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
-    rows(u"SELECT BillCode, IsSH, SHMan FROM %1 ORDER BY BillCode"_s.arg(TradingKind(kind).headerTable));
-    return out;
+    return QueryRows(con, u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s, true) +
+           QueryRows(con, u"SELECT BillCode, IsSH, SHMan FROM %1 ORDER BY BillCode"_s.arg(TradingKind(kind).headerTable),
+                     true);
 }
 
 } // namespace

@@ -9,18 +9,56 @@
 #include "support/Fixtures.h"
 #include "support/ServerLogins.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <memory>
 
 namespace testing_support {
 
+// The rows `sql` answers on `con`, each its trimmed values joined by
+// spaces (NULL as "null" where `nulls` is set, else empty).
+inline QStringList QueryRows(TAdoConnection& con, const QString& sql, bool nulls = false)
+{
+    QStringList out;
+    QSqlQuery q = con.Exec(sql);
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << (nulls && q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString().trimmed());
+        out << f.join(u' ');
+    }
+    return out;
+}
+
+// The rights row `control` of page `page` (empty: the page's own row).
+struct TRightName {
+    QString page, control;
+};
+
+// Adds operator `code` named `name` with `password` through the program's
+// operator store on `owner`, with every rights row but those of `denied`.
+inline void AddOperatorWithout(TAdoConnection& owner, const QString& code, const QString& name,
+                               const QString& password, const QList<TRightName>& denied)
+{
+    TOperatorStore store(owner);
+    store.AddOperator(OperatorInput(code, name, password));
+    const QList<TRightRow> rows = store.LoadRights(code);
+    QList<int> deniedKeys;
+    for (const TRightName& r : denied) {
+        const int key = RightsKey(rows, r.page, r.control);
+        if (key == 0)
+            qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
+        deniedKeys << key;
+    }
+    QList<QPair<int, int>> canPop;
+    for (const TRightRow& r : rows)
+        canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
+    store.SaveRights(code, canPop);
+}
+
 class TServerOperators {
 public:
-    // The rights row `control` of page `page` (empty: the page's own row).
-    struct TRight {
-        QString page, control;
-    };
-
     ~TServerOperators() { Drop(); }
 
     // Makes the roles and database `prefix`_... and installs the files as
@@ -56,22 +94,9 @@ public:
 
     // A new operator `code` named `name` with every rights row but those
     // of `denied`.
-    void Add(const QString& code, const QString& name, const QList<TRight>& denied = {})
+    void Add(const QString& code, const QString& name, const QList<TRightName>& denied = {})
     {
-        TOperatorStore store(Owner());
-        store.AddOperator(OperatorInput(code, name, password));
-        const QList<TRightRow> rows = store.LoadRights(code);
-        QList<int> deniedKeys;
-        for (const TRight& r : denied) {
-            const int key = RightsKey(rows, r.page, r.control);
-            if (key == 0)
-                qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
-            deniedKeys << key;
-        }
-        QList<QPair<int, int>> canPop;
-        for (const TRightRow& r : rows)
-            canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
-        store.SaveRights(code, canPop);
+        AddOperatorWithout(Owner(), code, name, password, denied);
     }
     // The server role of operator `code`.
     QString RoleOf(const QString& code)
