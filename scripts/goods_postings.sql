@@ -122,6 +122,12 @@ DECLARE
   n_after numeric;
   r numeric;
 BEGIN
+  -- Each statement below must see what was committed before it ran (the
+  -- lines written by a transaction that the header's lock waited for):
+  -- an older snapshot would post lines other than those stored.
+  IF current_setting('transaction_isolation') <> 'read committed' THEN
+    RAISE EXCEPTION '单据只能在“读已提交”的事务中审核或去审。' USING ERRCODE = '25000';
+  END IF;
   SELECT * INTO k FROM public.jxc_goods_kind(tbl);
   IF k.line_table IS NULL THEN
     RAISE EXCEPTION '服务器不能过账这种单据（%）。', tbl USING ERRCODE = '22023';

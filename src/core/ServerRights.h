@@ -4,19 +4,20 @@
 // cost and the account balances belong to no operator there, and a
 // posting moves them through the server's functions, which let only an
 // operator with the right to review (or un-review) the document's kind do
-// so, and only in the transaction that has just changed that document's
-// state. The functions write what the file account set's statements
-// write, to the last decimal.
+// so: the goods documents' review and un-review are the server's own
+// (PostsOnServer, PostDocument), computed from the stored document; the
+// other kinds' balances move only in the transaction that has just
+// changed that document's state. The functions write what the file
+// account set's statements write, to the last decimal.
 //
 // On an SQLite account set, or on a server database without them,
 // Installed is false and the postings write the rows themselves.
 #include "core/db/Money.h"
 
-class EDatabaseError;
-
 #include <QString>
 #include <optional>
 
+class EDatabaseError;
 class TAdoConnection;
 
 namespace server_rights {

@@ -119,6 +119,12 @@ private Q_SLOTS:
         QTest::newRow("review with the right")
             << u"rv"_s << QStringList{u"SELECT jxc_review_ckjh(' a1 ')"_s} << QString() << u"1"_s
             << u"SELECT SpCount || ' ' || SpCosPrice FROM ZlSpInfo"_s << u"120000 25833"_s;
+        // An older snapshot would not see lines that another transaction
+        // stored before the header's lock was granted.
+        QTest::newRow("review in a snapshot of its own")
+            << u"rv"_s
+            << QStringList{u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"_s, u"SELECT jxc_review_ckjh('A1')"_s}
+            << u"25000"_s << u"单据只能在“读已提交”的事务中审核或去审。"_s << QString() << QString();
         QTest::newRow("review of a reviewed document")
             << u"rv"_s << QStringList{u"SELECT jxc_review_ckjh('R1')"_s} << QString() << u"0"_s
             << u"SELECT SpCount FROM ZlSpInfo"_s << u"100000"_s;
