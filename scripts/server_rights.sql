@@ -15,10 +15,12 @@
 --   only for the un-review role; the other columns of an unreviewed header
 --   stay with every operator;
 -- - ZlSpInfo.SpCount and SpCosPrice and ZlBank.BankMoney belong to no
---   operator: a posting moves them through jxc_move_stock and
---   jxc_move_bank, which only a holder of the review or un-review role of
---   the document's kind may call, inside the transaction that has just
---   changed that document's state;
+--   operator: the goods documents' review and un-review are the server's
+--   own functions (goods_postings.sql), which compute the moves from the
+--   stored document, and their roles then lose IsSH and SHMan; the other
+--   postings move the balances through jxc_move_bank, which only a holder
+--   of the review or un-review role of the document's kind may call,
+--   inside the transaction that has just changed that document's state;
 -- - the goods' cost and the stock recount (the stock view, mmViewStock):
 --   UPDATE of SpCosPrice and SpCount; the recount of the bank balances
 --   (mmBankView, ToolButton1): UPDATE of BankMoney; the system
@@ -174,27 +176,6 @@ BEGIN
   IF NOT public.jxc_may_post(t, bt, reviewed) THEN
     RAISE EXCEPTION '没有%该单据的权限。', CASE WHEN reviewed THEN '审核' ELSE '去审' END USING ERRCODE = '42501';
   END IF;
-END
-$fn$;
-
--- The goods moves of one posting: `moves` is a JSON array of
--- [code, change of the count, cost]; the cost is written only when
--- `moves_cost`. Returns the number of goods rows written.
-CREATE OR REPLACE FUNCTION public.jxc_move_stock(tbl text, bill text, moves_cost boolean, moves json)
-RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $fn$
-DECLARE
-  n integer;
-BEGIN
-  PERFORM public.jxc_check_posting(tbl, bill, NULL, 'stock');
-  UPDATE public.zlspinfo g
-     SET spcount = coalesce(g.spcount, 0) + (v.value ->> 1)::bigint,
-         spcosprice = CASE WHEN moves_cost THEN (v.value ->> 2)::bigint ELSE g.spcosprice END
-    FROM json_array_elements(moves) v
-   WHERE g.spcode OPERATOR(public.=) (v.value ->> 0)::public.citext;
-  GET DIAGNOSTICS n = ROW_COUNT;
-  RETURN n;
 END
 $fn$;
 
@@ -366,7 +347,6 @@ ALTER FUNCTION public.jxc_lines_checked() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_post(text, integer, boolean) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_review_state_changed() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_check_posting(text, text, integer, text) OWNER TO CURRENT_USER;
-ALTER FUNCTION public.jxc_move_stock(text, text, boolean, json) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_move_bank(text, text, integer, integer, bigint) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_may_set_columns(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_new_row_checked() OWNER TO CURRENT_USER;
@@ -393,8 +373,11 @@ BEGIN
     FOR rt IN SELECT DISTINCT role_name FROM public.jxc_server_rights WHERE table_name = t AND privilege <> 'DELETE' LOOP
       EXECUTE format('REVOKE UPDATE ON public.%I FROM %I', t, rt.role_name);
     END LOOP;
+    -- The kinds whose review the server does itself (its functions
+    -- jxc_review_<table>) keep IsSH and SHMan from every role.
     FOR rt IN SELECT role_name, privilege, columns FROM public.jxc_server_rights
-              WHERE table_name = t AND privilege <> 'DELETE' LOOP
+              WHERE table_name = t AND privilege <> 'DELETE'
+                AND (privilege = 'UPDATE' OR to_regprocedure(format('public.%I(text)', 'jxc_review_' || t)) IS NULL) LOOP
       EXECUTE (SELECT format('GRANT UPDATE (%s) ON public.%I TO %I', string_agg(format('%I', c), ', '), t, rt.role_name)
                FROM unnest(CASE WHEN rt.privilege = 'UPDATE' THEN rt.columns ELSE ARRAY['issh', 'shman'] END) c);
     END LOOP;
@@ -440,7 +423,7 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION public.jxc_is_owner(), public.jxc_holds_right(text, text, integer), public.jxc_may_delete(text, integer), public.jxc_may_post(text, integer, boolean), public.jxc_check_posting(text, text, integer, text),
-  public.jxc_move_stock(text, text, boolean, json), public.jxc_move_bank(text, text, integer, integer, bigint),
+  public.jxc_move_bank(text, text, integer, integer, bigint),
   public.jxc_may_set_columns(text), public.jxc_server_columns(text), public.jxc_init_clear(text) FROM PUBLIC;
 DO $$
 DECLARE
@@ -449,7 +432,7 @@ DECLARE
 BEGIN
   EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_is_owner(), public.jxc_may_delete(text, integer), '
                  'public.jxc_may_post(text, integer, boolean), '
-                 'public.jxc_check_posting(text, text, integer, text), public.jxc_move_stock(text, text, boolean, json), '
+                 'public.jxc_check_posting(text, text, integer, text), '
                  'public.jxc_move_bank(text, text, integer, integer, bigint), public.jxc_may_set_columns(text), '
                  'public.jxc_server_columns(text), public.jxc_init_clear(text) TO %I, %I', owner, ops);
 END

@@ -10,20 +10,8 @@ bool Installed(TAdoConnection& con)
         return false;
     return con
         .Scalar(QStringLiteral(
-            "SELECT to_regprocedure('public.jxc_move_stock(text, text, boolean, json)') IS NOT NULL"))
+            "SELECT to_regprocedure('public.jxc_may_post(text, integer, boolean)') IS NOT NULL"))
         .toBool();
-}
-
-int MoveStock(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool movesCost,
-              const QString& moves)
-{
-    return con
-        .Scalar(QStringLiteral("SELECT public.jxc_move_stock(:sTable, :sCode, CAST(:iCost AS integer) <> 0, CAST(:sMoves AS json))"),
-                {{QStringLiteral("sTable"), headerTable},
-                 {QStringLiteral("sCode"), billCode},
-                 {QStringLiteral("iCost"), movesCost ? 1 : 0},
-                 {QStringLiteral("sMoves"), moves}})
-        .toInt();
 }
 
 int MoveBank(TAdoConnection& con, const QString& headerTable, const QString& billCode, std::optional<int> billType,
@@ -82,6 +70,18 @@ int PostDocument(TAdoConnection& con, const QString& headerTable, const QString&
         .Scalar(QStringLiteral("SELECT public.jxc_%1_%2(:sCode)").arg(review ? u"review" : u"unreview", table),
                 {{QStringLiteral("sCode"), billCode}})
         .toInt();
+}
+
+QString RefusalText(const EDatabaseError& e)
+{
+    if (e.NativeCode().isEmpty())
+        return e.Message();
+    // The server's text is "SEVERITY:  message", then its detail and
+    // context on lines of their own.
+    QString text = e.Message().section(u'\n', 0, 0);
+    if (const qsizetype at = text.indexOf(u":  "); at >= 0)
+        text = text.mid(at + 3);
+    return text.trimmed();
 }
 
 } // namespace server_rights

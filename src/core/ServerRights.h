@@ -4,9 +4,11 @@
 // cost and the account balances belong to no operator there, and a
 // posting moves them through the server's functions, which let only an
 // operator with the right to review (or un-review) the document's kind do
-// so, and only in the transaction that has just changed that document's
-// state. The functions write what the file account set's statements
-// write, to the last decimal.
+// so: the goods documents' review and un-review are the server's own
+// (PostsOnServer, PostDocument), computed from the stored document; the
+// other kinds' balances move only in the transaction that has just
+// changed that document's state. The functions write what the file
+// account set's statements write, to the last decimal.
 //
 // On an SQLite account set, or on a server database without them,
 // Installed is false and the postings write the rows themselves.
@@ -15,17 +17,12 @@
 #include <QString>
 #include <optional>
 
+class EDatabaseError;
 class TAdoConnection;
 
 namespace server_rights {
 
 bool Installed(TAdoConnection& con);
-
-// The goods moves of the posting of `billCode` in `headerTable`: `moves` a
-// JSON array of [code, change of the count, cost] (the cost written only
-// when `movesCost`). Returns the number of goods rows written.
-int MoveStock(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool movesCost,
-              const QString& moves);
 
 // The account move of the posting of `billCode` in `headerTable` (of
 // `billType` where the kind has one): account `bankId` by `delta`.
@@ -53,5 +50,14 @@ bool PostsOnServer(TAdoConnection& con, const QString& headerTable);
 // state (another workstation's posting came first). The server's refusals
 // come as the connection's errors.
 int PostDocument(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool review);
+
+// The SQLSTATE of the server's refusal to un-review a document that a
+// payment or receipt line names.
+inline const QString kSettledRefusal = QStringLiteral("55000");
+
+// The text of a refusal the server gave (its message alone, without the
+// severity before it and the lines of context after it), for the operator.
+// An error the program raised itself comes back as it is.
+QString RefusalText(const EDatabaseError& e);
 
 } // namespace server_rights

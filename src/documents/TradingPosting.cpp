@@ -115,12 +115,11 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
     return goods;
 }
 
-// Moves the goods of all the lines of document `code`, inside the caller's
+// Moves the goods of all the lines, inside the caller's
 // transaction: one locking read, the rule applied in memory in line order
 // (a line sees the stock and cost the lines before it left), and one write
-// of the goods that changed, whatever the number of lines. Where the server
-// holds the rights, the write is its function's, with the same rows.
-void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& code, const QList<TLine>& lines, int sign)
+// of the goods that changed, whatever the number of lines.
+void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>& lines, int sign)
 {
     QMap<QString, QString> codes; // ordered by key: the lock order
     for (const TLine& line : lines)
@@ -136,7 +135,6 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& cod
     // The stock moves by its difference, so the write does not depend on
     // having read the row; the cost is the one computed.
     const bool server = con.DBType() == 929;
-    const bool serverHeld = server_rights::Installed(con);
     const int perStatement = TradingRowsPerStatement(3);
     QList<const TGoodsState*> changed;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
@@ -149,7 +147,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& cod
     for (qsizetype from = 0; from < changed.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
         int written = 0;
-        if (server && !serverHeld) {
+        if (server) {
             QStringList rows;
             QVariantList values;
             const QString row = QStringLiteral("(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))");
@@ -167,8 +165,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& cod
             // statement afresh for every document: the goods go in as one
             // JSON array, so that the statement stays the same short text
             // whatever the number of goods (a list of VALUES rows costs
-            // more to compile than to run). The server's function takes
-            // the same array.
+            // more to compile than to run).
             QJsonArray rows;
             for (qsizetype i = 0; i < n; ++i) {
                 const TGoodsState& g = *changed.at(from + i);
@@ -176,19 +173,53 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QString& cod
                                        qint64(g.now.cost.raw())});
             }
             const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-            if (serverHeld) {
-                written = server_rights::MoveStock(con, kind.headerTable, code, kind.movesCost, json);
-            } else {
-                TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') "
-                                                        "AS c, json_extract(value, '$[1]') AS n, json_extract(value, "
-                                                        "'$[2]') AS p FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
-                                             .arg(set));
-                written = write.ExecuteValues({json});
-            }
+            TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') "
+                                                    "AS c, json_extract(value, '$[1]') AS n, json_extract(value, "
+                                                    "'$[2]') AS p FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
+                                         .arg(set));
+            written = write.ExecuteValues({json});
         }
         if (written != n)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
     }
+}
+
+// The refusal of a posting that found the document missing or already in
+// the state asked for, in the texts of the state flip.
+TPostingOutcome StateRefusal(TAdoConnection& con, const QString& headerTable, const QString& keyed,
+                             const TParams& key, bool review, const TStateFlipTexts& texts)
+{
+    const bool exists =
+        con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(headerTable, keyed), key).toLongLong() > 0;
+    RollbackPostingQuietly(con);
+    if (!exists)
+        return PostingOutcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
+    return review ? PostingOutcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
+                  : PostingOutcome(prNotReviewed, texts.notReviewed, pbWarning);
+}
+
+// The server's own review or un-review of the stored document: it checks
+// the right, the state and the settlements and computes every move
+// itself. What it answers comes back as the file account set's posting
+// gives it: a settled document as that refusal, the server's refusals
+// with its text after the failure's.
+std::optional<TPostingOutcome> PostOnServer(TAdoConnection& con, const TTradingKind& kind, const QString& code,
+                                            bool review, const TStateFlipTexts& texts)
+{
+    int changed = 0;
+    try {
+        changed = server_rights::PostDocument(con, kind.headerTable, code, review);
+    } catch (const EDatabaseError& e) {
+        if (!review && e.NativeCode() == server_rights::kSettledRefusal)
+            return PostingOutcome(prSettled, kind.settledText, pbWarning);
+        if (e.IsConnectionLost())
+            throw;
+        throw EPostingRefused(server_rights::RefusalText(e));
+    }
+    if (changed == 1)
+        return std::nullopt;
+    return StateRefusal(con, kind.headerTable, QStringLiteral("BillCode = :sCode"), {{QStringLiteral("sCode"), code}},
+                        review, texts);
 }
 
 TPostingOutcome PostTrading(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,
@@ -198,10 +229,12 @@ TPostingOutcome PostTrading(TAdoConnection& con, const TTradingKind& kind, const
     return RunPosting(
         con, review ? TradingTexts::ReviewFailed : TradingTexts::UnReviewFailed,
         review ? TradingTexts::ReviewOk : TradingTexts::UnReviewOk, [&]() -> std::optional<TPostingOutcome> {
-            const TPostingOutcome flipped = FlipReviewState(
-                con, kind.headerTable, code, operatorName, review,
-                {kind.reviewEmptyText, kind.unReviewEmptyText, pbInfo, kind.alreadyReviewedText,
-                 kind.notReviewedText, TradingTexts::ReviewFailed, TradingTexts::UnReviewFailed});
+            const TStateFlipTexts texts{kind.reviewEmptyText,     kind.unReviewEmptyText,       pbInfo,
+                                        kind.alreadyReviewedText, kind.notReviewedText,         TradingTexts::ReviewFailed,
+                                        TradingTexts::UnReviewFailed};
+            if (server_rights::PostsOnServer(con, kind.headerTable))
+                return PostOnServer(con, kind, code, review, texts);
+            const TPostingOutcome flipped = FlipReviewState(con, kind.headerTable, code, operatorName, review, texts);
             if (!flipped.ok())
                 return flipped;
             if (!review && !kind.settleLineTable.isEmpty() && IsBillSettled(con, kind.settleLineTable, code))
@@ -209,7 +242,7 @@ TPostingOutcome PostTrading(TAdoConnection& con, const TTradingKind& kind, const
             const int sign = review ? kind.stockSign : -kind.stockSign;
             const QList<TLine> lines = StoredLines(con, kind, code);
             if (!lines.isEmpty())
-                MoveGoods(con, kind, code, lines, sign);
+                MoveGoods(con, kind, lines, sign);
             return std::nullopt;
         });
 }
@@ -264,16 +297,11 @@ TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable,
         flip);
     if (changed == 1)
         return PostingOutcome(prOk, QString(), pbInfo);
-    const bool exists =
-        changed == 0 &&
-        con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(headerTable, keyed), key).toLongLong() > 0;
-    RollbackPostingQuietly(con);
-    if (changed > 1)
+    if (changed > 1) {
+        RollbackPostingQuietly(con);
         return PostingOutcome(prFailed, review ? texts.reviewFailed : texts.unReviewFailed, pbError);
-    if (!exists)
-        return PostingOutcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
-    return review ? PostingOutcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
-                  : PostingOutcome(prNotReviewed, texts.notReviewed, pbWarning);
+    }
+    return StateRefusal(con, headerTable, keyed, key, review, texts);
 }
 
 TPostingOutcome ReviewBill(TAdoConnection& con, const TTradingKind& kind, const QString& billCode,

@@ -24,6 +24,11 @@
 //   - the settlement check of the un-review runs inside the transaction;
 //   - a line naming goods that no longer exist, or any database error,
 //     rolls everything back.
+// On a server account set whose server posts these kinds itself
+// (server_rights::PostsOnServer), the transaction holds one call of its
+// function with the document's number: the server does all of the above
+// from the stored document, SHMan becoming the name of the operator the
+// login is; the outcome and its texts are those of a file account set.
 //
 //   TPostingOutcome r = ReviewBill(dm->ADOCon, TradingKind(tkPurchase), code, CurUserName);
 //   if (r.result == prOk) ShowInfo(r.message); ...

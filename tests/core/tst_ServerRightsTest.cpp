@@ -18,6 +18,7 @@
 #include "money/SettlementPosting.h"
 #include "support/Fixtures.h"
 #include "support/ServerLogins.h"
+#include "support/ServerOperators.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
 
@@ -36,9 +37,7 @@ namespace {
 
 // A rights row: the page's ModuleEnName and the control's (empty: the page
 // row itself).
-struct TRight {
-    QString page, control;
-};
+using TRight = TRightName;
 
 // The governed document kinds: rights page, header table, BillType (0:
 // none), the review and the un-review control.
@@ -80,15 +79,7 @@ QString HeaderInsert(const TDocKind& k, const QString& code, bool reviewed)
 QStringList Snapshot(TAdoConnection& con)
 {
     QStringList out;
-    const auto rows = [&](const QString& sql) {
-        QSqlQuery q = con.Exec(sql);
-        while (q.next()) {
-            QStringList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << q.value(i).toString().trimmed();
-            out << f.join(u' ');
-        }
-    };
+    const auto rows = [&](const QString& sql) { out << QueryRows(con, sql); };
     rows(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
     rows(u"SELECT BankCode, BankMoney FROM ZlBank ORDER BY BankCode"_s);
     rows(u"SELECT CusCode, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"_s);
@@ -121,7 +112,7 @@ QStringList InitSnapshot(TAdoConnection& con)
 // in `which` in list order, then the kept stock written down; what each
 // action answered ("" when it cleared, the SQLSTATE otherwise) and the
 // opening documents.
-QStringList Initialise(TAdoConnection& con, const QStringList& which)
+QStringList Initialise(TAdoConnection& con, const QStringList& which, const QString& man)
 {
     QStringList said;
     QList<TClearAction> cleared;
@@ -136,7 +127,7 @@ QStringList Initialise(TAdoConnection& con, const QStringList& which)
             said << e.NativeCode();
         }
     }
-    said << u"opening %1"_s.arg(RecordKeptStock(con, cleared, u"初始化员"_s).size());
+    said << u"opening %1"_s.arg(RecordKeptStock(con, cleared, man).size());
     return said;
 }
 
@@ -164,20 +155,7 @@ class ServerRightsTest : public QObject {
     QString operatorWithout(const QList<TRight>& denied)
     {
         const QString code = u"op%1"_s.arg(++operators_);
-        TOperatorStore store(owner());
-        store.AddOperator(OperatorInput(code, u"操作员"_s + code, opPw_));
-        const QList<TRightRow> rows = store.LoadRights(code);
-        QList<int> deniedKeys;
-        for (const TRight& r : denied) {
-            const int key = RightsKey(rows, r.page, r.control);
-            if (key == 0)
-                qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
-            deniedKeys << key;
-        }
-        QList<QPair<int, int>> canPop;
-        for (const TRightRow& r : rows)
-            canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
-        store.SaveRights(code, canPop);
+        AddOperatorWithout(owner(), code, u"操作员"_s + code, opPw_, denied);
         return code;
     }
     void allow(const QString& code, const TRight& right, bool on = true)
@@ -213,8 +191,9 @@ class ServerRightsTest : public QObject {
     }
 
     // The program's own postings of every kind, through its services on
-    // `con`: each returns its outcome's message, in order.
-    static QStringList post(TAdoConnection& con)
+    // `con`, by the operator named `man` (the server's own reviews name the
+    // operator of the login): each returns its outcome's message, in order.
+    static QStringList post(TAdoConnection& con, const QString& man)
     {
         QStringList said;
         const QDate day(2026, 12, 1);
@@ -230,8 +209,8 @@ class ServerRightsTest : public QObject {
         for (const auto& [id, ls] : lines)
             bills.append({&TradingKind(id), StoreStockBill(con, TradingKind(id), day, ls)});
         for (const auto& [kind, code] : bills)
-            said << ReviewBill(con, *kind, code, u"审核员"_s).message;
-        said << UnReviewBill(con, TradingKind(tkPurchaseReturn), bills[1].second, u"去审员"_s).message;
+            said << ReviewBill(con, *kind, code, man).message;
+        said << UnReviewBill(con, TradingKind(tkPurchaseReturn), bills[1].second, man).message;
 
         const int bank = con.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
         for (const TMoneyKind* k : {&MoneyKind(mkIncome), &MoneyKind(mkExpense)}) {
@@ -241,18 +220,18 @@ class ServerRightsTest : public QObject {
                         {{u"c"_s, code}, {u"d"_s, day}, {u"m"_s, M("123.4567").toVariant()}, {u"b"_s, bank}});
             con.Execute(u"INSERT INTO %1 (BillCode, SH, FeeName, FeeMoney) VALUES (:c, 1, '房租', :m)"_s.arg(k->lineTable),
                         {{u"c"_s, code}, {u"m"_s, M("123.4567").toVariant()}});
-            said << ReviewFeeBill(con, *k, code, u"审核员"_s).message;
+            said << ReviewFeeBill(con, *k, code, man).message;
         }
-        said << UnReviewFeeBill(con, MoneyKind(mkExpense), MoneyKind(mkExpense).numberPrefix + u"1"_s, u"去审员"_s).message;
+        said << UnReviewFeeBill(con, MoneyKind(mkExpense), MoneyKind(mkExpense).numberPrefix + u"1"_s, man).message;
         for (int type : {1, 2}) {
             const QString code = u"YS%1"_s.arg(type);
             con.Execute(u"INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMan, CusCode, CusName, yyMoney, BankID, "
                         "BankCode, BankName, ISSH) VALUES (:c, :t, :d, '张三', 'C1', '甲公司', :m, :b, 'B1', '现金', 0)"_s,
                         {{u"c"_s, code}, {u"t"_s, type}, {u"d"_s, day}, {u"m"_s, M("10.0001").toVariant()},
                          {u"b"_s, bank}});
-            said << ReviewAdvance(con, type, code, u"审核员"_s).message;
+            said << ReviewAdvance(con, type, code, man).message;
         }
-        said << UnReviewAdvance(con, 2, u"YS2"_s, u"去审员"_s).message;
+        said << UnReviewAdvance(con, 2, u"YS2"_s, man).message;
         return said;
     }
 
@@ -306,20 +285,28 @@ private Q_SLOTS:
         for (const TDocKind& k : DocKinds()) {
             const QString type = k.billType ? u" AND BillType = %1"_s.arg(k.billType) : QString();
             const QString a = u"A%1"_s.arg(++n), b = u"B%1"_s.arg(n);
+            // Where the server reviews the kind itself, through its functions.
+            const bool own = server_rights::PostsOnServer(owner(), k.table);
+            const QString table = k.table.toLower();
             QTest::addRow("%s review", k.name)
                 << k.page << k.review << HeaderInsert(k, a, false)
-                << u"UPDATE %1 SET IsSH = 1, SHMan = '审核员' WHERE BillCode = '%2'%3"_s.arg(k.table, a, type) << QString();
+                << (own ? u"SELECT jxc_review_%1('%2')"_s.arg(table, a)
+                        : u"UPDATE %1 SET IsSH = 1, SHMan = '审核员' WHERE BillCode = '%2'%3"_s.arg(k.table, a, type))
+                << QString();
             QTest::addRow("%s un-review", k.name)
                 << k.page << k.unReview << HeaderInsert(k, b, true)
-                << u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type) << QString();
+                << (own ? u"SELECT jxc_unreview_%1('%2')"_s.arg(table, b)
+                        : u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type))
+                << QString();
             // The advances: the operator holds the other BillType's delete.
             const QString d = u"D%1"_s.arg(n);
             QTest::addRow("%s delete", k.name) << k.page << u"btnDel"_s << HeaderInsert(k, d, false)
                                                << u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(k.table, d, type)
                                                << QString();
         }
-        QTest::newRow("purchase stored reviewed") << u"mmCKJH"_s << u"btnSh"_s << QString()
-                                                  << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('N1', 1)"_s << QString();
+        QTest::newRow("opening stock stored reviewed")
+            << u"mmViewStock"_s << QString() << QString()
+            << u"INSERT INTO SPRK (BillCode, InOutType, IsSH) VALUES ('N1', '期初库存', 1)"_s << u"mmClean"_s;
         QTest::newRow("goods cost") << u"mmViewStock"_s << QString() << QString()
                                     << u"UPDATE ZlSpInfo SET SpCosPrice = 31234 WHERE SpCode = 'G1'"_s << u"mmClean"_s;
         QTest::newRow("goods stock") << u"mmViewStock"_s << QString() << QString()
@@ -363,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
         allow(code, {page, control});
         op->BeginTrans();
-        QCOMPARE(op->Execute(statement), 1);
+        QCOMPARE(statement.startsWith(u"SELECT"_s) ? op->Scalar(statement).toInt() : op->Execute(statement), 1);
         op->RollbackTrans(); // the next rows start from the same goods and accounts
         allow(code, {page, control}, false);
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
@@ -486,23 +473,18 @@ private Q_SLOTS:
         QCOMPARE(ServerRefusal(*op, u"UPDATE SXCH SET SHMan = '冒名' WHERE BillCode = 'E2'"_s), u"42501"_s);
     }
 
-    // The functions that move stock and balances do so only inside the
+    // The function that moves balances does so only inside the
     // transaction that has just changed that document's state, for a
-    // holder of the right to that state.
+    // holder of the right to that state; the goods documents' review, the
+    // server's own, moves none.
     void movesBelongToTheDocumentsPosting_data()
     {
         QTest::addColumn<QString>("flip");
         QTest::addColumn<QString>("move");
         QTest::addColumn<QString>("answer");
-        const QString stock = u"SELECT jxc_move_stock('CKJH', 'M1', false, '[[\"G1\", 10000, 0]]')"_s;
         const QString bank = u"SELECT jxc_move_bank('SRDJ', 'M1', NULL, (SELECT iID FROM ZlBank WHERE BankCode = 'B1'), 5)"_s;
-        const QString reviewCkjh = u"UPDATE CKJH SET IsSH = 1 WHERE BillCode = 'M1'"_s;
+        const QString reviewCkjh = u"SELECT jxc_review_ckjh('M1')"_s;
         const QString reviewSrdj = u"UPDATE SRDJ SET IsSH = 1 WHERE BillCode = 'M1'"_s;
-        QTest::newRow("stock with the review") << reviewCkjh << stock << u"1"_s;
-        QTest::newRow("stock without a review") << QString() << stock << u"42501"_s;
-        QTest::newRow("stock of another document") << reviewSrdj << stock << u"42501"_s;
-        QTest::newRow("stock of a table without postings")
-            << reviewCkjh << u"SELECT jxc_move_stock('ZlSpInfo', 'M1', false, '[[\"G1\", 1, 0]]')"_s << u"42501"_s;
         QTest::newRow("balance with the review") << reviewSrdj << bank << u"1"_s;
         QTest::newRow("balance without a review") << QString() << bank << u"42501"_s;
         QTest::newRow("balance through a goods document")
@@ -522,7 +504,7 @@ private Q_SLOTS:
         auto op = login(mover_);
         op->BeginTrans();
         if (!flip.isEmpty())
-            QCOMPARE(op->Execute(flip), 1);
+            QCOMPARE(flip.startsWith(u"SELECT"_s) ? op->Scalar(flip).toInt() : op->Execute(flip), 1);
         QString got;
         try {
             got = op->Scalar(move).toString();
@@ -538,15 +520,17 @@ private Q_SLOTS:
     // file account set: stock, cost, balances, states, to the last decimal.
     void programPostsAsOnFile()
     {
+        const QString code = operatorWithout({});
+        const QString man = u"操作员"_s + code;
         EngineAccountSet file(u"rights_file"_s);
         TAdoConnection& sqlite = file.Open(u"sqlite"_s);
         seed(sqlite);
-        const QStringList fileSaid = post(sqlite);
+        const QStringList fileSaid = post(sqlite, man);
         const QStringList fileRows = Snapshot(sqlite);
 
         seed(owner());
-        auto op = login(operatorWithout({}));
-        const QStringList serverSaid = post(*op);
+        auto op = login(code);
+        const QStringList serverSaid = post(*op, man);
         QCOMPARE(serverSaid, fileSaid);
         QCOMPARE(Snapshot(*op), fileRows);
         // The scenario moved what it should: G1 has a new cost, B1 a new
@@ -627,24 +611,27 @@ private Q_SLOTS:
     void initialisationClearsAsOnFile()
     {
         QFETCH(QStringList, which);
-        const auto books = [](TAdoConnection& con) {
+        // Seeded by `con`, posted by `poster`.
+        const auto books = [](TAdoConnection& con, TAdoConnection& poster, const QString& man) {
             seed(con);
             for (const char* t : {"SXSK_2", "SXSK", "JHFK_2", "JHFK", "ZlSpPinPai", "ZlInitMoney"})
                 con.Execute(u"DELETE FROM "_s + QLatin1String(t));
-            post(con);
+            post(poster, man);
             con.Execute(u"INSERT INTO ZlSpPinPai (SpPinPai) VALUES ('牌子')"_s);
             con.Execute(u"INSERT INTO SXSK (BillCode, IsSH) VALUES ('SK1', 1)"_s);
         };
+        const QString code = operatorWithout({});
+        const QString man = u"操作员"_s + code;
         EngineAccountSet file(u"init_file"_s);
         TAdoConnection& sqlite = file.Open(u"sqlite"_s);
-        books(sqlite);
-        const QStringList fileSaid = Initialise(sqlite, which);
+        books(sqlite, sqlite, man);
+        const QStringList fileSaid = Initialise(sqlite, which, man);
         const QStringList fileRows = InitSnapshot(sqlite);
 
-        books(owner());
+        auto op = login(code);
+        books(owner(), *op, man);
         QVERIFY(owner().Scalar(u"SELECT count(*) FROM CKJH WHERE IsSH = 1"_s).toInt() > 0);
-        auto op = login(operatorWithout({}));
-        QCOMPARE(Initialise(*op, which), fileSaid);
+        QCOMPARE(Initialise(*op, which, man), fileSaid);
         QCOMPARE(InitSnapshot(*op), fileRows);
         QVERIFY(!op->InTransaction());
         // Everything ticked cleared, and what was kept is there.
