@@ -84,4 +84,14 @@ int PostDocument(TAdoConnection& con, const QString& headerTable, const QString&
         .toInt();
 }
 
+QString RefusalText(const EDatabaseError& e)
+{
+    QString line = e.Message().section(u'\n', 0, 0).trimmed();
+    // "ERROR:  text", the severity in the server's language.
+    const qsizetype colon = line.indexOf(QStringLiteral(":  "));
+    if (colon > 0 && colon < 16)
+        line = line.mid(colon + 3).trimmed();
+    return line;
+}
+
 } // namespace server_rights

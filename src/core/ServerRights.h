@@ -16,6 +16,7 @@
 #include <optional>
 
 class TAdoConnection;
+class EDatabaseError;
 
 namespace server_rights {
 
@@ -53,5 +54,11 @@ bool PostsOnServer(TAdoConnection& con, const QString& headerTable);
 // state (another workstation's posting came first). The server's refusals
 // come as the connection's errors.
 int PostDocument(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool review);
+
+// The text a refusal of the server's posting gives the operator: the
+// server's own message alone (the first line of `e`'s message without the
+// severity before it), as the program's posting on a file account set
+// words it.
+QString RefusalText(const EDatabaseError& e);
 
 } // namespace server_rights

@@ -66,13 +66,31 @@ QList<TDocKind> DocKinds()
             {"advance payment", u"mmRf"_s, u"YSYFMoney"_s, 2, u"ToolButton1"_s, u"ToolButton2"_s}};
 }
 
-// A header of `k` numbered `code`, reviewed or not.
+// Whether the server reviews and un-reviews documents of `k` itself: the
+// money kinds.
+bool PostedByServer(const TDocKind& k)
+{
+    return QStringList{u"SRDJ"_s, u"ZCDJ"_s, u"SXSK"_s, u"JHFK"_s, u"YSYFMoney"_s}.contains(k.table);
+}
+
+// A header of `k` numbered `code`, reviewed or not; a money document names
+// the account B1 and the partner C1, so that the server can post it.
 QString HeaderInsert(const TDocKind& k, const QString& code, bool reviewed)
 {
-    return k.billType ? u"INSERT INTO %1 (BillCode, BillType, ISSH) VALUES ('%2', %3, %4)"_s.arg(k.table, code)
-                            .arg(k.billType)
-                            .arg(reviewed ? 1 : 0)
-                      : u"INSERT INTO %1 (BillCode, IsSH) VALUES ('%2', %3)"_s.arg(k.table, code).arg(reviewed ? 1 : 0);
+    QString columns = u"BillCode"_s, values = u"'%1'"_s.arg(code);
+    if (k.billType) {
+        columns += u", BillType"_s;
+        values += u", %1"_s.arg(k.billType);
+    }
+    if (PostedByServer(k)) {
+        columns += u", BankID"_s;
+        values += u", (SELECT iID FROM ZlBank WHERE BankCode = 'B1')"_s;
+    }
+    if (k.table == u"SXSK" || k.table == u"JHFK" || k.table == u"YSYFMoney") {
+        columns += k.billType ? u", CusCode"_s : u", UnitCode"_s;
+        values += u", 'C1'"_s;
+    }
+    return u"INSERT INTO %1 (%2, IsSH) VALUES (%3, %4)"_s.arg(k.table, columns, values).arg(reviewed ? 1 : 0);
 }
 
 // What a posting leaves: the goods' stock and cost, the balances, every
@@ -95,6 +113,13 @@ QStringList Snapshot(TAdoConnection& con)
     for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH", "SPRK", "SPCK", "KCPD", "SRDJ", "ZCDJ", "YSYFMoney"})
         rows(u"SELECT '%1', BillCode, IsSH, SHMan FROM %1 ORDER BY BillCode"_s.arg(QLatin1String(t)));
     return out;
+}
+
+// The rows `sql` changed; for a call of the server's posting, what it
+// answered (the headers whose state it changed).
+int Changed(TAdoConnection& con, const QString& sql)
+{
+    return sql.startsWith(u"SELECT"_s) ? con.Scalar(sql).toInt() : con.Execute(sql);
 }
 
 Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
@@ -214,7 +239,8 @@ class ServerRightsTest : public QObject {
 
     // The program's own postings of every kind, through its services on
     // `con`: each returns its outcome's message, in order.
-    static QStringList post(TAdoConnection& con)
+    static QStringList post(TAdoConnection& con, const QString& reviewer = u"审核员"_s,
+                            const QString& unReviewer = u"去审员"_s)
     {
         QStringList said;
         const QDate day(2026, 12, 1);
@@ -230,8 +256,8 @@ class ServerRightsTest : public QObject {
         for (const auto& [id, ls] : lines)
             bills.append({&TradingKind(id), StoreStockBill(con, TradingKind(id), day, ls)});
         for (const auto& [kind, code] : bills)
-            said << ReviewBill(con, *kind, code, u"审核员"_s).message;
-        said << UnReviewBill(con, TradingKind(tkPurchaseReturn), bills[1].second, u"去审员"_s).message;
+            said << ReviewBill(con, *kind, code, reviewer).message;
+        said << UnReviewBill(con, TradingKind(tkPurchaseReturn), bills[1].second, unReviewer).message;
 
         const int bank = con.Scalar(u"SELECT iID FROM ZlBank WHERE BankCode = 'B1'"_s).toInt();
         for (const TMoneyKind* k : {&MoneyKind(mkIncome), &MoneyKind(mkExpense)}) {
@@ -241,18 +267,18 @@ class ServerRightsTest : public QObject {
                         {{u"c"_s, code}, {u"d"_s, day}, {u"m"_s, M("123.4567").toVariant()}, {u"b"_s, bank}});
             con.Execute(u"INSERT INTO %1 (BillCode, SH, FeeName, FeeMoney) VALUES (:c, 1, '房租', :m)"_s.arg(k->lineTable),
                         {{u"c"_s, code}, {u"m"_s, M("123.4567").toVariant()}});
-            said << ReviewFeeBill(con, *k, code, u"审核员"_s).message;
+            said << ReviewFeeBill(con, *k, code, reviewer).message;
         }
-        said << UnReviewFeeBill(con, MoneyKind(mkExpense), MoneyKind(mkExpense).numberPrefix + u"1"_s, u"去审员"_s).message;
+        said << UnReviewFeeBill(con, MoneyKind(mkExpense), MoneyKind(mkExpense).numberPrefix + u"1"_s, unReviewer).message;
         for (int type : {1, 2}) {
             const QString code = u"YS%1"_s.arg(type);
             con.Execute(u"INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMan, CusCode, CusName, yyMoney, BankID, "
                         "BankCode, BankName, ISSH) VALUES (:c, :t, :d, '张三', 'C1', '甲公司', :m, :b, 'B1', '现金', 0)"_s,
                         {{u"c"_s, code}, {u"t"_s, type}, {u"d"_s, day}, {u"m"_s, M("10.0001").toVariant()},
                          {u"b"_s, bank}});
-            said << ReviewAdvance(con, type, code, u"审核员"_s).message;
+            said << ReviewAdvance(con, type, code, reviewer).message;
         }
-        said << UnReviewAdvance(con, 2, u"YS2"_s, u"去审员"_s).message;
+        said << UnReviewAdvance(con, 2, u"YS2"_s, unReviewer).message;
         return said;
     }
 
@@ -306,12 +332,19 @@ private Q_SLOTS:
         for (const TDocKind& k : DocKinds()) {
             const QString type = k.billType ? u" AND BillType = %1"_s.arg(k.billType) : QString();
             const QString a = u"A%1"_s.arg(++n), b = u"B%1"_s.arg(n);
+            // The money kinds' state changes through the server's posting
+            // only.
+            const bool posted = PostedByServer(k);
             QTest::addRow("%s review", k.name)
                 << k.page << k.review << HeaderInsert(k, a, false)
-                << u"UPDATE %1 SET IsSH = 1, SHMan = '审核员' WHERE BillCode = '%2'%3"_s.arg(k.table, a, type) << QString();
+                << (posted ? u"SELECT jxc_review_%1('%2')"_s.arg(k.table.toLower(), a)
+                           : u"UPDATE %1 SET IsSH = 1, SHMan = '审核员' WHERE BillCode = '%2'%3"_s.arg(k.table, a, type))
+                << QString();
             QTest::addRow("%s un-review", k.name)
                 << k.page << k.unReview << HeaderInsert(k, b, true)
-                << u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type) << QString();
+                << (posted ? u"SELECT jxc_unreview_%1('%2')"_s.arg(k.table.toLower(), b)
+                           : u"UPDATE %1 SET IsSH = 0, SHMan = '去审员' WHERE BillCode = '%2'%3"_s.arg(k.table, b, type))
+                << QString();
             // The advances: the operator holds the other BillType's delete.
             const QString d = u"D%1"_s.arg(n);
             QTest::addRow("%s delete", k.name) << k.page << u"btnDel"_s << HeaderInsert(k, d, false)
@@ -363,15 +396,15 @@ private Q_SLOTS:
         QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
         allow(code, {page, control});
         op->BeginTrans();
-        QCOMPARE(op->Execute(statement), 1);
+        QCOMPARE(Changed(*op, statement), 1);
         op->RollbackTrans(); // the next rows start from the same goods and accounts
         allow(code, {page, control}, false);
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
     }
 
     // A reviewed document stays as it was reviewed, whatever rights the
-    // operator holds: its header is neither deleted nor renumbered, its
-    // lines are neither added (the number in other letter case too),
+    // operator holds: its header is neither deleted nor changed in any
+    // column, its lines are neither added (the number in other letter case too),
     // changed, moved in or out, nor deleted; an advance keeps its BillType.
     // The same statements pass on an unreviewed document (but the
     // BillType), and the owner is bound by none of it.
@@ -400,7 +433,9 @@ private Q_SLOTS:
         // The statements against document `code`.
         const auto statements = [&](const QString& code) {
             QStringList out{u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(table, code, type),
-                            u"UPDATE %1 SET BillCode = 'X%2' WHERE BillCode = '%2'%3"_s.arg(table, code, type)};
+                            u"UPDATE %1 SET BillCode = 'X%2' WHERE BillCode = '%2'%3"_s.arg(table, code, type),
+                            u"UPDATE %1 SET OperMan = '改' WHERE BillCode = '%2'%3"_s.arg(table, code, type),
+                            u"UPDATE %1 SET dDate = '2020-01-01' WHERE BillCode = '%2'%3"_s.arg(table, code, type)};
             if (lines)
                 out << u"INSERT INTO %1 (BillCode, SH) VALUES ('%2', 2)"_s.arg(lineTable, code.toLower())
                     << u"UPDATE %1 SET SH = 3 WHERE BillCode = '%2'"_s.arg(lineTable, code)
@@ -475,14 +510,16 @@ private Q_SLOTS:
         QCOMPARE(owner().Scalar(u"SELECT count(*) FROM SPRK_2 WHERE BillCode = :c"_s, {{u"c"_s, opening[0]}}).toInt(), 2);
     }
 
-    // Other operators still change an unreviewed header, and a header
-    // keeps the rest of its columns open to them once reviewed.
+    // Other operators still change an unreviewed header; a reviewed one
+    // takes its invoice number only.
     void headersStayOpenToEditing()
     {
         owner().Execute(u"INSERT INTO SXCH (BillCode, IsSH) VALUES ('E1', 0), ('E2', 1)"_s);
         const QString code = operatorWithout({{u"mmSXCH"_s, u"btnSh"_s}, {u"mmSXCH"_s, u"btnNoSh"_s}});
         auto op = login(code);
-        QCOMPARE(op->Execute(u"UPDATE SXCH SET SxNote = '改', IsFp = 1, FpCode = 'F9' WHERE BillCode IN ('E1', 'E2')"_s), 2);
+        QCOMPARE(op->Execute(u"UPDATE SXCH SET SxNote = '改', IsFp = 1, FpCode = 'F9' WHERE BillCode = 'E1'"_s), 1);
+        QCOMPARE(op->Execute(u"UPDATE SXCH SET IsFp = 1, FpCode = 'F9' WHERE BillCode = 'E2'"_s), 1);
+        QCOMPARE(ServerRefusal(*op, u"UPDATE SXCH SET SxNote = '改' WHERE BillCode = 'E2'"_s), u"42501"_s);
         QCOMPARE(ServerRefusal(*op, u"UPDATE SXCH SET SHMan = '冒名' WHERE BillCode = 'E2'"_s), u"42501"_s);
     }
 
@@ -497,16 +534,17 @@ private Q_SLOTS:
         const QString stock = u"SELECT jxc_move_stock('CKJH', 'M1', false, '[[\"G1\", 10000, 0]]')"_s;
         const QString bank = u"SELECT jxc_move_bank('SRDJ', 'M1', NULL, (SELECT iID FROM ZlBank WHERE BankCode = 'B1'), 5)"_s;
         const QString reviewCkjh = u"UPDATE CKJH SET IsSH = 1 WHERE BillCode = 'M1'"_s;
-        const QString reviewSrdj = u"UPDATE SRDJ SET IsSH = 1 WHERE BillCode = 'M1'"_s;
+        const QString reviewSrdj = u"SELECT jxc_review_srdj('M1')"_s;
         QTest::newRow("stock with the review") << reviewCkjh << stock << u"1"_s;
         QTest::newRow("stock without a review") << QString() << stock << u"42501"_s;
         QTest::newRow("stock of another document") << reviewSrdj << stock << u"42501"_s;
         QTest::newRow("stock of a table without postings")
             << reviewCkjh << u"SELECT jxc_move_stock('ZlSpInfo', 'M1', false, '[[\"G1\", 1, 0]]')"_s << u"42501"_s;
-        QTest::newRow("balance with the review") << reviewSrdj << bank << u"1"_s;
-        QTest::newRow("balance without a review") << QString() << bank << u"42501"_s;
+        // The accounts move through the server's postings of the money
+        // documents alone: the move is no operator's.
+        QTest::newRow("balance") << QString() << bank << u"42501"_s;
         QTest::newRow("balance through a goods document")
-            << reviewCkjh << u"SELECT jxc_move_bank('CKJH', 'M1', NULL, 1, 5)"_s << u"42501"_s;
+            << QString() << u"SELECT jxc_move_bank('CKJH', 'M1', NULL, 1, 5)"_s << u"42501"_s;
     }
     void movesBelongToTheDocumentsPosting()
     {
@@ -516,13 +554,13 @@ private Q_SLOTS:
         owner().Execute(u"DELETE FROM CKJH WHERE BillCode = 'M1'"_s);
         owner().Execute(u"DELETE FROM SRDJ WHERE BillCode = 'M1'"_s);
         owner().Execute(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('M1', 0)"_s);
-        owner().Execute(u"INSERT INTO SRDJ (BillCode, IsSH) VALUES ('M1', 0)"_s);
+        owner().Execute(u"INSERT INTO SRDJ (BillCode, BankID, IsSH) VALUES ('M1', (SELECT iID FROM ZlBank WHERE BankCode = 'B1'), 0)"_s);
         if (mover_.isEmpty())
             mover_ = operatorWithout({});
         auto op = login(mover_);
         op->BeginTrans();
         if (!flip.isEmpty())
-            QCOMPARE(op->Execute(flip), 1);
+            QCOMPARE(Changed(*op, flip), 1);
         QString got;
         try {
             got = op->Scalar(move).toString();
@@ -538,15 +576,18 @@ private Q_SLOTS:
     // file account set: stock, cost, balances, states, to the last decimal.
     void programPostsAsOnFile()
     {
+        // The server stores the name of the operator logged in as SHMan.
+        const QString code = operatorWithout({});
+        const QString name = u"操作员"_s + code;
         EngineAccountSet file(u"rights_file"_s);
         TAdoConnection& sqlite = file.Open(u"sqlite"_s);
         seed(sqlite);
-        const QStringList fileSaid = post(sqlite);
+        const QStringList fileSaid = post(sqlite, name, name);
         const QStringList fileRows = Snapshot(sqlite);
 
         seed(owner());
-        auto op = login(operatorWithout({}));
-        const QStringList serverSaid = post(*op);
+        auto op = login(code);
+        const QStringList serverSaid = post(*op, name, name);
         QCOMPARE(serverSaid, fileSaid);
         QCOMPARE(Snapshot(*op), fileRows);
         // The scenario moved what it should: G1 has a new cost, B1 a new
