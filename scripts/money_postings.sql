@@ -266,36 +266,26 @@ BEGIN
 END
 $fn$;
 
-CREATE OR REPLACE FUNCTION public.jxc_review_srdj(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_fee('srdj', $1, true) $$;
-CREATE OR REPLACE FUNCTION public.jxc_unreview_srdj(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_fee('srdj', $1, false) $$;
-CREATE OR REPLACE FUNCTION public.jxc_review_zcdj(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_fee('zcdj', $1, true) $$;
-CREATE OR REPLACE FUNCTION public.jxc_unreview_zcdj(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_fee('zcdj', $1, false) $$;
-CREATE OR REPLACE FUNCTION public.jxc_review_sxsk(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_settlement('sxsk', $1, true) $$;
-CREATE OR REPLACE FUNCTION public.jxc_unreview_sxsk(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_settlement('sxsk', $1, false) $$;
-CREATE OR REPLACE FUNCTION public.jxc_review_jhfk(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_settlement('jhfk', $1, true) $$;
-CREATE OR REPLACE FUNCTION public.jxc_unreview_jhfk(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_settlement('jhfk', $1, false) $$;
-CREATE OR REPLACE FUNCTION public.jxc_review_ysyfmoney(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_advance($1, true) $$;
-CREATE OR REPLACE FUNCTION public.jxc_unreview_ysyfmoney(bill_code text) RETURNS integer
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$ SELECT public.jxc_money_post_advance($1, false) $$;
+-- The functions the program calls, two per header table:
+-- jxc_review_<table>(bill_code) and jxc_unreview_<table>(bill_code).
+DO $$
+DECLARE
+  k record;
+  review boolean;
+BEGIN
+  FOR k IN SELECT * FROM (VALUES ('srdj', 'jxc_money_post_fee'), ('zcdj', 'jxc_money_post_fee'),
+                                 ('sxsk', 'jxc_money_post_settlement'), ('jhfk', 'jxc_money_post_settlement'),
+                                 ('ysyfmoney', 'jxc_money_post_advance')) AS v (t, worker) LOOP
+    FOREACH review IN ARRAY ARRAY[true, false] LOOP
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(bill_code text) RETURNS integer '
+                     'LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp '
+                     'AS $body$ SELECT public.%I(%s$1, %L::boolean) $body$',
+                     CASE WHEN review THEN 'jxc_review_' ELSE 'jxc_unreview_' END || k.t, k.worker,
+                     CASE WHEN k.t = 'ysyfmoney' THEN '' ELSE format('%L, ', k.t) END, review);
+    END LOOP;
+  END LOOP;
+END
+$$;
 
 DO $$
 DECLARE
