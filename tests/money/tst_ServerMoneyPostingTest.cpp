@@ -5,6 +5,7 @@
 // balances, states, to the last decimal) and says the same.
 #include "core/ServerRights.h"
 #include "core/UnitDm.h"
+#include "money/AdvanceBill.h"
 #include "money/AdvancePosting.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
@@ -297,6 +298,29 @@ private Q_SLOTS:
         QCOMPARE(Post(*op_, steps, u"client's name, not stored"_s), said);
         QCOMPARE(Snapshot(server_.Owner()), fileRows);
         QVERIFY(!op_->InTransaction());
+    }
+
+    // The program's own entry of an advance on the server: stored, its
+    // draft changed (SHMan being the server's alone), then reviewed.
+    void advanceEnteredAndPosted()
+    {
+        Seed(server_.Owner(), {});
+        const int bank = server_.Owner().Scalar(kBank.mid(1).chopped(1)).toInt();
+        TAdvanceInput in;
+        in.date = QDate(2026, 12, 1);
+        in.account = u"%1)现金)B1"_s.arg(bank);
+        in.partner = u"C1)甲"_s;
+        in.amount = u"10"_s;
+        in.handler = u"张三"_s;
+        const TAdvanceSave added = SaveAdvance(*op_, 1, in, opName_, true);
+        QCOMPARE(added.result, asSaved);
+        in.billCode = added.billCode;
+        in.amount = u"12.5"_s;
+        QCOMPARE(SaveAdvance(*op_, 1, in, opName_, false).result, asSaved);
+        QVERIFY(ReviewAdvance(*op_, 1, added.billCode, opName_).ok());
+        QCOMPARE(Money::fromVariant(server_.Owner().Scalar(u"SELECT YsMoney FROM ZlCustom WHERE CusCode = 'C1'"_s)),
+                 Money::Parse(u"62.5"_s).value());
+        QCOMPARE(SaveAdvance(*op_, 1, in, opName_, false).result, asReviewed);
     }
 };
 
