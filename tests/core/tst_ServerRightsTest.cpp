@@ -18,7 +18,9 @@
 #include "money/SettlementPosting.h"
 #include "support/Fixtures.h"
 #include "support/ServerLogins.h"
+#include "support/ServerOperators.h"
 #include "support/StockBills.h"
+#include "support/TableRows.h"
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>
@@ -34,11 +36,7 @@ using namespace testing_support;
 
 namespace {
 
-// A rights row: the page's ModuleEnName and the control's (empty: the page
-// row itself).
-struct TRight {
-    QString page, control;
-};
+using TRight = TRightName;
 
 // The governed document kinds: rights page, header table, BillType (0:
 // none), the review and the un-review control.
@@ -98,15 +96,7 @@ QString HeaderInsert(const TDocKind& k, const QString& code, bool reviewed)
 QStringList Snapshot(TAdoConnection& con)
 {
     QStringList out;
-    const auto rows = [&](const QString& sql) {
-        QSqlQuery q = con.Exec(sql);
-        while (q.next()) {
-            QStringList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << q.value(i).toString().trimmed();
-            out << f.join(u' ');
-        }
-    };
+    const auto rows = [&](const QString& sql) { out << QueryRows(con, sql); };
     rows(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s);
     rows(u"SELECT BankCode, BankMoney FROM ZlBank ORDER BY BankCode"_s);
     rows(u"SELECT CusCode, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"_s);
@@ -132,13 +122,9 @@ QStringList InitSnapshot(TAdoConnection& con)
     for (const char* t : {"CKJH_2", "CKTH_2", "SXCH_2", "SXTH_2", "SPCK_2", "KCPD_2", "SRDJ_2", "ZCDJ_2", "SXSK",
                           "SXSK_2", "JHFK", "JHFK_2", "ZlSpPinPai", "ZlInitMoney"})
         out << u"%1 %2"_s.arg(QLatin1String(t)).arg(con.Scalar(u"SELECT count(*) FROM "_s + QLatin1String(t)).toInt());
-    QSqlQuery q = con.Exec(u"SELECT BillCode, SpCode, SpQty, SpPrice, SpMoney FROM SPRK_2 ORDER BY BillCode, SpCode"_s);
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << q.value(i).toString().trimmed();
-        out << u"SPRK_2 "_s + f.join(u' ');
-    }
+    for (const QString& r :
+         QueryRows(con, u"SELECT BillCode, SpCode, SpQty, SpPrice, SpMoney FROM SPRK_2 ORDER BY BillCode, SpCode"_s))
+        out << u"SPRK_2 "_s + r;
     return out;
 }
 
@@ -189,20 +175,7 @@ class ServerRightsTest : public QObject {
     QString operatorWithout(const QList<TRight>& denied)
     {
         const QString code = u"op%1"_s.arg(++operators_);
-        TOperatorStore store(owner());
-        store.AddOperator(OperatorInput(code, u"操作员"_s + code, opPw_));
-        const QList<TRightRow> rows = store.LoadRights(code);
-        QList<int> deniedKeys;
-        for (const TRight& r : denied) {
-            const int key = RightsKey(rows, r.page, r.control);
-            if (key == 0)
-                qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
-            deniedKeys << key;
-        }
-        QList<QPair<int, int>> canPop;
-        for (const TRightRow& r : rows)
-            canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
-        store.SaveRights(code, canPop);
+        AddOperatorWithout(owner(), code, u"操作员"_s + code, opPw_, denied);
         return code;
     }
     void allow(const QString& code, const TRight& right, bool on = true)

@@ -10,6 +10,7 @@
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
 #include "support/ServerOperators.h"
+#include "support/TableRows.h"
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>
@@ -46,15 +47,7 @@ void Seed(TAdoConnection& con, const QStringList& rows)
 QStringList Snapshot(TAdoConnection& con)
 {
     QStringList out;
-    const auto rows = [&](const QString& sql) {
-        QSqlQuery q = con.Exec(sql);
-        while (q.next()) {
-            QStringList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << q.value(i).toString().trimmed();
-            out << f.join(u' ');
-        }
-    };
+    const auto rows = [&](const QString& sql) { out << QueryRows(con, sql); };
     rows(u"SELECT BankCode, BankMoney FROM ZlBank"_s);
     rows(u"SELECT CusCode, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"_s);
     for (const char* t : {"SXCH", "SXTH", "CKJH", "CKTH", "ZlInitMoney"})

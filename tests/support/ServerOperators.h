@@ -24,6 +24,27 @@ struct TRightName {
     QString page, control;
 };
 
+// Adds the operator `code` named `name` on the operators page of `owner`'s
+// account set, with every rights row allowed but those of `denied`.
+inline void AddOperatorWithout(TAdoConnection& owner, const QString& code, const QString& name,
+                               const QString& password, const QList<TRightName>& denied)
+{
+    TOperatorStore store(owner);
+    store.AddOperator(OperatorInput(code, name, password));
+    const QList<TRightRow> rows = store.LoadRights(code);
+    QList<int> deniedKeys;
+    for (const TRightName& r : denied) {
+        const int key = RightsKey(rows, r.page, r.control);
+        if (key == 0)
+            qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
+        deniedKeys << key;
+    }
+    QList<QPair<int, int>> canPop;
+    for (const TRightRow& r : rows)
+        canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
+    store.SaveRights(code, canPop);
+}
+
 class TServerOperators {
 public:
     TServerOperators() = default;
@@ -66,20 +87,7 @@ public:
     QString OperatorWithout(const QList<TRightName>& denied)
     {
         const QString code = QStringLiteral("op%1").arg(++operators_);
-        TOperatorStore store(Owner());
-        store.AddOperator(OperatorInput(code, OperatorName(code), opPw_));
-        const QList<TRightRow> rows = store.LoadRights(code);
-        QList<int> deniedKeys;
-        for (const TRightName& r : denied) {
-            const int key = RightsKey(rows, r.page, r.control);
-            if (key == 0)
-                qFatal("no rights row %s/%s", qPrintable(r.page), qPrintable(r.control));
-            deniedKeys << key;
-        }
-        QList<QPair<int, int>> canPop;
-        for (const TRightRow& r : rows)
-            canPop.append({r.MainKey, deniedKeys.contains(r.MainKey) ? 0 : 1});
-        store.SaveRights(code, canPop);
+        AddOperatorWithout(Owner(), code, OperatorName(code), opPw_, denied);
         return code;
     }
     static QString OperatorName(const QString& code) { return QStringLiteral("操作员") + code; }

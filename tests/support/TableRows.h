@@ -3,6 +3,8 @@
 // starts from, its columns named by what it holds.
 #include "core/db/TAdoConnection.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace testing_support {
@@ -19,6 +21,20 @@ inline int InsertRow(TAdoConnection& con, const QString& table, const TParams& v
     return con.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                        values);
+}
+
+// The rows `sql` reads, each its values trimmed and joined by a space.
+inline QStringList QueryRows(TAdoConnection& con, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = con.Exec(sql);
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << q.value(i).toString().trimmed();
+        out << f.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 } // namespace testing_support
