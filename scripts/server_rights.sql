@@ -29,10 +29,17 @@
 --   kind's role may delete its header rows (for the advances: of its
 --   BillType, checked by a trigger);
 -- - a reviewed document stays as it was reviewed: its header cannot be
---   deleted nor renumbered, its lines (the table <header>_2) cannot be
---   inserted, changed or deleted, and an advance keeps its BillType, by
---   anyone but the owner. Saving rewrites the lines of an unreviewed
---   document only, and the postings write no lines.
+--   deleted nor changed in any column (but its state, through the review
+--   and un-review, and the invoice number of a goods document), its lines
+--   (the table <header>_2) cannot be inserted, changed or deleted, and an
+--   advance keeps its BillType, by anyone but the owner. Saving rewrites
+--   the lines of an unreviewed document only, and the postings write no
+--   lines;
+-- - the settled amounts (GetedMoney of the goods documents and of the
+--   opening balances) and the partners' advance balances (ZlCustom.YsMoney,
+--   YfMoney) belong to no operator: the server's postings of receipts,
+--   payments and advances (money_postings.sql) move them, and a new row
+--   starts with nothing in them.
 --
 -- - the system initialisation (mmClean) empties its tables through
 --   jxc_init_clear, which only a holder of that right may call: it
@@ -107,6 +114,18 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
   SELECT coalesce((SELECT pg_has_role(session_user, d.datdba, 'MEMBER') FROM pg_database d
                    WHERE d.datname = current_database()), false)
+$$;
+
+-- Whether the statement running is one of the server's own functions'
+-- (SECURITY DEFINER, owned by the administrator who installed these
+-- files): the postings write the settled amounts of reviewed documents.
+-- No operator is that role. Not SECURITY DEFINER: current_user must be the
+-- statement's own.
+CREATE OR REPLACE FUNCTION public.jxc_server_statement() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT coalesce(current_user = (SELECT pg_get_userbyid(p.proowner) FROM pg_proc p
+                                  WHERE p.oid = to_regprocedure('public.jxc_server_statement()')), false)
 $$;
 
 -- Whether the logged-in role holds `priv` on table `tbl` (of BillType `bt`
@@ -228,16 +247,20 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$ SELECT public.jxc_holds_right($1, 'DELETE', $2) $$;
 
 -- A header of a kind whose deletes the server holds: deleted only while
--- unreviewed and by the role of its BillType; renumbered only while
--- unreviewed; its BillType never changed. The owner is bound by none.
+-- unreviewed and by the role of its BillType; changed while reviewed in
+-- nothing but its state (IsSH, SHMan: their privileges and the state
+-- trigger hold those) and its invoice number (FpCode, IsFp); its BillType
+-- never changed. The owner and the server's own functions are bound by
+-- none.
 CREATE OR REPLACE FUNCTION public.jxc_header_checked() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
 AS $fn$
 DECLARE
   reviewed boolean := coalesce(OLD.issh, 0) <> 0;
   bt text := to_jsonb(OLD) ->> 'billtype';
+  kept text[] := ARRAY['issh', 'shman', 'fpcode', 'isfp'];
 BEGIN
-  IF public.jxc_is_owner() OR public.jxc_init_clearing() THEN
+  IF public.jxc_is_owner() OR public.jxc_init_clearing() OR public.jxc_server_statement() THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
   IF TG_OP = 'UPDATE' THEN
@@ -246,6 +269,9 @@ BEGIN
     END IF;
     IF reviewed AND NEW.billcode::text IS DISTINCT FROM OLD.billcode::text THEN
       RAISE EXCEPTION '单据 % 已经审核，不能改动单据编号。', btrim(OLD.billcode::text) USING ERRCODE = '42501';
+    END IF;
+    IF reviewed AND (to_jsonb(NEW) - kept) IS DISTINCT FROM (to_jsonb(OLD) - kept) THEN
+      RAISE EXCEPTION '单据 % 已经审核，不能改动。', btrim(OLD.billcode::text) USING ERRCODE = '42501';
     END IF;
     RETURN NEW;
   END IF;
@@ -338,6 +364,7 @@ END
 $fn$;
 
 ALTER FUNCTION public.jxc_is_owner() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_server_statement() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_holds_right(text, text, integer) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_init_clearing() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_init_clear(text) OWNER TO CURRENT_USER;
@@ -400,11 +427,8 @@ BEGIN
       EXECUTE format('GRANT DELETE ON public.%I TO %I', t, rt.role_name);
     END LOOP;
     EXECUTE format('DROP TRIGGER IF EXISTS jxc_header_checked ON public.%I', t);
-    EXECUTE format('CREATE TRIGGER jxc_header_checked BEFORE DELETE OR UPDATE OF %s ON public.%I '
-                   'FOR EACH ROW EXECUTE FUNCTION public.jxc_header_checked()',
-                   CASE WHEN EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = format('public.%I', t)::regclass
-                                       AND attname = 'billtype' AND NOT attisdropped)
-                        THEN 'billcode, billtype' ELSE 'billcode' END, t);
+    EXECUTE format('CREATE TRIGGER jxc_header_checked BEFORE DELETE OR UPDATE ON public.%I '
+                   'FOR EACH ROW EXECUTE FUNCTION public.jxc_header_checked()', t);
     IF to_regclass(format('public.%I', t || '_2')) IS NOT NULL THEN
       EXECUTE format('DROP TRIGGER IF EXISTS jxc_lines_inserted ON public.%I', t || '_2');
       EXECUTE format('DROP TRIGGER IF EXISTS jxc_lines_updated ON public.%I', t || '_2');
@@ -435,5 +459,54 @@ BEGIN
                  'public.jxc_check_posting(text, text, integer, text), '
                  'public.jxc_move_bank(text, text, integer, integer, bigint), public.jxc_may_set_columns(text), '
                  'public.jxc_server_columns(text), public.jxc_init_clear(text) TO %I, %I', owner, ops);
+END
+$$;
+
+-- The settled amounts and the advance balances: no operator writes them
+-- (UPDATE of every other column stays), and a new row starts without them,
+-- but for the owner and the server's own postings.
+CREATE OR REPLACE FUNCTION public.jxc_posted_amounts_checked() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  r jsonb := to_jsonb(NEW);
+  c text;
+BEGIN
+  IF public.jxc_is_owner() OR public.jxc_server_statement() THEN
+    RETURN NEW;
+  END IF;
+  FOREACH c IN ARRAY TG_ARGV LOOP
+    IF coalesce((r ->> c)::bigint, 0) <> 0 THEN
+      RAISE EXCEPTION '新增的资料不能带有已结金额或预收、预付款余额（%）。', c USING ERRCODE = '42501';
+    END IF;
+  END LOOP;
+  RETURN NEW;
+END
+$fn$;
+ALTER FUNCTION public.jxc_posted_amounts_checked() OWNER TO CURRENT_USER;
+DO $$
+DECLARE
+  ops name := public.jxc_login_role('operators');
+  g record;
+  keep text;
+BEGIN
+  FOR g IN SELECT v.t, v.cols FROM (VALUES ('ckjh', ARRAY['getedmoney']), ('ckth', ARRAY['getedmoney']),
+                                           ('sxch', ARRAY['getedmoney']), ('sxth', ARRAY['getedmoney']),
+                                           ('zlinitmoney', ARRAY['getedmoney']),
+                                           ('zlcustom', ARRAY['ysmoney', 'yfmoney'])) AS v (t, cols) LOOP
+    SELECT string_agg(format('%I', a.attname), ', ' ORDER BY a.attnum) INTO keep
+    FROM pg_attribute a
+    WHERE a.attrelid = format('public.%I', g.t)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+      AND a.attname::text <> ALL (g.cols)
+      AND has_column_privilege(ops, a.attrelid, a.attnum, 'UPDATE');
+    EXECUTE format('REVOKE UPDATE ON public.%I FROM %I', g.t, ops);
+    IF keep IS NOT NULL THEN
+      EXECUTE format('GRANT UPDATE (%s) ON public.%I TO %I', keep, g.t, ops);
+    END IF;
+    EXECUTE format('DROP TRIGGER IF EXISTS jxc_posted_amounts_checked ON public.%I', g.t);
+    EXECUTE format('CREATE TRIGGER jxc_posted_amounts_checked BEFORE INSERT ON public.%I FOR EACH ROW '
+                   'EXECUTE FUNCTION public.jxc_posted_amounts_checked(%s)', g.t,
+                   (SELECT string_agg(format('%L', c), ', ') FROM unnest(g.cols) c));
+  END LOOP;
 END
 $$;

@@ -76,10 +76,10 @@ QString RefusalText(const EDatabaseError& e)
 {
     if (e.NativeCode().isEmpty())
         return e.Message();
-    // The server's text is "SEVERITY:  message", then its detail and
-    // context on lines of their own.
-    QString text = e.Message().section(u'\n', 0, 0);
-    if (const qsizetype at = text.indexOf(u":  "); at >= 0)
+    // The server's text is "SEVERITY:  message" (the severity in the
+    // server's language), then its detail and context on lines of their own.
+    QString text = e.Message().section(u'\n', 0, 0).trimmed();
+    if (const qsizetype at = text.indexOf(u":  "); at > 0 && at < 16)
         text = text.mid(at + 3);
     return text.trimmed();
 }

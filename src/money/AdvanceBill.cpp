@@ -1,6 +1,7 @@
 #include "money/AdvanceBill.h"
 
 #include "core/Common.h"
+#include "core/ServerRights.h"
 #include "core/db/MoneyInput.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -115,14 +116,19 @@ TAdvanceSave SaveAdvance(TAdoConnection& con, int billType, const TAdvanceInput&
 
     const QString code = in.billCode.trimmed();
     p.insert(QStringLiteral("sCode"), code);
+    // Where the server reviews the advances itself, SHMan is its own: the
+    // edit of a draft leaves it.
+    const QString shMan = server_rights::PostsOnServer(con, QStringLiteral("YSYFMoney")) ? QString()
+                                                                                         : QStringLiteral("SHMan = :sOper, ");
     const int changed = con.Execute(
         QStringLiteral("UPDATE YSYFMoney SET dDate = :dDate, yyMan = :sMan, CusCode = :sCus, CusName = :sCusName, "
                        "yyMoney = :m, BankID = :iBank, "
                        "BankCode = (SELECT BankCode FROM ZlBank WHERE iID = :iBank), "
                        "BankName = (SELECT BankName FROM ZlBank WHERE iID = :iBank), "
-                       "yyNote = :sNote, SHMan = :sOper, OperMan = :sOper "
+                       "yyNote = :sNote, %1OperMan = :sOper "
                        "WHERE BillCode = :sCode AND BillType = :iType AND (ISSH = 0 OR ISSH IS NULL) "
-                       "AND EXISTS (SELECT 1 FROM ZlBank WHERE iID = :iBank)"),
+                       "AND EXISTS (SELECT 1 FROM ZlBank WHERE iID = :iBank)")
+            .arg(shMan),
         p);
     if (changed == 1)
         return {asSaved, code};

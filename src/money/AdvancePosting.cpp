@@ -13,16 +13,20 @@ TPostingOutcome PostAdvance(TAdoConnection& con, int billType, const QString& bi
 {
     const TAdvanceKind& k = AdvanceKind(billType);
     const QString code = billCode.trimmed();
+    const TStateFlipTexts texts{k.reviewEmptyText,        k.reviewEmptyText,          pbInfo,
+                                AdvanceTexts::AlreadyReviewed, AdvanceTexts::NotReviewed, AdvanceTexts::ReviewFailed,
+                                AdvanceTexts::UnReviewFailed};
+    if (std::optional<TPostingOutcome> posted =
+            PostedOnServer(con, QStringLiteral("YSYFMoney"), code, review, texts,
+                           review ? AdvanceTexts::ReviewOk : AdvanceTexts::UnReviewOk, k.billType))
+        return *posted;
     return RunPosting(
         con, review ? AdvanceTexts::ReviewFailed : AdvanceTexts::UnReviewFailed,
         review ? AdvanceTexts::ReviewOk : AdvanceTexts::UnReviewOk, [&]() -> std::optional<TPostingOutcome> {
             // One table holds the advances of both kinds: the document is
             // its number of its BillType.
             const TPostingOutcome flipped =
-                FlipReviewState(con, QStringLiteral("YSYFMoney"), code, operatorName, review,
-                                {k.reviewEmptyText, k.reviewEmptyText, pbInfo, AdvanceTexts::AlreadyReviewed,
-                                 AdvanceTexts::NotReviewed, AdvanceTexts::ReviewFailed, AdvanceTexts::UnReviewFailed},
-                                k.billType);
+                FlipReviewState(con, QStringLiteral("YSYFMoney"), code, operatorName, review, texts, k.billType);
             if (!flipped.ok())
                 return flipped;
 

@@ -15,6 +15,8 @@
 // on review a negative advance beyond the balance, on un-review an advance
 // already consumed by receipts or payments. A missing partner or account
 // refuses. Any refusal or database error rolls the whole posting back.
+// On a server that posts the advances itself the program passes the number
+// only, and the server takes these steps (PostedOnServer).
 //
 //   TPostingOutcome r = ReviewAdvance(con, 1, code, CurUserName);
 //   if (!r.ok()) ShowError(r.message);

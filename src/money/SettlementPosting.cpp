@@ -104,6 +104,9 @@ template <class Move>
 TPostingOutcome RunMoneyPosting(TAdoConnection& con, const TMoneyKind& kind, const QString& code,
                                 const QString& operatorName, bool review, Move move)
 {
+    if (std::optional<TPostingOutcome> posted = PostedOnServer(con, kind.headerTable, code, review, FlipTexts(kind),
+                                                                 review ? kind.reviewOkText : kind.unReviewOkText))
+        return *posted;
     return RunPosting(con, review ? kind.reviewFailedText : kind.unReviewFailedText,
                       review ? kind.reviewOkText : kind.unReviewOkText, [&]() -> std::optional<TPostingOutcome> {
                           const TPostingOutcome flipped =
@@ -212,6 +215,44 @@ TPostingOutcome PostFee(TAdoConnection& con, const TMoneyKind& kind, const QStri
 }
 
 } // namespace
+
+std::optional<TPostingOutcome> PostedOnServer(TAdoConnection& con, const QString& headerTable, const QString& code,
+                                              bool review, const TStateFlipTexts& texts, const QString& okText,
+                                              std::optional<int> billType)
+{
+    const TPostingOutcome notFound =
+        PostingOutcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
+    const QString failText = review ? texts.reviewFailed : texts.unReviewFailed;
+    try {
+        if (!server_rights::PostsOnServer(con, headerTable))
+            return std::nullopt;
+    } catch (const EDatabaseError& e) {
+        return PostingOutcome(prFailed, failText + e.Message(), pbError, e.Message());
+    }
+    return RunPosting(con, failText, okText, [&]() -> std::optional<TPostingOutcome> {
+        if (billType) {
+            const QVariant stored = con.Scalar(QStringLiteral("SELECT BillType FROM %1 WHERE BillCode = :sCode")
+                                                   .arg(headerTable),
+                                               {{QStringLiteral("sCode"), code}});
+            if (stored.isNull() || stored.toInt() != *billType)
+                return notFound;
+        }
+        int changed = 0;
+        try {
+            changed = server_rights::PostDocument(con, headerTable, code, review);
+        } catch (const EDatabaseError& e) {
+            if (e.NativeCode() == u"P0002")
+                return notFound;
+            if (e.IsConnectionLost() || e.NativeCode().isEmpty())
+                throw;
+            throw EPostingRefused(server_rights::RefusalText(e));
+        }
+        if (changed == 0)
+            return review ? PostingOutcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
+                          : PostingOutcome(prNotReviewed, texts.notReviewed, pbWarning);
+        return std::nullopt;
+    });
+}
 
 bool MoveBankAccount(TAdoConnection& con, const QString& headerTable, const QString& billCode,
                      std::optional<int> billType, int bankId, Money d)

@@ -18,6 +18,10 @@
 //   4. the account: BankMoney moved by a relative update (the others).
 // An un-review reverses each step under the same checks. Any refusal or
 // database error rolls the whole posting back; the header stays as it was.
+// On a server that posts these kinds itself (scripts/money_postings.sql)
+// the program passes the number only: the server takes the same steps from
+// the stored rows, SHMan becoming the name of the operator logged in, and
+// refuses with the same texts.
 //
 //   TPostingOutcome r = ReviewSettlement(con, MoneyKind(mkReceipt), code, CurUserName);
 //   if (!r.ok()) ShowError(r.message); ...
@@ -48,6 +52,18 @@ TPostingOutcome ReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const
 // (a warning, nothing changed) while `con` has a transaction open.
 TPostingOutcome UnReviewFeeBill(TAdoConnection& con, const TMoneyKind& kind, const QString& billCode,
                                 const QString& operatorName);
+
+// Where the server posts the documents of `headerTable` itself
+// (server_rights::PostsOnServer): the review or un-review of `code`
+// (trimmed) by its function in one transaction, the number alone passed,
+// with the outcomes and texts of the state flip (FlipReviewState's),
+// `okText` on success and the fail text + the server's refusal otherwise.
+// `billType`: the advances' kind the list shows; a document stored under
+// the other one is not found. std::nullopt when the server does not post
+// them: the caller posts itself. Never throws.
+std::optional<TPostingOutcome> PostedOnServer(TAdoConnection& con, const QString& headerTable, const QString& code,
+                                              bool review, const TStateFlipTexts& texts, const QString& okText,
+                                              std::optional<int> billType = std::nullopt);
 
 // Moves the balance of account `bankId` by `d` (a relative update, inside
 // the caller's transaction) for the posting of `billCode` in

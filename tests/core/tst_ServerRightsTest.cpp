@@ -20,6 +20,7 @@
 #include "support/ServerLogins.h"
 #include "support/ServerOperators.h"
 #include "support/StockBills.h"
+#include "support/TableRows.h"
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>
@@ -35,8 +36,6 @@ using namespace testing_support;
 
 namespace {
 
-// A rights row: the page's ModuleEnName and the control's (empty: the page
-// row itself).
 using TRight = TRightName;
 
 // The governed document kinds: rights page, header table, BillType (0:
@@ -65,13 +64,31 @@ QList<TDocKind> DocKinds()
             {"advance payment", u"mmRf"_s, u"YSYFMoney"_s, 2, u"ToolButton1"_s, u"ToolButton2"_s}};
 }
 
-// A header of `k` numbered `code`, reviewed or not.
+// The money kinds: their headers name the account (and the partner) that
+// the server's posting moves.
+bool PostedByServer(const TDocKind& k)
+{
+    return QStringList{u"SRDJ"_s, u"ZCDJ"_s, u"SXSK"_s, u"JHFK"_s, u"YSYFMoney"_s}.contains(k.table);
+}
+
+// A header of `k` numbered `code`, reviewed or not; a money document names
+// the account B1 and the partner C1, so that the server can post it.
 QString HeaderInsert(const TDocKind& k, const QString& code, bool reviewed)
 {
-    return k.billType ? u"INSERT INTO %1 (BillCode, BillType, ISSH) VALUES ('%2', %3, %4)"_s.arg(k.table, code)
-                            .arg(k.billType)
-                            .arg(reviewed ? 1 : 0)
-                      : u"INSERT INTO %1 (BillCode, IsSH) VALUES ('%2', %3)"_s.arg(k.table, code).arg(reviewed ? 1 : 0);
+    QString columns = u"BillCode"_s, values = u"'%1'"_s.arg(code);
+    if (k.billType) {
+        columns += u", BillType"_s;
+        values += u", %1"_s.arg(k.billType);
+    }
+    if (PostedByServer(k)) {
+        columns += u", BankID"_s;
+        values += u", (SELECT iID FROM ZlBank WHERE BankCode = 'B1')"_s;
+    }
+    if (k.table == u"SXSK" || k.table == u"JHFK" || k.table == u"YSYFMoney") {
+        columns += k.billType ? u", CusCode"_s : u", UnitCode"_s;
+        values += u", 'C1'"_s;
+    }
+    return u"INSERT INTO %1 (%2, IsSH) VALUES (%3, %4)"_s.arg(k.table, columns, values).arg(reviewed ? 1 : 0);
 }
 
 // What a posting leaves: the goods' stock and cost, the balances, every
@@ -88,6 +105,13 @@ QStringList Snapshot(TAdoConnection& con)
     return out;
 }
 
+// The rows `sql` changed; for a call of the server's posting, what it
+// answered (the headers whose state it changed).
+int Changed(TAdoConnection& con, const QString& sql)
+{
+    return sql.startsWith(u"SELECT"_s) ? con.Scalar(sql).toInt() : con.Execute(sql);
+}
+
 Money M(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
 
 // What the system initialisation leaves: Snapshot, the documents' lines
@@ -98,13 +122,9 @@ QStringList InitSnapshot(TAdoConnection& con)
     for (const char* t : {"CKJH_2", "CKTH_2", "SXCH_2", "SXTH_2", "SPCK_2", "KCPD_2", "SRDJ_2", "ZCDJ_2", "SXSK",
                           "SXSK_2", "JHFK", "JHFK_2", "ZlSpPinPai", "ZlInitMoney"})
         out << u"%1 %2"_s.arg(QLatin1String(t)).arg(con.Scalar(u"SELECT count(*) FROM "_s + QLatin1String(t)).toInt());
-    QSqlQuery q = con.Exec(u"SELECT BillCode, SpCode, SpQty, SpPrice, SpMoney FROM SPRK_2 ORDER BY BillCode, SpCode"_s);
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << q.value(i).toString().trimmed();
-        out << u"SPRK_2 "_s + f.join(u' ');
-    }
+    for (const QString& r :
+         QueryRows(con, u"SELECT BillCode, SpCode, SpQty, SpPrice, SpMoney FROM SPRK_2 ORDER BY BillCode, SpCode"_s))
+        out << u"SPRK_2 "_s + r;
     return out;
 }
 
@@ -350,15 +370,15 @@ private Q_SLOTS:
         QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
         allow(code, {page, control});
         op->BeginTrans();
-        QCOMPARE(statement.startsWith(u"SELECT"_s) ? op->Scalar(statement).toInt() : op->Execute(statement), 1);
+        QCOMPARE(Changed(*op, statement), 1);
         op->RollbackTrans(); // the next rows start from the same goods and accounts
         allow(code, {page, control}, false);
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
     }
 
     // A reviewed document stays as it was reviewed, whatever rights the
-    // operator holds: its header is neither deleted nor renumbered, its
-    // lines are neither added (the number in other letter case too),
+    // operator holds: its header is neither deleted nor changed in any
+    // column, its lines are neither added (the number in other letter case too),
     // changed, moved in or out, nor deleted; an advance keeps its BillType.
     // The same statements pass on an unreviewed document (but the
     // BillType), and the owner is bound by none of it.
@@ -387,7 +407,9 @@ private Q_SLOTS:
         // The statements against document `code`.
         const auto statements = [&](const QString& code) {
             QStringList out{u"DELETE FROM %1 WHERE BillCode = '%2'%3"_s.arg(table, code, type),
-                            u"UPDATE %1 SET BillCode = 'X%2' WHERE BillCode = '%2'%3"_s.arg(table, code, type)};
+                            u"UPDATE %1 SET BillCode = 'X%2' WHERE BillCode = '%2'%3"_s.arg(table, code, type),
+                            u"UPDATE %1 SET OperMan = '改' WHERE BillCode = '%2'%3"_s.arg(table, code, type),
+                            u"UPDATE %1 SET dDate = '2020-01-01' WHERE BillCode = '%2'%3"_s.arg(table, code, type)};
             if (lines)
                 out << u"INSERT INTO %1 (BillCode, SH) VALUES ('%2', 2)"_s.arg(lineTable, code.toLower())
                     << u"UPDATE %1 SET SH = 3 WHERE BillCode = '%2'"_s.arg(lineTable, code)
@@ -462,14 +484,16 @@ private Q_SLOTS:
         QCOMPARE(owner().Scalar(u"SELECT count(*) FROM SPRK_2 WHERE BillCode = :c"_s, {{u"c"_s, opening[0]}}).toInt(), 2);
     }
 
-    // Other operators still change an unreviewed header, and a header
-    // keeps the rest of its columns open to them once reviewed.
+    // Other operators still change an unreviewed header; a reviewed one
+    // takes its invoice number only.
     void headersStayOpenToEditing()
     {
         owner().Execute(u"INSERT INTO SXCH (BillCode, IsSH) VALUES ('E1', 0), ('E2', 1)"_s);
         const QString code = operatorWithout({{u"mmSXCH"_s, u"btnSh"_s}, {u"mmSXCH"_s, u"btnNoSh"_s}});
         auto op = login(code);
-        QCOMPARE(op->Execute(u"UPDATE SXCH SET SxNote = '改', IsFp = 1, FpCode = 'F9' WHERE BillCode IN ('E1', 'E2')"_s), 2);
+        QCOMPARE(op->Execute(u"UPDATE SXCH SET SxNote = '改', IsFp = 1, FpCode = 'F9' WHERE BillCode = 'E1'"_s), 1);
+        QCOMPARE(op->Execute(u"UPDATE SXCH SET IsFp = 1, FpCode = 'F9' WHERE BillCode = 'E2'"_s), 1);
+        QCOMPARE(ServerRefusal(*op, u"UPDATE SXCH SET SxNote = '改' WHERE BillCode = 'E2'"_s), u"42501"_s);
         QCOMPARE(ServerRefusal(*op, u"UPDATE SXCH SET SHMan = '冒名' WHERE BillCode = 'E2'"_s), u"42501"_s);
     }
 
@@ -483,12 +507,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("move");
         QTest::addColumn<QString>("answer");
         const QString bank = u"SELECT jxc_move_bank('SRDJ', 'M1', NULL, (SELECT iID FROM ZlBank WHERE BankCode = 'B1'), 5)"_s;
-        const QString reviewCkjh = u"SELECT jxc_review_ckjh('M1')"_s;
-        const QString reviewSrdj = u"UPDATE SRDJ SET IsSH = 1 WHERE BillCode = 'M1'"_s;
-        QTest::newRow("balance with the review") << reviewSrdj << bank << u"1"_s;
-        QTest::newRow("balance without a review") << QString() << bank << u"42501"_s;
+        const QString reviewSrdj = u"SELECT jxc_review_srdj('M1')"_s;
+        // The accounts move through the server's postings of the money
+        // documents alone: the move is no operator's, not even in the
+        // transaction of a review.
+        QTest::newRow("balance") << QString() << bank << u"42501"_s;
+        QTest::newRow("balance after the review") << reviewSrdj << bank << u"42501"_s;
         QTest::newRow("balance through a goods document")
-            << reviewCkjh << u"SELECT jxc_move_bank('CKJH', 'M1', NULL, 1, 5)"_s << u"42501"_s;
+            << QString() << u"SELECT jxc_move_bank('CKJH', 'M1', NULL, 1, 5)"_s << u"42501"_s;
     }
     void movesBelongToTheDocumentsPosting()
     {
@@ -498,13 +524,13 @@ private Q_SLOTS:
         owner().Execute(u"DELETE FROM CKJH WHERE BillCode = 'M1'"_s);
         owner().Execute(u"DELETE FROM SRDJ WHERE BillCode = 'M1'"_s);
         owner().Execute(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('M1', 0)"_s);
-        owner().Execute(u"INSERT INTO SRDJ (BillCode, IsSH) VALUES ('M1', 0)"_s);
+        owner().Execute(u"INSERT INTO SRDJ (BillCode, BankID, IsSH) VALUES ('M1', (SELECT iID FROM ZlBank WHERE BankCode = 'B1'), 0)"_s);
         if (mover_.isEmpty())
             mover_ = operatorWithout({});
         auto op = login(mover_);
         op->BeginTrans();
         if (!flip.isEmpty())
-            QCOMPARE(flip.startsWith(u"SELECT"_s) ? op->Scalar(flip).toInt() : op->Execute(flip), 1);
+            QCOMPARE(Changed(*op, flip), 1);
         QString got;
         try {
             got = op->Scalar(move).toString();

@@ -1,35 +1,25 @@
 #pragma once
-// One server account set of a test with the operators' own logins, as the
-// set-up installs it: its database owned by a role that is not a
-// superuser, the server's files installed, operators added through the
-// program's operator store with the rights of the rights page, each
-// logging in as its own role with its own password.
+// One server account set of a test with the operators' own logins, as
+// scripts/server installs it (the logins, the rights, the server's own
+// postings): its database owned by a role that is not a superuser,
+// operators added through the program's operator store with the rights of
+// the rights page, each logging in as its own role with its own password.
+//
+//   TServerOperators set;
+//   QVERIFY2(set.Make(u"money"_s, &error), qPrintable(error));
+//   auto op = set.Login(set.OperatorWithout({{u"mmSRDJ"_s, u"btnSh"_s}}));
 #include "core/UserRights.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/ServerLogins.h"
+#include "support/TableRows.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QList>
+#include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace testing_support {
-
-// The rows `sql` answers on `con`, each its trimmed values joined by
-// spaces (NULL as "null" where `nulls` is set, else empty).
-inline QStringList QueryRows(TAdoConnection& con, const QString& sql, bool nulls = false)
-{
-    QStringList out;
-    QSqlQuery q = con.Exec(sql);
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << (nulls && q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString().trimmed());
-        out << f.join(u' ');
-    }
-    return out;
-}
 
 // The rights row `control` of page `page` (empty: the page's own row).
 struct TRightName {
@@ -59,13 +49,16 @@ inline void AddOperatorWithout(TAdoConnection& owner, const QString& code, const
 
 class TServerOperators {
 public:
+    TServerOperators() = default;
+    TServerOperators(const TServerOperators&) = delete;
+    TServerOperators& operator=(const TServerOperators&) = delete;
     ~TServerOperators() { Drop(); }
 
     // Makes the roles and database `prefix`_... and installs the files as
     // scripts/server does. False with *error set when a file fails.
     bool Make(const QString& prefix, QString* error)
     {
-        const TServerRoles roles = MakeOwnerAndListRoles(password, password);
+        const TServerRoles roles = MakeOwnerAndListRoles(ownerPassword_, QStringLiteral("list pw"));
         suffix_ = roles.suffix;
         ownerRole_ = roles.owner;
         listRole_ = roles.list;
@@ -74,7 +67,7 @@ public:
                                   {QStringLiteral("operator_logins.sql"), QStringLiteral("server_rights.sql")}, error))
             return false;
         owner_ = std::make_unique<TAdoConnection>(QStringLiteral("owner-") + suffix_);
-        owner_->Open(ServerParamsAs(db_, ownerRole_, password));
+        owner_->Open(ServerParamsAs(db_, ownerRole_, ownerPassword_));
         return true;
     }
     void Drop()
@@ -88,7 +81,8 @@ public:
         suffix_.clear();
     }
 
-    // The account set's owner, the program's role of the set-up.
+    // The account set's owner, the program's role of the set-up, bound by
+    // none of the server's rights.
     TAdoConnection& Owner() { return *owner_; }
     const QString& Database() const { return db_; }
 
@@ -98,6 +92,16 @@ public:
     {
         AddOperatorWithout(Owner(), code, name, password, denied);
     }
+    // A new operator named "操作员" + its code with every rights row allowed
+    // but those of `denied`; its code.
+    QString OperatorWithout(const QList<TRightName>& denied)
+    {
+        const QString code = QStringLiteral("op%1").arg(++operators_);
+        Add(code, OperatorName(code), denied);
+        return code;
+    }
+    static QString OperatorName(const QString& code) { return QStringLiteral("操作员") + code; }
+
     // The server role of operator `code`.
     QString RoleOf(const QString& code)
     {
@@ -108,16 +112,19 @@ public:
     // A connection of operator `code` as its own role.
     std::unique_ptr<TAdoConnection> Login(const QString& code)
     {
-        auto con = std::make_unique<TAdoConnection>(QStringLiteral("op-%1-%2").arg(code).arg(++logins_));
+        auto con = std::make_unique<TAdoConnection>(QStringLiteral("op-%1-%2-%3").arg(code, suffix_).arg(++logins_));
         con->Open(ServerParamsAs(db_, RoleOf(code), password));
         return con;
     }
 
+    // Every operator's password.
     const QString password = QStringLiteral("op pw");
 
 private:
     QString suffix_, ownerRole_, listRole_, db_;
+    const QString ownerPassword_ = QStringLiteral("owner pw");
     std::unique_ptr<TAdoConnection> owner_;
+    int operators_ = 0;
     int logins_ = 0;
 };
 
