@@ -432,18 +432,20 @@ bool TfrmSysSet::eventFilter(QObject* watched, QEvent* event)
     return TfrmBase::eventFilter(watched, event);
 }
 
+QList<std::pair<QLineEdit*, QString TCompanyRecord::*>> TfrmSysSet::companyFields() const
+{
+    return {{edtName, &TCompanyRecord::CompanyName},   {edtAddr, &TCompanyRecord::CompanyAddr},
+            {edtMan, &TCompanyRecord::CompanyMan},     {edtPhone, &TCompanyRecord::CompanyPhone},
+            {edtFax, &TCompanyRecord::CompanyFax},     {edtEmail, &TCompanyRecord::CompanyEMail},
+            {edtYB, &TCompanyRecord::CompanyYB},       {edtURL, &TCompanyRecord::CompanyUrl},
+            {edtNote, &TCompanyRecord::CompanyNote}};
+}
+
 void TfrmSysSet::loadCompany()
 {
     const TCompanyRecord r = LoadCompany(dm->ADOCon);
-    edtName->setText(r.CompanyName);
-    edtAddr->setText(r.CompanyAddr);
-    edtMan->setText(r.CompanyMan);
-    edtPhone->setText(r.CompanyPhone);
-    edtFax->setText(r.CompanyFax);
-    edtEmail->setText(r.CompanyEMail);
-    edtYB->setText(r.CompanyYB);
-    edtURL->setText(r.CompanyUrl);
-    edtNote->setText(r.CompanyNote);
+    for (const auto& [field, member] : companyFields())
+        field->setText(r.*member);
     company_ = shownCompany();
 }
 
@@ -471,15 +473,8 @@ void TfrmSysSet::loadParams()
 TCompanyRecord TfrmSysSet::shownCompany() const
 {
     TCompanyRecord r;
-    r.CompanyName = edtName->text();
-    r.CompanyAddr = edtAddr->text();
-    r.CompanyMan = edtMan->text();
-    r.CompanyPhone = edtPhone->text();
-    r.CompanyFax = edtFax->text();
-    r.CompanyEMail = edtEmail->text();
-    r.CompanyYB = edtYB->text();
-    r.CompanyUrl = edtURL->text();
-    r.CompanyNote = edtNote->text();
+    for (const auto& [field, member] : companyFields())
+        r.*member = field->text();
     return r;
 }
 
@@ -531,6 +526,11 @@ void TfrmSysSet::btnSaveClick()
     const TFloatSettings f = shownFloat();
     const TSysParams p = shownParams();
     TAdoConnection& con = dm->ADOCon;
+    // Nothing is kept of a save that failed on the way.
+    const auto failed = [&con](const QString& why) {
+        rollbackQuietly(con);
+        ShowError(QStringLiteral("保存失败，错误信息：") + why);
+    };
     try {
         if (company) {
             con.BeginTrans();
@@ -544,11 +544,9 @@ void TfrmSysSet::btnSaveClick()
         }
         ShowInfo(QStringLiteral("参数已更改成功！"));
     } catch (const EDatabaseError& e) {
-        rollbackQuietly(con);
-        ShowError(QStringLiteral("保存失败，错误信息：") + e.Message());
+        failed(e.Message());
     } catch (const EFileWriteError& e) {
-        rollbackQuietly(con);
-        ShowError(QStringLiteral("保存失败，错误信息：") + e.Message());
+        failed(e.Message());
     }
     accept();
 }

@@ -6,10 +6,12 @@
 #include "ui/UnitBaseForm.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 class TAdoConnection;
 class QCheckBox;
@@ -131,6 +133,8 @@ private:
     void loadCompany();
     void loadFloat();
     void loadParams();
+    // The company page's fields and the record's texts they show.
+    QList<std::pair<QLineEdit*, QString TCompanyRecord::*>> companyFields() const;
     // What the pages show now.
     TCompanyRecord shownCompany() const;
     TFloatSettings shownFloat() const;

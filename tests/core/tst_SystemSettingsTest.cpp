@@ -39,6 +39,17 @@ class SystemSettingsTest : public QObject {
         return TIniFile(ini()).ReadString(section, key, u"<missing>"_s);
     }
 
+    // The file account set of the program folder, opened as the start opens it.
+    void openAccountSet()
+    {
+        app_->CreateAccountSet();
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        dm = new Tdm;
+        dm->ConnToAccess();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -285,12 +296,7 @@ private Q_SLOTS:
 
     void company()
     {
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        dm = new Tdm;
-        dm->ConnToAccess();
+        openAccountSet();
 
         // An empty table receives its first row; a second save edits it.
         dm->ADOCon.Execute(u"DELETE FROM ZlCompany"_s);
@@ -331,12 +337,7 @@ private Q_SLOTS:
     // while other pages are shown.
     void everyChangedPageIsSaved()
     {
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        dm = new Tdm;
-        dm->ConnToAccess();
+        openAccountSet();
         // Six places: more than the box offers, so a rewrite would show.
         TIniFile(ini()).WriteString(kSecFloatSet, u"PriceSet"_s, u"0.000000"_s);
         TIniFile(ini()).WriteString(kSecFloatSet, u"CountSet"_s, u"0.00"_s);
@@ -394,12 +395,7 @@ private Q_SLOTS:
     // written under a changed company record.
     void nothingSavedWhenOnePageFails()
     {
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        dm = new Tdm;
-        dm->ConnToAccess();
+        openAccountSet();
         SaveCompany(dm->ADOCon, TCompanyRecord{u"老公司"_s});
         TIniFile(ini()).WriteString(kSecSysSet, u"SameRec"_s, u"0"_s);
 
