@@ -26,9 +26,17 @@ QString quoted(const QString& field, QChar sep)
     return u'"' + s + u'"';
 }
 
-qsizetype lineCount(const QByteArray& file)
+// The text with every line end (CR LF, a lone CR, LF) written as LF.
+QByteArray withLf(QByteArray text) { return text.replace("\r\n", "\n").replace('\r', '\n'); }
+
+// The lines of a file: blank lines after the last count are none.
+qsizetype lineCount(QByteArray text)
 {
-    return file.count('\n') + (file.isEmpty() || file.endsWith('\n') ? 0 : 1);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    while (!text.isEmpty() && (uchar(text.back()) <= ' ' || text.back() == 0x7F))
+        text.chop(1);
+    return text.isEmpty() ? 0 : withLf(text).count('\n') + 1;
 }
 
 } // namespace
@@ -54,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(r.entries.size() <= freeRows.size(), "no more rows than free");
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0) {
-        FUZZ_CHECK(r.error == CountFileNulText(int(text.first(nul).count('\n')) + 1), "a NUL names its line");
+        FUZZ_CHECK(r.error == CountFileNulText(int(withLf(text.first(nul)).count('\n')) + 1), "a NUL names its line");
         FUZZ_CHECK(r.entries.isEmpty() && r.notImported == 0, "nothing of a file with a NUL taken");
     } else if (r.ok()) {
         FUZZ_CHECK(r.errorLine == 0, "no line named without an error");

@@ -1,8 +1,10 @@
 #include "basicinfo/SpreadsheetImport.h"
 
+#include "basicinfo/GoodsRules.h"
 #include "core/db/EngineChecks.h"
 #include "core/Common.h"
 #include "core/Progress.h"
+#include "core/RunState.h"
 #include "core/db/Money.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/Schema.h"
@@ -42,7 +44,8 @@ TImportKindDef goodsDef()
     d.nameWarning = u"请选择商品名称对应的EXCEL列。"_s;
     d.fixed = {
         {u"SpClass"_s, u"cbbSpClass"_s, u"所属类别"_s, {}, -1, TFixedRule::IdBeforeParen,
-         u"请选择商品类别，如果没有商品类别请在商品资料中新增。"_s},
+         u"请选择商品类别，如果没有商品类别请在商品资料中新增。"_s, u"ZlSpClass"_s, u"MainID"_s,
+         GoodsClassGoneText()},
         {u"SpState"_s, u"cbbSpState"_s, u"使用状态"_s, {u"启用"_s, u"停用"_s}, 0, TFixedRule::Text,
          u"请选择商品的使用状态。"_s},
     };
@@ -274,6 +277,20 @@ QVariant fixedValue(const TImportFixed& f, const QString& item)
     return {};
 }
 
+// Inside the import's transaction: reads the row a fixed value names and,
+// on the server, holds it FOR SHARE until the commit, so that a delete of
+// it elsewhere waits and then finds the imported rows; a row already gone
+// refuses the import.
+void keepNamedRow(TAdoConnection& con, const TImportFixed& f, const QVariant& value)
+{
+    const QString share = con.DBType() == DB_SERVER ? u" FOR SHARE"_s : QString();
+    QSqlQuery q = con.Exec(u"SELECT %1 FROM %2 WHERE %1 = :v"_s.arg(f.keptKey, f.keptTable) + share, {{u"v"_s, value}});
+    if (q.next())
+        return;
+    CheckReadEnd(con, q);
+    throw ERowError{f.goneText};
+}
+
 // Ends the import's transaction after a failure; a rollback that fails too
 // adds nothing to the first fault.
 void rollBack(TAdoConnection& con, bool began)
@@ -395,6 +412,9 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
             work->SetStage(u"正在检查并保存记录..."_s, sheet.rows.size());
         con.BeginTrans();
         began = true;
+        for (const TImportFixed& f : def.fixed)
+            if (!f.keptTable.isEmpty())
+                keepNamedRow(con, f, fixedValue(f, choices.fixed.value(f.column)));
         for (int row = 0; row < sheet.rows.size(); ++row) {
             if (work)
                 work->SetDone(row);

@@ -56,6 +56,12 @@ struct TImportFixed {
     int defaultIndex;     // -1: nothing chosen at first
     TFixedRule rule;
     QString warning;      // shown when nothing is chosen
+    // A value that names a row which must stay while the import runs (the
+    // goods class): its table and key column, and the refusal when the row
+    // is gone. Empty when the value names no row.
+    QString keptTable = {};
+    QString keptKey = {};
+    QString goneText = {};
 };
 
 struct TImportKindDef {

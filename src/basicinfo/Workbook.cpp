@@ -163,13 +163,6 @@ void TWorkbookSheet::Add(int row, int column, TWorkbookCell value)
         onRows(row + 1);
 }
 
-void TWorkbookSheet::Expect(qint64 rows, qint64 columns) const
-{
-    // The title row aside, as the table counts its size.
-    if (rows > 1 && columns > 0 && columns > kMaxSheetCells / (rows - 1))
-        tooManyCells(name);
-}
-
 void TWorkbookSheet::Finish()
 {
     // Readers add in row order nearly always; sort only when they did not.

@@ -71,10 +71,6 @@ struct TWorkbookSheet {
     // Keeps a cell with a value (an empty one is left out); raises
     // EWorkbookError when the sheet grows past kMaxSheetCells.
     void Add(int row, int column, TWorkbookCell value);
-    // A sheet that states its size (rows and columns from its first to its
-    // last cell) before its cells: refused as Add refuses, when a table of
-    // that size would pass kMaxSheetCells, before any cell is read.
-    void Expect(qint64 rows, qint64 columns) const;
     // Puts the cells in order; of two at one place the one added last stays.
     void Finish();
 };

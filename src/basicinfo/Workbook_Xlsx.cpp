@@ -670,9 +670,9 @@ private:
                 x.readNext();
                 if (!x.isStartElement())
                     continue;
-                if (x.name() == u"dimension") {
-                    expectStated(sheet, x.attributes().value("ref"_L1));
-                } else if (x.name() == u"row") {
+                // A sheet's <dimension> is not read: the size it states
+                // may be anything, and the cells present are counted.
+                if (x.name() == u"row") {
                     bool ok = false;
                     const int n = toInt(x.attributes().value("r"_L1), &ok);
                     rowIndex = ok && n > 0 ? n - 1 : rowIndex + 1;
@@ -684,28 +684,6 @@ private:
         resolveSharedStrings(sheet);
         sheet.Finish();
         return sheet;
-    }
-
-    // The size a sheet states ("A1:C100"; a single cell, or a reference
-    // that does not read, states nothing to refuse).
-    static void expectStated(const TWorkbookSheet& sheet, QStringView ref)
-    {
-        const auto cellOf = [](QStringView r, qint64& row, qint64& col) {
-            qsizetype i = 0;
-            col = 0;
-            for (; i < r.size() && r[i].isLetter() && r[i].unicode() < 128; ++i)
-                col = col * 26 + (r[i].toUpper().unicode() - u'A' + 1);
-            bool ok = false;
-            row = r.mid(i).toLongLong(&ok);
-            return ok && i > 0 && i <= 3 && row > 0;
-        };
-        const qsizetype colon = ref.indexOf(u':');
-        if (colon < 0)
-            return;
-        qint64 r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        if (!cellOf(ref.left(colon).trimmed(), r1, c1) || !cellOf(ref.mid(colon + 1).trimmed(), r2, c2))
-            return;
-        sheet.Expect(std::abs(r2 - r1) + 1, std::abs(c2 - c1) + 1);
     }
 
     // Part names compare without regard to letter case (2), as the

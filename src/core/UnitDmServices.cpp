@@ -33,6 +33,16 @@
 
 namespace {
 
+// Whether the query of an existence test gave a row. No row is only an
+// answer when the read came to its end: one that failed first raises.
+bool gaveRow(TAdoConnection& con, QSqlQuery& q)
+{
+    if (q.next())
+        return true;
+    CheckReadEnd(con, q);
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // the shared record sets
 
@@ -426,7 +436,7 @@ bool Tdm::CheckStock(const QString& sSpCode, Money spQty)
     const QString sql = QStringLiteral("SELECT SpCode FROM ZlSpInfo WHERE SpCode = :sCode AND %1 < :sQty LIMIT 1").arg(stock);
     QSqlQuery q = ADOCon.Exec(sql, {{QStringLiteral("sCode"), sSpCode.trimmed()},
                                     {QStringLiteral("sQty"), QVariant::fromValue(spQty)}});
-    return q.next();
+    return gaveRow(ADOCon, q);
 }
 
 Money Tdm::GetCosPrice(const QString& sSpCode)
@@ -456,7 +466,7 @@ bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const 
         throw EDatabaseError(QStringLiteral("字段 %1.%2 不是文本字段。").arg(t.name, c.name));
     QSqlQuery q = ADOCon.Exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :sValue LIMIT 1").arg(t.name, c.name),
                               {{QStringLiteral("sValue"), AFieldValue.trimmed()}});
-    return q.next();
+    return gaveRow(ADOCon, q);
 }
 
 // ---------------------------------------------------------------------------

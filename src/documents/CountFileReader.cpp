@@ -3,7 +3,6 @@
 #include "core/AnsiText.h"
 #include "core/db/Money.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -15,50 +14,42 @@ namespace {
 // Blanks and control characters divide fields whatever the separator.
 bool isBlank(QChar c) { return c == u' ' || c.category() == QChar::Other_Control; }
 
-enum class LineRead { Line, TooLong, End, Failed };
-
-// The next line of `in` without its line end (LF, a CR before it dropped).
-// A line longer than the limit is read to its end and dropped.
-LineRead nextLine(QIODevice& in, QByteArray& out)
+// The line of `text` that begins at `pos`, without its line end: a line
+// ends at LF, at CR LF or at a lone CR (as some counters write), the last
+// one at the end of the text. `pos` moves to the start of the next line.
+QByteArrayView nextLine(const QByteArray& text, qsizetype& pos)
 {
-    out.clear();
-    if (in.atEnd())
-        return LineRead::End;
-    // Room for the longest line allowed with its CR LF, and a little more.
-    QByteArray chunk = in.readLine(kCountLineMaxBytes + 8);
-    if (chunk.isEmpty())
-        return in.atEnd() ? LineRead::End : LineRead::Failed;
-    bool complete = chunk.endsWith('\n');
-    if (!complete && !in.atEnd()) {
-        // Longer than the limit: skip to the end of the line.
-        while (!in.atEnd()) {
-            const QByteArray rest = in.readLine(64 * 1024);
-            if (rest.isEmpty())
-                return in.atEnd() ? LineRead::TooLong : LineRead::Failed;
-            if (rest.endsWith('\n'))
-                break;
-        }
-        return LineRead::TooLong;
-    }
-    if (complete)
-        chunk.chop(1);
-    if (complete && chunk.endsWith('\r'))
-        chunk.chop(1);
-    if (chunk.size() > kCountLineMaxBytes)
-        return LineRead::TooLong;
-    out = chunk;
-    return LineRead::Line;
+    const qsizetype from = pos, n = text.size();
+    qsizetype i = from;
+    while (i < n && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    pos = i;
+    if (pos < n && text[pos] == '\r')
+        ++pos;
+    if (pos < n && text[pos] == '\n' && (pos == i || text[i] == '\r'))
+        ++pos;
+    return QByteArrayView(text).sliced(from, i - from);
 }
+
+// Blanks and control characters, as bytes: a line of nothing else is blank.
+bool isBlankByte(char c) { return c == ' ' || (uchar(c) < 0x20) || c == 0x7F; }
 
 QString lineError(int line, const char* what)
 {
     return u"文件第%1行%2，读取到此停止。"_s.arg(line).arg(QString::fromUtf8(what));
 }
 
-// The 1-based line of the byte at `at`.
-int lineOfByte(const QByteArray& bytes, qsizetype at)
+// The 1-based line of the byte at `at`, the lines ended as nextLine ends them.
+int lineOfByte(const QByteArray& text, qsizetype at)
 {
-    return int(std::count(bytes.cbegin(), bytes.cbegin() + at, '\n')) + 1;
+    int line = 1;
+    qsizetype pos = 0;
+    while (true) {
+        nextLine(text, pos);
+        if (pos > at)
+            return line;
+        ++line;
+    }
 }
 
 TCountReadResult refused(int line, const QString& error)
@@ -72,30 +63,36 @@ TCountReadResult refused(int line, const QString& error)
 enum class TextKind { Bytes, Utf16LE, Utf16BE };
 
 // Text saved as "Unicode" is UTF-16: its byte-order mark tells the byte
-// order. Without a mark its first bytes tell it: taken in pairs, every
-// digit, separator and line end is a pair with one NUL, on the low side of
-// the pair in little endian and on the high side in big endian (a Chinese
-// character mostly has none), and no pair is two NULs (no text holds the
-// character 0; a damaged file's run of NULs does). Any other text holds no
-// NUL at all.
+// order. Without a mark the NULs of its first bytes tell it: taken in
+// pairs, every digit, separator and line end is a pair with one NUL, on the
+// low side of the pair in little endian and on the high side in big endian,
+// while a Chinese character mostly has none. So UTF-16 shows as NULs on one
+// side of many pairs (at least a third, and at least two), few on the other
+// side, never a pair of two NULs (no text holds the character 0; a damaged
+// file's run of NULs does) and an even size. A stray NUL or two in other
+// text is no such pattern: that text holds a NUL and is refused as such.
 TextKind textKind(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
         return TextKind::Utf16LE;
     if (bytes.startsWith("\xFE\xFF"))
         return TextKind::Utf16BE;
-    const qsizetype n = std::min<qsizetype>(bytes.size(), 512) & ~qsizetype(1);
+    if (bytes.size() % 2)
+        return TextKind::Bytes;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 512);
     int little = 0, big = 0;
     for (qsizetype i = 0; i < n; i += 2) {
         const bool first = bytes[i] == '\0', second = bytes[i + 1] == '\0';
         if (first && second)
             return TextKind::Bytes;
-        little += second && !first;
-        big += first && !second;
+        little += second;
+        big += first;
     }
-    if (little > big)
+    const qsizetype pairs = n / 2;
+    auto pattern = [pairs](int side, int other) { return side >= 2 && 3 * side >= pairs && side >= 3 * other; };
+    if (pattern(little, big))
         return TextKind::Utf16LE;
-    if (big > little)
+    if (pattern(big, little))
         return TextKind::Utf16BE;
     return TextKind::Bytes;
 }
@@ -171,31 +168,29 @@ QStringList SplitCountLine(const QString& line, TCountSeparator sep)
 
 namespace {
 
-TCountReadResult readLines(QIODevice& in, TCountSeparator sep, const QString& countFormat, const QList<int>& freeRows)
+TCountReadResult readLines(const QByteArray& text, TCountSeparator sep, const QString& countFormat,
+                           const QList<int>& freeRows)
 {
     TCountReadResult r;
-    QByteArray bytes;
-    for (int lineNo = 1;; ++lineNo) {
-        const LineRead got = nextLine(in, bytes);
-        if (got == LineRead::End)
-            break;
-        if (got == LineRead::Failed) {
-            r.errorLine = lineNo;
-            r.error = u"文件读取失败：%1"_s.arg(in.errorString());
-            break;
-        }
+    // Blank lines after the last count are no lines: counters end their
+    // file with an empty line, and editors leave blanks behind.
+    qsizetype end = text.size();
+    while (end > 0 && isBlankByte(text[end - 1]))
+        --end;
+    // A byte-order mark before the first line is no part of it.
+    qsizetype pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (int lineNo = 1; pos < end; ++lineNo) {
+        const QByteArrayView bytes = nextLine(text, pos);
         if (r.entries.size() >= freeRows.size()) {
             ++r.notImported; // the grid is full: counted, not read
             continue;
         }
-        if (got == LineRead::TooLong) {
+        if (bytes.size() > kCountLineMaxBytes) {
             r.errorLine = lineNo;
             r.error = lineError(lineNo, "太长");
             break;
         }
-        if (lineNo == 1 && bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        const QStringList fields = SplitCountLine(DecodeUtf8OrGbk(bytes), sep);
+        const QStringList fields = SplitCountLine(DecodeUtf8OrGbk(bytes.toByteArray()), sep);
         if (fields.size() < 2 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty()) {
             r.errorLine = lineNo;
             r.error = lineError(lineNo, "缺少条码或数量");
@@ -239,9 +234,7 @@ TCountReadResult ReadCountBytes(const QByteArray& bytes, TCountSeparator sep, co
     QByteArray text = CountFileText(bytes);
     if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
         return refused(lineOfByte(text, nul), CountFileNulText(lineOfByte(text, nul)));
-    QBuffer buf(&text);
-    buf.open(QIODevice::ReadOnly);
-    return readLines(buf, sep, countFormat, freeRows);
+    return readLines(text, sep, countFormat, freeRows);
 }
 
 TCountReadResult ReadCountFile(const QString& path, TCountSeparator sep, const QString& countFormat,

@@ -25,8 +25,8 @@ constexpr int kCountLineMaxBytes = 4096;
 constexpr qint64 kCountFileMaxBytes = 16 * 1024 * 1024;
 
 // The bytes of a count file as its lines are read: a file saved as UTF-16
-// (little or big endian, told by its byte-order mark or by the NULs of its
-// first bytes) turned into UTF-8 without the mark, any other as it is.
+// (little or big endian, told by its byte-order mark or by the pattern of
+// NULs at the even or odd offsets of its first bytes) turned into UTF-8 without the mark, any other as it is.
 QByteArray CountFileText(const QByteArray& bytes);
 
 // The refusals of a whole file: too large, and holding a NUL (first on line
@@ -59,7 +59,9 @@ struct TCountReadResult {
 };
 
 // Reads the lines of `in` into `freeRows` (grid row numbers, in the order
-// they are to be filled). A file saved as UTF-16 (little or big endian,
+// they are to be filled). A line ends at LF, CR LF or a lone CR; blank
+// lines after the last count are no lines, a blank line before it is a bad
+// line. A file saved as UTF-16 (little or big endian,
 // with or without its byte-order mark) is read as such; otherwise each line
 // is UTF-8 when its bytes are valid UTF-8 (a byte-order mark before the
 // first line skipped), else GBK. A file over kCountFileMaxBytes (at most

@@ -323,7 +323,11 @@ bool IsBillSettled(TAdoConnection& con, const QString& settleTable, const QStrin
     QSqlQuery q = con.Exec(
         QStringLiteral("SELECT BusBillCode FROM %1 WHERE BusBillCode = :sCode LIMIT 1").arg(settleTable),
         {{QStringLiteral("sCode"), billCode.trimmed()}});
-    return q.next();
+    if (q.next())
+        return true;
+    // A read that failed before its first row has not shown the document unsettled.
+    CheckReadEnd(con, q);
+    return false;
 }
 
 TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, const QString& lineTable,

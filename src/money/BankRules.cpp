@@ -77,17 +77,20 @@ void EditBankAccount(TAdoConnection& con, TRecordSet& rs, const TBankInput& in, 
 bool BankAccountInUse(TAdoConnection& con, int iID)
 {
     const TParams p{{QStringLiteral("iID"), iID}};
-    for (const char* table : {"SRDJ", "ZCDJ", "JHFK", "SXSK", "YSYFMoney"})
-        if (con.Exec(QStringLiteral("SELECT BankID FROM %1 WHERE BankID=:iID LIMIT 1").arg(QLatin1String(table)), p)
-                .next())
+    for (const char* table : {"SRDJ", "ZCDJ", "JHFK", "SXSK", "YSYFMoney"}) {
+        QSqlQuery q = con.Exec(QStringLiteral("SELECT BankID FROM %1 WHERE BankID=:iID LIMIT 1").arg(QLatin1String(table)), p);
+        if (q.next())
             return true;
+        CheckReadEnd(con, q);
+    }
     return false;
 }
 
 void DeleteBankAccount(TAdoConnection& con, TRecordSet& rs)
 {
     const QVariant id = currentId(rs);
-    con.Execute(QStringLiteral("DELETE FROM ZlBank WHERE iID=:iID"), {{QStringLiteral("iID"), id}});
+    if (con.Execute(QStringLiteral("DELETE FROM ZlBank WHERE iID=:iID"), {{QStringLiteral("iID"), id}}) == 0)
+        throw EDatabaseError(QStringLiteral("该银行帐户已被删除。"));
     rs.DeleteCurrent();
 }
 

@@ -95,6 +95,13 @@ Money SettlementTotal(const TBillGridData& g)
     return sum;
 }
 
+std::optional<Money> SettlementFooterTotal(const TBillGridData& g)
+{
+    if (!TypedValueRefusal(g, {SetC::ThisGet}).isEmpty())
+        return std::nullopt;
+    return SettlementTotal(g);
+}
+
 namespace {
 
 TSettlementCheck fault(TSettlementFault f, const QString& text) { return {f, text}; }

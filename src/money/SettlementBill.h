@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class TBillGridData;
 
@@ -75,6 +76,11 @@ QString PickFillMessage(const TPickFillResult& r);
 // The exact sum of column 8 over the rows whose columns 1, 2, 5, 6, 7 and 8
 // are filled (a cell that is no number counts 0).
 Money SettlementTotal(const TBillGridData& grid);
+// The total the form's footer shows: SettlementTotal, or none while a line
+// holds an amount typed beyond what an amount may be (it would count 0 and
+// the footer show a sum the lines do not hold); the footer then keeps what
+// it showed, and the save's check names the line.
+std::optional<Money> SettlementFooterTotal(const TBillGridData& grid);
 
 // What the window holds besides its lines.
 struct TSettlementInput {

@@ -89,12 +89,17 @@ bool TfrmEditBank::CheckInput()
         edtInitMoney->setText(QStringLiteral("0"));
     if (FOpt == otAdd &&
         dm->HaveValue(QStringLiteral("ZlBank"), QStringLiteral("BankCode"), edtCode->text().trimmed())) {
-        ShowWarning(QStringLiteral("系统已存在了相同的银行帐户，请输入另外一个。"));
-        edtCode->selectAll();
-        edtCode->setFocus();
+        refuseTakenCode();
         return false;
     }
     return true;
+}
+
+void TfrmEditBank::refuseTakenCode()
+{
+    ShowWarning(QStringLiteral("系统已存在了相同的银行帐户，请输入另外一个。"));
+    edtCode->selectAll();
+    edtCode->setFocus();
 }
 
 void TfrmEditBank::AddRecord()
@@ -155,7 +160,12 @@ bool TfrmEditBank::store(bool adding)
             EditBankAccount(dm->ADOCon, dm->dsQryBank, in, CurUserName);
         return true;
     } catch (const EDatabaseError& e) {
-        ShowWarning(QStringLiteral("提示：") + e.Message());
+        // The number is the table's only unique key: another account's
+        // number typed in an edit, or one stored meanwhile elsewhere.
+        if (e.IsUniqueViolation())
+            refuseTakenCode();
+        else
+            ShowWarning(QStringLiteral("提示：") + e.Message());
     } catch (const EConvertError& e) {
         ShowWarning(QStringLiteral("提示：") + e.Message());
     }

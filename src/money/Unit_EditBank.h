@@ -38,4 +38,6 @@ private:
     bool edtInitMoneyKeyPress(const QKeyEvent* e) const;
     bool loadCurrent();
     bool store(bool adding);
+    // The number is another account's: said, and the number selected.
+    void refuseTakenCode();
 };

@@ -222,7 +222,11 @@ TPostingOutcome TfrmSettlementBill::ReviewStoredBill(const QString& billCode)
 
 QString TfrmSettlementBill::PartnerCode() const { return StrBefore(edtCustomName->text(), u")"_s).trimmed(); }
 
-void TfrmSettlementBill::ShowTotal() { edtMoney->setText(SettlementTotal(strGrid->Data()).Format(gMoneySet)); }
+void TfrmSettlementBill::ShowTotal()
+{
+    if (const std::optional<Money> total = SettlementFooterTotal(strGrid->Data()))
+        edtMoney->setText(total->Format(gMoneySet));
+}
 
 void TfrmSettlementBill::ShowAdvanceBalance(Money balance, bool formatted)
 {

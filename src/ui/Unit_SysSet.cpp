@@ -107,20 +107,23 @@ TFloatSettings LoadFloatSettings(const QString& iniPath)
     return f;
 }
 
-void SaveFloatSettings(const QString& iniPath, const TFloatSettings& f)
+namespace {
+void writeFloat(TIniFile& ini, const TFloatSettings& f)
 {
-    const QString price = GetDecimalFormat(f.Price), count = GetDecimalFormat(f.Count),
-                  money = GetDecimalFormat(f.Money);
-    TIniFile ini(iniPath);
-    ini.BeginUpdate();
-    ini.WriteString(kSecFloatSet, QStringLiteral("PriceSet"), price);
-    ini.WriteString(kSecFloatSet, QStringLiteral("CountSet"), count);
-    ini.WriteString(kSecFloatSet, QStringLiteral("MoneySet"), money);
-    ini.EndUpdate();
-    gMoneySet = money;
-    gPriceSet = price;
-    gCountSet = count;
+    ini.WriteString(kSecFloatSet, QStringLiteral("PriceSet"), GetDecimalFormat(f.Price));
+    ini.WriteString(kSecFloatSet, QStringLiteral("CountSet"), GetDecimalFormat(f.Count));
+    ini.WriteString(kSecFloatSet, QStringLiteral("MoneySet"), GetDecimalFormat(f.Money));
 }
+
+void applyFloat(const TFloatSettings& f)
+{
+    gMoneySet = GetDecimalFormat(f.Money);
+    gPriceSet = GetDecimalFormat(f.Price);
+    gCountSet = GetDecimalFormat(f.Count);
+}
+} // namespace
+
+void SaveFloatSettings(const QString& iniPath, const TFloatSettings& f) { SaveSettings(iniPath, &f, nullptr); }
 
 // --- parameters -----------------------------------------------------------------
 
@@ -184,11 +187,9 @@ TSysParams LoadSysParams(const QString& iniPath, const QString& appPath)
     return p;
 }
 
-void SaveSysParams(const QString& iniPath, const TSysParams& p)
+namespace {
+void writeParams(TIniFile& ini, const TSysParams& p)
 {
-    const int fontSize = storedFontSize(p.FontSize);
-    TIniFile ini(iniPath);
-    ini.BeginUpdate();
     for (const char* key : kWriteOrder) {
         const QString k = QString::fromLatin1(key);
         if (const TSysSwitch* s = switchOfKey(key)) {
@@ -197,18 +198,39 @@ void SaveSysParams(const QString& iniPath, const TSysParams& p)
         } else if (k == u"AutoDir") {
             ini.WriteString(kSecSysSet, k, p.AutoDir.trimmed());
         } else if (k == u"FontSize") {
-            ini.WriteInteger(kSecSysSet, k, fontSize);
+            ini.WriteInteger(kSecSysSet, k, storedFontSize(p.FontSize));
         } else if (k == u"IME") {
             ini.WriteString(kSecSysSet, k, p.IME);
         }
     }
-    ini.EndUpdate();
+}
+
+void applyParams(const TSysParams& p)
+{
     for (const TSysSwitch& s : kSwitches)
         if (s.runTime)
             *s.runTime = p.ticked.value(QString::fromLatin1(s.control)) ? 1 : 0;
     gAutoDir = p.AutoDir.trimmed();
-    gFontSize = fontSize;
+    gFontSize = storedFontSize(p.FontSize);
     gIME = p.IME.trimmed();
+}
+} // namespace
+
+void SaveSysParams(const QString& iniPath, const TSysParams& p) { SaveSettings(iniPath, nullptr, &p); }
+
+void SaveSettings(const QString& iniPath, const TFloatSettings* f, const TSysParams* p)
+{
+    TIniFile ini(iniPath);
+    ini.BeginUpdate();
+    if (f)
+        writeFloat(ini, *f);
+    if (p)
+        writeParams(ini, *p);
+    ini.EndUpdate();
+    if (f)
+        applyFloat(*f);
+    if (p)
+        applyParams(*p);
 }
 
 // --- the dialog -----------------------------------------------------------------
@@ -239,6 +261,15 @@ QLineEdit* companyField(QGridLayout* grid, int row, const char* name, const QStr
     grid->addWidget(label, row, 0, Qt::AlignRight);
     grid->addWidget(e, row, 1);
     return e;
+}
+
+void rollbackQuietly(TAdoConnection& con)
+{
+    try {
+        if (con.InTransaction())
+            con.RollbackTrans();
+    } catch (const EDatabaseError&) {
+    }
 }
 
 QComboBox* decimalBox(QGridLayout* grid, int row, const char* name, const QString& caption)
@@ -401,18 +432,21 @@ bool TfrmSysSet::eventFilter(QObject* watched, QEvent* event)
     return TfrmBase::eventFilter(watched, event);
 }
 
+QList<std::pair<QLineEdit*, QString TCompanyRecord::*>> TfrmSysSet::companyFields() const
+{
+    return {{edtName, &TCompanyRecord::CompanyName},   {edtAddr, &TCompanyRecord::CompanyAddr},
+            {edtMan, &TCompanyRecord::CompanyMan},     {edtPhone, &TCompanyRecord::CompanyPhone},
+            {edtFax, &TCompanyRecord::CompanyFax},     {edtEmail, &TCompanyRecord::CompanyEMail},
+            {edtYB, &TCompanyRecord::CompanyYB},       {edtURL, &TCompanyRecord::CompanyUrl},
+            {edtNote, &TCompanyRecord::CompanyNote}};
+}
+
 void TfrmSysSet::loadCompany()
 {
     const TCompanyRecord r = LoadCompany(dm->ADOCon);
-    edtName->setText(r.CompanyName);
-    edtAddr->setText(r.CompanyAddr);
-    edtMan->setText(r.CompanyMan);
-    edtPhone->setText(r.CompanyPhone);
-    edtFax->setText(r.CompanyFax);
-    edtEmail->setText(r.CompanyEMail);
-    edtYB->setText(r.CompanyYB);
-    edtURL->setText(r.CompanyUrl);
-    edtNote->setText(r.CompanyNote);
+    for (const auto& [field, member] : companyFields())
+        field->setText(r.*member);
+    company_ = shownCompany();
 }
 
 void TfrmSysSet::loadFloat()
@@ -421,6 +455,7 @@ void TfrmSysSet::loadFloat()
     cbbPrice->setCurrentIndex(qBound(0, f.Price, 4));
     cbbCnt->setCurrentIndex(qBound(0, f.Count, 4));
     cbbMoney->setCurrentIndex(qBound(0, f.Money, 4));
+    float_ = shownFloat();
 }
 
 void TfrmSysSet::loadParams()
@@ -432,60 +467,86 @@ void TfrmSysSet::loadParams()
     edtAutoDir->setEnabled(switches.value(QStringLiteral("btnAutoBackup"))->isChecked());
     cbbFontSize->setCurrentText(QString::number(p.FontSize));
     cbbIME->setCurrentText(p.IME);
+    params_ = shownParams();
+}
+
+TCompanyRecord TfrmSysSet::shownCompany() const
+{
+    TCompanyRecord r;
+    for (const auto& [field, member] : companyFields())
+        r.*member = field->text();
+    return r;
+}
+
+TFloatSettings TfrmSysSet::shownFloat() const
+{
+    return {cbbPrice->currentIndex(), cbbCnt->currentIndex(), cbbMoney->currentIndex()};
+}
+
+TSysParams TfrmSysSet::shownParams() const
+{
+    TSysParams p;
+    for (auto it = switches.cbegin(); it != switches.cend(); ++it)
+        p.ticked[it.key()] = it.value()->isChecked();
+    p.AutoDir = edtAutoDir->text();
+    bool ok = false;
+    p.FontSize = cbbFontSize->currentText().trimmed().toInt(&ok);
+    if (!ok)
+        p.FontSize = 8;
+    p.IME = cbbIME->currentText();
+    return p;
 }
 
 void TfrmSysSet::MainPageChange()
 {
     QWidget* page = MainPage->currentWidget();
-    if (page == tbCompany)
+    if (page == tbCompany && !company_)
         loadCompany();
-    else if (page == tbFloat)
+    else if (page == tbFloat && !float_)
         loadFloat();
-    else if (page == tbSysSet)
+    else if (page == tbSysSet && !params_)
         loadParams();
 }
 
 void TfrmSysSet::btnSaveClick()
 {
+    // The page shown is saved as the operator sees it; the others when
+    // they were changed since they were loaded.
     QWidget* page = MainPage->currentWidget();
-    if (page == tbCompany) {
-        if (edtName->text().trimmed().isEmpty()) {
-            ShowWarning(QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。"));
-            edtName->setFocus();
-            return;
+    const bool company = page == tbCompany || (company_ && shownCompany() != *company_);
+    const bool decimals = page == tbFloat || (float_ && shownFloat() != *float_);
+    const bool params = page == tbSysSet || (params_ && shownParams() != *params_);
+    if (company && edtName->text().trimmed().isEmpty()) {
+        MainPage->setCurrentWidget(tbCompany);
+        ShowWarning(QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。"));
+        edtName->setFocus();
+        return;
+    }
+    const TCompanyRecord r = shownCompany();
+    const TFloatSettings f = shownFloat();
+    const TSysParams p = shownParams();
+    TAdoConnection& con = dm->ADOCon;
+    // Nothing is kept of a save that failed on the way.
+    const auto failed = [&con](const QString& why) {
+        rollbackQuietly(con);
+        ShowError(QStringLiteral("保存失败，错误信息：") + why);
+    };
+    try {
+        if (company) {
+            con.BeginTrans();
+            SaveCompany(con, r);
         }
-        TCompanyRecord r;
-        r.CompanyName = edtName->text();
-        r.CompanyAddr = edtAddr->text();
-        r.CompanyMan = edtMan->text();
-        r.CompanyPhone = edtPhone->text();
-        r.CompanyFax = edtFax->text();
-        r.CompanyEMail = edtEmail->text();
-        r.CompanyYB = edtYB->text();
-        r.CompanyUrl = edtURL->text();
-        r.CompanyNote = edtNote->text();
-        try {
-            SaveCompany(dm->ADOCon, r);
+        if (decimals || params)
+            SaveSettings(iniPath_, decimals ? &f : nullptr, params ? &p : nullptr);
+        if (company) {
+            con.CommitTrans();
             ApplyCompany(r);
-            ShowInfo(QStringLiteral("参数已更改成功！"));
-        } catch (const EDatabaseError& e) {
-            ShowError(QStringLiteral("保存失败，错误信息：") + e.Message());
         }
-    } else if (page == tbFloat) {
-        SaveFloatSettings(iniPath_, {cbbPrice->currentIndex(), cbbCnt->currentIndex(), cbbMoney->currentIndex()});
         ShowInfo(QStringLiteral("参数已更改成功！"));
-    } else if (page == tbSysSet) {
-        TSysParams p;
-        for (auto it = switches.cbegin(); it != switches.cend(); ++it)
-            p.ticked[it.key()] = it.value()->isChecked();
-        p.AutoDir = edtAutoDir->text();
-        bool ok = false;
-        p.FontSize = cbbFontSize->currentText().trimmed().toInt(&ok);
-        if (!ok)
-            p.FontSize = 8;
-        p.IME = cbbIME->currentText();
-        SaveSysParams(iniPath_, p);
-        ShowInfo(QStringLiteral("参数已更改成功！"));
+    } catch (const EDatabaseError& e) {
+        failed(e.Message());
+    } catch (const EFileWriteError& e) {
+        failed(e.Message());
     }
     accept();
 }

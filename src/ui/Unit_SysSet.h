@@ -1,14 +1,17 @@
 #pragma once
 // "系统设置": the own company's record (ZlCompany), the display formats of
-// [FloatSet] and the switches of [SysSet], each page saved on its own. What
-// is saved is copied into the run-time state at once, so forms opened
-// afterwards apply it.
+// [FloatSet] and the switches of [SysSet]. One 保存 stores every page that
+// was changed (and the page shown) together. What is saved is copied into
+// the run-time state at once, so forms opened afterwards apply it.
 #include "ui/UnitBaseForm.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <span>
+#include <utility>
 
 class TAdoConnection;
 class QCheckBox;
@@ -30,6 +33,7 @@ int GetDecimalCount(const QString& format);
 struct TCompanyRecord {
     QString CompanyName, CompanyAddr, CompanyMan, CompanyPhone, CompanyFax, CompanyEMail, CompanyYB,
         CompanyUrl, CompanyNote;
+    bool operator==(const TCompanyRecord&) const = default;
 };
 // The first row of ZlCompany, each text trimmed; empty texts when the table
 // is empty.
@@ -44,6 +48,7 @@ void ApplyCompany(const TCompanyRecord& r);
 
 struct TFloatSettings {
     int Price = 2, Count = 0, Money = 2; // places after the point, 0..4
+    bool operator==(const TFloatSettings&) const = default;
 };
 // The places of the stored formats (read defaults "0.00", "0.", "0.00").
 TFloatSettings LoadFloatSettings(const QString& iniPath);
@@ -70,6 +75,7 @@ struct TSysParams {
     QString AutoDir;
     int FontSize = 8;
     QString IME;
+    bool operator==(const TSysParams&) const = default;
 };
 // Reads every key with its read default (AutoDir: appPath + "Backup").
 TSysParams LoadSysParams(const QString& iniPath, const QString& appPath);
@@ -78,6 +84,11 @@ TSysParams LoadSysParams(const QString& iniPath, const QString& appPath);
 // stored as 8.
 void SaveSysParams(const QString& iniPath, const TSysParams& p);
 
+// The formats and the parameters given (either may be null) in one write of
+// the file, then their run-time copies; raises EFileWriteError, the
+// run-time copies then unchanged.
+void SaveSettings(const QString& iniPath, const TFloatSettings* f, const TSysParams* p);
+
 // --- the dialog ---------------------------------------------------------------
 
 class TfrmSysSet : public TfrmBase {
@@ -85,11 +96,14 @@ class TfrmSysSet : public TfrmBase {
 public:
     explicit TfrmSysSet(QWidget* parent = nullptr);
 
-    // Loads the page shown; runs at every page change, replacing what was
-    // typed there and not saved.
+    // Loads the page shown the first time it is shown; what was typed on a
+    // page stays while others are shown.
     void MainPageChange();
-    // Saves the page shown, and only that page, then closes (except when the
-    // company name is missing).
+    // Saves the page shown and every other page changed since it was
+    // loaded, in one step: the company record in a transaction that commits
+    // only once the file took the formats and parameters; then closes. A
+    // missing company name saves nothing and keeps the dialog open on the
+    // company page; a failure saves nothing, says why and closes.
     void btnSaveClick();
     void btnAutoBackupClick();
     void SpeedButton1Click();
@@ -119,5 +133,15 @@ private:
     void loadCompany();
     void loadFloat();
     void loadParams();
+    // The company page's fields and the record's texts they show.
+    QList<std::pair<QLineEdit*, QString TCompanyRecord::*>> companyFields() const;
+    // What the pages show now.
+    TCompanyRecord shownCompany() const;
+    TFloatSettings shownFloat() const;
+    TSysParams shownParams() const;
     QString iniPath_;
+    // What each page loaded; unset until the page was first shown.
+    std::optional<TCompanyRecord> company_;
+    std::optional<TFloatSettings> float_;
+    std::optional<TSysParams> params_;
 };

@@ -4,6 +4,8 @@
 // name and refuses the root.
 #include "basicinfo/ClassesFixture.h"
 #include "basicinfo/GoodsRules.h"
+#include "basicinfo/SpreadsheetImport.h"
+#include "basicinfo/Workbook.h"
 #include "basicinfo/Unit_EditSpClass.h"
 #include "support/TestRegistry.h"
 
@@ -216,31 +218,53 @@ private Q_SLOTS:
         QCOMPARE(tips, tip.isEmpty() ? QStringList() : QStringList{tip});
     }
 
-    // A goods record saved with a class that is gone is refused on either
-    // engine, and nothing is stored.
+    // A goods record written with a class that is gone is refused on either
+    // engine, and nothing is stored: the editor's add and change, and a
+    // spreadsheet import whose class was picked before it went.
     void goodsSaveNeedsItsClass_data()
     {
-        AddEngineRows();
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("write");
+        for (const char* e : {"sqlite", "pg"})
+            for (const char* w : {"add", "change", "import"})
+                QTest::addRow("%s, %s", w, e) << QString::fromLatin1(e) << QString::fromLatin1(w);
     }
     void goodsSaveNeedsItsClass()
     {
         JXC_FETCH_ENGINE();
+        QFETCH(QString, write);
         EngineAccount db(engine);
         seed(db);
+        const QString gone = u"所属类别已不存在，可能已被其他用户删除，请重新选择商品的所属类别。"_s;
         TGoodsValues v;
-        v.SpCode = u"S2"_s;
+        v.SpCode = write == u"change" ? u"S1"_s : u"S2"_s;
         v.SpName = u"绿茶"_s;
         v.SpClass = 9;
         v.SpState = u"启用"_s;
         const QDateTime now = QDateTime::currentDateTime();
-        try {
-            InsertGoods(db.data.ADOCon, v, u"张会计"_s, now);
-            QFAIL("a goods record of no class was stored");
-        } catch (const EDatabaseError& e) {
-            QCOMPARE(e.Message(), u"所属类别已不存在，可能已被其他用户删除，请重新选择商品的所属类别。"_s);
+        if (write == u"import") {
+            const TImportKindDef& def = ImportKindDef(TImportKind::ikGoods);
+            TImportChoices ch;
+            ch.columns = {{def.Code().column, u"编码"_s}, {def.Name().column, u"名称"_s}};
+            ch.fixed = {{u"SpClass"_s, u"9)果汁"_s}, {u"SpState"_s, u"启用"_s}};
+            const TSheetTable sheet = SheetTable(
+                QList<TWorkbookRow>{{TWorkbookCell::Text(u"编码"_s), TWorkbookCell::Text(u"名称"_s)},
+                                    {TWorkbookCell::Text(u"S2"_s), TWorkbookCell::Text(u"绿茶"_s)}},
+                u"Sheet1"_s);
+            const TImportResult r = RunSpreadsheetImport(db.data.ADOCon, def, sheet, ch, u"张会计"_s, now);
+            QCOMPARE(int(r.outcome), int(TImportOutcome::Failed));
+            QCOMPARE(r.message, gone);
+        } else {
+            try {
+                if (write == u"add")
+                    InsertGoods(db.data.ADOCon, v, u"张会计"_s, now);
+                else
+                    UpdateGoods(db.data.ADOCon, v, u"张会计"_s, now);
+                QFAIL("a goods record of no class was stored");
+            } catch (const EDatabaseError& e) {
+                QCOMPARE(e.Message(), gone);
+            }
         }
-        v.SpCode = u"S1"_s;
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, UpdateGoods(db.data.ADOCon, v, u"张会计"_s, now));
         QVERIFY(!db.data.ADOCon.InTransaction());
         QCOMPARE(db.column(u"ZlSpInfo"_s, u"SpCode || ':' || SpClass"_s), QStringList{u"S1:3"_s});
     }

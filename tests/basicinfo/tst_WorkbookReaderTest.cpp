@@ -335,11 +335,8 @@ void WorkbookReaderTest::tableFollowsTheCellsPresent_data()
     QTest::addColumn<QStringList>("table");
     const QStringList far = {u"编码|F16384"_s, u"1048576||T:远"_s};
     QTest::newRow(".xlsx: one value at XFD1048576") << u"far"_s << far;
-    // A stated size past the bound refuses the sheet before its cells are
-    // read, however few it then holds.
-    QTest::newRow(".xlsx: the same, stated as the whole sheet")
-        << u"fardim"_s
-        << QStringList{u"error: 工作表“Sheet1”的数据太多（超过500000个单元格），不能显示和导入。请把它分成几个较小的工作表后再导入。"_s};
+    // The size a sheet states is no more than a hint: its cells decide.
+    QTest::newRow(".xlsx: the same, stated as the whole sheet") << u"fardim"_s << far;
     QTest::newRow(".xlsx: stated just within the bound")
         << u"withindim"_s << QStringList{u"编码"_s, u"500001|T:下"_s};
     QTest::newRow(".xlsx: values along a diagonal")

@@ -15,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +37,17 @@ class SystemSettingsTest : public QObject {
     QString read(const QString& section, const QString& key) const
     {
         return TIniFile(ini()).ReadString(section, key, u"<missing>"_s);
+    }
+
+    // The file account set of the program folder, opened as the start opens it.
+    void openAccountSet()
+    {
+        app_->CreateAccountSet();
+        Tdm::SetProgramFolder(app_->path());
+        AccountSetName = u"默认账套"_s;
+        gDBType = DB_SQLITE;
+        dm = new Tdm;
+        dm->ConnToAccess();
     }
 
 private Q_SLOTS:
@@ -283,12 +296,7 @@ private Q_SLOTS:
 
     void company()
     {
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
-        dm = new Tdm;
-        dm->ConnToAccess();
+        openAccountSet();
 
         // An empty table receives its first row; a second save edits it.
         dm->ADOCon.Execute(u"DELETE FROM ZlCompany"_s);
@@ -324,46 +332,100 @@ private Q_SLOTS:
         QCOMPARE(gCompanyPhone, u"0571-1234"_s);
     }
 
-    void onlyTheShownPageIsSaved()
+    // One 保存 stores every page changed, whichever is shown, and the page
+    // shown; a page only looked at is left as stored. Typed texts stay
+    // while other pages are shown.
+    void everyChangedPageIsSaved()
     {
-        app_->CreateAccountSet();
-        Tdm::SetProgramFolder(app_->path());
-        AccountSetName = u"默认账套"_s;
-        dm = new Tdm;
-        dm->ConnToAccess();
-        TIniFile(ini()).WriteString(kSecFloatSet, u"PriceSet"_s, u"0.0000"_s);
+        openAccountSet();
+        // Six places: more than the box offers, so a rewrite would show.
+        TIniFile(ini()).WriteString(kSecFloatSet, u"PriceSet"_s, u"0.000000"_s);
+        TIniFile(ini()).WriteString(kSecFloatSet, u"CountSet"_s, u"0.00"_s);
 
         TfrmSysSet dlg;
+        dlg.edtName->setText(u"幸福家居"_s);
+        dlg.edtPhone->setText(u"0571-8888"_s);
         dlg.MainPage->setCurrentWidget(dlg.tbFloat);
         QCOMPARE(dlg.cbbPrice->currentIndex(), 4);
-        QCOMPARE(dlg.cbbCnt->currentIndex(), 0); // CountSet missing: "0."
-        dlg.cbbPrice->setCurrentIndex(1);
+        QCOMPARE(dlg.cbbCnt->currentIndex(), 2);
         // A key typed into a decimal box changes nothing.
         dlg.cbbMoney->setFocus();
         QTest::keyClick(dlg.cbbMoney, Qt::Key_Down);
         QTest::keyClick(dlg.cbbMoney, Qt::Key_4);
         QCOMPARE(dlg.cbbMoney->currentIndex(), 2);
-
         GrabIfAsked(dlg, u"sysset-float.png"_s);
+
         dlg.MainPage->setCurrentWidget(dlg.tbSysSet);
         GrabIfAsked(dlg, u"sysset-params.png"_s);
         dlg.switches.value(u"btnSame"_s)->setChecked(true);
-        ModalDriver driver;
-        dlg.btnSaveClick();
-        QCOMPARE(read(kSecFloatSet, u"PriceSet"_s), u"0.0000"_s); // the decimal page was not shown at saving
+        dlg.MainPage->setCurrentWidget(dlg.tbCompany);
+        QCOMPARE(dlg.edtName->text(), u"幸福家居"_s); // kept, not read again
+        dlg.MainPage->setCurrentWidget(dlg.tbSysSet);
+        QVERIFY(dlg.switches.value(u"btnSame"_s)->isChecked());
+        {
+            ModalDriver driver;
+            dlg.btnSaveClick();
+            QCOMPARE(driver.messages(), QStringList{u"参数已更改成功！"_s});
+        }
+        QCOMPARE(LoadCompany(dm->ADOCon).CompanyName, u"幸福家居"_s);
+        QCOMPARE(LoadCompany(dm->ADOCon).CompanyPhone, u"0571-8888"_s);
+        QCOMPARE(gCompanyName, u"幸福家居"_s);
         QCOMPARE(read(kSecSysSet, u"SameRec"_s), u"1"_s);
         QCOMPARE(gSameRec, 1);
+        QCOMPARE(read(kSecFloatSet, u"PriceSet"_s), u"0.000000"_s); // looked at, not changed
 
-        // Coming back to a page reloads it from the file.
+        // The shown page is saved unchanged; a changed one beside it too.
         TfrmSysSet again;
+        again.MainPage->setCurrentWidget(again.tbSysSet);
+        again.switches.value(u"btnSame"_s)->setChecked(false);
         again.MainPage->setCurrentWidget(again.tbFloat);
-        QCOMPARE(again.cbbPrice->currentIndex(), 4);
-        again.cbbPrice->setCurrentIndex(3);
-        ModalDriver driver2;
-        again.btnSaveClick();
-        QCOMPARE(read(kSecFloatSet, u"PriceSet"_s), u"0.000"_s);
-        QCOMPARE(gPriceSet, u"0.000"_s);
-        QCOMPARE(gCountSet, u"0."_s);
+        {
+            ModalDriver driver;
+            again.btnSaveClick();
+        }
+        QCOMPARE(read(kSecFloatSet, u"PriceSet"_s), u"0.0000"_s);
+        QCOMPARE(gPriceSet, u"0.0000"_s);
+        QCOMPARE(gCountSet, u"0.00"_s);
+        QCOMPARE(read(kSecSysSet, u"SameRec"_s), u"0"_s);
+        QCOMPARE(gSameRec, 0);
+    }
+
+    // What keeps one page from being saved keeps them all: a name emptied
+    // on the company page while another is shown, a file that cannot be
+    // written under a changed company record.
+    void nothingSavedWhenOnePageFails()
+    {
+        openAccountSet();
+        SaveCompany(dm->ADOCon, TCompanyRecord{u"老公司"_s});
+        TIniFile(ini()).WriteString(kSecSysSet, u"SameRec"_s, u"0"_s);
+
+        TfrmSysSet dlg;
+        dlg.edtName->setText(u" "_s);
+        dlg.MainPage->setCurrentWidget(dlg.tbSysSet);
+        dlg.switches.value(u"btnSame"_s)->setChecked(true);
+        {
+            ModalDriver driver;
+            dlg.btnSaveClick();
+            QCOMPARE(driver.messages(), QStringList{u"企业名称不能为空，这里将作为所有报表的标题信息打印。"_s});
+        }
+        QCOMPARE(dlg.MainPage->currentWidget(), dlg.tbCompany);
+        QCOMPARE(read(kSecSysSet, u"SameRec"_s), u"0"_s);
+        QCOMPARE(dlg.result(), 0); // still open
+
+        // The settings file turned into a folder: its write fails.
+        dlg.edtName->setText(u"新公司"_s);
+        QVERIFY(QFile::remove(ini()));
+        QVERIFY(QDir().mkdir(ini()));
+        gSameRec = 0;
+        {
+            ModalDriver driver;
+            dlg.btnSaveClick();
+            QCOMPARE(driver.messages().size(), 1);
+            QVERIFY2(driver.messages()[0].startsWith(u"保存失败，错误信息："_s), qPrintable(driver.messages()[0]));
+        }
+        QCOMPARE(LoadCompany(dm->ADOCon).CompanyName, u"老公司"_s);
+        QVERIFY(!dm->ADOCon.InTransaction());
+        QCOMPARE(gSameRec, 0);
     }
 
     void autoBackupFolder()

@@ -128,11 +128,23 @@ void CountFileReaderTest::read_data()
     QTest::newRow("no final newline") << QByteArray("6901,1\n6902,2") << false << f2 << grid
                                       << QStringList{u"1|6901|1.00"_s, u"2|6902|2.00"_s} << 0 << QString() << false;
     QTest::newRow("empty file") << QByteArray() << false << f2 << grid << QStringList{} << 0 << QString() << false;
+    QTest::newRow("lone CR") << QByteArray("6901,1\r6902,2\r6903,3\r") << false << f2 << grid
+                             << QStringList{u"1|6901|1.00"_s, u"2|6902|2.00"_s, u"3|6903|3.00"_s} << 0 << QString()
+                             << false;
+    QTest::newRow("lone CR, CRLF and LF mixed, bad line named")
+        << QByteArray("6901,1\r\n6902,2\r6903\n6904,4") << false << f2 << grid
+        << QStringList{u"1|6901|1.00"_s, u"2|6902|2.00"_s} << 0 << lineError(3, kMissing) << false;
+    QTest::newRow("CR then CRLF: an empty line between") << QByteArray("6901,1\r\r\n6902,2") << false << f2 << grid
+                                                         << QStringList{u"1|6901|1.00"_s} << 0 << lineError(2, kMissing)
+                                                         << false;
+    QTest::newRow("blank lines after the last count") << QByteArray("6901,1\r\n6902,2\r\n\r\n \t\r\n\r") << false
+                                                      << f2 << QList<int>{1} << QStringList{u"1|6901|1.00"_s} << 1
+                                                      << QString() << false;
 
     // Bad lines: the lines before stay, nothing of the bad one is taken.
     QTest::newRow("empty line") << QByteArray("6901,1\n\n6902,2\n") << false << f2 << grid
                                 << QStringList{u"1|6901|1.00"_s} << 0 << lineError(2, kMissing) << false;
-    QTest::newRow("blank line") << QByteArray("6901,1\r\n \t\r\n") << false << f2 << grid
+    QTest::newRow("blank line") << QByteArray("6901,1\r\n \t\r\n6902,2\r\n") << false << f2 << grid
                                 << QStringList{u"1|6901|1.00"_s} << 0 << lineError(2, kMissing) << false;
     QTest::newRow("barcode only") << QByteArray("6901,1\n6902,2\n6903\n6904,4\n") << false << f2 << grid
                                   << QStringList{u"1|6901|1.00"_s, u"2|6902|2.00"_s} << 0 << lineError(3, kMissing) << false;
@@ -193,6 +205,11 @@ void CountFileReaderTest::read_data()
                                              << false << f2 << grid << QStringList{} << 0 << CountFileNulText(3) << false;
     QTest::newRow("NUL in a UTF-16 file") << utf16(u"6901,1\n69"_s + QChar(0) + u"2,2\n"_s, false, true) << false
                                           << f2 << grid << QStringList{} << 0 << CountFileNulText(2) << false;
+    QTest::newRow("one NUL early in a text file") << QByteArray("6901,1\r6902,2\r\n69\0" "03,3\r\n", 24) << false
+                                                  << f2 << grid << QStringList{} << 0 << CountFileNulText(3) << false;
+    QTest::newRow("two NULs early in a text file")
+        << QByteArray("6901,12\n6\0" "02,22\n6\0" "03,3\r\n", 24) << false << f2 << grid << QStringList{} << 0
+        << CountFileNulText(2) << false;
     QTest::newRow("NUL in the lines a full grid leaves")
         << QByteArray("6901,1\n6902,\0\0\n", 15) << false << f2 << QList<int>{1} << QStringList{} << 0
         << CountFileNulText(2) << false;

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 namespace tst_StockEntryTest {
 
@@ -212,19 +213,22 @@ void StockEntryTest::newDocumentStored_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("typeField");   // "" without a type
     QTest::addColumn<QString>("titles");      // columns 6 to 8
+    QTest::addColumn<QString>("captions");    // window|title|remark label|type label|window when viewed
     QTest::addColumn<QString>("header");      // the stored header
     QTest::addColumn<QStringList>("lines");   // SH:code:three numbers
 
     // Lines: S00001 × 2 and S00003 × 1.5 (stocktaking: counted), each at
     // its kind's price (stock-in 10 and 4, stock-out 15 and 6).
     QTest::newRow("stock-in") << tkStockIn << u"TfrmSPRKBill"_s << u"cbbRKType"_s << u"数量|单价|金额"_s
+                              << u"新建其它入库单|其它入库单|入库说明|入库类型|浏览其它入库单"_s
                               << u"张三|摘要|入库备注|盘盈入库|26|3.5"_s
                               << QStringList{u"1:S00001:2:10:20"_s, u"2:S00003:1.5:4:6"_s};
     QTest::newRow("stock-out") << tkStockOut << u"TfrmSPCKBill"_s << u"cbbCKType"_s << u"数量|单价|金额"_s
+                               << u"新建商品出库单|其它出库单|出库说明|出库类型|浏览其它出库单"_s
                                << u"张三|摘要|出库备注|盘盈入库|39|3.5"_s
                                << QStringList{u"1:S00001:2:15:30"_s, u"2:S00003:1.5:6:9"_s};
     QTest::newRow("stocktaking") << tkStocktaking << u"TfrmKCPDBill"_s << QString() << u"实际库存|系统库存|损溢数量"_s
-                                 << u"张三|摘要|盘点备注"_s
+                                 << u"新建商品盘点单|库存盘点单|盘点说明||浏览商品盘点单"_s << u"张三|摘要|盘点备注"_s
                                  << QStringList{u"1:S00001:2:10:-8"_s, u"2:S00003:1.5:5:-3.5"_s};
 }
 
@@ -234,9 +238,11 @@ void StockEntryTest::newDocumentStored()
     QFETCH(QString, className);
     QFETCH(QString, typeField);
     QFETCH(QString, titles);
+    QFETCH(QString, captions);
     QFETCH(QString, header);
     QFETCH(QStringList, lines);
     const TTradingKind& k = TradingKind(kind);
+    const QStringList caption = captions.split(u'|');
 
     ModalDriver driver;
     driver.answers = {false}; // no review
@@ -250,9 +256,9 @@ void StockEntryTest::newDocumentStored()
     };
     runNew(kind, driver, [&](TfrmStockBill& f) {
         QCOMPARE(QString::fromLatin1(f.metaObject()->className()), className);
-        QCOMPARE(f.windowTitle(), k.addCaption);
-        QCOMPARE(f.lbTitle->text(), k.kindName);
-        QCOMPARE(f.lbRemark->text(), k.remarkLabel);
+        QCOMPARE(f.windowTitle(), caption[0]);
+        QCOMPARE(f.lbTitle->text(), caption[1]);
+        QCOMPARE(f.lbRemark->text(), caption[2]);
         QCOMPARE(f.lbNote->text(), u"摘要说明"_s);
         QVERIFY(f.edtCode->text().startsWith(k.numberPrefix));
         QCOMPARE(QStringList({f.strGrid->Cells(6, 0), f.strGrid->Cells(7, 0), f.strGrid->Cells(8, 0)}).join(u'|'),
@@ -265,7 +271,7 @@ void StockEntryTest::newDocumentStored()
             QVERIFY(!f.cbbType);
         } else {
             QCOMPARE(f.cbbType->objectName(), typeField);
-            QCOMPARE(f.Label2->text(), k.typeLabel);
+            QCOMPARE(f.Label2->text(), caption[3]);
             f.cbbType->findChild<QAction*>(typeField + u"Button"_s)->trigger();
             QCOMPARE(f.cbbType->text(), u"盘盈入库"_s);
         }
@@ -323,7 +329,7 @@ void StockEntryTest::newDocumentStored()
         return int(QDialog::Rejected);
     };
     CreateBillForm(kind)->ViewRecord(h.value(0).toString());
-    QCOMPARE(seen, (QStringList{k.viewCaption, u"S00003"_s, u"摘要"_s, u"draft"_s, u"no save"_s,
+    QCOMPARE(seen, (QStringList{caption[4], u"S00003"_s, u"摘要"_s, u"draft"_s, u"no save"_s,
                                 k.hasTotals ? M(header.section(u'|', 4, 4)).Format(u"0.00"_s) + u"/3.50"_s
                                             : u"no import"_s}));
 }
@@ -333,14 +339,16 @@ void StockEntryTest::newDocumentStored()
 void StockEntryTest::editStoresTheGridsLines_data()
 {
     QTest::addColumn<TTradingKindId>("kind");
-    QTest::newRow("stock-in") << tkStockIn;
-    QTest::newRow("stock-out") << tkStockOut;
-    QTest::newRow("stocktaking") << tkStocktaking;
+    QTest::addColumn<QString>("caption"); // the window's title in an edit
+    QTest::newRow("stock-in") << tkStockIn << u"编辑其它入库单"_s;
+    QTest::newRow("stock-out") << tkStockOut << u"编辑其它出库单"_s;
+    QTest::newRow("stocktaking") << tkStocktaking << u"编辑商品盘点单"_s;
 }
 
 void StockEntryTest::editStoresTheGridsLines()
 {
     QFETCH(TTradingKindId, kind);
+    QFETCH(QString, caption);
     const TTradingKind& k = TradingKind(kind);
     QString code;
     {
@@ -362,7 +370,7 @@ void StockEntryTest::editStoresTheGridsLines()
     {
         ModalDriver driver; // "是" to the deletion
         runEdit(kind, code, driver, [&](TfrmStockBill& f) {
-            QCOMPARE(f.windowTitle(), k.editCaption);
+            QCOMPARE(f.windowTitle(), caption);
             f.strGrid->SetCell(C::Code, 2);
             f.mmDelClick();
             f.strGrid->Data().ClearRow(2); // the former line 3, its label gone with it
@@ -413,14 +421,17 @@ void StockEntryTest::checksBeforeSaving_data()
     QTest::addColumn<QString>("message");
 
     const QString incomplete = u"系统警告|表格中的商品资料填写不完整。"_s;
-    for (TTradingKindId id : {tkStockIn, tkStockOut, tkStocktaking}) {
-        const TTradingKind& k = TradingKind(id);
-        const QString name = k.billKind + u", "_s;
-        const QString lines = u"系统警告|"_s + k.linesIncompleteText;
+    // The kind, its incomplete-lines text and its missing-type text (none without a type).
+    const QList<std::tuple<TTradingKindId, QString, QString>> kinds{
+        {tkStockIn, incomplete, u"系统警告|请选择入库类型。"_s},
+        {tkStockOut, incomplete, u"系统警告|请选择出库类型。"_s},
+        {tkStocktaking, u"系统警告|表格中的商品资料填写不完整。如：数量等信息"_s, QString()}};
+    for (const auto& [id, lines, noType] : kinds) {
+        const QString name = TradingKind(id).billKind + u", "_s;
         QTest::newRow(qPrintable(name + u"no number"_s)) << id << u"number"_s << u"系统警告|单据编号不能为空。"_s;
         QTest::newRow(qPrintable(name + u"no handler"_s)) << id << u"handler"_s << u"系统警告|请选择经手人。"_s;
-        if (k.hasInOutType)
-            QTest::newRow(qPrintable(name + u"no type"_s)) << id << u"type"_s << u"系统警告|"_s + k.typeMissingText;
+        if (!noType.isEmpty())
+            QTest::newRow(qPrintable(name + u"no type"_s)) << id << u"type"_s << noType;
         QTest::newRow(qPrintable(name + u"no line"_s)) << id << u"lines"_s << lines;
         QTest::newRow(qPrintable(name + u"a quantity that is no number"_s)) << id << u"badqty"_s << lines;
         QTest::newRow(qPrintable(name + u"a line without name"_s)) << id << u"noname"_s << lines;

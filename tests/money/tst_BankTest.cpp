@@ -110,14 +110,16 @@ private Q_SLOTS:
         EditorScript<TfrmEditBank> editor(db);
         QStringList loaded;
         bool codeEnabled = false;
+        QString takenSelected;
         editor.run = [&](TfrmEditBank& f) {
             loaded = {f.edtName->text(), f.edtCode->text(), f.edtMan->text(), f.edtInitMoney->text()};
             codeEnabled = f.edtCode->isEnabled();
-            // Another account's number passes the editor; the unique key
-            // of the table refuses it and the editor stays open.
+            // Another account's number is refused as on adding, the number
+            // selected, the editor open.
             f.edtCode->setText(u"B2"_s);
             f.edtInitMoney->setText(u"250"_s);
             f.btnSave->click();
+            takenSelected = f.edtCode->selectedText();
             f.edtCode->setText(u"C3"_s);
             f.btnSave->click();
         };
@@ -126,7 +128,8 @@ private Q_SLOTS:
         QVERIFY(codeEnabled);
         const QStringList boxes = db.TakeBoxes();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(boxes[0].startsWith(u"系统警告|提示："_s), qPrintable(boxes[0]));
+        QCOMPARE(boxes[0], u"系统警告|系统已存在了相同的银行帐户，请输入另外一个。"_s);
+        QCOMPARE(takenSelected, u"B2"_s);
         QCOMPARE(boxes[1], u"友情提示|保存成功，即将关闭该窗口。"_s);
         QSqlQuery q = db.data.ADOCon.Exec(u"SELECT BankInitMoney, BankMoney FROM ZlBank WHERE BankName='工行'"_s);
         QVERIFY(q.next());

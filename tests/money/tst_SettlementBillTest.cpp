@@ -337,11 +337,18 @@ void SettlementBillTest::total_data()
     QTest::addColumn<QStringList>("amounts"); // column 8 of lines 1, 2, ...; "~x" leaves column 6 empty
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("shown"); // in "0.00"
+    QTest::addColumn<bool>("footer");   // the footer shows a total
 
-    QTest::newRow("sale and return") << QStringList{u"300"_s, u"-100"_s} << u"200"_s << u"200.00"_s;
-    QTest::newRow("exact beyond the format") << QStringList{u"10.004"_s, u"10.004"_s} << u"20.008"_s << u"20.01"_s;
-    QTest::newRow("incomplete line left out") << QStringList{u"300"_s, u"~50"_s} << u"300"_s << u"300.00"_s;
-    QTest::newRow("unreadable counts 0") << QStringList{u"300"_s, u"abc"_s} << u"300"_s << u"300.00"_s;
+    QTest::newRow("sale and return") << QStringList{u"300"_s, u"-100"_s} << u"200"_s << u"200.00"_s << true;
+    QTest::newRow("exact beyond the format") << QStringList{u"10.004"_s, u"10.004"_s} << u"20.008"_s << u"20.01"_s
+                                             << true;
+    QTest::newRow("incomplete line left out") << QStringList{u"300"_s, u"~50"_s} << u"300"_s << u"300.00"_s << true;
+    QTest::newRow("unreadable counts 0") << QStringList{u"300"_s, u"abc"_s} << u"300"_s << u"300.00"_s << true;
+    // "!x" types x into the cell as the operator does.
+    QTest::newRow("typed beyond range: no footer total")
+        << QStringList{u"300"_s, u"!99999999"_s} << u"300"_s << u"300.00"_s << false;
+    QTest::newRow("typed within range") << QStringList{u"300"_s, u"!9999999.9999"_s} << u"10000299.9999"_s
+                                        << u"10000300.00"_s << true;
 }
 
 void SettlementBillTest::total()
@@ -349,6 +356,7 @@ void SettlementBillTest::total()
     QFETCH(QStringList, amounts);
     QFETCH(QString, total);
     QFETCH(QString, shown);
+    QFETCH(bool, footer);
     const TMoneyKind& k = MoneyKind(mkReceipt);
     TBillGridData g = gridWith(k, {});
     for (int i = 0; i < amounts.size(); ++i) {
@@ -358,10 +366,16 @@ void SettlementBillTest::total()
             a.remove(0, 1);
             g.SetCells(C::Settled, i + 1, QString());
         }
-        g.SetCells(C::ThisGet, i + 1, a);
+        if (a.startsWith(u'!'))
+            g.SetTypedText(C::ThisGet, i + 1, a.mid(1));
+        else
+            g.SetCells(C::ThisGet, i + 1, a);
     }
     QCOMPARE(SettlementTotal(g).ToString(), total);
     QCOMPARE(SettlementTotal(g).Format(u"0.00"_s), shown);
+    QCOMPARE(SettlementFooterTotal(g).has_value(), footer);
+    if (footer)
+        QCOMPARE(*SettlementFooterTotal(g), SettlementTotal(g));
 }
 
 void SettlementBillTest::checkInput_data()

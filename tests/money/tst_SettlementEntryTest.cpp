@@ -235,19 +235,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<TMoneyKindId>("kind");
         QTest::addColumn<QString>("bankAfter");
-        QTest::newRow("receipt") << mkReceipt << u"450"_s;
-        QTest::newRow("payment") << mkPayment << u"-450"_s;
+        QTest::addColumn<QString>("addCaption");  // the window's title for a new document
+        QTest::addColumn<QString>("editCaption"); // and in an edit
+        QTest::newRow("receipt") << mkReceipt << u"450"_s << u"新建收款单"_s << u"编辑收款单"_s;
+        QTest::newRow("payment") << mkPayment << u"-450"_s << u"新建付款单"_s << u"编辑付款单"_s;
     }
 
     void newSavedAndReviewed()
     {
         QFETCH(TMoneyKindId, kind);
         QFETCH(QString, bankAfter);
+        QFETCH(QString, addCaption);
         const TMoneyKind& k = MoneyKind(kind);
         ModalDriver driver;
         QString number;
         run(kind, driver, [&](TfrmSettlementBill& f) {
-            QCOMPARE(f.windowTitle(), k.addCaption);
+            QCOMPARE(f.windowTitle(), addCaption);
             f.edtEmpRightButtonClick();
             pickPartner(f, u"K1)客户一"_s);
             QCOMPARE(f.edtYs->text(), u"1000.00"_s);
@@ -323,7 +326,7 @@ private Q_SLOTS:
         // {settled}: the table of the settled document; {header}: the kind's.
         const QString settledElsewhere = u"UPDATE {settled} SET GetedMoney = BillMoney"_s;
         const QString reviewedElsewhere = u"UPDATE {header} SET IsSH = 1, SHMan = 'other'"_s;
-        const QString reviewedText = MoneyKind(mkReceipt).alreadyReviewedText;
+        const QString reviewedText = u"单据已经处于审核状态，不需执行此操作。"_s;
         QTest::newRow("receipt, settled") << mkReceipt << settledElsewhere << u"错误提示|"_s + why + u"SX.2"_s << false;
         QTest::newRow("payment, settled") << mkPayment << settledElsewhere << u"系统警告|提示："_s + why + u"JH.2"_s
                                           << false;
@@ -420,6 +423,7 @@ private Q_SLOTS:
     void deletedLineGoesWithTheSave()
     {
         QFETCH(TMoneyKindId, kind);
+        QFETCH(QString, editCaption);
         const TMoneyKind& k = MoneyKind(kind);
         ModalDriver driver;
         const QString number = saveDraft(kind, driver, {code(k, 'A', 1), code(k, 'A', 2)});
@@ -429,7 +433,7 @@ private Q_SLOTS:
         const auto deleteFirst = [&](bool save) {
             driver.answers = {true, false};
             run(kind, driver, [&](TfrmSettlementBill& f) {
-                QCOMPARE(f.windowTitle(), k.editCaption);
+                QCOMPARE(f.windowTitle(), editCaption);
                 QCOMPARE(f.edtMoney->text(), u"600.00"_s);
                 QCOMPARE(f.edtYs->text(), u"1000"_s); // the partner's balance now, as a plain decimal
                 f.strGrid->SetCell(C::Code, 1);

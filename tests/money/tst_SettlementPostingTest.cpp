@@ -15,6 +15,7 @@
 #include "support/TwoWorkstations.h"
 
 #include <QTest>
+#include <tuple>
 #include <memory>
 
 namespace tst_SettlementPostingTest {
@@ -200,7 +201,7 @@ private Q_SLOTS:
 
         const TPostingOutcome r = ReviewSettlement(*con_, k, u" D.1 "_s, u" 审核人 "_s);
         QVERIFY2(r.ok(), qPrintable(r.message));
-        QCOMPARE(r.message, k.reviewOkText);
+        QCOMPARE(r.message, u"单据审核已成功。"_s);
         QCOMPARE(state(k, u"D.1"_s), u"reviewed 审核人"_s);
         QCOMPARE(settled(table, bus), settledAfter);
         const QString balance =
@@ -215,7 +216,7 @@ private Q_SLOTS:
 
         const TPostingOutcome u = UnReviewSettlement(*con_, k, u"D.1"_s, u"去审人"_s);
         QVERIFY2(u.ok(), qPrintable(u.message));
-        QCOMPARE(u.message, k.unReviewOkText);
+        QCOMPARE(u.message, u"单据去审已成功。"_s);
         QCOMPARE(state(k, u"D.1"_s), u"draft 去审人"_s);
         QCOMPARE(snapshot(), before);
     }
@@ -242,27 +243,31 @@ private Q_SLOTS:
     void stateRefusals()
     {
         OPEN_ENGINE();
-        for (const TMoneyKindId id : {mkReceipt, mkPayment}) {
+        // The kind, its refusal of an un-review of a draft and of a document
+        // not there.
+        const QList<std::tuple<TMoneyKindId, QString, QString>> kinds{
+            {mkReceipt, u"单据已经处于未审核状态，不需执行此操作。"_s, u"当前没有收款单据。"_s},
+            {mkPayment, u"单据已经处于去审状态，不需执行此操作。"_s, u"当前没有付款单据。"_s}};
+        for (const auto& [id, notReviewed, notFound] : kinds) {
             const TMoneyKind& k = MoneyKind(id);
             const QString line = id == mkReceipt ? u"SX.2|销售出货单|10"_s : u"JH.1|采购入库单|10"_s;
             store(k, u"D.1"_s, {line});
             TPostingOutcome r = UnReviewSettlement(*con_, k, u"D.1"_s, u"a"_s);
             QCOMPARE(r.result, prNotReviewed);
-            QCOMPARE(r.message, k.notReviewedText);
+            QCOMPARE(r.message, notReviewed);
             QCOMPARE(r.box, pbWarning);
             r = ReviewSettlement(*con_, k, u"D.9"_s, u"a"_s);
             QCOMPARE(r.result, prNotFound);
-            QCOMPARE(r.message, k.listEmptyText);
+            QCOMPARE(r.message, notFound);
             QCOMPARE(r.box, pbWarning);
             QVERIFY(ReviewSettlement(*con_, k, u"D.1"_s, u"a"_s).ok());
             const QStringList reviewed = snapshot();
             r = ReviewSettlement(*con_, k, u"D.1"_s, u"b"_s);
             QCOMPARE(r.result, prAlreadyReviewed);
-            QCOMPARE(r.message, k.alreadyReviewedText);
+            QCOMPARE(r.message, u"单据已经处于审核状态，不需执行此操作。"_s);
             QCOMPARE(state(k, u"D.1"_s), u"reviewed a"_s);
             QCOMPARE(snapshot(), reviewed);
         }
-        QCOMPARE(MoneyKind(mkPayment).notReviewedText, u"单据已经处于去审状态，不需执行此操作。"_s);
     }
 
     // Reviews refused with the reason, the whole posting rolled back and the
@@ -278,8 +283,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("why");
         const QString notOpen = MoneyTexts::NotOpen;
-        const TMoneyKind& rk = MoneyKind(mkReceipt);
-        const TMoneyKind& pk = MoneyKind(mkPayment);
         for (const char* e : {"sqlite", "pg"}) {
             const QString en = QString::fromLatin1(e);
             const auto row = [&](const char* name, TMoneyKindId k, QStringList lines, bool adv, const QString& partner,
@@ -306,9 +309,9 @@ private Q_SLOTS:
             row("purchase deleted after the save", mkPayment, {u"JH.1|采购入库单|10"_s}, false, u"K1"_s, {},
                 u"DELETE FROM CKJH WHERE BillCode = 'JH.1'"_s, notOpen + u"JH.1"_s);
             row("advance short", mkReceipt, {u"SX.2|销售出货单|300"_s}, true, u"K1"_s, {},
-                u"UPDATE ZlCustom SET YsMoney = 2999999 WHERE CusCode = 'K1'"_s, rk.advanceShortText);
+                u"UPDATE ZlCustom SET YsMoney = 2999999 WHERE CusCode = 'K1'"_s, u"客户预收款余额不足结算本次单据，请取消使用预收款结算。"_s);
             row("payment advance short", mkPayment, {u"YF.1|期初应付款|200.0001"_s}, true, u"K1"_s, {},
-                u"UPDATE ZlCustom SET YfMoney = 2000000 WHERE CusCode = 'K1'"_s, pk.advanceShortText);
+                u"UPDATE ZlCustom SET YfMoney = 2000000 WHERE CusCode = 'K1'"_s, u"预付款余额不足结算本次单据，请取消使用预付款结算。"_s);
             row("unknown kind", mkReceipt, {u"SX.2|销售出货单|10"_s, u"SX.1|销售订单|10"_s}, false, u"K1"_s, {}, {},
                 MoneyTexts::UnknownKind + u"SX.1"_s);
             row("total above the lines", mkReceipt, {u"SX.2|销售出货单|10"_s}, false, u"K1"_s, u"10.0001"_s, {},
@@ -348,7 +351,7 @@ private Q_SLOTS:
         const TPostingOutcome r = ReviewSettlement(*con_, k, u"D.1"_s, u"a"_s);
         QCOMPARE(r.result, prFailed);
         QCOMPARE(r.detail, why);
-        QCOMPARE(r.message, k.reviewFailedText + why);
+        QCOMPARE(r.message, u"单据审核失败。"_s + why);
         QCOMPARE(r.box, pbError);
         QCOMPARE(state(k, u"D.1"_s), u"draft "_s);
         QCOMPARE(snapshot(), before);
@@ -382,7 +385,7 @@ private Q_SLOTS:
         const TPostingOutcome r = UnReviewSettlement(*con_, k, u"D.1"_s, u"b"_s);
         QCOMPARE(r.result, prFailed);
         QCOMPARE(r.detail, MoneyTexts::NotReversible + u"SX.1"_s);
-        QCOMPARE(r.message, k.unReviewFailedText + r.detail);
+        QCOMPARE(r.message, u"单据去审失败。"_s + r.detail);
         QCOMPARE(state(k, u"D.1"_s), u"reviewed a"_s);
         QCOMPARE(snapshot(), before);
     }
