@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
         std::printf("jxc %s\n", JXC_VERSION);
         return 0;
     }
+    // What the program writes (SysSet.ini, its key, account sets, backups,
+    // layouts) is its user's alone.
+    ::umask(077);
     UseChineseSystemLocale(); // before anything reads the system locale
     TGuardedApplication app(argc, argv);
     LoadQtChineseTranslation(app);
