@@ -513,6 +513,13 @@ BEGIN
                  'ON SEQUENCES TO %I', owner, ops);
   EXECUTE format('REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_login_names FROM %I',
                  ops);
+  -- The checks' nonces, failures and counters are the server's alone: an
+  -- operator who could write them could reset its own count.
+  EXECUTE format('REVOKE ALL ON public.jxc_secret_nonces, public.jxc_secret_trace, public.jxc_secret_guards FROM %I',
+                 ops);
+  FOR rt IN SELECT seq_name FROM public.jxc_secret_guards LOOP
+    EXECUTE format('REVOKE ALL ON SEQUENCE public.%I FROM %I', rt.seq_name, ops);
+  END LOOP;
   EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', lst);
   EXECUTE format('GRANT SELECT ON public.jxc_login_names TO %I, %I, %I', lst, ops, owner);
   EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON public.zluserinfo, public.zlusermodule FROM %I', ops);

@@ -119,6 +119,10 @@ private Q_SLOTS:
         owner_con_->Open(as(owner_, ownerPw_));
         TOperatorStore(*owner_con_).SetPassword(u"admin"_s, u"adm pw"_s);
         addOperator(u"c01"_s, u"clerk pw"_s, u"clerk answer"_s);
+        // The set-up run again, as after every new account set.
+        QVERIFY2(testing_support::InstallServerScripts(db_, owner_, list_,
+                                                       {u"operator_logins.sql"_s, u"server_rights.sql"_s}, &error),
+                 qPrintable(error));
     }
     void cleanupTestCase()
     {
@@ -280,6 +284,23 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
               return recover(l, u"g02"_s, typed(u"1990-05-01"_s));
           },
           u"55P03"_s, kLocked, {}}},
+        {u"clerk resets its own count of failures"_s,
+         {TWho::Clerk,
+          [](T&, TAdoConnection& c) {
+              return c.Scalar(u"SELECT setval(format('public.%I', seq_name)::regclass, 0) FROM public.jxc_secret_guards "
+                              "WHERE subject = 'recovery:c01'"_s);
+          },
+          u"42501"_s, u"jxc_secret_guards"_s, {}}},
+        {u"clerk resets its count through the sequence"_s,
+         {TWho::Clerk,
+          [](T& t, TAdoConnection& c) {
+              const QString seq = t.superuserScalar(u"SELECT seq_name FROM public.jxc_secret_guards WHERE subject = 'recovery:c01'"_s);
+              return c.Scalar(u"SELECT setval(:s::regclass, 0)"_s, {{u"s"_s, u"public."_s + seq}});
+          },
+          u"42501"_s, u"jxc_sg_"_s, {}}},
+        {u"clerk reads the nonces"_s,
+         {TWho::Clerk, [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT count(*) FROM public.jxc_secret_nonces"_s); },
+          u"42501"_s, u"jxc_secret_nonces"_s, {}}},
         // The first login of a new account set.
         {u"claiming admin: the challenge"_s,
          {TWho::Listing, [](T&, TAdoConnection& l) { return l.Scalar(u"SELECT public.jxc_first_login_challenge()"_s); },
