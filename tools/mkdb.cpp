@@ -42,6 +42,16 @@ int usage()
     return 2;
 }
 
+// One line of standard input, without its line end: a password.
+QString passwordLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,21 +70,13 @@ int main(int argc, char** argv)
         if (args[1] == u"verifier") {
             if (args.size() != 3)
                 return usage();
-            std::string line;
-            std::getline(std::cin, line);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::printf("%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, args[2], QString::fromStdString(line))));
+            std::printf("%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, args[2], passwordLine())));
             return 0;
         }
         if (args[1] == u"operator-secret") {
             if (args.size() != 2)
                 return usage();
-            std::string line;
-            std::getline(std::cin, line);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const QString typed = QString::fromStdString(line);
+            const QString typed = passwordLine();
             if (NormalizeSecret(typed).isEmpty())
                 return usage();
             std::printf("%s\n%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, QString(), NormalizeSecret(typed))),

@@ -80,6 +80,14 @@ class ServerRestartTest : public QObject {
         }
     }
 
+    // The first run's settings with the default handler a sale needs.
+    static QByteArray salesSettings()
+    {
+        QByteArray settings = DesktopBooks::FirstRunSettings();
+        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        return settings;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -125,10 +133,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, where);
         QFETCH(QString, how);
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
         const TConnectionParams server = PgServer::Params(database_);
-        DesktopBooks books(&server, settings);
+        DesktopBooks books(&server, salesSettings());
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();
 
@@ -209,10 +215,8 @@ private Q_SLOTS:
     // stored and the connection is back, no second one after it.
     void saveAfterTheSessionEnded()
     {
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
         const TConnectionParams server = PgServer::Params(database_);
-        DesktopBooks books(&server, settings);
+        DesktopBooks books(&server, salesSettings());
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();
         QString wentAway;
