@@ -379,11 +379,11 @@ private Q_SLOTS:
             if (!frm)
                 return QDialog::Rejected;
             shown << frm->edtName->text();
-            // The whole text is in view, its first and last lines included.
-            frm->show();
-            if (frm->Label1->height() < frm->Label1->heightForWidth(frm->Label1->width()))
+            // The whole text is in view, its first and last lines included:
+            // the window is as high as its lines need at its width.
+            if (frm->height() < frm->layout()->totalHeightForWidth(frm->width()) ||
+                frm->minimumHeight() < frm->layout()->totalHeightForWidth(frm->width()))
                 shown << u"text cut off"_s;
-            frm->hide();
             const QString pw = passwords.takeFirst();
             if (pw.isNull())
                 return QDialog::Rejected;
