@@ -25,18 +25,20 @@ ALTER VIEW public.jxc_account_set_names OWNER TO CURRENT_USER;
 REVOKE ALL ON public.jxc_account_set_names FROM PUBLIC;
 
 -- The challenge of the account set of this name (letter case ignored, as
--- the list compares names); NULL when none is listed.
+-- the list compares names), with a new nonce for it; NULL when none is
+-- listed.
 CREATE OR REPLACE FUNCTION public.jxc_account_set_challenge(name text) RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
-  SELECT public.jxc_secret_challenge(dbpwd::text, dbname::text) FROM public.multidbtable
+  SELECT public.jxc_secret_issue('set:' || lower(btrim(dbname::text)), dbpwd::text, dbname::text)
+  FROM public.multidbtable
   WHERE lower(btrim(dbname::text)) = lower(btrim($1)) ORDER BY dbname LIMIT 1
 $$;
 
--- Whether `proof` proves the password of the account set of this name. A
--- plain stored password that it proves is replaced by `upgrade` when that
--- is an Argon2id string (the stored form of the same password, made by the
--- caller).
+-- Whether `proof` answers the challenge of the password of the account set
+-- of this name. A plain stored password that it proves is replaced by
+-- `upgrade` when that is a stored form of the same password (made by the
+-- caller; the server keeps its derived form).
 CREATE OR REPLACE FUNCTION public.jxc_check_account_set_password(name text, proof text, upgrade text DEFAULT NULL)
 RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
@@ -46,16 +48,25 @@ DECLARE
 BEGIN
   SELECT dbname::text AS n, dbpwd::text AS p INTO r FROM public.multidbtable
   WHERE lower(btrim(dbname::text)) = lower(btrim(name)) ORDER BY dbname LIMIT 1;
-  IF NOT FOUND OR NOT public.jxc_secret_matches(r.p, r.n, proof) THEN
+  IF NOT FOUND OR NOT public.jxc_secret_check('set:' || lower(btrim(r.n)), r.p, r.n, proof) THEN
     RETURN false;
   END IF;
   IF public.jxc_secret_is_plain(r.p) AND upgrade IS NOT NULL
      AND NOT public.jxc_secret_is_plain(upgrade) THEN
-    UPDATE public.multidbtable SET dbpwd = upgrade WHERE dbname::text = r.n AND dbpwd::text IS NOT DISTINCT FROM r.p;
+    UPDATE public.multidbtable SET dbpwd = public.jxc_secret_derived(upgrade)
+    WHERE dbname::text = r.n AND dbpwd::text IS NOT DISTINCT FROM r.p;
   END IF;
   RETURN true;
 END
 $fn$;
+
+-- The server keeps the derived form of an account set's password, also of
+-- one the program writes (and of those written before).
+DROP TRIGGER IF EXISTS jxc_secret_derived ON public.multidbtable;
+CREATE TRIGGER jxc_secret_derived BEFORE INSERT OR UPDATE ON public.multidbtable
+  FOR EACH ROW EXECUTE FUNCTION public.jxc_secret_columns_derived('dbpwd');
+UPDATE public.multidbtable SET dbpwd = public.jxc_secret_derived(dbpwd::text)
+WHERE public.jxc_secret_form(dbpwd::text) = 'argon2id';
 
 -- The login the listing role's workstations keep (its name and password),
 -- for the administrator who moves a workstation set up with the shared

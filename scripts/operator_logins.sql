@@ -357,28 +357,63 @@ AS $$
   WHERE lower(btrim(username::text)) = lower(btrim($1)) ORDER BY usercode LIMIT 1
 $$;
 
--- The challenges of the hint answers of the operators with this name and
--- question, in the order jxc_recover_password tries them.
-CREATE OR REPLACE FUNCTION public.jxc_hint_challenges(name text, question text) RETURNS SETOF text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT public.jxc_secret_challenge(userdaan::text, usercode::text) FROM public.zluserinfo
-  WHERE lower(btrim(username::text)) = lower(btrim($1)) AND lower(btrim(userwenti::text)) = lower(btrim($2))
-  ORDER BY usercode
-$$;
+-- The operator a recovery with this name and question is for (the first
+-- by code); refused for one without a question or a stored answer (an
+-- empty or plain one proves nothing) and while its recovery is locked.
+CREATE OR REPLACE FUNCTION public.jxc_recovery_subject(name text, question text) RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  u record;
+BEGIN
+  SELECT usercode::text AS code, userwenti::text AS wenti, userdaan::text AS daan INTO u FROM public.zluserinfo
+  WHERE lower(btrim(username::text)) = lower(btrim(name))
+    AND lower(btrim(coalesce(userwenti::text, ''))) = lower(btrim(coalesce(question, '')))
+  ORDER BY usercode LIMIT 1;
+  IF NOT FOUND THEN
+    RETURN NULL;
+  END IF;
+  IF btrim(coalesce(u.wenti, '')) = '' OR public.jxc_secret_is_plain(u.daan) THEN
+    RAISE EXCEPTION '该操作员没有设置密码提示问题，不能找回密码，请与管理员联系。' USING ERRCODE = '42501';
+  END IF;
+  PERFORM public.jxc_secret_guard_open('recovery:' || lower(btrim(u.code)),
+                                       '找回密码的错误次数太多，请十五分钟后再试。');
+  RETURN btrim(u.code);
+END
+$fn$;
 
--- The recovery: the first operator with this name and question whose hint
--- answer one of `proofs` proves gets the new password in one step: its row
--- the stored form `stored_password`, its login the password of `verifier`
--- (made when it has none), a plain answer replaced by `stored_answer` when
--- given. Returns that operator's code, NULL when no answer matches (then
--- nothing changes). Without a verifier only the answer is checked.
-CREATE OR REPLACE FUNCTION public.jxc_recover_password(name text, question text, proofs text[], verifier text,
-                                                       stored_password text, stored_answer text DEFAULT NULL)
+-- The challenge of the hint answer of the operator of this name and
+-- question, with a new nonce; NULL when there is none (see
+-- jxc_recovery_subject for the refusals).
+CREATE OR REPLACE FUNCTION public.jxc_hint_challenge(name text, question text) RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  c text := public.jxc_recovery_subject(name, question);
+BEGIN
+  IF c IS NULL THEN
+    RETURN NULL;
+  END IF;
+  RETURN (SELECT public.jxc_secret_issue('recovery:' || lower(c), userdaan::text, usercode::text)
+          FROM public.zluserinfo WHERE btrim(usercode::text) = c);
+END
+$fn$;
+
+-- The recovery: the operator of this name and question whose hint answer
+-- `proof` answers (the last challenge of jxc_hint_challenge; one proof a
+-- call) gets the new password in one step: its row the stored form
+-- `stored_password`, its login the password of `verifier` (made when it
+-- has none). Returns that operator's code, NULL when the answer does not
+-- match (then nothing changes but the count of failures: the fifth in a
+-- row locks its recovery for fifteen minutes). Without a verifier only the
+-- answer is checked.
+CREATE OR REPLACE FUNCTION public.jxc_recover_password(name text, question text, proof text, verifier text,
+                                                       stored_password text)
 RETURNS text
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 DECLARE
+  c text;
   u record;
 BEGIN
   IF verifier IS NOT NULL THEN
@@ -387,66 +422,101 @@ BEGIN
       RAISE EXCEPTION '服务器只接受密码的存储形式。' USING ERRCODE = '22023';
     END IF;
   END IF;
-  FOR u IN SELECT usercode::text AS code, userdaan::text AS daan FROM public.zluserinfo
-           WHERE lower(btrim(username::text)) = lower(btrim(name))
-             AND lower(btrim(userwenti::text)) = lower(btrim(question))
-           ORDER BY usercode LOOP
-    IF EXISTS (SELECT 1 FROM unnest(proofs) p WHERE public.jxc_secret_matches(u.daan, u.code, p)) THEN
-      IF verifier IS NULL THEN
-        RETURN btrim(u.code);
-      END IF;
-      UPDATE public.zluserinfo SET userpassword = stored_password,
-        userdaan = CASE WHEN stored_answer IS NOT NULL
-                         AND public.jxc_secret_is_plain(userdaan::text)
-                         AND NOT public.jxc_secret_is_plain(stored_answer)
-                        THEN stored_answer ELSE userdaan END
-      WHERE usercode::text = u.code;
-      PERFORM public.jxc_put_operator_login(u.code, verifier);
-      RETURN btrim(u.code);
-    END IF;
-  END LOOP;
+  c := public.jxc_recovery_subject(name, question);
+  IF c IS NULL THEN
+    RETURN NULL;
+  END IF;
+  SELECT usercode::text AS code, userdaan::text AS daan INTO u FROM public.zluserinfo
+  WHERE btrim(usercode::text) = c FOR UPDATE;
+  IF NOT public.jxc_secret_check('recovery:' || lower(c), u.daan, u.code, proof) THEN
+    PERFORM public.jxc_secret_guard_fail('recovery:' || lower(c));
+    RETURN NULL;
+  END IF;
+  PERFORM public.jxc_secret_guard_clear('recovery:' || lower(c));
+  IF verifier IS NULL THEN
+    RETURN c;
+  END IF;
+  UPDATE public.zluserinfo SET userpassword = public.jxc_secret_derived(stored_password) WHERE usercode::text = u.code;
+  PERFORM public.jxc_put_operator_login(u.code, verifier);
+  INSERT INTO public.jxc_secret_trace (subject, event) VALUES ('recovery:' || lower(c), 'recovered');
+  RETURN c;
+END
+$fn$;
+
+-- The operator logged in as itself: the challenge of its own hint answer
+-- (with a new nonce), and whether `proof` answers it. Failures count as
+-- those of its recovery.
+CREATE OR REPLACE FUNCTION public.jxc_own_answer_challenge() RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  c text := public.jxc_operator_code();
+BEGIN
+  IF c IS NULL THEN
+    RAISE EXCEPTION '只有操作员自己可以校验自己的提示答案。' USING ERRCODE = '42501';
+  END IF;
+  PERFORM public.jxc_secret_guard_open('recovery:' || lower(btrim(c)), '找回密码的错误次数太多，请十五分钟后再试。');
+  RETURN (SELECT public.jxc_secret_issue('recovery:' || lower(btrim(c)), userdaan::text, usercode::text)
+          FROM public.zluserinfo WHERE lower(usercode::text) = lower(c));
+END
+$fn$;
+CREATE OR REPLACE FUNCTION public.jxc_check_own_answer(proof text) RETURNS boolean
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  c text := public.jxc_operator_code();
+  u record;
+BEGIN
+  IF c IS NULL THEN
+    RAISE EXCEPTION '只有操作员自己可以校验自己的提示答案。' USING ERRCODE = '42501';
+  END IF;
+  PERFORM public.jxc_secret_guard_open('recovery:' || lower(btrim(c)), '找回密码的错误次数太多，请十五分钟后再试。');
+  SELECT usercode::text AS code, userdaan::text AS daan INTO u FROM public.zluserinfo
+  WHERE lower(usercode::text) = lower(c);
+  IF public.jxc_secret_check('recovery:' || lower(btrim(c)), u.daan, u.code, proof) THEN
+    PERFORM public.jxc_secret_guard_clear('recovery:' || lower(btrim(c)));
+    RETURN true;
+  END IF;
+  IF NOT public.jxc_secret_is_plain(u.daan) THEN
+    PERFORM public.jxc_secret_guard_fail('recovery:' || lower(btrim(c)));
+  END IF;
+  RETURN false;
+END
+$fn$;
+
+-- Every operator's recovery has its guard from the moment the operator is
+-- there; the server keeps the derived form of passwords and answers, also
+-- of those written before.
+CREATE OR REPLACE FUNCTION public.jxc_operator_added() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  PERFORM public.jxc_secret_guard_make('recovery:' || lower(btrim(NEW.usercode::text)));
   RETURN NULL;
 END
 $fn$;
-
--- Before a login: the challenge of the stored password of the built-in
--- admin while it has no login (a fresh account set); NULL once it has one.
-CREATE OR REPLACE FUNCTION public.jxc_first_login_challenge() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT public.jxc_secret_challenge(userpassword::text, usercode::text) FROM public.zluserinfo
-  WHERE lower(btrim(usercode::text)) = 'admin' AND usestate = 1 AND public.jxc_operator_role('admin') IS NULL
+DROP TRIGGER IF EXISTS jxc_operator_added ON public.zluserinfo;
+CREATE TRIGGER jxc_operator_added AFTER INSERT OR UPDATE OF usercode ON public.zluserinfo
+  FOR EACH ROW EXECUTE FUNCTION public.jxc_operator_added();
+DROP TRIGGER IF EXISTS jxc_secret_derived ON public.zluserinfo;
+CREATE TRIGGER jxc_secret_derived BEFORE INSERT OR UPDATE ON public.zluserinfo
+  FOR EACH ROW EXECUTE FUNCTION public.jxc_secret_columns_derived('userpassword', 'userdaan');
+UPDATE public.zluserinfo SET userpassword = public.jxc_secret_derived(userpassword::text),
+  userdaan = public.jxc_secret_derived(userdaan::text)
+WHERE public.jxc_secret_form(userpassword::text) = 'argon2id' OR public.jxc_secret_form(userdaan::text) = 'argon2id';
+DO $$
+BEGIN
+  PERFORM public.jxc_secret_guard_make('recovery:' || lower(btrim(usercode::text))) FROM public.zluserinfo;
+END
 $$;
 
--- Whether `proof` proves that stored password. With a verifier (and the
--- stored form of the same password) the admin gets its login with that
--- password in the same step.
-CREATE OR REPLACE FUNCTION public.jxc_claim_first_login(proof text, verifier text DEFAULT NULL,
-                                                        stored_password text DEFAULT NULL)
-RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $fn$
-DECLARE
-  u record;
-BEGIN
-  SELECT usercode::text AS code, userpassword::text AS pwd INTO u FROM public.zluserinfo
-  WHERE lower(btrim(usercode::text)) = 'admin' AND usestate = 1 AND public.jxc_operator_role('admin') IS NULL
-  FOR UPDATE;
-  IF NOT FOUND OR NOT public.jxc_secret_matches(u.pwd, u.code, proof) THEN
-    RETURN false;
-  END IF;
-  IF verifier IS NULL THEN
-    RETURN true;
-  END IF;
-  PERFORM public.jxc_check_verifier(verifier);
-  IF public.jxc_secret_is_plain(stored_password) THEN
-    RAISE EXCEPTION '服务器只接受密码的存储形式。' USING ERRCODE = '22023';
-  END IF;
-  UPDATE public.zluserinfo SET userpassword = stored_password WHERE usercode::text = u.code;
-  PERFORM public.jxc_put_operator_login(u.code, verifier);
-  RETURN true;
-END
-$fn$;
+-- Functions of earlier versions: many proofs in one call, and the first
+-- login claimed with the stored password (the set-up gives admin its first
+-- password now).
+DROP FUNCTION IF EXISTS public.jxc_hint_challenges(text, text);
+DROP FUNCTION IF EXISTS public.jxc_recover_password(text, text, text[], text, text, text);
+DROP FUNCTION IF EXISTS public.jxc_first_login_challenge();
+DROP FUNCTION IF EXISTS public.jxc_claim_first_login(text, text, text);
 
 -- What the login window reads, before anyone has logged in (the listing
 -- role) and after (the operators, the owner).
@@ -470,10 +540,12 @@ ALTER FUNCTION public.jxc_operator_role(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_put_operator_login(text, text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_save_operator_login(text, text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_hint_question(text) OWNER TO CURRENT_USER;
-ALTER FUNCTION public.jxc_hint_challenges(text, text) OWNER TO CURRENT_USER;
-ALTER FUNCTION public.jxc_recover_password(text, text, text[], text, text, text) OWNER TO CURRENT_USER;
-ALTER FUNCTION public.jxc_first_login_challenge() OWNER TO CURRENT_USER;
-ALTER FUNCTION public.jxc_claim_first_login(text, text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_recovery_subject(text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_hint_challenge(text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_recover_password(text, text, text, text, text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_own_answer_challenge() OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_check_own_answer(text) OWNER TO CURRENT_USER;
+ALTER FUNCTION public.jxc_operator_added() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_drop_operator_login(text) OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_operator_code() OWNER TO CURRENT_USER;
 ALTER FUNCTION public.jxc_sync_manager(text) OWNER TO CURRENT_USER;
@@ -516,11 +588,26 @@ BEGIN
                  'ON SEQUENCES TO %I', owner, ops);
   EXECUTE format('REVOKE ALL ON public.jxc_login_roles, public.jxc_operator_logins, public.jxc_login_names FROM %I',
                  ops);
+  -- The checks' nonces, failures and counters are the server's alone: an
+  -- operator who could write them could reset its own count.
+  EXECUTE format('REVOKE ALL ON public.jxc_secret_nonces, public.jxc_secret_trace, public.jxc_secret_guards FROM %I',
+                 ops);
+  FOR rt IN SELECT seq_name FROM public.jxc_secret_guards LOOP
+    EXECUTE format('REVOKE ALL ON SEQUENCE public.%I FROM %I', rt.seq_name, ops);
+  END LOOP;
   EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', lst);
   EXECUTE format('GRANT SELECT ON public.jxc_login_names TO %I, %I, %I', lst, ops, owner);
   EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON public.zluserinfo, public.zlusermodule FROM %I', ops);
   EXECUTE format('GRANT INSERT, UPDATE, DELETE ON public.zluserinfo, public.zlusermodule TO %I', mgr);
   EXECUTE format('GRANT UPDATE (userpassword, userwenti, userdaan) ON public.zluserinfo TO %I', ops);
+  -- No operator reads a password or a hint answer (its own included): the
+  -- other columns only; the server's functions check them.
+  EXECUTE format('REVOKE SELECT ON public.zluserinfo FROM %I', ops);
+  EXECUTE format('REVOKE SELECT ON public.zluserinfo FROM %I', mgr);
+  EXECUTE format('GRANT SELECT (%s) ON public.zluserinfo TO %I', (
+    SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) FROM pg_attribute
+    WHERE attrelid = 'public.zluserinfo'::regclass AND attnum > 0 AND NOT attisdropped
+      AND attname NOT IN ('userpassword', 'userdaan')), ops);
   EXECUTE format('CREATE POLICY jxc_read ON public.zluserinfo FOR SELECT TO %I USING (true)', ops);
   EXECUTE format('CREATE POLICY jxc_own ON public.zluserinfo FOR UPDATE TO %I '
                  'USING (lower(usercode::text) = lower(public.jxc_operator_code())) '
@@ -539,9 +626,9 @@ END
 $$;
 REVOKE ALL ON public.jxc_login_names FROM PUBLIC;
 REVOKE ALL ON FUNCTION public.jxc_save_operator_login(text, text), public.jxc_drop_operator_login(text),
-  public.jxc_put_operator_login(text, text), public.jxc_hint_question(text), public.jxc_hint_challenges(text, text),
-  public.jxc_recover_password(text, text, text[], text, text, text), public.jxc_first_login_challenge(),
-  public.jxc_claim_first_login(text, text, text),
+  public.jxc_put_operator_login(text, text), public.jxc_hint_question(text), public.jxc_recovery_subject(text, text),
+  public.jxc_hint_challenge(text, text), public.jxc_recover_password(text, text, text, text, text),
+  public.jxc_own_answer_challenge(), public.jxc_check_own_answer(text), public.jxc_operator_added(),
   public.jxc_login_role(text), public.jxc_may_manage_logins(), public.jxc_sync_manager(text),
   public.jxc_operator_code(),
   public.jxc_operator_role(text), public.jxc_check_verifier(text) FROM PUBLIC;
@@ -553,11 +640,11 @@ BEGIN
                  owner, public.jxc_login_role('operators'));
   EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_drop_operator_login(text) TO %I, %I',
                  owner, public.jxc_login_role('managers'));
-  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_operator_code() TO %I', public.jxc_login_role('operators'));
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_operator_code(), public.jxc_own_answer_challenge(), '
+                 'public.jxc_check_own_answer(text) TO %I', public.jxc_login_role('operators'));
   -- Before a login, for the listing role.
-  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_hint_question(text), public.jxc_hint_challenges(text, text), '
-                 'public.jxc_recover_password(text, text, text[], text, text, text), '
-                 'public.jxc_first_login_challenge(), public.jxc_claim_first_login(text, text, text) TO %I',
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_hint_question(text), public.jxc_hint_challenge(text, text), '
+                 'public.jxc_recover_password(text, text, text, text, text) TO %I',
                  current_setting('jxc.list_role'));
 END
 $$;

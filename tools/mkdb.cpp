@@ -15,8 +15,14 @@
 //       SCRAM-SHA-256 verifier for the server role ROLE, the form in which
 //       scripts/server gives a role its password: the password itself never
 //       reaches the server.
+//   jxc_mkdb operator-secret
+//       reads an operator's password (one line) from standard input and
+//       prints, one a line, the SCRAM-SHA-256 verifier of its login and the
+//       stored form the server keeps in its row, both of the password as the
+//       program compares it (trimmed, letter case ignored).
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/EngineChecks.h"
+#include "core/PasswordHash.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -31,8 +37,19 @@ int usage()
     std::fprintf(stderr,
                  "usage: jxc_mkdb stage APPDIR\n"
                  "       jxc_mkdb server HOST PORT USER MutilDB ACCOUNTSET...   (password in JXC_PG_PASSWORD)\n"
-                 "       jxc_mkdb verifier ROLE   (password on standard input)\n");
+                 "       jxc_mkdb verifier ROLE   (password on standard input)\n"
+                 "       jxc_mkdb operator-secret   (password on standard input)\n");
     return 2;
+}
+
+// One line of standard input, without its line end: a password.
+QString passwordLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
 }
 
 } // namespace
@@ -53,11 +70,17 @@ int main(int argc, char** argv)
         if (args[1] == u"verifier") {
             if (args.size() != 3)
                 return usage();
-            std::string line;
-            std::getline(std::cin, line);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            std::printf("%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, args[2], QString::fromStdString(line))));
+            std::printf("%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, args[2], passwordLine())));
+            return 0;
+        }
+        if (args[1] == u"operator-secret") {
+            if (args.size() != 2)
+                return usage();
+            const QString typed = passwordLine();
+            if (NormalizeSecret(typed).isEmpty())
+                return usage();
+            std::printf("%s\n%s\n", qUtf8Printable(ServerPasswordVerifier(nullptr, QString(), NormalizeSecret(typed))),
+                        qUtf8Printable(DerivedSecret(HashSecret(typed))));
             return 0;
         }
         if (args[1] == u"server") {

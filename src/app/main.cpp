@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
                     JXC_VERSION);
         return 0;
     }
+    // What the program writes (SysSet.ini, its key, account sets, backups,
+    // layouts) is its user's alone.
+    ::umask(077);
     UseChineseSystemLocale(); // before anything reads the system locale
     TGuardedApplication app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/jxc-256.png")));

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 
 EFileWriteError::EFileWriteError(QString message) : msg_(std::move(message)), utf8_(msg_.toUtf8()) {}
@@ -392,8 +394,12 @@ void TIniFile::save()
     }
     QSaveFile f(fileName_);
     QString error;
+    // The owner's alone, whatever the mode of the file it replaces: it may
+    // hold a server's login.
     if (!f.open(QIODevice::WriteOnly))
         error = f.errorString();
+    else if (::fchmod(f.handle(), 0600) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
     else if (f.write(out) != out.size())
         error = f.errorString();
     if (!error.isEmpty()) {

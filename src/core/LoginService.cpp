@@ -129,13 +129,12 @@ TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, cons
     q.finish();
     if (role.isEmpty()) {
         // Without a server login only the built-in administrator gets in,
-        // with its stored password, to choose its server password at once.
-        // Before a login as the listing role the server checks it.
-        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0) {
-            const bool matches = server_logins::ListingOnly(con_) ? server_logins::ClaimFirstLogin(con_, password)
-                                                                  : CheckLogin(c, password);
-            return matches ? TLoginResult::MustChoosePassword : TLoginResult::Refused;
-        }
+        // with its stored password, to choose its server password at once,
+        // and only on the program's own login (which reads the stored
+        // form). Before a login as the listing role nobody can: the set-up
+        // gives admin its first password.
+        if (c.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0 && !server_logins::ListingOnly(con_))
+            return CheckLogin(c, password) ? TLoginResult::MustChoosePassword : TLoginResult::Refused;
         return TLoginResult::NoServerLogin;
     }
     TConnectionParams p = con_.Params();
@@ -208,19 +207,20 @@ bool TLoginService::Recover(const QString& name, const QString& question, const 
 
 bool TLoginService::SetFirstPassword(const QString& oldPassword, const QString& newPassword)
 {
-    if (server_logins::ListingOnly(con_))
-        return server_logins::ClaimFirstLogin(con_, oldPassword, newPassword);
+    if (!CheckLogin(QStringLiteral("admin"), oldPassword))
+        return false;
     SetPassword(QStringLiteral("admin"), newPassword);
     return true;
 }
 
 void TLoginService::SetPassword(const QString& code, const QString& newPassword, const std::optional<QString>& answer)
 {
-    TParams p{{QStringLiteral("sCode"), code.trimmed()}, {QStringLiteral("sPwd"), HashSecret(newPassword)}};
+    TParams p{{QStringLiteral("sCode"), code.trimmed()},
+              {QStringLiteral("sPwd"), server_logins::StoredSecret(con_, newPassword)}};
     QString sql = QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd");
     if (answer) {
         sql += QStringLiteral(", UserDaan = :sDaan");
-        p.insert(QStringLiteral("sDaan"), HashSecret(*answer));
+        p.insert(QStringLiteral("sDaan"), server_logins::StoredSecret(con_, *answer));
     }
     sql += QStringLiteral(" WHERE UserCode = :sCode");
     if (!server_logins::Installed(con_)) {

@@ -37,9 +37,10 @@ public:
     bool CheckLogin(const QString& code, const QString& password, bool* needsUpgrade = nullptr) const;
 
     // MustChoosePassword: the built-in admin of a server account set with
-    // the operators' own logins, logged in with its stored password before
-    // it has a server login (its password is still the empty default): it
-    // must choose a password (SetPassword) before anything else.
+    // the operators' own logins, logged in on the program's own login with
+    // its stored password before it has a server login: it must choose a
+    // password (SetPassword) before anything else. As the listing role such
+    // an admin gets NoServerLogin like any other operator without one.
     // NoServerLogin: another operator of such an account set that has no
     // server login yet (it was there before the logins were installed): the
     // administrator must give it a password first.
@@ -82,10 +83,11 @@ public:
     // the answer and sets the password of the row and of the operator's
     // login in one step. False when the answer does not match.
     bool Recover(const QString& name, const QString& question, const QString& answer, const QString& newPassword);
-    // After MustChoosePassword: the built-in admin's first server password.
-    // Before a login (the listing role) the server checks `oldPassword`
-    // (the stored one it logged in with) once more in the same step; false
-    // when it no longer matches.
+    // After MustChoosePassword: the built-in admin's first server password,
+    // `oldPassword` (the stored one it logged in with) checked once more;
+    // false when it no longer matches. Only on the program's own login: as
+    // the listing role admin has no way in without a server login (the
+    // set-up gives it its first password).
     bool SetFirstPassword(const QString& oldPassword, const QString& newPassword);
 
 private:

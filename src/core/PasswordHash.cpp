@@ -47,12 +47,71 @@ struct TSecretBytes {
 
 } // namespace
 
+namespace {
+
+// The parts of "$argon2id$v=19$m=…,t=…,p=1$SALT" at the start of a text:
+// captures 1 memory (KiB), 2 passes, 3 the salt, 4 the rest.
+const QRegularExpression& argonPrefix()
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id\\$v=19\\$m=([0-9]{1,9}),t=([0-9]{1,9}),p=1\\$([A-Za-z0-9+/]+)(.*)$"));
+    return form;
+}
+
+// The 32-byte Argon2id key of `typed` with the cost and salt of `m` (a match
+// of argonPrefix); empty when they are out of libsodium's bounds.
+QByteArray argonKey(const QRegularExpressionMatch& m, const QString& typed)
+{
+    initSodiumForHashes();
+    const QByteArray saltText = m.captured(3).toLatin1();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    size_t saltLen = 0;
+    if (sodium_base642bin(salt, sizeof salt, saltText.constData(), size_t(saltText.size()), nullptr, &saltLen,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
+            != 0
+        || saltLen != sizeof salt)
+        return QByteArray();
+    const unsigned long long ops = m.captured(2).toULongLong();
+    const size_t mem = size_t(m.captured(1).toULongLong()) * 1024u;
+    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > crypto_pwhash_OPSLIMIT_MAX || mem < crypto_pwhash_MEMLIMIT_MIN
+        || mem > crypto_pwhash_MEMLIMIT_MAX)
+        return QByteArray();
+    const TSecretBytes secret(typed);
+    QByteArray key(32, '\0');
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()), secret.bytes.constData(),
+                      static_cast<unsigned long long>(secret.bytes.size()), salt, ops, mem,
+                      crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        throw std::runtime_error(QStringLiteral("内存不足，无法校验密码。").toStdString());
+    return key;
+}
+
+QByteArray sha256(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
+
+const QLatin1StringView kDerivedMark("$sha256=");
+
+// The hex stored key of a derived form; empty for anything else.
+QString derivedKey(const QString& stored)
+{
+    static const QRegularExpression tail(QStringLiteral("^\\$sha256=([0-9a-f]{64})$"));
+    const QRegularExpressionMatch m = argonPrefix().match(stored);
+    if (!m.hasMatch())
+        return QString();
+    const QRegularExpressionMatch t = tail.match(m.captured(4));
+    return t.hasMatch() ? t.captured(1) : QString();
+}
+
+} // namespace
+
+
 QString NormalizeSecret(const QString& plain) { return plain.trimmed().toLower(); }
 
 bool IsHashedSecret(const QString& stored)
 {
     if (!stored.startsWith(QLatin1StringView(crypto_pwhash_argon2id_STRPREFIX)))
         return false;
+    if (IsDerivedSecret(stored))
+        return true;
     initSodiumForHashes();
     char buf[crypto_pwhash_STRBYTES];
     if (!toHashBuffer(stored, buf))
@@ -85,6 +144,12 @@ bool SecretMatches(const QString& stored, const QString& typed, bool* needsUpgra
             *needsUpgrade = same;
         return same;
     }
+    if (const QString key = derivedKey(stored); !key.isEmpty()) {
+        QByteArray k = argonKey(argonPrefix().match(stored), typed);
+        const bool same = !k.isEmpty() && QString::fromLatin1(sha256(k).toHex()) == key;
+        sodium_memzero(k.data(), size_t(k.size()));
+        return same;
+    }
     char buf[crypto_pwhash_STRBYTES];
     toHashBuffer(stored, buf); // IsHashedSecret checked that it fits
     const TSecretBytes secret(typed);
@@ -110,6 +175,19 @@ TSecretHashCost SetSecretHashCost(TSecretHashCost cost)
     return old;
 }
 
+bool IsDerivedSecret(const QString& stored) { return !derivedKey(stored).isEmpty(); }
+
+QString DerivedSecret(const QString& stored)
+{
+    if (!stored.startsWith(QLatin1StringView(crypto_pwhash_argon2id_STRPREFIX)) || IsDerivedSecret(stored))
+        return stored;
+    const qsizetype cut = stored.lastIndexOf(u'$');
+    if (!IsHashedSecret(stored) || cut <= 0)
+        return stored;
+    const QByteArray key = QByteArray::fromBase64(stored.mid(cut + 1).toLatin1());
+    return stored.left(cut) + kDerivedMark + QString::fromLatin1(sha256(key).toHex());
+}
+
 QString SecretProof(const QString& challenge, const QString& typed)
 {
     if (challenge.startsWith(QStringLiteral("plain$"))) {
@@ -117,33 +195,22 @@ QString SecretProof(const QString& challenge, const QString& typed)
                                                            QCryptographicHash::Sha256);
         return challenge + u'$' + QString::fromLatin1(digest.toHex());
     }
-    static const QRegularExpression form(
-        QStringLiteral("^\\$argon2id\\$v=19\\$m=([0-9]{1,9}),t=([0-9]{1,9}),p=1\\$([A-Za-z0-9+/]+)$"));
-    const QRegularExpressionMatch m = form.match(challenge);
+    static const QRegularExpression nonceTail(QStringLiteral("^\\$n=([0-9a-f]{64})$"));
+    const QRegularExpressionMatch m = argonPrefix().match(challenge);
     if (!m.hasMatch())
         return QString();
-    initSodiumForHashes();
-    const QByteArray saltText = m.captured(3).toLatin1();
-    unsigned char salt[crypto_pwhash_SALTBYTES];
-    size_t saltLen = 0;
-    if (sodium_base642bin(salt, sizeof salt, saltText.constData(), size_t(saltText.size()), nullptr, &saltLen,
-                          nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
-            != 0
-        || saltLen != sizeof salt)
+    const QRegularExpressionMatch n = nonceTail.match(m.captured(4));
+    if (!n.hasMatch())
         return QString();
-    const unsigned long long ops = m.captured(2).toULongLong();
-    const size_t mem = size_t(m.captured(1).toULongLong()) * 1024u;
-    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > crypto_pwhash_OPSLIMIT_MAX || mem < crypto_pwhash_MEMLIMIT_MIN
-        || mem > crypto_pwhash_MEMLIMIT_MAX)
+    QByteArray key = argonKey(m, typed);
+    if (key.isEmpty())
         return QString();
-    const TSecretBytes secret(typed);
-    unsigned char hash[32];
-    if (crypto_pwhash(hash, sizeof hash, secret.bytes.constData(), static_cast<unsigned long long>(secret.bytes.size()),
-                      salt, ops, mem, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
-        throw std::runtime_error(QStringLiteral("内存不足，无法校验密码。").toStdString());
-    char text[sodium_base64_ENCODED_LEN(sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
-    sodium_bin2base64(text, sizeof text, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
-    sodium_memzero(hash, sizeof hash);
-    return challenge + u'$' + QString::fromLatin1(text);
+    // K xor SHA-256(S || N), S = SHA-256(K): the server, which keeps S,
+    // recovers K and compares its digest.
+    const QByteArray mask = sha256(sha256(key) + QByteArray::fromHex(n.captured(1).toLatin1()));
+    for (qsizetype i = 0; i < key.size(); ++i)
+        key[i] = char(key[i] ^ mask[i]);
+    const QString out = QStringLiteral("response$") + QString::fromLatin1(key.toHex());
+    sodium_memzero(key.data(), size_t(key.size()));
+    return out;
 }

@@ -46,10 +46,20 @@ struct TSecretHashCost {
 TSecretHashCost DefaultSecretHashCost();
 TSecretHashCost SetSecretHashCost(TSecretHashCost cost);
 
+// The server keeps a stored form derived from the whole string: its last
+// part (the Argon2id key K) replaced by "sha256=" and the hex SHA-256 of K,
+// so that what it keeps cannot be handed back as a proof. IsHashedSecret and
+// SecretMatches take it as they take the whole string (a copy of a server
+// account set on a file); DerivedSecret makes it from a whole string (any
+// other value unchanged).
+bool IsDerivedSecret(const QString& stored);
+QString DerivedSecret(const QString& stored);
+
 // The proof of `typed` for a server's challenge of a stored secret (the
-// server checks the proof against the stored form; scripts/
-// secret_checks.sql): for an Argon2id challenge (the stored string without
-// its hash) the whole string libsodium would store for `typed` with that
+// server checks it against what it keeps; scripts/secret_checks.sql): for
+// an Argon2id challenge (the stored string without its last part, "$n="
+// and the hex of the server's nonce N) "response$" and the hex of
+// K xor SHA-256(SHA-256(K) || N), K the Argon2id key of `typed` with that
 // cost and salt; for a challenge "plain$…" the challenge, "$" and the hex
 // SHA-256 of the challenge, a line feed and the secret as compared
 // (NormalizeSecret). The empty text for a challenge of neither form.

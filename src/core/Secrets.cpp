@@ -69,7 +69,7 @@ QByteArray createKey(const QString& path)
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         // Folders whose files cannot be linked: create the file directly.
-        fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             int e = errno;
             if (e == EEXIST)
@@ -77,7 +77,7 @@ QByteArray createKey(const QString& path)
                     return *k;
             throw fail(e);
         }
-        bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
+        bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
         int e = errno;
         ::close(fd);
         if (!ok) {
@@ -86,7 +86,7 @@ QByteArray createKey(const QString& path)
         }
         return key;
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
     int e = errno;
     ::close(fd);
     if (!ok) {

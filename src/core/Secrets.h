@@ -5,9 +5,8 @@
 // Protected form: "jxcsb1:" followed by one line of Base64 of a random nonce
 // and the password (trimmed, UTF-8) sealed with libsodium's secretbox under
 // the installation key. The key is a random 32-byte file beside the program
-// (SecretKeyFile), created on the first protection with mode 0644 so that
-// every user of the installation can read the passwords back, as the
-// settings file itself.
+// (SecretKeyFile), created on the first protection with mode 0600, as the
+// settings file itself: the program's folder is its user's alone.
 //
 // Older installations stored the Base64 text of the password's bytes in the
 // GBK code page; any value without a marker is read that way. A text GBK

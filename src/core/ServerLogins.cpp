@@ -83,7 +83,7 @@ bool CheckAccountSetPassword(TAdoConnection& listingList, const QString& name, c
     const QString c = challenge.toString();
     QVariant upgrade(QMetaType::fromType<QString>());
     if (c.startsWith(QStringLiteral("plain$")))
-        upgrade = HashSecret(password);
+        upgrade = DerivedSecret(HashSecret(password));
     return listingList
         .Scalar(QStringLiteral("SELECT public.jxc_check_account_set_password(:sName, :sProof, :sUpgrade)"),
                 {{QStringLiteral("sName"), name.trimmed()},
@@ -107,54 +107,63 @@ std::optional<QString> RecoverPassword(TAdoConnection& listing, const QString& n
     const QString secret = NormalizeSecret(newPassword.value_or(QString()));
     if (newPassword && secret.isEmpty())
         throw EDatabaseError(kPasswordNeeded);
-    const TParams key{{QStringLiteral("sName"), name.trimmed()}, {QStringLiteral("sWenTi"), question.trimmed()}};
-    QStringList proofs;
-    bool plainAnswer = false;
-    QSqlQuery q = listing.Exec(QStringLiteral("SELECT public.jxc_hint_challenges(:sName, :sWenTi)"), key);
-    while (q.next()) {
-        const QString c = q.value(0).toString();
-        plainAnswer = plainAnswer || c.startsWith(QStringLiteral("plain$"));
-        // The proof of each answer's own salt: the server tries them in turn.
-        proofs << SecretProof(c, answer);
-    }
-    CheckReadEnd(listing, q);
-    if (proofs.isEmpty())
+    TParams p{{QStringLiteral("sName"), name.trimmed()}, {QStringLiteral("sWenTi"), question.trimmed()}};
+    // One challenge, one proof: the server counts the failures.
+    const QVariant challenge = listing.Scalar(QStringLiteral("SELECT public.jxc_hint_challenge(:sName, :sWenTi)"), p);
+    if (challenge.isNull())
         return std::nullopt;
-    TParams p = key;
-    // A text array as PostgreSQL reads it: every element quoted and escaped.
-    QStringList quoted;
-    for (QString proof : std::as_const(proofs))
-        quoted << u'"' + proof.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")) + u'"';
-    p.insert(QStringLiteral("sProofs"), u'{' + quoted.join(u',') + u'}');
     const QVariant none(QMetaType::fromType<QString>());
+    p.insert(QStringLiteral("sProof"), SecretProof(challenge.toString(), answer));
     p.insert(QStringLiteral("sVerifier"), newPassword ? QVariant(ServerPasswordVerifier(&listing, QString(), secret)) : none);
-    p.insert(QStringLiteral("sPwd"), newPassword ? QVariant(HashSecret(*newPassword)) : none);
-    p.insert(QStringLiteral("sDaan"), newPassword && plainAnswer ? QVariant(HashSecret(answer)) : none);
+    p.insert(QStringLiteral("sPwd"), newPassword ? QVariant(DerivedSecret(HashSecret(*newPassword))) : none);
     const QVariant code = listing.Scalar(
-        QStringLiteral("SELECT public.jxc_recover_password(:sName, :sWenTi, CAST(:sProofs AS text[]), :sVerifier, "
-                       ":sPwd, :sDaan)"),
-        p);
+        QStringLiteral("SELECT public.jxc_recover_password(:sName, :sWenTi, :sProof, :sVerifier, :sPwd)"), p);
     if (code.isNull())
         return std::nullopt;
     return code.toString().trimmed();
 }
 
-bool ClaimFirstLogin(TAdoConnection& listing, const QString& password, const std::optional<QString>& newPassword)
+QString StoredSecret(TAdoConnection& con, const QString& plain)
 {
-    const QVariant challenge = listing.Scalar(QStringLiteral("SELECT public.jxc_first_login_challenge()"));
-    if (challenge.isNull())
+    const QString stored = HashSecret(plain);
+    return con.DBType() == 929 ? DerivedSecret(stored) : stored;
+}
+
+std::optional<bool> PasswordIsTheServers(TAdoConnection& con, const QString& code, const QString& typed)
+{
+    if (!Installed(con))
+        return std::nullopt;
+    const QVariant role =
+        con.Scalar(QStringLiteral("SELECT rolename FROM public.jxc_login_names WHERE lower(usercode) = lower(:sCode)"),
+                   {{QStringLiteral("sCode"), code.trimmed()}});
+    if (role.isNull() || role.toString().isEmpty())
+        return std::nullopt;
+    TConnectionParams p = con.Params();
+    p.user = role.toString();
+    p.password = NormalizeSecret(typed);
+    if (p.password.isEmpty())
         return false;
-    TParams p{{QStringLiteral("sProof"), SecretProof(challenge.toString(), password)},
-              {QStringLiteral("sVerifier"), QVariant(QMetaType::fromType<QString>())},
-              {QStringLiteral("sPwd"), QVariant(QMetaType::fromType<QString>())}};
-    if (newPassword) {
-        const QString secret = NormalizeSecret(*newPassword);
-        if (secret.isEmpty())
-            throw EDatabaseError(kPasswordNeeded);
-        p.insert(QStringLiteral("sVerifier"), ServerPasswordVerifier(&listing, QString(), secret));
-        p.insert(QStringLiteral("sPwd"), HashSecret(*newPassword));
+    try {
+        TAdoConnection probe;
+        probe.Open(p);
+    } catch (const EDatabaseError&) {
+        // A server that answers no more is the connection's failure, not a
+        // wrong password.
+        con.Scalar(QStringLiteral("SELECT 1"));
+        return false;
     }
-    return listing.Scalar(QStringLiteral("SELECT public.jxc_claim_first_login(:sProof, :sVerifier, :sPwd)"), p).toBool();
+    return true;
+}
+
+std::optional<bool> OwnAnswerMatches(TAdoConnection& con, const QString& answer)
+{
+    if (!Installed(con) || con.Scalar(QStringLiteral("SELECT public.jxc_operator_code()")).isNull())
+        return std::nullopt;
+    const QString challenge = con.Scalar(QStringLiteral("SELECT public.jxc_own_answer_challenge()")).toString();
+    return con
+        .Scalar(QStringLiteral("SELECT public.jxc_check_own_answer(:sProof)"),
+                {{QStringLiteral("sProof"), SecretProof(challenge, answer)}})
+        .toBool();
 }
 
 std::optional<TListingLogin> ListingLogin(TAdoConnection& adminList)

@@ -77,17 +77,31 @@ std::optional<QString> HintQuestion(TAdoConnection& listing, const QString& name
 
 // The recovery in one step on the server: the operator with this name and
 // question whose hint answer `answer` is gets `newPassword` for its row and
-// its login. Its code, or none when no answer matches (nothing changes).
-// Without `newPassword` only the answer is checked.
+// its login. Its code, or none when the answer does not match (nothing
+// changes; the server counts the failure, five in a row lock the
+// operator's recovery for fifteen minutes). Without `newPassword` only the
+// answer is checked. Raises EDatabaseError with the server's text for an
+// operator without a hint answer (42501) and while the recovery is locked
+// (55P03).
 std::optional<QString> RecoverPassword(TAdoConnection& listing, const QString& name, const QString& question,
                                        const QString& answer,
                                        const std::optional<QString>& newPassword = std::nullopt);
 
-// The built-in admin of an account set where it has no login yet: whether
-// `password` is its stored password; with `newPassword` it also gets its
-// login with that password (and its row the stored form) in the same step.
-bool ClaimFirstLogin(TAdoConnection& listing, const QString& password,
-                     const std::optional<QString>& newPassword = std::nullopt);
+// The stored form of `plain` as `con`'s engine keeps it: on the server the
+// derived form (PasswordHash.h), so that no statement carries a form that
+// answers a challenge.
+QString StoredSecret(TAdoConnection& con, const QString& plain);
+
+// On a server account set with the operators' own logins: whether `typed`
+// is the password of the operator of `code`, as the server's own login
+// answers it (a connection attempt as its role). None when `con` is no such
+// account set or the operator has no login there.
+std::optional<bool> PasswordIsTheServers(TAdoConnection& con, const QString& code, const QString& typed);
+
+// The operator logged in as itself on such an account set: whether `answer`
+// is its own hint answer, checked by the server (failures count as those of
+// its recovery). None for any other login.
+std::optional<bool> OwnAnswerMatches(TAdoConnection& con, const QString& answer);
 
 // The listing role's login kept on the server for the workstations, read
 // with the administrator's server login (the list database's owner) on

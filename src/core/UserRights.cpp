@@ -195,8 +195,13 @@ bool TOperatorStore::NameTaken(const QString& name, const QString& code) const
 
 std::optional<TOperatorRow> TOperatorStore::Read(const QString& code) const
 {
-    QSqlQuery q = con_.Exec(QStringLiteral("SELECT UserCode, UserName, UserPassWord, UseState, UserWenTi, UserDaan, "
-                                           "UserNote FROM ZlUserInfo WHERE UserCode = :sCode"),
+    // On a server account set with the operators' logins no operator reads
+    // the password or the answer (the server checks them).
+    QSqlQuery q = con_.Exec(server_logins::Installed(con_)
+                                ? QStringLiteral("SELECT UserCode, UserName, NULL, UseState, UserWenTi, NULL, "
+                                                 "UserNote FROM ZlUserInfo WHERE UserCode = :sCode")
+                                : QStringLiteral("SELECT UserCode, UserName, UserPassWord, UseState, UserWenTi, "
+                                                 "UserDaan, UserNote FROM ZlUserInfo WHERE UserCode = :sCode"),
                             {{QStringLiteral("sCode"), code.trimmed()}});
     if (!q.next())
         return std::nullopt;
@@ -215,8 +220,8 @@ void TOperatorStore::AddOperator(const TOperatorInput& in)
 {
     const QString code = in.code.trimmed();
     // Hash first: a failure there writes nothing.
-    const QString password = HashSecret(in.password.trimmed());
-    const QString answer = HashSecret(in.answer.trimmed());
+    const QString password = server_logins::StoredSecret(con_, in.password.trimmed());
+    const QString answer = server_logins::StoredSecret(con_, in.answer.trimmed());
     const bool logins = server_logins::Installed(con_);
     if (logins && NormalizeSecret(in.password).isEmpty())
         throw EDatabaseError(server_logins::kPasswordNeeded);
@@ -250,7 +255,7 @@ void TOperatorStore::UpdateOperator(const QString& code, const TOperatorInput& i
     QString sql = QStringLiteral("UPDATE ZlUserInfo SET UserName = :sName, UseState = :iState, UserNote = :sNote");
     if (!in.password.trimmed().isEmpty()) {
         sql += QStringLiteral(", UserPassWord = :sPwd");
-        p.insert(QStringLiteral("sPwd"), HashSecret(in.password.trimmed()));
+        p.insert(QStringLiteral("sPwd"), server_logins::StoredSecret(con_, in.password.trimmed()));
     }
     if (!in.question.trimmed().isEmpty()) {
         sql += QStringLiteral(", UserWenTi = :sWenTi");
@@ -258,7 +263,7 @@ void TOperatorStore::UpdateOperator(const QString& code, const TOperatorInput& i
     }
     if (!in.answer.trimmed().isEmpty()) {
         sql += QStringLiteral(", UserDaan = :sDaan");
-        p.insert(QStringLiteral("sDaan"), HashSecret(in.answer.trimmed()));
+        p.insert(QStringLiteral("sDaan"), server_logins::StoredSecret(con_, in.answer.trimmed()));
     }
     const bool logins = server_logins::Installed(con_);
     inTransaction(con_, [&] {
@@ -282,6 +287,9 @@ void TOperatorStore::DeleteOperator(const QString& code)
 
 bool TOperatorStore::PasswordMatches(const QString& code, const QString& typed)
 {
+    // On the server its own login answers, never the stored form.
+    if (const auto server = server_logins::PasswordIsTheServers(con_, code, typed))
+        return *server;
     QSqlQuery q = con_.Exec(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = :sCode"),
                             {{QStringLiteral("sCode"), code.trimmed()}});
     if (!q.next())
@@ -303,7 +311,7 @@ bool TOperatorStore::PasswordMatches(const QString& code, const QString& typed)
 
 void TOperatorStore::SetPassword(const QString& code, const QString& newPassword)
 {
-    const QString stored = HashSecret(newPassword.trimmed());
+    const QString stored = server_logins::StoredSecret(con_, newPassword.trimmed());
     const bool logins = server_logins::Installed(con_);
     inTransaction(con_, [&] {
         con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
@@ -324,6 +332,17 @@ QString TOperatorStore::HintQuestion(const QString& code) const
 bool TOperatorStore::HintMatches(const QString& code, const QString& password, const QString& question,
                                  const QString& answer)
 {
+    if (server_logins::Installed(con_)) {
+        // The server checks both: the password by its own login, the answer
+        // by its check of the operator's own row.
+        const auto byServer = server_logins::PasswordIsTheServers(con_, code, password);
+        if (byServer) {
+            if (!*byServer || HintQuestion(code) != question.trimmed())
+                return false;
+            const auto own = server_logins::OwnAnswerMatches(con_, answer);
+            return own && *own;
+        }
+    }
     QSqlQuery q = con_.Exec(QStringLiteral("SELECT UserPassWord, UserDaan FROM ZlUserInfo WHERE UserCode = :sCode "
                                            "AND COALESCE(UserWenTi, '') = :sWenTi"),
                             {{QStringLiteral("sCode"), code.trimmed()}, {QStringLiteral("sWenTi"), question.trimmed()}});
@@ -336,6 +355,6 @@ void TOperatorStore::SetHint(const QString& code, const QString& question, const
 {
     con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi = :sWenTi, UserDaan = :sDaan WHERE UserCode = :sCode"),
                  {{QStringLiteral("sWenTi"), question.trimmed()},
-                  {QStringLiteral("sDaan"), HashSecret(answer.trimmed())},
+                  {QStringLiteral("sDaan"), server_logins::StoredSecret(con_, answer.trimmed())},
                   {QStringLiteral("sCode"), code.trimmed()}});
 }

@@ -992,11 +992,10 @@ void TfrmBaseBillInput::btnSaveClick()
         stored = SaveAddBill();
     else if (FOpt == otEdit)
         stored = SaveEditBill();
-    if (!stored) {
-        busy.reset();
-        ShowError(u"保存失败"_s);
+    // A save that fails has said why itself (a refusal, a lost connection
+    // and whether anything was stored): one box, no second one after it.
+    if (!stored)
         return;
-    }
     FDeletedSH.clear();
     btnSave->setEnabled(false);
     strGrid->setEnabled(false);

@@ -223,6 +223,8 @@ public:
     // --- virtual operations --------------------------------------------
     virtual void InitGrid();
     virtual bool ConfirmBill();
+    // Store the document shown; false when it is not stored, after saying
+    // why (the save adds no box of its own).
     virtual bool SaveAddBill();
     virtual bool SaveEditBill();
     virtual void PrintBill();

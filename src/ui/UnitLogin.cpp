@@ -344,7 +344,9 @@ void TfrmLogin::btnLoginClick()
         return;
     case TLoginService::TLoginResult::NoServerLogin:
         ShowLoginMessage(this, QMessageBox::Warning, QStringLiteral("提示"),
-                         QStringLiteral("该操作员在服务器上还没有登录密码，请管理员在“系统操作员管理”中为其设置密码后再登陆。"));
+                         edtCode->text().trimmed().compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0
+                             ? kAdminHasNoServerLogin
+                             : QStringLiteral("该操作员在服务器上还没有登录密码，请管理员在“系统操作员管理”中为其设置密码后再登陆。"));
         return;
     case TLoginService::TLoginResult::MustChoosePassword:
         if (!chooseServerPassword()) {

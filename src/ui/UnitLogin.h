@@ -14,6 +14,12 @@
 
 class QPixmap;
 
+// What the login says to admin of a server account set that has no server
+// login yet: its first password is given on the server, at the set-up.
+inline const QString kAdminHasNoServerLogin =
+    QStringLiteral("管理员 admin 在服务器上还没有登录密码：请服务器管理员在服务器上重新运行服务器设置，"
+                   "输入管理员的第一个密码后再登陆。");
+
 // The banner across the top of the login and set-up forms: the program's
 // title on a blue gradient.
 QPixmap ProgramBannerPixmap(int w, int h);

@@ -449,7 +449,13 @@ TfrmMoveLogin::TfrmMoveLogin(const QString& login, QWidget* parent)
     bh->addWidget(btnYes);
     bh->addWidget(btnNo);
     v->addLayout(bh);
-    resize(420, sizeHint().height());
+    // The wrapped text needs the height of its lines at the window's width,
+    // not at the width of its own hint: all of them are shown.
+    ensurePolished();
+    const int w = 420;
+    const int h = v->totalHeightForWidth(w);
+    setMinimumSize(w, h);
+    resize(w, h);
     edtPwd->setFocus();
     connect(btnYes, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnNo, &QPushButton::clicked, this, &QDialog::reject);

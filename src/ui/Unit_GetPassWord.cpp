@@ -163,9 +163,16 @@ void TfrmGetPassWord::btnYesClick()
             ShowWarning(QStringLiteral("密码找回失败，请正确填入您的信息。"));
             return;
         }
+        // The answer is no one's to read once it has served.
+        edtTi->clear();
         ShowInfo(QStringLiteral("新密码已生效，请使用新密码登陆。"));
     } catch (const EDatabaseError& e) {
-        ShowError(QStringLiteral("找回失败：") + e.Message());
+        // The server's refusals (no hint answer, too many failures) say
+        // what to do themselves.
+        if (e.NativeCode() == QStringLiteral("42501") || e.NativeCode() == QStringLiteral("55P03"))
+            ShowWarning(e.Message());
+        else
+            ShowError(QStringLiteral("找回失败：") + e.Message());
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("找回失败：") + QString::fromUtf8(e.what()));
     }

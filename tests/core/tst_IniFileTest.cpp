@@ -213,6 +213,26 @@ private Q_SLOTS:
                                 "LinkFlag=2\r\n"));
     }
 
+    // A settings file may hold a server login: whatever mode the file had
+    // (older versions left it readable by all) or the process's umask, it
+    // is written back as the owner's alone.
+    void writtenForTheOwnerOnly()
+    {
+        testing_support::TempAppFolder app;
+        const mode_t savedMask = ::umask(022);
+        const auto restore = qScopeGuard([&] { ::umask(savedMask); });
+        const QByteArray path = QFile::encodeName(ini(app));
+        const auto mode = [&] {
+            struct stat st {};
+            return ::stat(path.constData(), &st) == 0 ? st.st_mode & 0777 : mode_t(07777);
+        };
+        TIniFile(ini(app)).WriteString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), QStringLiteral("x"));
+        QCOMPARE(mode(), mode_t(0600));
+        QVERIFY(::chmod(path.constData(), 0644) == 0);
+        TIniFile(ini(app)).WriteString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), QStringLiteral("y"));
+        QCOMPARE(mode(), mode_t(0600));
+    }
+
     void deleteKeyAndEraseSection()
     {
         testing_support::TempAppFolder app;

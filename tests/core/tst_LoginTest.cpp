@@ -123,6 +123,7 @@ private Q_SLOTS:
     void storedFormMatches_data();
     void storedFormMatches();
     void storedFormIsSaltedArgon2id();
+    void serverFormAnswersOnlyWithTheSecret();
 
     void login_data();
     void login();
@@ -242,6 +243,34 @@ void LoginTest::storedFormIsSaltedArgon2id()
     const QString real = HashSecret(u"x"_s);
     SetSecretHashCost(mine);
     QVERIFY2(real.contains(u"$m=65536,t=2,"_s), qPrintable(real));
+}
+
+// What a server keeps (the derived form) still compares as the whole string
+// does, but is not the whole string, and a proof answers the server's
+// nonce with the typed secret only: the kept form, a proof without a nonce
+// and a proof of another secret or nonce differ from the right one.
+void LoginTest::serverFormAnswersOnlyWithTheSecret()
+{
+    const QString whole = HashSecret(u"Geheim"_s);
+    const QString kept = DerivedSecret(whole);
+    QVERIFY(IsDerivedSecret(kept) && !IsDerivedSecret(whole));
+    QVERIFY(kept.startsWith(whole.left(whole.lastIndexOf(u'$') + 1)));
+    QVERIFY(!kept.contains(whole.mid(whole.lastIndexOf(u'$') + 1)));
+    QCOMPARE(DerivedSecret(kept), kept);
+    QCOMPARE(DerivedSecret(u"plain"_s), u"plain"_s);
+    QVERIFY(IsHashedSecret(kept));
+    QVERIFY(SecretMatches(kept, u" GEHEIM "_s));
+    QVERIFY(!SecretMatches(kept, u"geheim2"_s));
+
+    const QString prefix = whole.left(whole.lastIndexOf(u'$'));
+    const QString n1 = prefix + u"$n="_s + QString(64, u'1'), n2 = prefix + u"$n="_s + QString(64, u'2');
+    const QString proof = SecretProof(n1, u"geheim"_s);
+    QVERIFY(proof.startsWith(u"response$"_s));
+    QCOMPARE(SecretProof(n1, u" GEHEIM"_s), proof);
+    QVERIFY(SecretProof(n2, u"geheim"_s) != proof);
+    QVERIFY(SecretProof(n1, u"other"_s) != proof);
+    QCOMPARE(SecretProof(prefix, u"geheim"_s), QString()); // no nonce, no proof
+    QVERIFY(proof != kept && proof != whole);
 }
 
 // ---------------------------------------------------------------------------

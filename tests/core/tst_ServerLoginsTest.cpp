@@ -280,31 +280,25 @@ private Q_SLOTS:
         QCOMPARE(server_logins::CheckAccountSetPassword(list, u"没有的账套"_s, typed), false);
         const QString after =
             admin.Scalar(u"SELECT DBPwd FROM MultiDBTable WHERE DBName = :n"_s, {{u"n"_s, name}}).toString();
+        // The server keeps the derived form of what the program wrote.
         if (matches && !hashed)
-            QVERIFY(IsHashedSecret(after) && SecretMatches(after, typed));
+            QVERIFY(IsDerivedSecret(after) && SecretMatches(after, typed));
         else
-            QCOMPARE(after, stored);
+            QCOMPARE(after, DerivedSecret(stored));
         // The next check takes the same password again.
         QCOMPARE(server_logins::CheckAccountSetPassword(list, name, u"ZHANGTAO 密"_s), true);
     }
 
     // The forgotten password, before a login as the listing role: the
-    // server checks the hint answer (stored form or plain) and sets the
+    // server checks the hint answer and sets the
     // row's and the login's password in one step; the next login takes it.
     // A wrong answer changes nothing.
-    void recoveryIsTheServers_data()
-    {
-        QTest::addColumn<bool>("hashed");
-        QTest::newRow("stored answer") << true;
-        QTest::newRow("plain answer") << false;
-    }
     void recoveryIsTheServers()
     {
-        QFETCH(bool, hashed);
-        const QString code = hashed ? u"r01"_s : u"r02"_s, name = u"找回"_s + code;
+        const QString code = u"r01"_s, name = u"找回"_s + code;
         TOperatorStore(*ownerA_).AddOperator(testing_support::OperatorInput(code, name, u"old pw"_s));
         ownerA_->Execute(u"UPDATE ZlUserInfo SET UserWenTi = '母亲的名字', UserDaan = :a WHERE UserCode = :c"_s,
-                         {{u"a"_s, hashed ? HashSecret(u"Li Hua"_s) : u"Li Hua"_s}, {u"c"_s, code}});
+                         {{u"a"_s, HashSecret(u"Li Hua"_s)}, {u"c"_s, code}});
         QTemporaryDir dir;
         const QString ini = dir.filePath(u"SysSet.ini"_s);
         TAdoConnection con;
@@ -323,9 +317,11 @@ private Q_SLOTS:
         QVERIFY(svc.Recover(name, u"母亲的名字"_s, u"li hua"_s, u"New Pw"_s));
         QVERIFY(!opens(dbA_, roleOf(code), u"old pw"_s));
         QVERIFY(TOperatorStore(*ownerA_).PasswordMatches(code, u"new pw"_s));
+        // What the server keeps of the answer is its derived form, which
+        // the program still compares (a copy on a file).
         const QString answer =
             ownerA_->Scalar(u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = :c"_s, {{u"c"_s, code}}).toString();
-        QVERIFY(IsHashedSecret(answer) && SecretMatches(answer, u"li hua"_s));
+        QVERIFY(IsDerivedSecret(answer) && SecretMatches(answer, u"li hua"_s));
         QCOMPARE(svc.Login(code, name, u"new pw"_s, ini), TLoginService::TLoginResult::LoggedIn);
         QCOMPARE(con.Scalar(u"SELECT session_user"_s).toString(), roleOf(code));
     }
@@ -383,6 +379,11 @@ private Q_SLOTS:
             if (!frm)
                 return QDialog::Rejected;
             shown << frm->edtName->text();
+            // The whole text is in view, its first and last lines included:
+            // the window is as high as its lines need at its width.
+            if (frm->height() < frm->layout()->totalHeightForWidth(frm->width()) ||
+                frm->minimumHeight() < frm->layout()->totalHeightForWidth(frm->width()))
+                shown << u"text cut off"_s;
             const QString pw = passwords.takeFirst();
             if (pw.isNull())
                 return QDialog::Rejected;
@@ -647,10 +648,12 @@ private Q_SLOTS:
         QVERIFY(!TOperatorStore(con).CodeExists(u"y05"_s));
     }
 
-    // The login window of a fresh server account set: admin, with the
-    // empty default password (which the window does not hint at), is made
-    // to choose a server password (not
-    // empty, typed twice alike) and is then logged in as itself.
+    // The login window of a fresh server account set: on the program's own
+    // login admin, with the empty default password (which the window does
+    // not hint at), is made to choose a server password (not empty, typed
+    // twice alike) and is then logged in as itself. As the listing role it
+    // is told that its first password is given at the set-up, and nothing
+    // changes.
     void loginWindowMakesAdminChoose_data()
     {
         QTest::addColumn<bool>("listing");
@@ -705,6 +708,14 @@ private Q_SLOTS:
         boxes.clear();
         frm.edtPassWord->clear();
         frm.btnLoginClick();
+        if (listing) {
+            QVERIFY(!frm.CanLogin());
+            QCOMPARE(boxes, QStringList{kAdminHasNoServerLogin});
+            TAdoConnection admin;
+            admin.Open(PgServer::Params(db));
+            QVERIFY(admin.Scalar(u"SELECT public.jxc_operator_role('admin')"_s).isNull());
+            return;
+        }
         QVERIFY(frm.CanLogin());
         QVERIFY(answers.isEmpty());
         QCOMPARE(boxes, (QStringList{u"服务器账套的管理员还没有服务器登录密码，请先为管理员设置密码（不能为空）。"_s,

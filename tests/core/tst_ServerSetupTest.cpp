@@ -59,9 +59,9 @@ class ServerSetupTest : public QObject {
                 u"--password-file"_s, u"-"_s, u"--folder"_s, folder_, u"--mkdb"_s, Mkdb(), u"默认账套"_s, u"分店"_s};
     }
     // The set-up run; its output, or empty when it failed.
-    QString runScript()
+    QString runScript(const QStringList& more = {})
     {
-        const TRun r = run(setUpArgs(), kPassword);
+        const TRun r = run(setUpArgs() + more, kPassword);
         if (r.code != 0)
             qWarning().noquote() << r.out << r.err;
         return r.code == 0 ? r.out + r.err : QString();
@@ -214,6 +214,9 @@ private Q_SLOTS:
         // listening on localhost, loopback workstations connect.
         QVERIFY2(first.contains(u"服务器端电脑的IP地址：127.0.0.1   （127.0.0.0/8 内的工作站）"_s), qPrintable(first));
         QVERIFY(first.contains(u"本机在 192.168.77.0/24 内没有监听的地址"_s));
+        // Without a terminal to ask on, admin gets no login: nobody can
+        // claim it from the network before the administrator gives it one.
+        QVERIFY2(first.contains(u"admin         默认账套: no login yet"_s), qPrintable(first));
 
         {
             TAdoConnection shop;
@@ -222,8 +225,13 @@ private Q_SLOTS:
         }
         QVERIFY(adminSql(u"ALTER DATABASE \"分店\" SET log_min_duration_statement = 250"_s));
 
-        const QString second = runScript();
+        const QString adminPw = dir_.path() + u"/admin.password"_s;
+        QVERIFY(writeText(adminPw, u" Admin First \n"_s, false));
+        const QString second = runScript({u"--admin-password-file"_s, adminPw});
         QVERIFY(!second.isEmpty());
+        QVERIFY2(second.contains(u"admin         默认账套: first password set"_s), qPrintable(second));
+        QVERIFY(second.contains(u"admin         分店: first password set"_s));
+        QVERIFY(!second.contains(u"Admin First"_s));
         QVERIFY2(second.contains(u"role          exists: "_s + kRole), qPrintable(second));
         QVERIFY(!second.contains(u"created"_s));
         QVERIFY(!second.contains(u"pg_hba.conf   added"_s));
@@ -242,7 +250,19 @@ private Q_SLOTS:
             const QString listPw = QString::fromUtf8(pw.readAll()).trimmed();
             TAdoConnection names;
             names.Open(as(u"分店"_s, u"jxc_list"_s, listPw));
-            QCOMPARE(server_logins::LoginNames(names).size(), 1); // admin
+            const QList<server_logins::TLoginName> ops = server_logins::LoginNames(names);
+            QCOMPARE(ops.size(), 1); // admin, with the password of the file as the program compares it
+            const auto adminIn = [&](const QString& password) {
+                try {
+                    TAdoConnection c;
+                    c.Open(as(u"分店"_s, ops.first().role, password));
+                    return true;
+                } catch (const EDatabaseError&) {
+                    return false;
+                }
+            };
+            QVERIFY(adminIn(u"admin first"_s));
+            QVERIFY(!adminIn(u" Admin First "_s));
             TAdoConnection sets;
             sets.Open(as(u"MutilDB"_s, u"jxc_list"_s, listPw));
             QCOMPARE(server_logins::AccountSetNames(sets), (QStringList{u"分店"_s, u"默认账套"_s}));

@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(key.size(), 32);
         struct stat st;
         QVERIFY(::stat(QFile::encodeName(SecretKeyFile(app.path())).constData(), &st) == 0);
-        QCOMPARE(st.st_mode & 0777, mode_t(0644)); // every user of the installation reads it
+        QCOMPARE(st.st_mode & 0777, mode_t(0600)); // the owner's alone, as SysSet.ini
         const QString b = ProtectSecret(app.path(), QStringLiteral("pw"));
         QCOMPARE(app.ReadFile(QStringLiteral("SysSet.key")), key); // the key is made once
         QVERIFY(a != b);                                             // a fresh nonce each time

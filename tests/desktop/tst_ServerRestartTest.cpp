@@ -80,6 +80,14 @@ class ServerRestartTest : public QObject {
         }
     }
 
+    // The first run's settings with the default handler a sale needs.
+    static QByteArray salesSettings()
+    {
+        QByteArray settings = DesktopBooks::FirstRunSettings();
+        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        return settings;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -125,10 +133,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, where);
         QFETCH(QString, how);
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
         const TConnectionParams server = PgServer::Params(database_);
-        DesktopBooks books(&server, settings);
+        DesktopBooks books(&server, salesSettings());
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();
 
@@ -203,6 +209,39 @@ private Q_SLOTS:
         QVERIFY2(boxes.first().startsWith(u"错误提示|"_s) && boxes.first().contains(u"与服务器的连接曾经中断"_s) &&
                      boxes.first().contains(u"已重新连接"_s),
                  qPrintable(boxes.first()));
+    }
+
+    // A save whose session the server ended: one box says that nothing was
+    // stored and the connection is back, no second one after it.
+    void saveAfterTheSessionEnded()
+    {
+        const TConnectionParams server = PgServer::Params(database_);
+        DesktopBooks books(&server, salesSettings());
+        QVERIFY2(books.Ready(), qPrintable(books.Failure()));
+        books.AddGoodsAndPartners();
+        QString wentAway;
+        TfrmDocumentList* page = nullptr;
+        DesktopScript s;
+        OpenListFromMenu(s, u"mmSXCH"_s, u"TfrmSXCH"_s, &page);
+        s.Click(u"新开单"_s, [&] { return page->btnAdd; });
+        FillTradingForm(s, "TfrmSXCHBill", u"S00001"_s, u"2"_s)
+            .Do(u"the session ends"_s, [&] {
+                QString out;
+                if (!endSessions(&out))
+                    wentAway = out.isEmpty() ? u"failed"_s : out;
+            })
+            .Click(u"保存"_s, [] { return ActiveTradingForm()->btnSave; })
+            .AnswerBox()
+            .AnswerBoxIfShown(Qt::Key_Return, 3000) // a second box, if any
+            .WaitModal("TfrmSXCHBill")
+            .Click(u"关闭"_s, [] { return ActiveTradingForm()->btnClose; })
+            .WaitNoModal();
+        const bool ran = s.Run(90000);
+        QVERIFY2(wentAway.isEmpty(), qPrintable(wentAway));
+        const QStringList boxes = s.AllBoxes();
+        QVERIFY2(ran, qPrintable(s.Failure() + u"; boxes: "_s + boxes.join(u" / "_s)));
+        QVERIFY2(boxes.size() == 1 && boxes.first().contains(u"与服务器的连接曾经中断"_s), qPrintable(boxes.join(u" / "_s)));
+        QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SXCH"_s).toLongLong(), 0);
     }
 };
 
