@@ -80,6 +80,17 @@ void failingFolders()
                                     << QStringLiteral("系统设置文件 SysSet.ini 中的数据库类型 DBType=100 无效");
 }
 
+// Runs `statements` on the SQLite file, as another program would.
+void execOnFile(const QString& file, const QStringList& statements)
+{
+    TAdoConnection other;
+    TConnectionParams p;
+    p.fileName = file;
+    other.Open(p);
+    for (const QString& s : statements)
+        other.Execute(s);
+}
+
 // Prepares `app` for the fault; the read-only folder is opened again when
 // the returned guard goes.
 auto prepareFault(TempAppFolder& app, const QString& fault)
@@ -88,22 +99,13 @@ auto prepareFault(TempAppFolder& app, const QString& fault)
         app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray());
     else if (fault != u"missing")
         app.CreateAccountSet();
-    if (fault == u"column") {
-        TAdoConnection older;
-        TConnectionParams p;
-        p.fileName = app.file(QStringLiteral("data/默认账套.MDB"));
-        older.Open(p);
-        older.Execute(QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost"));
-    }
-    if (fault == u"foreign") {
-        TAdoConnection other;
-        TConnectionParams p;
-        p.fileName = app.file(QStringLiteral("data/默认账套.MDB"));
-        other.Open(p);
-        other.Execute(QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END"));
-        other.Execute(QStringLiteral("CREATE INDEX ix_own ON SXCH (BillMoney)"));
-        other.Execute(QStringLiteral("CREATE VIEW v_sales AS SELECT * FROM SXCH"));
-    }
+    const QString file = app.file(QStringLiteral("data/默认账套.MDB"));
+    if (fault == u"column")
+        execOnFile(file, {QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost")});
+    if (fault == u"foreign")
+        execOnFile(file, {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END"),
+                          QStringLiteral("CREATE INDEX ix_own ON SXCH (BillMoney)"),
+                          QStringLiteral("CREATE VIEW v_sales AS SELECT * FROM SXCH")});
     if (fault == u"dbtype")
         app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nDBType=100\n");
     const QByteArray dir = QFile::encodeName(app.path());
@@ -420,14 +422,7 @@ private Q_SLOTS:
     void newerSchemaVersion()
     {
         TempAppFolder app;
-        const QString file = app.CreateAccountSet();
-        {
-            TAdoConnection c;
-            TConnectionParams p;
-            p.fileName = file;
-            c.Open(p);
-            c.Execute(QStringLiteral("UPDATE SysSchema SET Version = Version + 1"));
-        }
+        execOnFile(app.CreateAccountSet(), {QStringLiteral("UPDATE SysSchema SET Version = Version + 1")});
         Tdm::SetProgramFolder(app.path());
         StepsRecorder steps;
         ModalDriver boxes;

@@ -89,6 +89,19 @@ struct OpenAccountSet {
     }
 };
 
+// A copy of the account set `from` at `to`, with `statements` run on it as
+// another program would.
+void copyChanged(const QString& from, const QString& to, const QStringList& statements)
+{
+    QFile::copy(from, to);
+    TAdoConnection other;
+    TConnectionParams p;
+    p.fileName = to;
+    other.Open(p);
+    for (const QString& s : statements)
+        other.Execute(s);
+}
+
 // Answers the file dialogs with `path` ("" cancels).
 void answerFileDialogs(ModalDriver& driver, const QString& path)
 {
@@ -362,12 +375,7 @@ private Q_SLOTS:
         else if (what == u"list")
             chosen = a.app.CreateAccountList();
         else if (what == u"column") {
-            QFile::copy(a.file, chosen);
-            TAdoConnection older;
-            TConnectionParams p;
-            p.fileName = chosen;
-            older.Open(p);
-            older.Execute(QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost"));
+            copyChanged(a.file, chosen, {QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost")});
         } else if (what == u"swapped") {
             QFile::copy(a.file, chosen);
             backup::RestoreStepHook = [](const char* step) {
@@ -376,12 +384,8 @@ private Q_SLOTS:
             };
         }
         else if (what == u"trigger") {
-            QFile::copy(a.file, chosen);
-            TAdoConnection other;
-            TConnectionParams p;
-            p.fileName = chosen;
-            other.Open(p);
-            other.Execute(QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END"));
+            copyChanged(a.file, chosen,
+                        {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END")});
         } else if (what == u"itself") {
             chosen = a.file;
         } else if (what == u"kept") {
@@ -447,14 +451,7 @@ private Q_SLOTS:
     {
         OpenAccountSet a(2);
         const QString chosen = a.app.file(QStringLiteral("Backup/x.mdb"));
-        QVERIFY(QFile::copy(a.file, chosen));
-        {
-            TAdoConnection c;
-            TConnectionParams p;
-            p.fileName = chosen;
-            c.Open(p);
-            c.Execute(QStringLiteral("UPDATE SysSchema SET Version = Version + 1"));
-        }
+        copyChanged(a.file, chosen, {QStringLiteral("UPDATE SysSchema SET Version = Version + 1")});
         ModalDriver boxes;
         answerFileDialogs(boxes, chosen);
         backup::MenuRestore();
