@@ -107,7 +107,7 @@ TInitOutcome RunSystemInit(TAdoConnection& con, const QList<TClearAction>& actio
                 // disk): then nothing is kept, and the error says why.
                 con.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT init_action"));
                 con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
-                out.failures.append({i, e.Message()});
+                out.failures.append({i, e.Message(), e.NativeCode()});
             }
         }
         if (steps.recording)

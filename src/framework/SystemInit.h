@@ -45,6 +45,7 @@ struct TInitSteps {
 struct TInitFailure {
     int index;
     QString message;
+    QString nativeCode; // the engine's code of the error
 };
 struct TInitOutcome {
     int cleared = 0;
