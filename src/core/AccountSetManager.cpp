@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -117,9 +120,10 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, T
     };
     if (QFileInfo::exists(to))
         return failWith(QStringLiteral("文件已存在：") + to);
-    const QFileInfo fi(to);
-    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' +
-                        QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+    // What an earlier copy into this folder left when it was killed.
+    RemoveLeftovers(QFileInfo(to).absolutePath(), QString());
+    const QString tmp = TemporaryBeside(to);
+    TTemporaryInUse inUse(tmp);
     if (!CopyFileCounted(from, tmp, error))
         return false;
     if (!SyncFile(tmp)) {
@@ -165,6 +169,177 @@ bool CopyFileNoReplace(const QString& from, const QString& to, QString* error, T
     }
     SyncFolderOf(to);
     return true;
+}
+
+QString TemporaryBeside(const QString& target, const QString& kind)
+{
+    const QFileInfo fi(target);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' + (kind.isEmpty() ? QString() : kind + u'.') +
+           QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+}
+
+TTemporaryInUse::TTemporaryInUse(const QString& file)
+{
+    fd_ = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void TTemporaryInUse::Release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+namespace {
+
+struct TFileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    off_t size = 0;
+    bool exists = false;
+};
+
+TFileId fileId(const QString& file)
+{
+    TFileId id;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        id = {st.st_dev, st.st_ino, st.st_mtim, st.st_size, true};
+    }
+    return id;
+}
+
+bool olderThan(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether any process holds a lock on the bytes [start, start + length) of
+// `file`: asked without taking one. The file is opened and closed, so this
+// is for a file that this program has not open on a connection.
+bool lockedByAnyone(const QString& file, off_t start, off_t length)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = start;
+    l.l_len = length;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// The engine's locks: the database file's (from its pending byte on) and
+// the shared index's (its whole lock area).
+bool openByAnyProgram(const QString& file)
+{
+    return lockedByAnyone(file, 0x40000000, 512) || lockedByAnyone(file + QStringLiteral("-shm"), 120, 9);
+}
+
+// A temporary that no run holds: taken, so that no run takes it meanwhile.
+bool removeIfNotInUse(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = ::unlink(QFile::encodeName(file).constData()) == 0;
+    ::close(fd);
+    if (removed)
+        removeSideFiles(file);
+    return removed;
+}
+
+} // namespace
+
+int RemoveLeftovers(const QString& folder, const QString& kind)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(.+\\.[mM][dD][bB])\\.(?:(restore|replaced)\\.)?[0-9a-f]{12}\\.tmp$"));
+    // Only the temporaries of account-set files: a backup folder may be
+    // anybody's.
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch())
+            continue;
+        if (m.captured(2) != kind)
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        if (kind == KeptFileKind) {
+            // Only a second name of the account set it was taken from.
+            const TFileId kept = fileId(path), original = fileId(dir.absoluteFilePath(m.captured(1)));
+            if (!kept.exists || !original.exists || kept.dev != original.dev || kept.ino != original.ino)
+                continue;
+        }
+        if (removeIfNotInUse(path))
+            ++removed;
+    }
+    return removed;
+}
+
+QString PutBackKeptAccountSet(const QString& file)
+{
+    const QFileInfo fi(file);
+    if (fi.exists())
+        return {};
+    const QDir dir = fi.absoluteDir();
+    const QString prefix = u'.' + fi.fileName() + u'.' + KeptFileKind + u'.';
+    QStringList kept;
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System,
+                                             QDir::Time))
+        kept << dir.absoluteFilePath(name);
+    if (kept.isEmpty())
+        return {};
+    // The newest is the one the last restore took away.
+    if (std::rename(QFile::encodeName(kept.first()).constData(), QFile::encodeName(file).constData()) == 0) {
+        SyncFolderOf(file);
+        return QStringLiteral("上次恢复账套没有完成，账套文件不存在；已把恢复前保留的原账套文件放回原处：") +
+               QDir::toNativeSeparators(file);
+    }
+    QStringList shown;
+    for (const QString& k : kept)
+        shown << QDir::toNativeSeparators(k);
+    return QStringLiteral("上次恢复账套没有完成，账套文件不存在。恢复前的原账套文件保存在：") + u'\n' +
+           shown.join(u'\n') + u'\n' + SystemErrorText();
+}
+
+QString SetAsideStaleLog(const QString& file)
+{
+    const TFileId base = fileId(file);
+    if (!base.exists)
+        return {};
+    // The log is judged: the shared index is rebuilt from it, and its time
+    // lags behind its contents.
+    const TFileId log = fileId(file + QStringLiteral("-wal"));
+    if (!log.exists || log.size == 0 || !olderThan(log.mtime, base.mtime) || openByAnyProgram(file))
+        return {};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QStringList moved;
+    for (const char* side : {"-wal", "-shm"}) {
+        const QString from = file + QString::fromLatin1(side);
+        if (!QFileInfo::exists(from))
+            continue;
+        const QString to = from + QStringLiteral(".old-") + stamp;
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return QStringLiteral("账套文件旁有比它旧的日志文件，不属于这个账套文件，但不能移开：") +
+                   QDir::toNativeSeparators(from) + u'\n' + SystemErrorText();
+        moved << QDir::toNativeSeparators(to);
+    }
+    SyncFolderOf(file);
+    return QStringLiteral("账套文件旁的日志文件比账套文件旧，不属于这个账套文件（账套文件是后来放入的），"
+                          "已移到一旁，账套按文件本身打开：") +
+           u'\n' + moved.join(u'\n');
 }
 
 void OpenForSoleUse(TAdoConnection& con, const QString& file)

@@ -58,6 +58,51 @@ QString SystemErrorText();
 // file only under this lock.
 void OpenForSoleUse(TAdoConnection& con, const QString& file);
 
+// A name beside `target` for a temporary of the program's own:
+// "/.<file name>.<kind>.<12 hex digits>.tmp" ("kind." left out when empty).
+QString TemporaryBeside(const QString& target, const QString& kind = QString());
+// The kind of temporary that a restore keeps the replaced account set
+// under until the restored one has opened. Such a file is never removed
+// as a leftover.
+inline const QString KeptFileKind = QStringLiteral("replaced");
+
+// Holds a temporary of the program's own as in use (an advisory lock of
+// its own, never the engine's locks) while it lives: RemoveLeftovers leaves
+// it alone. Creates the file, empty, unless it exists.
+class TTemporaryInUse {
+public:
+    explicit TTemporaryInUse(const QString& file);
+    ~TTemporaryInUse() { Release(); }
+    TTemporaryInUse(const TTemporaryInUse&) = delete;
+    TTemporaryInUse& operator=(const TTemporaryInUse&) = delete;
+    // Lets go before the file is opened as an account set.
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
+// Removes the temporaries of `kind` (TemporaryBeside: "" those of the
+// copies, "restore", KeptFileKind) that a killed run of the same work left
+// in `folder`, with the engine's files beside them. A temporary that
+// a run at work holds (TTemporaryInUse) stays, and a kept file stays
+// unless it is only a second name of the file it was taken from (a restore
+// ended before it replaced anything). Returns how many went.
+int RemoveLeftovers(const QString& folder, const QString& kind);
+
+// At the start, for an account-set file `file` that is missing: a kept file
+// found beside it (a restore ended between its steps) takes its name back.
+// The text that says so, or that names the kept files when none could;
+// "" when there was none.
+QString PutBackKeptAccountSet(const QString& file);
+
+// Before an account-set file is opened, when no program has it open: a
+// log (-wal) that is not empty and older than the file itself belongs to
+// another file (a set copied in by hand over the one that left it) and
+// would be replayed onto it. It is moved aside with its shared index
+// (-shm), the time in their names; returns the text that says so, or "".
+QString SetAsideStaleLog(const QString& file);
+
 struct TAccountSetRow {
     QString name;    // DBName
     QString created; // DBData

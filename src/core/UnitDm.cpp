@@ -1,5 +1,6 @@
 #include "core/UnitDm.h"
 
+#include "core/AccountSetManager.h"
 #include "core/LookupClient.h"
 #include "core/ProgramFolder.h"
 #include "core/RunState.h"
@@ -52,6 +53,12 @@ void checkAccountSetSchema(TAdoConnection& con, const QString& lead)
 // later one's indexes.
 void upgradeAccountSet(TAdoConnection& con)
 {
+    try {
+        if (const QString newer = NewerSchemaWarning(con); !newer.isEmpty())
+            ShowWarning(newer);
+    } catch (const EDatabaseError&) {
+        // Read again by the upgrade, which says what fails.
+    }
     try {
         UpgradeAccountSet(con);
     } catch (const EDatabaseError& e) {
@@ -187,26 +194,46 @@ bool Tdm::openAccountSet()
 void Tdm::ConnToAccess()
 {
     const QString file = ProgramFolder() + QStringLiteral("data/") + AccountSetName.trimmed() + QStringLiteral(".MDB");
-    if (!IsSafeAccountSetName(AccountSetName) || !QFileInfo(file).isFile())
+    if (!IsSafeAccountSetName(AccountSetName))
         throw EDatabaseError(QStringLiteral("账套文件不存在，不能启动应用程序！"));
+    // A restore that ended between its steps kept the replaced file beside.
+    if (const QString putBack = PutBackKeptAccountSet(file); !putBack.isEmpty()) {
+        if (!QFileInfo(file).isFile())
+            throw EDatabaseError(QStringLiteral("账套文件不存在，不能启动应用程序！") + u'\n' + putBack);
+        ShowWarning(putBack);
+    }
+    if (!QFileInfo(file).isFile())
+        throw EDatabaseError(QStringLiteral("账套文件不存在，不能启动应用程序！"));
+    if (const QString setAside = SetAsideStaleLog(file); !setAside.isEmpty())
+        ShowWarning(setAside);
     TConnectionParams p;
     p.dbType = DB_SQLITE;
     p.fileName = file;
     p.commandTimeout = 30;
+    // A damaged, unreadable or unopenable file, or one that is not an
+    // account set of this program, says what to do instead: starting
+    // again would not help.
+    const QString damaged = QStringLiteral("打开账套文件发生错误，不能启动应用程序。");
+    QString refusal;
     try {
         ADOCon.Open(p);
         // An SQLite open succeeds on any file; make sure it is an account set
-        // with every table and column of one.
-        checkAccountSetSchema(ADOCon, QStringLiteral("账套文件不是本程序的账套文件"));
+        // with every table and column of one, and nothing another program
+        // added to it that would run with the program's own statements.
+        if (const QString gaps = DescribeSchemaGaps(AccountSetSchemaGaps(ADOCon)); !gaps.isEmpty())
+            refusal = QStringLiteral("账套文件不是本程序的账套文件（") + gaps + QStringLiteral("）。");
+        else if (const QString foreign = DescribeForeignSchemaObjects(ForeignSchemaObjects(ADOCon)); !foreign.isEmpty())
+            refusal = QStringLiteral("账套文件") + foreign + QStringLiteral("，可能已被其它程序修改。");
     } catch (const EDatabaseError& e) {
         ADOCon.Close();
-        // A damaged, unreadable or unopenable file says what to do instead;
-        // starting again would not help.
         if (SqliteFileCondition(e.NativeCode()) != TFileCondition::None)
-            throw EDatabaseError(QStringLiteral("打开账套文件发生错误，不能启动应用程序。") + u'\n' + e.Message(),
-                                 e.Kind(), e.NativeCode());
+            throw EDatabaseError(damaged + u'\n' + e.Message(), e.Kind(), e.NativeCode());
         throw EDatabaseError(QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！") + u'\n'
                              + e.Message());
+    }
+    if (!refusal.isEmpty()) {
+        ADOCon.Close();
+        throw EDatabaseError(damaged + u'\n' + refusal + QStringLiteral("请恢复备份或选择其它账套。"));
     }
 }
 

@@ -106,9 +106,15 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                                        "FROM ZlSpInfo g JOIN (%1) v ON g.SpCode = v.c ORDER BY g.SpCode")
                             .arg(reviewedStockSql());
     const TTradingKind& kind = TradingKind(tkStockIn);
+    // Inside the caller's transaction (the initialisation's) it is part of
+    // that one: the caller commits or rolls back.
+    const bool own = !con.InTransaction();
     for (int attempt = 1;; ++attempt) {
         try {
-            beginLocked(con);
+            if (own)
+                beginLocked(con);
+            else if (con.DBType() == 929)
+                con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
             QList<TStockLine> lines;
             {
                 QSqlQuery q = con.Exec(sql);
@@ -146,16 +152,20 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                 }
                 codes << StoreReviewedStockBill(con, kind, h, part, operMan);
             }
-            con.CommitTrans();
+            if (own)
+                con.CommitTrans();
             return codes;
         } catch (const EDatabaseError& e) {
+            if (!own)
+                throw;
             rollbackQuietly(con);
             if (e.IsUniqueViolation() && attempt < Tdm::StoreNumberAttempts)
                 continue;
             throw;
         } catch (const std::exception& e) {
             // A quantity or amount beyond what can be held.
-            rollbackQuietly(con);
+            if (own)
+                rollbackQuietly(con);
             throw EDatabaseError(QStringLiteral("保留的库存数量或金额超出了可以记录的范围（%1）。")
                                      .arg(QString::fromUtf8(e.what())));
         }

@@ -32,7 +32,8 @@ int StockRecount(TAdoConnection& con);
 // at most kOpeningLinesPerBill lines a document. The stock itself does not
 // move: afterwards the recount, the in/out pages and the stock agree.
 // One transaction, locked as the recount locks; a number taken by another
-// workstation meanwhile runs it again. Returns the numbers of the documents
+// workstation meanwhile runs it again. Called inside a transaction, it is
+// part of that one (locked likewise), and the caller commits or rolls back. Returns the numbers of the documents
 // written, none when every goods' stock is held by documents. Raises
 // EDatabaseError after rolling back.
 QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, const QString& operMan);

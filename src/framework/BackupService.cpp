@@ -7,6 +7,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "ui/UnitProcess.h"
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/AccountSetUpgrade.h"
 #include "core/db/TAdoConnection.h"
 #include "framework/BackupDownload.h"
 #include "framework/UnitMain.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backup {
@@ -44,6 +46,10 @@ namespace {
 
 QString withSlash(const QString& dir) { return dir.endsWith(u'/') ? dir : dir + u'/'; }
 
+// Why a copy of the account set would not be the whole of it.
+const QString kLogNotWrittenBack =
+    QStringLiteral("账套文件的日志没有写回账套文件（可能有其它程序正在使用账套文件），请关闭其它程序后重试。");
+
 // The platform's simple message box.
 void plainMessage(const QString& text)
 {
@@ -51,13 +57,6 @@ void plainMessage(const QString& text)
     box.setObjectName(QStringLiteral("PlainMessage"));
     box.setTextFormat(Qt::PlainText);
     ExecModal(box);
-}
-
-QString temporaryBeside(const QString& target, const char* kind)
-{
-    const QFileInfo fi(target);
-    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' + QString::fromLatin1(kind) + u'.' +
-           QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
 }
 
 
@@ -367,10 +366,11 @@ void MenuBackup()
     dm->CloseAllRecordSets();
     const bool complete = CloseForFileCopy(dm->ADOCon);
     bool ok = false, cancelled = false;
+    QString why = kLogNotWrittenBack;
     try {
         TProgressRun work(QStringLiteral("备份当前帐套"));
         work.SetStage(QStringLiteral("正在备份数据..."), -1, TProgressUnit::Bytes);
-        ok = complete && ::CopyFileNoReplace(source, name);
+        ok = complete && ::CopyFileNoReplace(source, name, &why);
     } catch (const ECancelled&) {
         cancelled = true;
     }
@@ -380,7 +380,7 @@ void MenuBackup()
     else if (ok)
         ShowInfo(QStringLiteral("已成功备份当前账套。"));
     else
-        ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+        ShowError(QStringLiteral("数据备份失败：") + why);
     if (!reopenError.isEmpty())
         ShowError(reopenError);
 }
@@ -400,12 +400,19 @@ bool IsAccountSetFile(const QString& file, QString* reason)
         p.commandTimeout = 2;
         con.Open(p);
         const QString gaps = DescribeSchemaGaps(AccountSetSchemaGaps(con));
+        const QString foreign = DescribeForeignSchemaObjects(ForeignSchemaObjects(con));
         const QString check = con.Scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (reason)
+            *reason = NewerSchemaWarning(con);
         con.Close();
         if (!gaps.isEmpty())
             return refuse(QStringLiteral("所选文件不是本程序的账套文件（%1）。").arg(gaps));
+        if (!foreign.isEmpty())
+            return refuse(QStringLiteral("所选文件%1，可能已被其它程序修改，不能用来恢复。").arg(foreign));
         if (check.compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0)
             return refuse(QStringLiteral("所选账套文件已损坏：") + check);
+    } catch (const ECancelled&) {
+        throw;
     } catch (const EDatabaseError& e) {
         return refuse(QStringLiteral("所选文件不是本程序的账套文件：") + e.Message());
     }
@@ -439,6 +446,57 @@ void openRestored(TReopen& reopen, const QString& target)
 
 } // namespace
 
+namespace {
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Puts `from` in the place of `target` in one step, so that the account set
+// never goes missing; the file it replaces stays under `kept` (a second
+// name taken first; without hard links the two trade names in one step
+// and the replaced one then takes the kept name). `kept` is "" when there
+// was no file to replace. Raises EDatabaseError; nothing is replaced then.
+void replaceKeeping(const QString& from, const QString& target, QString& kept)
+{
+    const QByteArray src = QFile::encodeName(from), dst = QFile::encodeName(target);
+    kept.clear();
+    if (!QFileInfo(target).isFile()) {
+        if (std::rename(src.constData(), dst.constData()) != 0)
+            throw EDatabaseError(QStringLiteral("无法放入恢复的账套文件：") + SystemErrorText());
+        return;
+    }
+    const QString keep = TemporaryBeside(target, KeptFileKind);
+    const QByteArray keepName = QFile::encodeName(keep);
+    if (::link(dst.constData(), keepName.constData()) == 0) {
+        kept = keep;
+        try {
+            if (RestoreStepHook)
+                RestoreStepHook("kept");
+        } catch (...) {
+            ::unlink(keepName.constData());
+            kept.clear();
+            throw;
+        }
+        if (std::rename(src.constData(), dst.constData()) != 0) {
+            const QString why = SystemErrorText();
+            ::unlink(keepName.constData());
+            kept.clear();
+            throw EDatabaseError(QStringLiteral("无法放入恢复的账套文件：") + why);
+        }
+        return;
+    }
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_EXCHANGE) != 0)
+        throw EDatabaseError(QStringLiteral("无法放入恢复的账套文件：") + SystemErrorText());
+    // The replaced file is under the copy's name now.
+    kept = std::rename(src.constData(), keepName.constData()) == 0 ? keep : from;
+}
+
+} // namespace
+
 void MenuRestore()
 {
     if (gDBType == DB_SERVER) {
@@ -453,10 +511,21 @@ void MenuRestore()
         return;
     }
     const QString target = AccountSetFile();
-    const QString tmp = temporaryBeside(target, "restore");
+    // The account set's own file is open on its connection: reading it
+    // beside that would let go of the engine's locks, and it restores nothing.
+    if (sameFile(chosen, target)) {
+        ShowError(QStringLiteral("数据恢复失败，所选文件就是当前账套文件。"));
+        return;
+    }
+    // What a restore of this account set left when it was killed.
+    const QString folder = QFileInfo(target).absolutePath();
+    RemoveLeftovers(folder, QStringLiteral("restore"));
+    RemoveLeftovers(folder, KeptFileKind);
+    const QString tmp = TemporaryBeside(target, QStringLiteral("restore"));
+    TTemporaryInUse tmpInUse(tmp);
     TReopen reopen(dm->ADOCon);
-    QString error;
-    bool refused = false;
+    QString error, newer;
+    bool refused = false, inUse = false;
     // The replaced file is kept beside the account set under `kept` until
     // the restored one has opened; it goes back when that fails.
     QString kept;
@@ -479,9 +548,10 @@ void MenuRestore()
                 refused = true;
                 throw EDatabaseError(reason);
             }
+            newer = reason;
             removeSideFiles(tmp);
             if (!SyncFile(tmp))
-                throw EDatabaseError(SystemErrorText());
+                throw EDatabaseError(QStringLiteral("无法写入文件：") + tmp + u'\n' + SystemErrorText());
             work.Check();
         }
         if (RestoreStepHook)
@@ -493,25 +563,21 @@ void MenuRestore()
         // program's later writes would go into the replaced file and be lost.
         // Its lock is held until the restored file has taken the name.
         TAdoConnection sole(QStringLiteral("restore-sole-") + QUuid::createUuid().toString(QUuid::Id128));
-        if (QFileInfo(target).isFile())
-            OpenForSoleUse(sole, target);
+        if (QFileInfo(target).isFile()) {
+            try {
+                OpenForSoleUse(sole, target);
+            } catch (const EDatabaseError&) {
+                inUse = true;
+                throw;
+            }
+        }
         // The old file's log would be replayed into the restored one.
         QFile::remove(target + QStringLiteral("-wal"));
         QFile::remove(target + QStringLiteral("-shm"));
-        if (QFileInfo(target).isFile()) {
-            kept = temporaryBeside(target, "replaced");
-            if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0) {
-                kept.clear();
-                throw EDatabaseError(SystemErrorText());
-            }
-        }
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
-            const QString why = SystemErrorText();
-            if (!kept.isEmpty() &&
-                std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(target).constData()) == 0)
-                kept.clear();
-            throw EDatabaseError(why);
-        }
+        // The copy opens as the account set next: no other descriptor of it
+        // may close after that.
+        tmpInUse.Release();
+        replaceKeeping(tmp, target, kept);
         swapped = true;
         SyncFolderOf(target);
         sole.Close();
@@ -545,8 +611,10 @@ void MenuRestore()
             error += u'\n' + QStringLiteral("原账套文件保存在：") + QDir::toNativeSeparators(kept);
         }
     }
-    QFile::remove(tmp);
-    removeSideFiles(tmp);
+    if (kept != tmp) {
+        QFile::remove(tmp);
+        removeSideFiles(tmp);
+    }
     const QString reopenError = reopen.Reopen();
     if (cancelled)
         ShowInfo(kCancelledText);
@@ -554,8 +622,12 @@ void MenuRestore()
         ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。"));
     else if (refused)
         ShowError(QStringLiteral("数据恢复失败，") + error);
-    else
+    else if (inUse)
         ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。") + u'\n' + error);
+    else
+        ShowError(QStringLiteral("数据恢复失败：") + error);
+    if (error.isEmpty() && !cancelled && !newer.isEmpty())
+        ShowWarning(newer);
     if (!reopenError.isEmpty())
         ShowError(reopenError);
 }

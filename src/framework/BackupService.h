@@ -87,11 +87,15 @@ void MenuBackup();
 void MenuRestore();
 void MenuCompact();
 
-// True when the file opens as an account set with every table of one;
-// otherwise false with the reason.
+// True when the file opens as an account set with every table of one and
+// nothing the schema does not define (triggers, views, indexes); `reason`
+// then holds the warning for a set that a newer version made, or "".
+// Otherwise false with the reason. 取消 of the current work raises
+// ECancelled.
 bool IsAccountSetFile(const QString& file, QString* reason = nullptr);
 
-// Called by the restore between its steps ("copied", "closed"); a test
+// Called by the restore between its steps ("copied", "closed", "kept":
+// the replaced file has its second name, "swapped"); a test
 // raises from it to see a failure in the middle.
 extern std::function<void(const char* step)> RestoreStepHook;
 

@@ -1,5 +1,6 @@
 #include "framework/SystemInit.h"
 
+#include "core/Progress.h"
 #include "core/ServerRights.h"
 #include "core/db/Schema.h"
 #include "core/db/TAdoConnection.h"
@@ -43,15 +44,23 @@ void RunClearAction(TAdoConnection& con, const TClearAction& action)
     // Where the server holds the rights, the deletes of documents and the
     // reviewed documents are closed to the operators: the server's function
     // clears what the initialisation clears, for the holder of its right.
-    if (server_rights::Installed(con)) {
-        con.BeginTrans();
+    // Inside a transaction (the initialisation's) the action is part of it.
+    const bool own = !con.InTransaction();
+    const auto inOne = [&con, own](const std::function<void()>& run) {
+        if (own)
+            con.BeginTrans();
         try {
-            server_rights::InitClear(con, action.table);
-            con.CommitTrans();
+            run();
+            if (own)
+                con.CommitTrans();
         } catch (...) {
-            con.RollbackTrans();
+            if (own)
+                con.RollbackTrans();
             throw;
         }
+    };
+    if (server_rights::Installed(con)) {
+        inOne([&] { server_rights::InitClear(con, action.table); });
         return;
     }
     const QString lines = action.table + QStringLiteral("_2");
@@ -59,15 +68,60 @@ void RunClearAction(TAdoConnection& con, const TClearAction& action)
         con.Execute(QStringLiteral("DELETE FROM ") + action.table);
         return;
     }
-    con.BeginTrans();
-    try {
+    inOne([&] {
         con.Execute(QStringLiteral("DELETE FROM ") + lines);
         con.Execute(QStringLiteral("DELETE FROM ") + action.table);
+    });
+}
+
+TInitOutcome RunSystemInit(TAdoConnection& con, const QList<TClearAction>& actions, const QString& operMan,
+                           const TInitSteps& steps)
+{
+    TInitOutcome out;
+    QList<TClearAction> cleared;
+    const auto rollback = [&con] {
+        try {
+            if (con.InTransaction())
+                con.RollbackTrans();
+        } catch (const EDatabaseError&) {
+        }
+    };
+    con.BeginTrans();
+    try {
+        for (int i = 0; i < actions.size(); ++i) {
+            if (steps.before)
+                steps.before(i);
+            // Each action by itself: a failing one is taken back alone and
+            // the others go on.
+            con.Execute(QStringLiteral("SAVEPOINT init_action"));
+            try {
+                RunClearAction(con, actions[i]);
+                con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
+                cleared << actions[i];
+                if (steps.done)
+                    steps.done(i);
+            } catch (const ECancelled&) {
+                throw;
+            } catch (const EDatabaseError& e) {
+                // The engine may have ended the whole transaction (a full
+                // disk): then nothing is kept, and the error says why.
+                con.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT init_action"));
+                con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
+                out.failures.append({i, e.Message(), e.NativeCode()});
+            }
+        }
+        if (steps.recording)
+            steps.recording();
+        out.opening = RecordKeptStock(con, cleared, operMan);
+        if (steps.beforeCommit)
+            steps.beforeCommit();
         con.CommitTrans();
     } catch (...) {
-        con.RollbackTrans();
+        rollback();
         throw;
     }
+    out.cleared = cleared.size();
+    return out;
 }
 
 namespace {

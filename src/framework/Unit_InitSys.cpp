@@ -6,6 +6,8 @@
 #include "ui/UnitProcess.h"
 #include "framework/MainMenu.h"
 #include "framework/SystemInit.h"
+#include "framework/UnitMain.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -122,53 +124,77 @@ void TfrmInitSys::btnYesClick()
 
 void TfrmInitSys::ClearTables()
 {
-    QList<TClearAction> cleared;
-    QStringList opening;
+    QList<TClearAction> actions;
+    QList<QTreeWidgetItem*> items;
+    for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstView->topLevelItem(i);
+        item->setText(2, QString());
+        item->setToolTip(2, QString());
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        actions << TClearAction{item->text(0), item->text(1)};
+        items << item;
+    }
+    TInitOutcome outcome;
     QString failure;
     bool cancelled = false;
     {
         TProgressRun work(QStringLiteral("系统初始化"));
-        int checked = 0;
-        for (int i = 0; i < lstView->topLevelItemCount(); ++i)
-            checked += lstView->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
-        work.SetStage(QStringLiteral("正在清除数据..."), checked);
+        work.SetStage(QStringLiteral("正在清除数据..."), actions.size());
         // The list repaints as each item is done; the window's 取消 stops
-        // before the next item (or rolls back the one being cleared): each
-        // item is cleared whole or not at all.
-        int done = 0;
-        for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
+        // the whole initialisation, which is one transaction: the account
+        // set stays as it was.
+        TInitSteps steps;
+        steps.before = [&work](int i) {
             // The list repaints; clicks and keys wait until the clearing is done.
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QTreeWidgetItem* item = lstView->topLevelItem(i);
-            item->setText(2, QString());
-            if (cancelled || item->checkState(0) != Qt::Checked)
-                continue;
-            const TClearAction action{item->text(0), item->text(1)};
-            try {
-                work.SetDone(done++);
-                RunClearAction(dm->ADOCon, action);
-                item->setText(2, QStringLiteral("已清除"));
-                cleared << action;
-            } catch (const ECancelled&) {
-                cancelled = true;
-            } catch (...) {
-                item->setText(2, QStringLiteral("已失败"));
-            }
-        }
-        // Stock kept while its documents went is written down, so that a
-        // recount keeps it too; also after 取消, for what was cleared.
-        TProgress::TSuspend whole;
+            work.SetDone(i);
+        };
+        steps.done = [&items](int i) { items[i]->setText(2, QStringLiteral("已清除")); };
+        steps.recording = [&work] {
+            work.SetDone(work.Total());
+            work.SetStage(QStringLiteral("正在写入期初库存单..."));
+        };
         try {
-            opening = RecordKeptStock(dm->ADOCon, cleared, CurUserName);
+            outcome = RunSystemInit(dm->ADOCon, actions, CurUserName, steps);
+        } catch (const ECancelled&) {
+            cancelled = true;
         } catch (const EDatabaseError& e) {
             failure = e.Message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
         }
     }
-    if (cancelled)
-        ShowInfo(kCancelledText);
-    if (!failure.isEmpty())
-        ShowWarning(QStringLiteral("保留的商品库存没有写入期初库存单，重算库存将会清除这些库存。错误信息：") + failure);
-    else if (opening.size() > 3)
+    if (cancelled || !failure.isEmpty()) {
+        for (QTreeWidgetItem* item : items)
+            item->setText(2, QString());
+    } else {
+        for (const TInitFailure& f : outcome.failures) {
+            items[f.index]->setText(2, QStringLiteral("已失败"));
+            items[f.index]->setToolTip(2, f.message);
+        }
+    }
+    // The main window's reminder counts what was cleared no more: counted
+    // again as its own 刷新 does.
+    if (!cancelled && failure.isEmpty() && outcome.cleared > 0)
+        if (auto* main = qobject_cast<TfrmMain*>(frmMain))
+            main->RefreshReminder();
+    if (cancelled) {
+        ShowInfo(QStringLiteral("系统初始化已取消，没有清除任何数据。"));
+        return;
+    }
+    if (!failure.isEmpty()) {
+        ShowWarning(QStringLiteral("系统初始化没有完成，没有清除任何数据。错误信息：") + failure);
+        return;
+    }
+    if (!outcome.failures.isEmpty()) {
+        QStringList lines;
+        for (const TInitFailure& f : outcome.failures)
+            lines << actions[f.index].description + QStringLiteral("：") + f.message;
+        ShowWarning(QStringLiteral("以下项目清除失败，其数据没有清除：") + u'\n' + lines.join(u'\n'));
+    }
+    const QStringList& opening = outcome.opening;
+    if (opening.size() > 3)
         ShowInfo(QStringLiteral("保留的商品库存已写入已审核的期初库存单（其它入库单）：%1至%2，共%3张。")
                      .arg(opening.first(), opening.last())
                      .arg(opening.size()));

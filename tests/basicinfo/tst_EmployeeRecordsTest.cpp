@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -203,7 +204,7 @@ void EmployeeRecordsTest::defaultHandlerOnlyAfterSave()
     QFETCH(QString, defaultAfter);
 
     Account a;
-    if (storeFails)
+    if (storeFails && EnableStoredCode(a.data.ADOCon))
         a.exec(u"CREATE TRIGGER no_more BEFORE INSERT ON ZlEmployee BEGIN SELECT RAISE(ABORT, 'no more employees'); END"_s);
     bool tickedAfter = true;
     QString nameAfter;

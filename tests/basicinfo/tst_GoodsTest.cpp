@@ -14,6 +14,7 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -515,6 +516,7 @@ private Q_SLOTS:
                 db.exec(u"CREATE TRIGGER goods_block BEFORE UPDATE ON SPRK_2 FOR EACH ROW "
                         "EXECUTE FUNCTION goods_block()"_s);
             } else {
+                QVERIFY(EnableStoredCode(db.data.ADOCon));
                 db.exec(u"CREATE TRIGGER goods_block BEFORE UPDATE ON SPRK_2 BEGIN "
                         "SELECT RAISE(ABORT, 'blocked'); END"_s);
             }

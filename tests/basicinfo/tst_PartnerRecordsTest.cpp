@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/ModalDriver.h"
@@ -463,7 +464,7 @@ void PartnerRecordsTest::codeChangeRollsBackWhole()
     // The opening balances, rewritten late in the change, refuse the new code.
     if (engine == u"pg"_s)
         a.exec(u"ALTER TABLE ZlInitMoney ADD CONSTRAINT no_k9 CHECK (UnitCode <> 'K9')"_s);
-    else
+    else if (EnableStoredCode(a.data.ADOCon))
         a.exec(u"CREATE TRIGGER no_k9 BEFORE UPDATE ON ZlInitMoney WHEN NEW.UnitCode = 'K9' "
                u"BEGIN SELECT RAISE(ABORT, 'no K9 here'); END"_s);
     a.openList();

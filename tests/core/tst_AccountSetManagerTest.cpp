@@ -7,6 +7,7 @@
 #include "core/UnitDm.h"
 #include "ui/UnitSelectDB.h"
 #include "core/db/AccountSetBuilder.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -137,6 +138,7 @@ private Q_SLOTS:
     {
         Installation i;
         const QStringList before = QDir(i.app.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(EnableStoredCode(i.m.con));
         i.m.con.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON MultiDBTable "
                                        "BEGIN SELECT RAISE(ABORT, 'list refused'); END"));
         const TManagerReply r = i.m.Create(QStringLiteral("分店"), QString(), QString(), QStringLiteral("x"));

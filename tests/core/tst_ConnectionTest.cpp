@@ -240,6 +240,23 @@ private Q_SLOTS:
         }
     }
 
+    // A trigger or view that a file brings never runs on the program's own
+    // connections: the program's writes do only what they say.
+    void storedCodeDoesNotRun()
+    {
+        TempAppFolder app;
+        TConnectionParams p;
+        p.fileName = app.CreateAccountSet();
+        TAdoConnection con;
+        con.Open(p);
+        con.Execute(QStringLiteral("INSERT INTO SXCH (BillCode) VALUES ('SX-1')"));
+        con.Execute(QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END"));
+        con.Execute(QStringLiteral("CREATE VIEW v_sales AS SELECT * FROM SXCH"));
+        con.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserName = UserName"));
+        QCOMPARE(con.Scalar(QStringLiteral("SELECT count(*) FROM SXCH")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, con.Scalar(QStringLiteral("SELECT count(*) FROM v_sales")));
+    }
+
     // Without ServerPort the list database is sought on 1433 and account sets
     // on 9296 of the same address; nothing listens there, so both fail with
     // their own texts and the server settings dialog follows.

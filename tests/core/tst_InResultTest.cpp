@@ -6,6 +6,7 @@
 // while it reads its result.
 #include "core/Progress.h"
 #include "core/db/TAdoConnection.h"
+#include "support/FailingReads.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
@@ -187,6 +188,7 @@ private Q_SLOTS:
 
     void notFromAView()
     {
+        QVERIFY(testing_support::EnableStoredCode(con_)); // the function's own refusal, not that of views
         con_.Execute(u"CREATE VIEW V AS SELECT IN_RESULT(x, 'SELECT v FROM L') AS y FROM P"_s);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, con_.Scalar(u"SELECT COUNT(*) FROM V"_s));
     }

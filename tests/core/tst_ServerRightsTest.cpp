@@ -134,20 +134,15 @@ QStringList InitSnapshot(TAdoConnection& con)
 // opening documents.
 QStringList Initialise(TAdoConnection& con, const QStringList& which, const QString& man)
 {
-    QStringList said;
-    QList<TClearAction> cleared;
-    for (const TClearAction& a : ClearActions()) {
-        if (!which.contains(a.description))
-            continue;
-        try {
-            RunClearAction(con, a);
-            cleared << a;
-            said << QString();
-        } catch (const EDatabaseError& e) {
-            said << e.NativeCode();
-        }
-    }
-    said << u"opening %1"_s.arg(RecordKeptStock(con, cleared, man).size());
+    QList<TClearAction> actions;
+    for (const TClearAction& a : ClearActions())
+        if (which.contains(a.description))
+            actions << a;
+    const TInitOutcome o = RunSystemInit(con, actions, man);
+    QStringList said(actions.size());
+    for (const TInitFailure& f : o.failures)
+        said[f.index] = f.nativeCode;
+    said << u"opening %1"_s.arg(o.opening.size());
     return said;
 }
 

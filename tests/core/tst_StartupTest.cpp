@@ -5,6 +5,7 @@
 #include "ui/Startup.h"
 #include "ui/UnitNetConfig.h"
 #include "core/UnitDm.h"
+#include "core/db/AccountSetUpgrade.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -13,6 +14,7 @@
 #include "TestDirs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -59,17 +61,34 @@ void failingFolders()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("no account set") << QStringLiteral("missing") << QStringLiteral("账套文件不存在，不能启动应用程序！");
+    // A restart cannot help a file that is no account set of this program.
     QTest::newRow("account set without tables")
         << QStringLiteral("empty")
-        << QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n账套文件不是本程序的账套文件（缺少数据表：");
+        << QStringLiteral("打开账套文件发生错误，不能启动应用程序。\n账套文件不是本程序的账套文件（缺少数据表：");
     QTest::newRow("account set without a column")
         << QStringLiteral("column")
-        << QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n"
-                          "账套文件不是本程序的账套文件（表 ZlSpInfo 缺少字段 SpCosPrice）。");
+        << QStringLiteral("打开账套文件发生错误，不能启动应用程序。\n"
+                          "账套文件不是本程序的账套文件（表 ZlSpInfo 缺少字段 SpCosPrice）。请恢复备份或选择其它账套。");
+    QTest::newRow("account set with another program's trigger, index and view")
+        << QStringLiteral("foreign")
+        << QStringLiteral("打开账套文件发生错误，不能启动应用程序。\n"
+                          "账套文件含有本程序未定义的索引 ix_own、触发器 wipe、视图 v_sales，可能已被其它程序修改。"
+                          "请恢复备份或选择其它账套。");
     QTest::newRow("read-only program folder on the first run")
         << QStringLiteral("read-only") << QStringLiteral("载入系统设置失败，不能启动应用程序！\n无法写入文件");
     QTest::newRow("unknown DBType") << QStringLiteral("dbtype")
                                     << QStringLiteral("系统设置文件 SysSet.ini 中的数据库类型 DBType=100 无效");
+}
+
+// Runs `statements` on the SQLite file, as another program would.
+void execOnFile(const QString& file, const QStringList& statements)
+{
+    TAdoConnection other;
+    TConnectionParams p;
+    p.fileName = file;
+    other.Open(p);
+    for (const QString& s : statements)
+        other.Execute(s);
 }
 
 // Prepares `app` for the fault; the read-only folder is opened again when
@@ -80,13 +99,13 @@ auto prepareFault(TempAppFolder& app, const QString& fault)
         app.WriteFile(QStringLiteral("data/默认账套.MDB"), QByteArray());
     else if (fault != u"missing")
         app.CreateAccountSet();
-    if (fault == u"column") {
-        TAdoConnection older;
-        TConnectionParams p;
-        p.fileName = app.file(QStringLiteral("data/默认账套.MDB"));
-        older.Open(p);
-        older.Execute(QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost"));
-    }
+    const QString file = app.file(QStringLiteral("data/默认账套.MDB"));
+    if (fault == u"column")
+        execOnFile(file, {QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost")});
+    if (fault == u"foreign")
+        execOnFile(file, {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END"),
+                          QStringLiteral("CREATE INDEX ix_own ON SXCH (BillMoney)"),
+                          QStringLiteral("CREATE VIEW v_sales AS SELECT * FROM SXCH")});
     if (fault == u"dbtype")
         app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nDBType=100\n");
     const QByteArray dir = QFile::encodeName(app.path());
@@ -296,6 +315,126 @@ private Q_SLOTS:
         QCOMPARE(boxes.messages(), QStringList{kServerPasswordUnreadable});
         QCOMPARE(dialogs, 1);
         QCOMPARE(steps.managerCalls, 0);
+    }
+
+    // The start's checks of the open account set keep the engine's locks:
+    // another program that reads the file and ends (a second instance at
+    // its login, sqlite3, a backup tool) must not take the running
+    // program's log away, so what it commits afterwards is in the file as
+    // everybody else reads it.
+    void otherProgramsSeeLaterCommits()
+    {
+        TempAppFolder app;
+        app.CreateAccountSet();
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps; // the login is cancelled; the account set stays open
+        ModalDriver boxes;
+        QCOMPARE(int(RunStartup(false)), int(TStartupEnd::LoginCancelled));
+        QVERIFY(dm && dm->ADOCon.Connected());
+        const QString file = app.file(QStringLiteral("data/默认账套.MDB"));
+        const auto count = [&file] {
+            QProcess sqlite;
+            sqlite.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT count(*) FROM ZlSpPinPai;")});
+            if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
+                return -1;
+            return sqlite.readAllStandardOutput().trimmed().toInt();
+        };
+        const int before = count();
+        QVERIFY(before >= 0);
+        QCOMPARE(dm->ADOCon.Execute(QStringLiteral("INSERT INTO ZlSpPinPai (SpPinPai) VALUES ('后来的品牌')")), 1);
+        QCOMPARE(count(), before + 1);
+    }
+
+    // A restore that ended between its steps left the replaced account set
+    // kept beside the missing one: it takes its name back, and the start
+    // says so and goes on.
+    void keptFileBesideMissingAccountSet()
+    {
+        TempAppFolder app;
+        const QString file = app.CreateAccountSet();
+        const QString kept = app.file(QStringLiteral("data/.默认账套.MDB.replaced.0123456789ab.tmp"));
+        QVERIFY(QFile::rename(file, kept));
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps;
+        ModalDriver boxes;
+        QCOMPARE(int(RunStartup(false)), int(TStartupEnd::LoginCancelled));
+        QCOMPARE(boxes.messages(),
+                 QStringList{QStringLiteral("上次恢复账套没有完成，账套文件不存在；已把恢复前保留的原账套文件放回原处：") + file});
+        QVERIFY(QFileInfo(file).isFile() && !QFile::exists(kept));
+    }
+
+    // A log left beside an account set by another file (a set copied in by
+    // hand over it) is moved aside when it is older than the file; a newer
+    // one is the file's own (committed work after a crash) and is replayed.
+    void logBesideTheFile_data()
+    {
+        QTest::addColumn<bool>("logOlder");
+        QTest::newRow("older log: another file's") << true;
+        QTest::newRow("newer log: the file's own") << false;
+    }
+    void logBesideTheFile()
+    {
+        QFETCH(bool, logOlder);
+        TempAppFolder app;
+        const QString file = app.CreateAccountSet();
+        const QString otherSet = app.CreateAccountSet(QStringLiteral("另一个"));
+        const QString savedLog = app.file(QStringLiteral("saved-wal"));
+        {
+            TAdoConnection running;
+            TConnectionParams p;
+            p.fileName = file;
+            running.Open(p);
+            running.Execute(QStringLiteral("INSERT INTO ZlSpPinPai (SpPinPai) VALUES ('旧文件的品牌')"));
+            QVERIFY(QFile::copy(file + QStringLiteral("-wal"), savedLog)); // as a killed program leaves it
+        }
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::copy(otherSet, file));
+        QVERIFY(QFile::copy(savedLog, file + QStringLiteral("-wal")));
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto touch = [](const QString& f, const QDateTime& t) {
+            QFile h(f);
+            return h.open(QIODevice::ReadWrite) && h.setFileTime(t, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(touch(file + QStringLiteral("-wal"), logOlder ? now.addSecs(-3600) : now));
+        QVERIFY(touch(file, logOlder ? now : now.addSecs(-3600)));
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps;
+        ModalDriver boxes;
+        QCOMPARE(int(RunStartup(false)), int(TStartupEnd::LoginCancelled));
+        const int oldBrand =
+            dm->ADOCon.Scalar(QStringLiteral("SELECT count(*) FROM ZlSpPinPai WHERE SpPinPai = '旧文件的品牌'")).toInt();
+        QCOMPARE(oldBrand, logOlder ? 0 : 1);
+        QCOMPARE(dm->ADOCon.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const QStringList aside = QDir(app.file(QStringLiteral("data"))).entryList({QStringLiteral("默认账套.MDB-wal.old-*")});
+        QCOMPARE(aside.size(), logOlder ? 1 : 0);
+        if (logOlder) {
+            QCOMPARE(boxes.messages().size(), 1);
+            QVERIFY2(boxes.messages().first().startsWith(QStringLiteral("账套文件旁的日志文件比账套文件旧")),
+                     qPrintable(boxes.messages().first()));
+            QVERIFY(boxes.messages().first().endsWith(aside.first()));
+        } else {
+            QCOMPARE(boxes.messages(), QStringList());
+        }
+    }
+
+    // A set made by a newer version opens, with a warning that names both
+    // versions.
+    void newerSchemaVersion()
+    {
+        TempAppFolder app;
+        execOnFile(app.CreateAccountSet(), {QStringLiteral("UPDATE SysSchema SET Version = Version + 1")});
+        Tdm::SetProgramFolder(app.path());
+        StepsRecorder steps;
+        ModalDriver boxes;
+        QCOMPARE(int(RunStartup(false)), int(TStartupEnd::LoginCancelled));
+        QCOMPARE(steps.loginCalls, 1);
+        QCOMPARE(boxes.messages().size(), 1);
+        const QString shown = boxes.messages().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("这个账套由较新版本的程序建立（账套结构第 %1 版），本程序使用第 %2 版的账套结构。")
+                                      .arg(AccountSetSchemaVersion() + 1)
+                                      .arg(AccountSetSchemaVersion())),
+                 qPrintable(shown));
+        QCOMPARE(boxes.shown.first().title, QStringLiteral("系统警告"));
     }
 
     // The reminder counts are taken only while SysTip is 0.

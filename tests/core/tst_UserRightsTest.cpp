@@ -7,6 +7,7 @@
 #include "core/UserRights.h"
 #include "core/db/TAdoConnection.h"
 #include "support/EngineRows.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -86,6 +87,7 @@ class UserRightsTest : public QObject {
             con_->Execute(u"CREATE TRIGGER trg_refuse BEFORE UPDATE ON ZlUserModule FOR EACH ROW "
                           u"WHEN (NEW.MainKey = %1) EXECUTE FUNCTION refuse_update()"_s.arg(mainKey));
         } else {
+            EnableStoredCode(*con_);
             con_->Execute(u"CREATE TRIGGER trg_refuse BEFORE UPDATE ON ZlUserModule WHEN NEW.MainKey = %1 "
                           u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(mainKey));
         }

@@ -12,6 +12,7 @@
 #include "documents/StockRecount.h"
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
+#include "support/FailingReads.h"
 #include "support/BillStates.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
@@ -76,6 +77,7 @@ class StockRecountTest : public QObject {
             con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
                           "WHEN (NEW.SpCode = 'B') EXECUTE FUNCTION recount_test_refuse()"_s);
         } else {
+            EnableStoredCode(*con_);
             con_->Execute(u"CREATE TRIGGER recount_test_refuse BEFORE UPDATE ON ZlSpInfo "
                           "WHEN NEW.SpCode = 'B' BEGIN "_s + sqliteBody + u" END"_s);
         }

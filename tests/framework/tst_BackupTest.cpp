@@ -1,5 +1,6 @@
 // Backups of a file account set: at exit, from the menu, restore and
 // compaction, and the exit dialog, with 取消 of the exit backup.
+#include "core/AccountSetManager.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace tst_BackupTest {
 
@@ -85,6 +88,19 @@ struct OpenAccountSet {
         return QDir(app.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 };
+
+// A copy of the account set `from` at `to`, with `statements` run on it as
+// another program would.
+void copyChanged(const QString& from, const QString& to, const QStringList& statements)
+{
+    QFile::copy(from, to);
+    TAdoConnection other;
+    TConnectionParams p;
+    p.fileName = to;
+    other.Open(p);
+    for (const QString& s : statements)
+        other.Execute(s);
+}
 
 // Answers the file dialogs with `path` ("" cancels).
 void answerFileDialogs(ModalDriver& driver, const QString& path)
@@ -264,7 +280,10 @@ private Q_SLOTS:
         QTest::newRow("own extension") << QStringLiteral("Backup/a.MDB") << QStringLiteral("Backup/a.MDB")
                                        << QStringLiteral("已成功备份当前账套。");
         QTest::newRow("existing file") << QStringLiteral("Backup/old.mdb") << QString()
-                                       << QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。");
+                                       << QStringLiteral("数据备份失败：文件已存在：%app%Backup/old.mdb");
+        // The reason the copy gave, not a guess.
+        QTest::newRow("folder gone") << QStringLiteral("Backup/gone/a.mdb") << QString()
+                                     << QStringLiteral("数据备份失败：无法复制文件：%app%Backup/gone/.a.mdb.");
         QTest::newRow("cancelled") << QString() << QString() << QString();
     }
     void menuBackup()
@@ -276,10 +295,24 @@ private Q_SLOTS:
         a.app.WriteFile(QStringLiteral("Backup/old.mdb"), "keep me");
         ModalDriver boxes;
         answerFileDialogs(boxes, chosen.isEmpty() ? QString() : a.app.file(chosen));
+        if (chosen.contains(QStringLiteral("gone")))
+            boxes.onDialog = [path = a.app.file(chosen)](QDialog& dlg) {
+                // The folder goes after it was chosen.
+                auto* fd = qobject_cast<QFileDialog*>(&dlg);
+                if (!fd)
+                    return int(QDialog::Rejected);
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                fd->selectFile(path);
+                QDir().rmdir(QFileInfo(path).absolutePath());
+                return int(QDialog::Accepted);
+            };
         backup::MenuBackup();
         QCOMPARE(boxes.shown.first().objectName, QStringLiteral("SaveDlg"));
         QCOMPARE(boxes.shown.first().title, QStringLiteral("备份当前帐套"));
-        QCOMPARE(boxes.messages().mid(1), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(boxes.messages().size(), message.isEmpty() ? 1 : 2);
+        if (!message.isEmpty())
+            QVERIFY2(boxes.messages().at(1).startsWith(QString(message).replace(QStringLiteral("%app%"), a.app.path())),
+                     qPrintable(boxes.messages().at(1)));
         QVERIFY(dm->ADOCon.Connected()); // reopened in every case
         QCOMPARE(a.app.ReadFile(QStringLiteral("Backup/old.mdb")), QByteArray("keep me"));
         if (!written.isEmpty())
@@ -313,15 +346,22 @@ private Q_SLOTS:
         QTest::newRow("account set without a column")
             << QStringLiteral("column")
             << QStringLiteral("数据恢复失败，所选文件不是本程序的账套文件（表 ZlSpInfo 缺少字段 SpCosPrice）。");
+        QTest::newRow("another program's trigger")
+            << QStringLiteral("trigger") << QStringLiteral("数据恢复失败，所选文件含有本程序未定义的触发器 wipe，");
+        QTest::newRow("the account set's own file") << QStringLiteral("itself")
+                                                    << QStringLiteral("数据恢复失败，所选文件就是当前账套文件。");
         QTest::newRow("deleted after choosing") << QStringLiteral("missing") << QStringLiteral("源文件不存在。");
-        QTest::newRow("failing before the swap")
-            << QStringLiteral("fault") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+        // A known cause is said as it is.
+        QTest::newRow("failing before the swap") << QStringLiteral("fault") << QStringLiteral("数据恢复失败：disk full");
+        // The account set keeps its name throughout: the replaced file is
+        // kept by a second name before the restored one takes the first.
+        QTest::newRow("failing between keeping and replacing")
+            << QStringLiteral("kept") << QStringLiteral("数据恢复失败：cut short");
         QTest::newRow("held open by another program")
             << QStringLiteral("held") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
         // The restored file has the account set's name but does not open:
         // the replaced one, kept beside it, takes the name back.
-        QTest::newRow("failing after the swap")
-            << QStringLiteral("swapped") << QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。\nno open");
+        QTest::newRow("failing after the swap") << QStringLiteral("swapped") << QStringLiteral("数据恢复失败：no open");
     }
     void restoreRefused()
     {
@@ -335,12 +375,7 @@ private Q_SLOTS:
         else if (what == u"list")
             chosen = a.app.CreateAccountList();
         else if (what == u"column") {
-            QFile::copy(a.file, chosen);
-            TAdoConnection older;
-            TConnectionParams p;
-            p.fileName = chosen;
-            older.Open(p);
-            older.Execute(QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost"));
+            copyChanged(a.file, chosen, {QStringLiteral("ALTER TABLE ZlSpInfo RENAME COLUMN SpCosPrice TO SpOldCost")});
         } else if (what == u"swapped") {
             QFile::copy(a.file, chosen);
             backup::RestoreStepHook = [](const char* step) {
@@ -348,7 +383,20 @@ private Q_SLOTS:
                     throw std::runtime_error("no open");
             };
         }
-        else if (what == u"fault") {
+        else if (what == u"trigger") {
+            copyChanged(a.file, chosen,
+                        {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON ZlUserInfo BEGIN DELETE FROM SXCH; END")});
+        } else if (what == u"itself") {
+            chosen = a.file;
+        } else if (what == u"kept") {
+            QFile::copy(a.file, chosen);
+            backup::RestoreStepHook = [file = a.file](const char* step) {
+                if (qstrcmp(step, "kept") != 0)
+                    return;
+                QVERIFY(QFileInfo(file).isFile());
+                throw std::runtime_error("cut short");
+            };
+        } else if (what == u"fault") {
             QFile::copy(a.file, chosen);
             backup::RestoreStepHook = [](const char* step) {
                 if (qstrcmp(step, "closed") == 0)
@@ -376,6 +424,74 @@ private Q_SLOTS:
             other.Execute(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00008', '其它')"));
             QCOMPARE(a.Goods(), (QStringList{"S00000", "S00001", "S00007", "S00008"}));
         }
+    }
+
+    // 取消 while the copy is checked says that it was cancelled, nothing else.
+    void restoreCancelledWhileChecking()
+    {
+        OpenAccountSet a(2);
+        const QString chosen = a.app.file(QStringLiteral("Backup/x.mdb"));
+        QVERIFY(QFile::copy(a.file, chosen));
+        ModalDriver boxes;
+        answerFileDialogs(boxes, chosen);
+        TProgress::SetPollHook([](TProgress& p) {
+            if (p.Stage() == QStringLiteral("正在检查备份文件..."))
+                p.Cancel();
+        });
+        backup::MenuRestore();
+        TProgress::SetPollHook({});
+        QCOMPARE(boxes.messages().mid(1), QStringList{QStringLiteral("已取消。")});
+        QVERIFY(dm->ADOCon.Connected());
+        QCOMPARE(a.Goods(), (QStringList{"S00000", "S00001"}));
+    }
+
+    // A set of a newer version restores, with the warning naming both
+    // versions.
+    void restoreNewerVersion()
+    {
+        OpenAccountSet a(2);
+        const QString chosen = a.app.file(QStringLiteral("Backup/x.mdb"));
+        copyChanged(a.file, chosen, {QStringLiteral("UPDATE SysSchema SET Version = Version + 1")});
+        ModalDriver boxes;
+        answerFileDialogs(boxes, chosen);
+        backup::MenuRestore();
+        QCOMPARE(boxes.messages().size(), 3);
+        QCOMPARE(boxes.messages().at(1), QStringLiteral("数据恢复成功，请重新启动本软件。"));
+        QVERIFY2(boxes.messages().at(2).startsWith(QStringLiteral("这个账套由较新版本的程序建立")),
+                 qPrintable(boxes.messages().at(2)));
+    }
+
+    // What killed backups and restores left is removed by the next run of
+    // the same work; a temporary that a run at work holds stays, and so
+    // does a kept account set that differs from the current one.
+    void leftoversOfKilledRuns()
+    {
+        OpenAccountSet a(2);
+        const QStringList backupLeft{QStringLiteral("Backup/.周一.mdb.0123456789ab.tmp")};
+        const QStringList restoreLeft{QStringLiteral("data/.默认账套.MDB.restore.0123456789ab.tmp"),
+                                      QStringLiteral("data/.默认账套.MDB.restore.0123456789ab.tmp-wal")};
+        const QString keptOther = QStringLiteral("data/.默认账套.MDB.replaced.0123456789ab.tmp");
+        const QString keptLink = a.app.file(QStringLiteral("data/.默认账套.MDB.replaced.ba9876543210.tmp"));
+        const QString busy = QStringLiteral("Backup/.周二.mdb.00000000ffff.tmp");
+        for (const QString& f : backupLeft + restoreLeft + QStringList{keptOther, busy})
+            a.app.WriteFile(f, "left");
+        QCOMPARE(::link(QFile::encodeName(a.file).constData(), QFile::encodeName(keptLink).constData()), 0);
+        TTemporaryInUse atWork(a.app.file(busy));
+        ModalDriver boxes;
+        answerFileDialogs(boxes, a.app.file(QStringLiteral("Backup/周三.mdb")));
+        backup::MenuBackup();
+        for (const QString& f : backupLeft)
+            QVERIFY2(!QFile::exists(a.app.file(f)), qPrintable(f));
+        QVERIFY(QFile::exists(a.app.file(busy)));
+        for (const QString& f : restoreLeft)
+            QVERIFY(QFile::exists(a.app.file(f)));
+        answerFileDialogs(boxes, a.app.file(QStringLiteral("Backup/周三.mdb")));
+        backup::MenuRestore();
+        QCOMPARE(boxes.messages().last(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
+        for (const QString& f : restoreLeft)
+            QVERIFY2(!QFile::exists(a.app.file(f)), qPrintable(f));
+        QVERIFY(!QFile::exists(keptLink));
+        QCOMPARE(a.app.ReadFile(keptOther), QByteArray("left"));
     }
 
     void compaction()

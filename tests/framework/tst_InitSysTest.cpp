@@ -6,12 +6,17 @@
 #include "core/UnitDm.h"
 #include "documents/StockRecount.h"
 #include "framework/SystemInit.h"
+#include "framework/UnitMain.h"
 #include "framework/Unit_InitSys.h"
+#include "ui/MainWindow.h"
+#include "core/Progress.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -137,6 +142,80 @@ private Q_SLOTS:
         for (int i = 0; i < f.lstView->topLevelItemCount(); ++i)
             cleared += f.Status(i) == QStringLiteral("已清除");
         QCOMPARE(cleared, f.lstView->topLevelItemCount() - 1);
+        // The reason is said, not only the status.
+        QVERIFY2(boxes.messages().contains(QStringLiteral("以下项目清除失败，其数据没有清除：\n清空采购入库表：") +
+                                           f.lstView->topLevelItem(Books::row(QStringLiteral("清空采购入库表")))->toolTip(2)),
+                 qPrintable(boxes.messages().join(u'|')));
+        QVERIFY(f.lstView->topLevelItem(Books::row(QStringLiteral("清空采购入库表")))->toolTip(2).contains(
+            QStringLiteral("CKJH_2")));
+    }
+
+    // The clearing and the kept stock's opening document are one step: cut
+    // short anywhere (取消, a failing write at the end), nothing is cleared.
+    void allOrNothing_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("取消 at the second row") << QStringLiteral("cancel")
+                                             << QStringLiteral("系统初始化已取消，没有清除任何数据。");
+        QTest::newRow("the opening document cannot be written")
+            << QStringLiteral("opening") << QStringLiteral("系统初始化没有完成，没有清除任何数据。错误信息：");
+    }
+    void allOrNothing()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, message);
+        Books b;
+        TfrmInitSys f;
+        for (const char* d : {"清空采购入库表", "清空销售出库表", "清空销售收款表"})
+            f.SetChecked(Books::row(QString::fromUtf8(d)), true);
+        if (cut == u"cancel")
+            TProgress::SetPollHook([](TProgress& p) {
+                if (p.Caption() == QStringLiteral("系统初始化") && p.Done() >= 1)
+                    p.Cancel();
+            });
+        else // the kept stock's document has nowhere to go
+            Books::exec(QStringLiteral("DROP TABLE SPRK_2"));
+        ModalDriver boxes;
+        f.btnYesClick();
+        TProgress::SetPollHook({});
+        QVERIFY2(boxes.messages().last().startsWith(message), qPrintable(boxes.messages().last()));
+        for (const char* t : {"CKJH", "SXCH", "SXSK"}) {
+            QCOMPARE(Books::rows(QString::fromLatin1(t)), 1);
+            QCOMPARE(Books::rows(QString::fromLatin1(t) + QStringLiteral("_2")), 2);
+        }
+        QCOMPARE(Books::rows(QStringLiteral("SPRK")), 0);
+        for (int i = 0; i < f.lstView->topLevelItemCount(); ++i)
+            QCOMPARE(f.Status(i), QString());
+    }
+
+    // The main window's reminder counts again when the initialisation ends,
+    // as its own 刷新 does.
+    void reminderCountsAgain()
+    {
+        Books b;
+        const int sysTip = gSysTip;
+        gSysTip = 0;
+        dm->GetSysTip();
+        frmMain = CreateMainWindow();
+        const auto closeMain = qScopeGuard([sysTip] {
+            delete frmMain;
+            frmMain = nullptr;
+            gSysTip = sysTip;
+        });
+        auto* m = static_cast<TfrmMain*>(frmMain);
+        m->show();
+        const auto count = [m](const char* label) {
+            return m->Panel1->findChild<QLabel*>(QString::fromLatin1(label))->text();
+        };
+        QCOMPARE(count("lbWaitShCKJH"), QStringLiteral("1"));
+        TfrmInitSys f;
+        f.SetChecked(Books::row(QStringLiteral("清空采购入库表")), true);
+        ModalDriver boxes;
+        f.btnYesClick();
+        QCOMPARE(count("lbWaitShCKJH"), QStringLiteral("0"));
+        QCOMPARE(count("lbWaitShSXCH"), QStringLiteral("1"));
+        QVERIFY(m->Panel1->isVisible());
     }
 
     // A click that waits in the queue while the clearing runs (the list

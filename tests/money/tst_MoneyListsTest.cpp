@@ -24,6 +24,7 @@
 #include "support/CashAccount.h"
 #include "support/EngineRows.h"
 #include "support/EntrySteps.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/GridTitles.h"
@@ -585,6 +586,7 @@ private Q_SLOTS:
             exec(u"CREATE TRIGGER keep_lines BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION keep_lines()"_s.arg(
                 k.lineTable));
         } else {
+            QVERIFY(EnableStoredCode(con()));
             exec(u"CREATE TRIGGER keep_lines BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'lines kept'); END"_s.arg(
                 k.lineTable));
         }

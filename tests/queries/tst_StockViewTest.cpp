@@ -122,6 +122,7 @@ class StockViewTest : public QObject {
             con_->Execute(u"CREATE TRIGGER stockview_refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW "
                           "WHEN (NEW.SpCode = '%1') EXECUTE FUNCTION stockview_refuse()"_s.arg(code));
         } else {
+            EnableStoredCode(*con_);
             con_->Execute(u"CREATE TRIGGER stockview_refuse BEFORE UPDATE ON ZlSpInfo "
                           "WHEN NEW.SpCode = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(code));
         }

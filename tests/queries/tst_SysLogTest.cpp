@@ -7,6 +7,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "queries/SysLogReport.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -186,7 +187,7 @@ private Q_SLOTS:
         FileAccountSet account;
         TAdoConnection& con = dm->ADOCon;
         sales_fixture::AddSysLog(con);
-        if (broken)
+        if (broken && EnableStoredCode(con))
             con.Execute(u"CREATE TRIGGER keep_log BEFORE DELETE ON SysLog BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
         const TReportDef d = RegisteredReports().value(u"TfrmSysLog"_s)();
         QCOMPARE(d.printCaption, u"清空"_s);

@@ -3,23 +3,68 @@
 //
 //   reliability_worker pg DATABASE SEED OPERATIONS JOURNAL
 //   reliability_worker sqlite FILE SEED OPERATIONS JOURNAL
+//   reliability_worker init FILE
 //
 // The server's settings come from JXC_PG_* as in the tests. It prints
 // "ready" once connected, runs the mix (OPERATIONS 0: until killed) and
 // prints its figures as "figure" lines; exit code 0, or 2 on bad arguments
-// or a failed connection.
+// or a failed connection. "init" runs the system initialisation on the file
+// instead: every document kind cleared and the stock kept; it prints "ready"
+// before it and "done" after it.
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "documents/StockRecount.h"
+#include "framework/SystemInit.h"
 #include "reliability/Harness.h"
 #include "support/Fixtures.h"
+#include "core/db/Schema.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+
+namespace {
+
+int runInit(const QString& file)
+{
+    gDBType = 326;
+    dm = new Tdm;
+    TAdoConnection con(QStringLiteral("reliability-init"));
+    TConnectionParams p;
+    p.fileName = file;
+    try {
+        con.Open(p);
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "reliability_worker: %s\n", e.what());
+        return 2;
+    }
+    // The kinds whose documents the initialisation clears, goods and money.
+    QList<TClearAction> documents;
+    for (const TClearAction& a : ClearActions())
+        if (Schema::Instance().Table(a.table + QStringLiteral("_2"), QStringLiteral("account")))
+            documents << a;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    try {
+        const TInitOutcome o = RunSystemInit(con, documents, QStringLiteral("管理员"));
+        std::printf("done %d %lld\n", o.cleared, qint64(o.opening.size()));
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "reliability_worker: %s\n", e.what());
+        return 3;
+    }
+    std::fflush(stdout);
+    // The recorder of the kept stock is registered by the recount's unit.
+    (void)&StockRecount;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("init"))
+        return runInit(args[2]);
     if (args.size() != 6 || (args[1] != QLatin1String("pg") && args[1] != QLatin1String("sqlite"))) {
         std::fprintf(stderr, "usage: reliability_worker pg|sqlite DATABASE|FILE SEED OPERATIONS JOURNAL\n");
         return 2;

@@ -34,14 +34,25 @@ inline void mmulFailing(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 } // namespace failing_reads_detail
 
+// The program runs no trigger or view of a file on its connections; a test
+// that makes statements fail through its own lets them run on `con` again
+// (none of the program's connections ever does). False on another engine.
+inline bool EnableStoredCode(TAdoConnection& con)
+{
+    sqlite3* h = failing_reads_detail::handleOf(con);
+    return h && sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr) == SQLITE_OK &&
+           sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 1, nullptr) == SQLITE_OK;
+}
+
 // A SQL function of the test's own on a file account set's connection
-// (triggers and views of the test call it); false on another engine.
+// (triggers and views of the test call it, and run there: EnableStoredCode);
+// false on another engine.
 inline bool RegisterSqlFunction(TAdoConnection& con, const char* name, int args,
                                 void (*fn)(sqlite3_context*, int, sqlite3_value**))
 {
     sqlite3* h = failing_reads_detail::handleOf(con);
-    return h && sqlite3_create_function_v2(h, name, args, SQLITE_UTF8, nullptr, fn, nullptr, nullptr, nullptr) ==
-                    SQLITE_OK;
+    return h && EnableStoredCode(con) &&
+           sqlite3_create_function_v2(h, name, args, SQLITE_UTF8, nullptr, fn, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // FAILAT(x, n): x, except that it raises when x equals n.

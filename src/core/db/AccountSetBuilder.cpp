@@ -17,6 +17,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // ------------------------------------------------------------ first rows
@@ -491,12 +494,61 @@ QString DescribeSchemaGaps(const QList<TSchemaGap>& gaps)
     return parts.join(QStringLiteral("；"));
 }
 
+QStringList ForeignSchemaObjects(TAdoConnection& con)
+{
+    if (con.DBType() != 326)
+        return {};
+    QSet<QString> defined; // the schema's index names, in lower case
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
+        for (const QString& s : Schema::Instance().CreateStatements(t, con.DBType())) {
+            const QStringList w = s.split(u' ');
+            if (w.size() > 3 && w[0] == u"CREATE" && w[1] == u"INDEX")
+                defined.insert(w[2].toLower());
+            else if (w.size() > 4 && w[0] == u"CREATE" && w[1] == u"UNIQUE" && w[2] == u"INDEX")
+                defined.insert(w[3].toLower());
+        }
+    // A set of an earlier version may hold plain indexes the schema has
+    // given up; its upgrade drops them.
+    const bool older = StoredSchemaVersion(con) < AccountSetSchemaVersion();
+    QSqlQuery q = con.Exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                          "WHERE type IN ('trigger', 'view', 'index') ORDER BY type, name"));
+    QStringList out;
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        if (type == u"index") {
+            // The engine's own indexes of unique columns have no text.
+            if (q.value(2).isNull() || defined.contains(name.toLower()) ||
+                (older && name.startsWith(QStringLiteral("ix_"), Qt::CaseInsensitive)))
+                continue;
+            out << QStringLiteral("索引 ") + name;
+        } else {
+            out << (type == u"trigger" ? QStringLiteral("触发器 ") : QStringLiteral("视图 ")) + name;
+        }
+    }
+    CheckReadEnd(con, q);
+    return out;
+}
+
+QString DescribeForeignSchemaObjects(const QStringList& objects)
+{
+    if (objects.isEmpty())
+        return {};
+    constexpr qsizetype shown = 5;
+    QString s = QStringLiteral("含有本程序未定义的") + objects.mid(0, shown).join(QStringLiteral("、"));
+    if (objects.size() > shown)
+        s += QStringLiteral(" 等 %1 个对象").arg(objects.size());
+    return s;
+}
+
 QString AccountSetWriteWarning(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    QFile file(fileName);
-    const bool fileWritable = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    file.close();
+    // Asked of the system, never by opening the file: the account set is
+    // open on the engine's connection, and closing any other descriptor of
+    // the file would let go of every lock the engine holds on it.
+    const bool fileWritable = ::faccessat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), W_OK,
+                                          AT_EACCESS) == 0;
     const bool folderWritable = FolderTakesFiles(info.absolutePath());
     if (fileWritable && folderWritable)
         return {};

@@ -42,11 +42,20 @@ QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con);
 // "缺少数据表：ZlSpInfo、ZlCustom"; at most five names of each kind, the
 // count of the rest after them); "" when there are none.
 QString DescribeSchemaGaps(const QList<TSchemaGap>& gaps);
+// The triggers, views and indexes in the SQLite account set open on `con`
+// that the schema does not define ("触发器 X", "视图 Y", "索引 Z"): a file
+// from elsewhere may bring them, and the start and the restore refuse such
+// a file. Plain indexes (ix_*) of a set of an earlier version are its
+// own (its upgrade drops them). Empty on the server.
+QStringList ForeignSchemaObjects(TAdoConnection& con);
+// Those objects in words ("含有本程序未定义的触发器 X、视图 Y"; at most five
+// names, the count after them); "" when there are none.
+QString DescribeForeignSchemaObjects(const QStringList& objects);
 // The warning at start for an account-set file that cannot be written, or
 // whose folder cannot (the engine keeps its journal beside the file): the
 // program still opens it for viewing, and nothing can be saved. "" when
-// both can be written. Tried by opening them for writing, as the engine
-// will, so that the user's own rights decide; nothing is changed.
+// both can be written. Asked with the user's own rights; the file itself
+// is never opened (it may be open on a connection), nothing is changed.
 QString AccountSetWriteWarning(const QString& fileName);
 
 // File names in the program folder's data/ folder.

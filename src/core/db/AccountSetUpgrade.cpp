@@ -173,3 +173,15 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
     }
     return TSchemaUpgrade::Upgraded;
 }
+
+QString NewerSchemaWarning(TAdoConnection& con)
+{
+    const int stored = StoredSchemaVersion(con);
+    const int own = AccountSetSchemaVersion();
+    if (stored <= own)
+        return {};
+    return QStringLiteral("这个账套由较新版本的程序建立（账套结构第 %1 版），本程序使用第 %2 版的账套结构。"
+                          "账套可以打开使用，但本程序可能不会遵守新版本程序增加的规则，建议用新版本的程序打开。")
+        .arg(stored)
+        .arg(own);
+}

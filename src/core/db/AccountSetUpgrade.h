@@ -36,6 +36,11 @@ enum class TSchemaUpgrade {
 // transaction (the tests make it fail).
 TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()>& beforeCommit = {});
 
+// The warning for an account set open on `con` that a newer version of the
+// program made (its schema version beyond this program's), naming both
+// versions; "" otherwise. Such a set still opens: its upgrade leaves it.
+QString NewerSchemaWarning(TAdoConnection& con);
+
 // Records the schema's version in a new account set (its builder).
 void RecordSchemaVersion(TAdoConnection& con);
 

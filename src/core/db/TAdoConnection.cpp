@@ -55,6 +55,22 @@ T* nativeHandle(const QSqlDatabase& db, const char* type, const char* alias = nu
     return *static_cast<T* const*>(h.data());
 }
 
+// The program's schema has neither triggers nor views; those a file brings
+// with it (another program, a hand-edited copy) would run on the program's
+// own statements. Switched off on every connection, so that nothing stored
+// in a file runs.
+void switchOffStoredCode(const QSqlDatabase& db)
+{
+    sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
+    if (!h)
+        throw EDatabaseError(QStringLiteral("SQLite handle not available"));
+    for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW}) {
+        int now = 1;
+        if (sqlite3_db_config(h, option, 0, &now) != SQLITE_OK || now != 0)
+            throw EDatabaseError(QStringLiteral("无法关闭账套文件中的触发器和视图：") + QString::fromUtf8(sqlite3_errmsg(h)));
+    }
+}
+
 // SQLite asks this every few thousand steps of a statement; a non-zero
 // answer stops the statement that runs, and only that one (an interrupt of
 // the whole connection would stay in force while any cursor of it is open,
@@ -173,6 +189,7 @@ void TAdoConnection::Open(const TConnectionParams& p)
         if (p.dbType == 326) {
             try {
                 RegisterSqliteFunctions(db);
+                switchOffStoredCode(db);
             } catch (...) {
                 db = QSqlDatabase();
                 Close();
