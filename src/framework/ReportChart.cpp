@@ -14,6 +14,8 @@
 #include <QChartView>
 #include <QCursor>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QStackedBarSeries>
 #include <QLineSeries>
 #include <QPainter>
 #include <QToolTip>
@@ -204,8 +206,13 @@ void TReportChart::rebuild()
     valAxis->setTitleFont(chartFont());
     chart->addAxis(valAxis, valSide);
 
-    QAbstractBarSeries* bars = def_.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                               : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    QAbstractBarSeries* bars = nullptr;
+    if (ChartStacksBars(def_))
+        bars = def_.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                               : static_cast<QAbstractBarSeries*>(new QStackedBarSeries);
+    else
+        bars = def_.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                               : static_cast<QAbstractBarSeries*>(new QBarSeries);
     QList<std::pair<QLineSeries*, bool>> lines;  // with: on the rate axis
     double lo = 0, hi = 0, rlo = 0, rhi = 0;
     int barNo = 0;
@@ -296,6 +303,19 @@ QImage TReportChart::Picture(const QSize& size)
     view_->resize(shown);
     chart->resize(QSizeF(shown));
     return img;
+}
+
+bool ChartStacksBars(const TChartDef& def)
+{
+    int signed_ = 0;
+    for (const TChartSeriesDef& s : def.series) {
+        if (s.line)
+            continue;
+        if (s.sign == TChartSign::All)
+            return false;
+        ++signed_;
+    }
+    return signed_ > 1;
 }
 
 namespace {
@@ -438,7 +458,10 @@ void AddWorkbookChart(const TChartDef& def, const TChartData& data, const TExpor
         check(worksheet_insert_chart_opt(x.sheet, lxw_row_t(row), lxw_col_t(at), chart, &place));
         row += 23;
     };
-    insert(addChart(def.horizontal ? LXW_CHART_BAR : LXW_CHART_COLUMN, false, false), def.horizontal, def.valueTitle);
+    const bool stacked = ChartStacksBars(def);
+    const uint8_t barType = def.horizontal ? (stacked ? LXW_CHART_BAR_STACKED : LXW_CHART_BAR)
+                                           : (stacked ? LXW_CHART_COLUMN_STACKED : LXW_CHART_COLUMN);
+    insert(addChart(barType, false, false), def.horizontal, def.valueTitle);
     insert(addChart(LXW_CHART_LINE, false, true), false, def.valueTitle);
     insert(addChart(LXW_CHART_LINE, true, true), false, u"%"_s);
 }

@@ -49,6 +49,11 @@ private:
     bool queued_ = false;
 };
 
+// Bars of the rows' signs alone (sales above 0, returns below) share one
+// place per category, the one on top of the other, so that a category's
+// bars stand at its middle.
+bool ChartStacksBars(const TChartDef& def);
+
 struct TExportedSheet;
 
 // Adds the chart of `def` to a workbook an export has just written: a sheet

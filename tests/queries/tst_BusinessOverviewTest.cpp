@@ -358,8 +358,8 @@ private Q_SLOTS:
         TAdoConnection& con = openEngine(engine);
         con.Execute(u"INSERT INTO SXCH (BillCode, dDate, IsSH, UnitCode, TheUnit) VALUES ('SXCH-N', :d, 1, 'C2', '乙')"_s,
                     {{u"d"_s, At(2026, 3, 9)}});
-        con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty) "
-                    "VALUES ('SXCH-N', 1, 'G2', '无价', 'K-G2', 'C-G2', '个', :q)"_s,
+        con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpMoney) "
+                    "VALUES ('SXCH-N', 1, 'G2', '无价', 'K-G2', 'C-G2', '个', :q, NULL)"_s,
                     {{u"q"_s, Num("2")}});
         TRecordSet goods;
         OpenOverviewTopGoods(con, goods, OverviewMonths(kMarch).current);

@@ -638,6 +638,7 @@ private Q_SLOTS:
         QFETCH(int, goods);
         QFETCH(QString, name);
         gMoneySet = u"0.00"_s;
+        const TChartDef def = SalesProfitReport().chart;
         TRecordSet rs;
         rs.CreateDataSet({TFieldDef(u"商品编码"_s), TFieldDef(u"商品名称"_s),
                           TFieldDef(u"商品利润"_s, TFieldKind::Money), TFieldDef(u"销售总金额"_s, TFieldKind::Money)});
@@ -647,7 +648,7 @@ private Q_SLOTS:
                           {u"商品利润"_s, QVariant::fromValue(Money::FromInt(100 * i))},
                           {u"销售总金额"_s, QVariant::fromValue(Money::FromInt(300 * i))}});
         // Shown at the printed picture's size, as a page prints it.
-        TReportChart chart(SalesProfitReport().chart, &rs);
+        TReportChart chart(def, &rs);
         chart.resize(900, 475);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
@@ -664,7 +665,7 @@ private Q_SLOTS:
                 continue;
             if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) {
                 const QString text = t->toPlainText();
-                if (text == u"商品"_s)
+                if (text == def.categoryTitle)
                     title = t->sceneBoundingRect();
                 else if (text.startsWith(name.left(4)))
                     labels << t->sceneBoundingRect();
