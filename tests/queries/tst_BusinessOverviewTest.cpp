@@ -145,6 +145,14 @@ Money PageFigure(TAdoConnection& con, TOverviewTile tile, const TReportPeriod& m
 
 const QDate kMarch(2026, 3, 15);
 
+// A test's rows: the file engine and the server.
+void EngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << u"sqlite"_s;
+    QTest::newRow("pg") << u"pg"_s;
+}
+
 } // namespace
 
 class BusinessOverviewTest : public QObject {
@@ -235,9 +243,7 @@ private Q_SLOTS:
 
     void trendAndTops_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        EngineRows();
     }
 
     // The trend: twelve months up to March, each month's sales and profit
@@ -290,9 +296,7 @@ private Q_SLOTS:
     // December 0. A payment line of another kind or partner settles none.
     void settledAfterMonthEnd_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        EngineRows();
     }
 
     void settledAfterMonthEnd()
@@ -345,9 +349,7 @@ private Q_SLOTS:
     // A goods whose lines carry no amount ranks last on both engines.
     void topGoodsWithoutAmount_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        EngineRows();
     }
 
     void topGoodsWithoutAmount()
