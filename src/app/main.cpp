@@ -14,9 +14,18 @@
 
 int main(int argc, char** argv)
 {
-    // Answered without a display, for packages and scripts.
+    // Answered on the terminal without a window (and without a display),
+    // for packages, scripts and a user who asks.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("jxc %s\n", JXC_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("用法：jxc [--version | --help]\n"
+                    "记录商品的采购、销售、库存和往来收付款（不带选项时打开程序窗口）。\n\n"
+                    "  --version   显示版本号后退出\n"
+                    "  -h, --help  显示本说明后退出\n\n"
+                    "详见 man jxc。\n");
         return 0;
     }
     UseChineseSystemLocale(); // before anything reads the system locale
