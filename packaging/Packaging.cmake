@@ -84,6 +84,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-transl
 # The server's tools are not needed on a workstation; jxc-server installs
 # the server itself when it is run as root on a machine without one.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql, postgresql-client")
+# Opening an exported workbook or the import template hands the file to
+# the desktop's program for it through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
