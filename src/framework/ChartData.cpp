@@ -1,6 +1,8 @@
 #include "framework/ChartData.h"
 
+#include "core/RunState.h"
 #include "core/db/Money.h"
+#include "core/db/SqlDialect.h"
 #include "core/db/TRecordSet.h"
 
 #include <QHash>
@@ -33,6 +35,19 @@ bool counts(int64_t v, TChartSign sign)
 }
 
 double units(int64_t raw) { return double(raw) / double(Money::Scale); }
+
+// A key as the account set compares it: the file engine without regard to
+// the letter case of A to Z, the server to that of every letter.
+QString foldedKey(const QString& key)
+{
+    if (SqlDialect(gDBType).IsServer())
+        return key.toLower();
+    QString out = key;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return out;
+}
 
 } // namespace
 
@@ -85,10 +100,10 @@ TChartData BuildChartData(const TChartDef& def, const TRecordSet& rows)
     std::vector<std::vector<std::pair<int64_t, int64_t>>> sums;
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const QString key = rows.DisplayText(r, keyField).trimmed();
-        auto it = index.find(key);
+        auto it = index.find(foldedKey(key));
         if (it == index.end()) {
             const QString text = key.isEmpty() ? QString() : rows.DisplayText(r, cat).trimmed();
-            it = index.insert(key, int(names.size()));
+            it = index.insert(foldedKey(key), int(names.size()));
             names << (text.isEmpty() ? def.blankCategory : text);
             keys << key;
             texts << text;

@@ -6,7 +6,8 @@
 // values are the sums of the rows of each category. A category is the
 // row's key (a partner's or an account's code) where the chart names one,
 // shown by its name: two partners of one name stay two bars, one partner
-// under two names one.
+// under two names one, one code in two letter cases (as the account set
+// compares codes) one.
 //
 //   TChartDef c;
 //   c.category = u"客户名称"_s;

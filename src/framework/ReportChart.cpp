@@ -14,6 +14,8 @@
 #include <QChartView>
 #include <QCursor>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QStackedBarSeries>
 #include <QLineSeries>
 #include <QPainter>
 #include <QToolTip>
@@ -181,9 +183,11 @@ void TReportChart::rebuild()
     // Many upright bars: their texts slanted, so that dates stay whole.
     if (!def_.horizontal && cats.size() > 6) {
         // Upright texts: a slanted one at either end would reach past the
-        // plot and be left out.
+        // plot and be left out. The axis keeps no room for its title under
+        // long upright texts, so the texts go without it.
         catAxis->setLabelsAngle(-90);
         catAxis->setTruncateLabels(false);
+        catAxis->setTitleVisible(false);
     }
     // Lying bars: a line of text for each name, their names whole rather
     // than cut to "…" (the pane scrolls when it is lower than that).
@@ -202,8 +206,13 @@ void TReportChart::rebuild()
     valAxis->setTitleFont(chartFont());
     chart->addAxis(valAxis, valSide);
 
-    QAbstractBarSeries* bars = def_.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                               : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    QAbstractBarSeries* bars = nullptr;
+    if (ChartStacksBars(def_))
+        bars = def_.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                               : static_cast<QAbstractBarSeries*>(new QStackedBarSeries);
+    else
+        bars = def_.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                               : static_cast<QAbstractBarSeries*>(new QBarSeries);
     QList<std::pair<QLineSeries*, bool>> lines;  // with: on the rate axis
     double lo = 0, hi = 0, rlo = 0, rhi = 0;
     int barNo = 0;
@@ -296,6 +305,19 @@ QImage TReportChart::Picture(const QSize& size)
     return img;
 }
 
+bool ChartStacksBars(const TChartDef& def)
+{
+    int signed_ = 0;
+    for (const TChartSeriesDef& s : def.series) {
+        if (s.line)
+            continue;
+        if (s.sign == TChartSign::All)
+            return false;
+        ++signed_;
+    }
+    return signed_ > 1;
+}
+
 namespace {
 
 QString columnName(int c)
@@ -324,192 +346,122 @@ void check(lxw_error err)
 
 void AddWorkbookChart(const TChartDef& def, const TChartData& data, const TExportedSheet& x)
 {
-    if (def.IsEmpty() || data.IsEmpty() || !x.workbook || !x.sheet || !x.records)
+    if (def.IsEmpty() || data.IsEmpty() || !x.workbook || !x.sheet)
         return;
-    const TRecordSet& rs = *x.records;
-    const int records = rs.RecordCount();
-
-    // The sheet column of each field the chart reads; fields the grid does
-    // not show are written after the exported columns.
-    QHash<QString, int> column;
-    for (int c = 0; c < x.fields.size(); ++c)
-        if (!x.fields[c].isEmpty() && !column.contains(x.fields[c].toLower()))
-            column.insert(x.fields[c].toLower(), c);
-    int next = int(x.fields.size());
-    const QString keyField = def.key.isEmpty() ? def.category : def.key;
-    QStringList needed{def.category, keyField};
-    for (const TChartSeriesDef& s : def.series) {
-        needed << s.field;
-        if (!s.divisor.isEmpty())
-            needed << s.divisor;
-    }
-    for (const QString& f : needed) {
-        if (column.contains(f.toLower()))
-            continue;
-        const int fi = rs.FieldIndex(f);
-        if (fi < 0)
-            return;
-        const int c = next++;
-        column.insert(f.toLower(), c);
-        check(worksheet_write_string(x.sheet, 0, lxw_col_t(c), f.toUtf8().constData(), nullptr));
-        const TFieldKind kind = rs.Field(fi).kind;
-        const bool number = kind == TFieldKind::Money || kind == TFieldKind::Price || kind == TFieldKind::Count ||
-                            kind == TFieldKind::Integer;
-        for (int r = 0; r < records; ++r) {
-            const QVariant v = rs.Value(r, fi);
-            if (!v.isValid() || v.isNull())
-                continue;
-            if (number)
-                check(worksheet_write_number(x.sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                             kind == TFieldKind::Integer ? double(v.toLongLong())
-                                                                         : Money::fromVariant(v).toDouble(),
-                                             nullptr));
-            else
-                check(worksheet_write_string(x.sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                             rs.DisplayText(r, fi).toUtf8().constData(), nullptr));
-        }
-    }
-    const QString src = quotedSheet(x.sheetName);
-    auto range = [&](const QString& field) {
-        const QString c = columnName(column.value(field.toLower()));
-        return u"%1!$%2$2:$%2$%3"_s.arg(src, c).arg(records + 1);
-    };
-    // The rows of a bar are those of its key.
-    const QString catRange = range(keyField);
-
     lxw_worksheet* ds = workbook_add_worksheet(x.workbook, "图表数据");
     if (!ds)
         throw std::runtime_error("chart data sheet");
     const QString dsName = quotedSheet(u"图表数据"_s);
     const int n = int(data.categories.size());
-    const int lastRow = n + 1;  // spreadsheet row of the last category
 
-    check(worksheet_write_string(ds, 0, 0, def.categoryTitle.toUtf8().constData(), nullptr));
-    // Column A: the category, taken from its first exported cell (so that
-    // dates stay dates and numbers numbers for the sums below); a name that
-    // two bars share as the chart tells them apart.
-    const auto cell = [&](const QString& field, int row) {
-        return u"%1!$%2$%3"_s.arg(src, columnName(column.value(field.toLower()))).arg(row + 2);
-    };
+    // Column A the bars' texts as the chart names them, then one column
+    // per series: the figures as the page drew them, amounts in the money
+    // format, rates in percent.
+    lxw_format* titleFmt = workbook_add_format(x.workbook);
+    format_set_bold(titleFmt);
+    lxw_format* textFmt = workbook_add_format(x.workbook);
+    format_set_num_format(textFmt, "@");
+    const QString moneyFormat = WorkbookNumberFormat(gMoneySet.isEmpty() ? u"0.00"_s : gMoneySet);
+    lxw_format* moneyFmt = workbook_add_format(x.workbook);
+    format_set_num_format(moneyFmt, moneyFormat.toUtf8().constData());
+    lxw_format* rateFmt = workbook_add_format(x.workbook);
+    format_set_num_format(rateFmt, "0.0\"%\"");
+
+    check(worksheet_write_string(ds, 0, 0, def.categoryTitle.toUtf8().constData(), titleFmt));
+    int width = WorkbookTextWidth(def.categoryTitle);
     for (int i = 0; i < n; ++i) {
-        const int first = data.firstRows[i];
-        if (first < 0 || data.names[i].isEmpty()) {
-            check(worksheet_write_string(ds, lxw_row_t(i + 1), 0, data.categories[i].toUtf8().constData(), nullptr));
-            continue;
-        }
-        if (data.names[i] != rs.DisplayText(first, rs.FieldIndex(def.category)).trimmed()) {
-            check(worksheet_write_string(ds, lxw_row_t(i + 1), 0, data.names[i].toUtf8().constData(), nullptr));
-            continue;
-        }
-        const QString f = u"="_s + cell(def.category, first);
-        check(worksheet_write_formula_str(ds, lxw_row_t(i + 1), 0, f.toUtf8().constData(), nullptr,
-                                          data.names[i].toUtf8().constData()));
+        check(worksheet_write_string(ds, lxw_row_t(i + 1), 0, data.categories[i].toUtf8().constData(), textFmt));
+        width = qMax(width, WorkbookTextWidth(data.categories[i]));
     }
-
-    // The sum of `field` over the rows of category i (its sign only): those
-    // whose key is that of the category's first row.
-    auto sumOf = [&](const QString& field, TChartSign sign, int i) {
-        const QString crit = data.keys[i].isEmpty() ? u"\"\""_s
-                             : def.key.isEmpty()    ? u"$A$%1"_s.arg(i + 2)
-                                                    : cell(keyField, data.firstRows[i]);
-        const QString vals = range(field);
-        if (sign == TChartSign::All)
-            return u"SUMIF(%1,%2,%3)"_s.arg(catRange, crit, vals);
-        return u"SUMIFS(%1,%2,%3,%1,\"%4\")"_s.arg(vals, catRange, crit, sign == TChartSign::Positive ? u">0"_s
-                                                                                                     : u"<0"_s);
-    };
-    auto totalOf = [&](const QString& field, TChartSign sign) {
-        if (sign == TChartSign::All)
-            return u"SUM(%1)"_s.arg(range(field));
-        return u"SUMIF(%1,\"%2\")"_s.arg(range(field), sign == TChartSign::Positive ? u">0"_s : u"<0"_s);
-    };
-
-    // One column per series; a rate's numerator and divisor in two columns
-    // after them.
-    int helper = int(def.series.size()) + 1;
-    QList<int> seriesColumn;
-    for (size_t s = 0; s < def.series.size(); ++s) {
-        const TChartSeriesDef& sd = def.series[s];
-        const int c = int(s) + 1;
-        seriesColumn << c;
-        check(worksheet_write_string(ds, 0, lxw_col_t(c), sd.title.toUtf8().constData(), nullptr));
-        int numCol = c, divCol = -1;
-        if (!sd.divisor.isEmpty()) {
-            numCol = helper++;
-            divCol = helper++;
-            check(worksheet_write_string(ds, 0, lxw_col_t(numCol), sd.field.toUtf8().constData(), nullptr));
-            check(worksheet_write_string(ds, 0, lxw_col_t(divCol), sd.divisor.toUtf8().constData(), nullptr));
-        }
+    check(worksheet_set_column(ds, 0, 0, qBound(6, width + 2, 80), nullptr));
+    for (size_t s = 0; s < data.series.size(); ++s) {
+        const TChartSeries& series = data.series[s];
+        const lxw_col_t c = lxw_col_t(s + 1);
+        lxw_format* fmt = series.percent ? rateFmt : moneyFmt;
+        check(worksheet_write_string(ds, 0, c, series.title.toUtf8().constData(), titleFmt));
+        width = WorkbookTextWidth(series.title);
         for (int i = 0; i < n; ++i) {
-            const bool others = data.folded && i == n - 1;
-            const QString kept = u"%1$2:%1$%2"_s;  // the kept categories above the folded row
-            auto cellSum = [&](const QString& field, TChartSign sign, int col) {
-                if (!others)
-                    return u"="_s + sumOf(field, sign, i);
-                const QString colText = columnName(col);
-                return u"="_s + totalOf(field, sign) + u"-SUM("_s + kept.arg(colText).arg(n) + u')';
-            };
-            const lxw_row_t row = lxw_row_t(i + 1);
-            const double shown = data.series[s].values[i];
-            if (divCol < 0) {
-                check(worksheet_write_formula_num(ds, row, lxw_col_t(c),
-                                                  cellSum(sd.field, sd.sign, c).toUtf8().constData(), nullptr, shown));
-                continue;
-            }
-            check(worksheet_write_formula(ds, row, lxw_col_t(numCol),
-                                          cellSum(sd.field, sd.sign, numCol).toUtf8().constData(), nullptr));
-            check(worksheet_write_formula(ds, row, lxw_col_t(divCol),
-                                          cellSum(sd.divisor, TChartSign::All, divCol).toUtf8().constData(), nullptr));
-            const QString num = columnName(numCol) + QString::number(i + 2);
-            const QString div = columnName(divCol) + QString::number(i + 2);
-            const QString rate = u"=IF(%2=0,0,100*%1/%2)"_s.arg(num, div);
-            check(worksheet_write_formula_num(ds, row, lxw_col_t(c), rate.toUtf8().constData(), nullptr, shown));
+            const double v = series.values.value(i);
+            check(worksheet_write_number(ds, lxw_row_t(i + 1), c, v, fmt));
+            width = qMax(width, WorkbookTextWidth(series.percent ? QString::number(v, 'f', 1) + u'%' : moneyText(v)));
         }
+        check(worksheet_set_column(ds, c, c, qBound(6, width + 2, 80), nullptr));
     }
 
-    auto seriesRange = [&](int col) { return u"=%1!$%2$2:$%2$%3"_s.arg(dsName, columnName(col)).arg(lastRow); };
+    auto seriesRange = [&](int col) { return u"=%1!$%2$2:$%2$%3"_s.arg(dsName, columnName(col)).arg(n + 1); };
     const QByteArray cats = seriesRange(0).toUtf8();
-    auto addChart = [&](uint8_t type, bool percent) -> lxw_chart* {
+    // The series of `percent` (rates) or the others that are drawn as
+    // lines (`lines`) or bars, into a new chart of `type`.
+    int barNo = 0, lineNo = 0;
+    auto addChart = [&](uint8_t type, bool percent, bool lines) -> lxw_chart* {
         lxw_chart* chart = nullptr;
-        int barNo = 0;
-        for (size_t s = 0; s < def.series.size(); ++s) {
-            if (data.series[s].percent != percent)
+        for (size_t s = 0; s < data.series.size(); ++s) {
+            const TChartSeries& sd = data.series[s];
+            if (sd.percent != percent || (!percent && sd.line != lines))
                 continue;
             if (!chart) {
                 chart = workbook_add_chart(x.workbook, type);
                 if (!chart)
                     throw std::runtime_error("chart");
             }
-            const QByteArray vals = seriesRange(seriesColumn[int(s)]).toUtf8();
+            const int col = int(s) + 1;
+            const QByteArray vals = seriesRange(col).toUtf8();
             lxw_chart_series* series = chart_add_series(chart, cats.constData(), vals.constData());
-            const QByteArray name = u"=%1!$%2$1"_s.arg(dsName, columnName(seriesColumn[int(s)])).toUtf8();
+            const QByteArray name = u"=%1!$%2$1"_s.arg(dsName, columnName(col)).toUtf8();
             chart_series_set_name(series, name.constData());
-            if (!percent) {
-                lxw_chart_fill fill{rgbOf(kBars[barNo++ % 4]), 0, 0};
-                chart_series_set_fill(series, &fill);
-                lxw_chart_line border{};
-                border.color = LXW_COLOR_BLACK;
-                border.width = 0.5;
-                chart_series_set_line(series, &border);
+            if (sd.line || percent) {
+                lxw_chart_line pen{};
+                pen.color = rgbOf(kLines[lineNo % 2]);
+                pen.width = 2.25;
+                if (lineNo++ > 0 || percent)
+                    pen.dash_type = LXW_CHART_LINE_DASH_DASH;
+                chart_series_set_line(series, &pen);
+                chart_series_set_marker_type(series, LXW_CHART_MARKER_CIRCLE);
+                continue;
             }
+            lxw_chart_fill fill{rgbOf(kBars[barNo++ % 4]), 0, 0};
+            chart_series_set_fill(series, &fill);
+            lxw_chart_line border{};
+            border.color = LXW_COLOR_BLACK;
+            border.width = 0.5;
+            chart_series_set_line(series, &border);
         }
-        if (!chart)
-            return nullptr;
-        lxw_chart_axis* catAxis = chart->x_axis;
-        lxw_chart_axis* valAxis = chart->y_axis;
-        chart_axis_set_name(catAxis, def.categoryTitle.toUtf8().constData());
-        chart_axis_set_name(valAxis, (percent ? u"%"_s : def.valueTitle).toUtf8().constData());
-        if (def.horizontal && type == LXW_CHART_BAR)
-            chart_axis_set_reverse(catAxis);
-        chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
         return chart;
     };
-    const int at = next + 1;
+    // The axes as the page draws them. Lying bars: the category axis is the
+    // upright one (y_axis of a bar chart), read from the top, with the value
+    // axis kept at its foot.
+    auto setAxes = [&](lxw_chart* chart, bool lying, const QString& valueTitle) {
+        lxw_chart_axis* catAxis = lying ? chart->y_axis : chart->x_axis;
+        lxw_chart_axis* valAxis = lying ? chart->x_axis : chart->y_axis;
+        chart_axis_set_name(catAxis, def.categoryTitle.toUtf8().constData());
+        chart_axis_set_name(valAxis, valueTitle.toUtf8().constData());
+        chart_axis_set_num_format(valAxis, (valueTitle == u"%"_s ? u"0\"%\""_s : moneyFormat).toUtf8().constData());
+        if (lying) {
+            chart_axis_set_reverse(catAxis);
+            chart_axis_set_crossing_max(catAxis);
+        }
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+    };
+
+    // The bars, then the amounts drawn as lines and the rates each in a
+    // line chart of its own below (the library draws no line over bars).
+    const int at = int(x.fields.size()) + 1;
     lxw_chart_options place{};
     place.x_scale = 1.6;
     place.y_scale = 1.4;
-    if (lxw_chart* bars = addChart(def.horizontal ? LXW_CHART_BAR : LXW_CHART_COLUMN, false))
-        check(worksheet_insert_chart_opt(x.sheet, 1, lxw_col_t(at), bars, &place));
-    if (lxw_chart* rates = addChart(LXW_CHART_LINE, true))
-        check(worksheet_insert_chart_opt(x.sheet, 24, lxw_col_t(at), rates, &place));
+    int row = 1;
+    const auto insert = [&](lxw_chart* chart, bool lying, const QString& valueTitle) {
+        if (!chart)
+            return;
+        setAxes(chart, lying, valueTitle);
+        check(worksheet_insert_chart_opt(x.sheet, lxw_row_t(row), lxw_col_t(at), chart, &place));
+        row += 23;
+    };
+    const bool stacked = ChartStacksBars(def);
+    const uint8_t barType = def.horizontal ? (stacked ? LXW_CHART_BAR_STACKED : LXW_CHART_BAR)
+                                           : (stacked ? LXW_CHART_COLUMN_STACKED : LXW_CHART_COLUMN);
+    insert(addChart(barType, false, false), def.horizontal, def.valueTitle);
+    insert(addChart(LXW_CHART_LINE, false, true), false, def.valueTitle);
+    insert(addChart(LXW_CHART_LINE, true, true), false, u"%"_s);
 }

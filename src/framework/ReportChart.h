@@ -49,13 +49,18 @@ private:
     bool queued_ = false;
 };
 
+// Bars of the rows' signs alone (sales above 0, returns below) share one
+// place per category, the one on top of the other, so that a category's
+// bars stand at its middle.
+bool ChartStacksBars(const TChartDef& def);
+
 struct TExportedSheet;
 
 // Adds the chart of `def` to a workbook an export has just written: a sheet
-// "图表数据" whose cells sum the exported cells by formula (a field the
-// chart needs that the grid does not show is written beside the exported
-// columns first), and a native chart over those cells on the exported
-// sheet, so that chart and sums follow the numbers when they are edited in
-// a spreadsheet program. Rates get a line chart of their own below.
-// `data` gives the values shown until the spreadsheet recalculates.
+// "图表数据" holding the figures `data` as the page drew them (the bars'
+// texts, each series' values: amounts in the money format, rates in
+// percent), and native charts over those cells on the exported sheet, laid
+// out as the page lays them: the bars (lying ones read from the top, their
+// value axis below), then the amounts drawn as lines and the rates each in
+// a line chart of its own below.
 void AddWorkbookChart(const TChartDef& def, const TChartData& data, const TExportedSheet& sheet);

@@ -148,6 +148,12 @@ public:
         }
         end_ = y;
         limit_ = limit;
+        placePicture(pages, y, limit, [&] {
+            pages.append(LaidPage());
+            y = top;
+            place(t_.Band(TBandKind::Title));
+            place(t_.Band(TBandKind::PageHeader));
+        });
         if (pageFooter) {
             for (LaidPage& p : pages) {
                 TPlacedBand pb;
@@ -162,6 +168,35 @@ public:
     // Where the last band ends on the last page, and how far down bands may go.
     double End() const { return end_; }
     double Limit() const { return limit_; }
+    // The picture under the report: the page it is on (-1: none) and where.
+    int PicturePage() const { return picturePage_; }
+    QRectF PictureRect() const { return pictureRect_; }
+
+    // The picture across the space between the margins, below the last
+    // band when it fits there, else on a page of its own (`chartPage`
+    // starts it under the report's heading), made smaller to fit that page.
+    template <class NewPage>
+    void placePicture(QList<LaidPage>& pages, double& y, double limit, NewPage chartPage)
+    {
+        const QImage& pic = d_.picture;
+        if (pic.isNull() || pic.width() <= 0)
+            return;
+        const double gap = 4;
+        const double width = t_.pageSize.width() - t_.margins.left() - t_.margins.right();
+        double w = width, h = width * pic.height() / pic.width();
+        double at = y + gap;
+        if (at + h > limit + 1e-6) {
+            chartPage();
+            at = y + (y > t_.margins.top() + 1e-6 ? gap : 0);
+            const double room = limit - at;
+            if (h > room && room > 0) {
+                w *= room / h;
+                h = room;
+            }
+        }
+        picturePage_ = int(pages.size()) - 1;
+        pictureRect_ = QRectF(t_.margins.left() + (width - w) / 2, at, w, h);
+    }
 
     // Evaluates the objects of every placed band into the items to paint.
     QList<QList<TReportItem>> evaluate(const QList<LaidPage>& pages)
@@ -277,6 +312,8 @@ public:
 
 private:
     double end_ = 0, limit_ = 0;
+    int picturePage_ = -1;
+    QRectF pictureRect_;
     [[noreturn]] void fail(const TReportObject* o, const QString& what) const
     {
         const QString file = QFileInfo(o ? o->file : t_.fileName).fileName();
@@ -609,25 +646,12 @@ TReportDocument TReportDocument::Build(const TReportTemplate& t, const TReportDa
     doc.landscape_ = t.landscape;
     for (int i = 0; i < laid.size(); ++i)
         doc.pages_.append(Page{laid[i].bands, items[i]});
-    if (!data.picture.isNull() && data.picture.width() > 0) {
-        const double top = t.margins.top(), gap = 4;
-        const double width = t.pageSize.width() - t.margins.left() - t.margins.right();
-        const double room = b.Limit() - top;
-        double w = width, h = width * data.picture.height() / data.picture.width();
-        if (h > room) {
-            w *= room / h;
-            h = room;
-        }
-        double y = b.End() + gap;
-        if (y + h > b.Limit() + 1e-6) {
-            doc.pages_.append(Page{});
-            y = top;
-        }
+    if (b.PicturePage() >= 0) {
         TReportItem it;
         it.kind = TReportItem::Picture;
-        it.rect = QRectF(t.margins.left() + (width - w) / 2, y, w, h);
+        it.rect = b.PictureRect();
         it.image = data.picture;
-        doc.pages_.last().items.append(it);
+        doc.pages_[b.PicturePage()].items.append(it);
     }
     return doc;
 }

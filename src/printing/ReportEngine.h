@@ -46,7 +46,8 @@ struct TReportData {
     QList<TPrintColumn> detailColumns;
     // Not null: a picture (the page's chart) printed under the last band,
     // across the space between the margins, on a page of its own when too
-    // little of the last page is left.
+    // little of the last page is left: that page carries the report's title
+    // and page header and its page footer and counts among the pages.
     QImage picture;
 
     // The company fields from the run-time copies of the own company's record.

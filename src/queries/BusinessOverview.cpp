@@ -249,7 +249,13 @@ TReportSql ProfitByGoods(const TOverviewMonths& months, const SqlDialect& dialec
 // The ledger's 本期应收余额 (本期应付余额) summed over every partner, up to
 // the end of each month: the reviewed documents' totals less discount and
 // settled amount, the returns negated, with the reviewed opening balances
-// of the side less what was settled of them.
+// of the side less what was settled of them. A document's settled amount
+// is what every reviewed receipt (payment) has settled of it so far; what
+// was settled after a month's end was still open at that end, so each
+// reviewed settlement line dated from that end on gives its amount back to
+// the month's balance (a return's line is negative, as its balance is).
+// Lines are matched to their documents as the settlement's review matches
+// them: by the line's kind, the document's number and its partner.
 TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months)
 {
     TReportSql q;
@@ -259,18 +265,33 @@ TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months)
     const TTradingKind& k = TradingKind(receivable ? tkSale : tkPurchase);
     const TTradingKind& r = TradingKind(receivable ? tkSalesReturn : tkPurchaseReturn);
     const QString due = DocAmount::Bill + u" - "_s + DocAmount::Discount + u" - "_s + DocAmount::Settled;
+    // d the document's date, s the date from which on a row counts no more
+    // (the document's own rows: their date, never reached).
     const auto documents = [&](const QString& table, bool negated) {
-        return u"SELECT dDate AS d, %1(%2) AS v FROM %3 WHERE IsSH = :sh AND dDate < :c2"_s.arg(
+        return u"SELECT dDate AS d, 0 AS l, dDate AS s, %1(%2) AS v FROM %3 WHERE IsSH = :sh AND dDate < :c2"_s.arg(
             negated ? u"0 - "_s : QString(), due, table);
     };
-    const QString opening = u"SELECT dDate AS d, %1 - %2 AS v FROM ZlInitMoney WHERE BillType = :it AND IsSH = :sh "
-                            "AND dDate < :c2"_s.arg(DocAmount::Bill, DocAmount::Settled);
+    const QString opening = u"SELECT dDate AS d, 0 AS l, dDate AS s, %1 - %2 AS v FROM ZlInitMoney WHERE "
+                            "BillType = :it AND IsSH = :sh AND dDate < :c2"_s.arg(DocAmount::Bill, DocAmount::Settled);
+    const TMoneyKind& m = MoneyKind(receivable ? mkReceipt : mkPayment);
+    QStringList members{documents(k.headerTable, false), documents(r.headerTable, true), opening};
+    for (const TSettledKind& sk : m.settledKinds) {
+        const QString kindText = u"k"_s + QString::number(members.size());
+        q.params.insert(kindText, sk.kindText);
+        members << u"SELECT d.dDate AS d, 1 AS l, a.dDate AS s, COALESCE(b.ThisGet, 0) AS v FROM %1 a "
+                   "JOIN %2 b ON b.BillCode = a.BillCode JOIN %3 d ON d.BillCode = b.BusBillCode AND "
+                   "d.UnitCode = a.UnitCode%4 WHERE a.IsSH = :sh AND a.dDate >= :y2 AND TRIM(b.BillType) = :%5 "
+                   "AND d.IsSH = :sh AND d.dDate < :c2"_s.arg(
+                       m.headerTable, m.lineTable, sk.table,
+                       sk.initBillType != 0 ? u" AND d.BillType = :it"_s : QString(), kindText);
+    }
     QStringList sums;
-    for (int i = 0; i < 3; ++i)
-        sums << u"COALESCE(SUM(CASE WHEN t.d < :%1 THEN t.v END), 0) AS %2"_s.arg(kMonthNames[i] + u'2',
-                                                                                 kFigureColumns[i]);
-    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + documents(k.headerTable, false) + u" UNION ALL "_s +
-            documents(r.headerTable, true) + u" UNION ALL "_s + opening + u") t"_s;
+    for (int i = 0; i < 3; ++i) {
+        const QString end = u":"_s + kMonthNames[i] + u'2';
+        sums << u"COALESCE(SUM(CASE WHEN t.d < %1 AND (t.l = 0 OR t.s >= %1) THEN t.v END), 0) AS %2"_s.arg(
+            end, kFigureColumns[i]);
+    }
+    q.sql = u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + members.join(u" UNION ALL "_s) + u") t"_s;
     return q;
 }
 
@@ -526,11 +547,13 @@ TChartDef OverviewTrendChart()
 
 // -------------------------------------------------------------------- top
 
+// The tops put what has no amount last on both engines (the server would
+// put it first in a descending order).
 TReportSql OverviewTopGoodsQuery(const TReportPeriod& month, const SqlDialect& dialect)
 {
     TReportSql q = ReportQuery(ProfitDef(), ReviewedIn(month), dialect);
     q.sql = u"SELECT p.\"商品编码\", p.\"商品名称\", p.\"销售总数量\", p.\"销售总金额\", p.\"商品利润\" FROM (%1) p "
-            "ORDER BY p.\"销售总金额\" DESC, p.\"商品编码\", p.\"商品名称\" LIMIT %2"_s.arg(q.sql, QString::number(kOverviewTop));
+            "ORDER BY p.\"销售总金额\" DESC NULLS LAST, p.\"商品编码\", p.\"商品名称\" LIMIT %2"_s.arg(q.sql, QString::number(kOverviewTop));
     return q;
 }
 
@@ -546,7 +569,7 @@ TReportSql OverviewTopCustomersQuery(const TReportPeriod& month, const SqlDialec
     q.params.insert(returns.params);
     q.sql = u"SELECT u.\"客户简码\", u.\"客户名称\", SUM(u.\"销售量\") AS \"销售量\", SUM(u.\"销售额\") AS \"销售额\" "
             "FROM (%1 UNION ALL %2) u GROUP BY u.\"客户简码\", u.\"客户名称\" "
-            "ORDER BY SUM(u.\"销售额\") DESC, u.\"客户简码\", u.\"客户名称\" LIMIT %3"_s.arg(q.sql, returns.sql, QString::number(kOverviewTop));
+            "ORDER BY SUM(u.\"销售额\") DESC NULLS LAST, u.\"客户简码\", u.\"客户名称\" LIMIT %3"_s.arg(q.sql, returns.sql, QString::number(kOverviewTop));
     return q;
 }
 

@@ -36,7 +36,7 @@ const QList<TSearchItem>& searchItems()
 const QString kLastPurchaseSql =
     u"SELECT b.JKPrice FROM CKJH a JOIN CKJH_2 b ON a.BillCode = b.BillCode "
     "WHERE a.IsSH = 1 AND b.SpCode = :sCode "
-    "ORDER BY CASE WHEN a.InputDate IS NULL THEN 1 ELSE 0 END, a.InputDate DESC, a.BillCode DESC, b.SH DESC "
+    "ORDER BY CASE WHEN a.InputDate IS NULL THEN 1 ELSE 0 END, a.InputDate DESC, a.BillCode DESC, b.SH DESC NULLS LAST "
     "LIMIT 1"_s;
 const QString kSetCostSql = u"UPDATE ZlSpInfo SET SpCosPrice = :spprice WHERE SpCode = :sCode"_s;
 const QString kSetPresetSql = u"UPDATE ZlSpInfo SET SpCosPrice = SpPrice WHERE SpCode = :sCode"_s;

@@ -38,26 +38,14 @@ QString sheetNameFrom(const QString& name)
     return s.trimmed().isEmpty() ? QStringLiteral("Sheet1") : s;
 }
 
-// The workbook's number format for a display format of ours: "0." means no
-// decimals there and would show a trailing point here.
+// The workbook's number format of a field: its display format, else the
+// settings' format of its kind.
 QString numberFormat(const TFieldDef& def)
 {
     QString fmt = def.displayFormat;
     if (fmt.isEmpty())
         fmt = def.kind == TFieldKind::Money ? gMoneySet : def.kind == TFieldKind::Price ? gPriceSet : gCountSet;
-    fmt = fmt.trimmed();
-    if (fmt.endsWith(u'.'))
-        fmt.chop(1);
-    return fmt.isEmpty() ? QStringLiteral("0") : fmt;
-}
-
-// Width in the spreadsheet's character units: wide (CJK) characters count two.
-int textWidth(const QString& s)
-{
-    int w = 0;
-    for (const QChar c : s)
-        w += c.unicode() < 0x2E80 ? 1 : 2;
-    return w;
+    return WorkbookNumberFormat(fmt);
 }
 
 struct WorkbookCloser {
@@ -69,6 +57,23 @@ struct WorkbookCloser {
 };
 
 } // namespace
+
+QString WorkbookNumberFormat(const QString& displayFormat)
+{
+    // "0." means no decimals there and would show a trailing point here.
+    QString fmt = displayFormat.trimmed();
+    if (fmt.endsWith(u'.'))
+        fmt.chop(1);
+    return fmt.isEmpty() ? QStringLiteral("0") : fmt;
+}
+
+int WorkbookTextWidth(const QString& s)
+{
+    int w = 0;
+    for (const QChar c : s)
+        w += c.unicode() < 0x2E80 ? 1 : 2;
+    return w;
+}
 
 QString NormalizeExportFileName(const QString& fileName)
 {
@@ -140,7 +145,7 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
             const QString title = grid->ColumnTitle(pos);
             const int c = int(cols.size());
             worksheet_write_string(ws, 0, lxw_col_t(c), title.left(kMaxCellText).toUtf8().constData(), titleFmt);
-            cols.append({records->FieldIndex(grid->ColumnFieldName(pos)), textWidth(title)});
+            cols.append({records->FieldIndex(grid->ColumnFieldName(pos)), WorkbookTextWidth(title)});
         }
 
         const int rows = records->RecordCount();
@@ -172,12 +177,12 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
                 case TFieldKind::Count:
                     err = worksheet_write_number(ws, xr, xc, Money::fromVariant(v).toDouble(),
                                                  formatFor(numberFormat(def)));
-                    width = textWidth(records->DisplayText(r, f));
+                    width = WorkbookTextWidth(records->DisplayText(r, f));
                     break;
                 case TFieldKind::Integer:
                 case TFieldKind::AutoInc:
                     err = worksheet_write_number(ws, xr, xc, double(v.toLongLong()), nullptr);
-                    width = textWidth(QString::number(v.toLongLong()));
+                    width = WorkbookTextWidth(QString::number(v.toLongLong()));
                     break;
                 case TFieldKind::Date: {
                     const QDateTime dt = v.toDateTime();
@@ -191,7 +196,7 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
                                                                         : def.displayFormat.toLower();
                         err = worksheet_write_datetime(ws, xr, xc, &x, formatFor(fmt));
                     }
-                    width = textWidth(shown);
+                    width = WorkbookTextWidth(shown);
                     break;
                 }
                 case TFieldKind::Boolean:
@@ -201,7 +206,7 @@ bool GridToExcel(DataGrid* grid, TRecordSet* records, const QString& sheetName, 
                     const bool multiLine = s.contains(u'\n');
                     err = worksheet_write_string(ws, xr, xc, s.toUtf8().constData(), multiLine ? wrapFmt : textFmt);
                     for (const QString& line : s.split(u'\n'))
-                        width = qMax(width, textWidth(line));
+                        width = qMax(width, WorkbookTextWidth(line));
                     break;
                 }
                 }

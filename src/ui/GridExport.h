@@ -29,6 +29,12 @@ struct TExportedSheet {
 // Adds to the workbook; throws std::runtime_error to fail the export.
 using TWorkbookAddition = std::function<void(const TExportedSheet&)>;
 
+// The workbook's number format for a display format of ours ("0.00").
+QString WorkbookNumberFormat(const QString& displayFormat);
+// A text's width in the spreadsheet's character units: wide (CJK)
+// characters count two.
+int WorkbookTextWidth(const QString& s);
+
 // The file name an export uses: trimmed, with ".xlsx" appended unless it
 // ends in ".xlsx" already (letter case ignored). "" for a blank name.
 QString NormalizeExportFileName(const QString& fileName);

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void expressions();
     void genericTable();
     void genericTableProjected();
+    void genericTableWithPicture_data();
+    void genericTableWithPicture();
     void periodLineOnlyWithPeriod();
     void barcodeDrawsBars();
     void textAlignment_data();
@@ -324,6 +326,66 @@ void ReportLayoutTest::genericTableProjected()
             }
     QCOMPARE(xs.size(), 3);
     QVERIFY(xs[0] < xs[1] && xs[1] < xs[2]);
+}
+
+void ReportLayoutTest::genericTableWithPicture_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("picturePage");
+    QTest::newRow("a low picture under the table") << 3 << QSize(900, 200) << 1 << 0;
+    QTest::newRow("a tall picture on a page of its own") << 3 << QSize(900, 475) << 2 << 1;
+    QTest::newRow("after two pages of rows") << 40 << QSize(900, 475) << 3 << 2;
+}
+
+// The page's chart under a report: below the table where it fits, else on
+// a page of its own under the report's heading, with the page footer and
+// counted among the pages.
+void ReportLayoutTest::genericTableWithPicture()
+{
+    QFETCH(int, rows);
+    QFETCH(QSize, picture);
+    QFETCH(int, pages);
+    QFETCH(int, picturePage);
+    PrintFixture fx;
+    TRecordSet rs;
+    rs.CreateDataSet({TFieldDef(u"SpCode"_s, TFieldKind::Text, u"商品编码"_s),
+                      TFieldDef(u"fMoney"_s, TFieldKind::Money, u"库存金额"_s)});
+    for (int i = 1; i <= rows; ++i)
+        rs.AppendRow({{u"SpCode"_s, u"S%1"_s.arg(i)}, {u"fMoney"_s, QVariant::fromValue(Money::FromInt(i))}});
+    fx.CopyTemplates({u"通用表格"_s, u"库存报表"_s});
+    const TReportTemplate t = LoadReportTemplate(fx.app.file(u"Reports/库存报表.jxr"_s));
+    TReportData data = TReportData::FromRunState(&rs, &rs);
+    data.picture = QImage(picture, QImage::Format_RGB32);
+    data.picture.fill(Qt::darkBlue);
+    const TReportDocument doc = TReportDocument::Build(t, data);
+    writePngs(doc, u"report_with_picture_%1"_s.arg(rows));
+
+    QCOMPARE(doc.PageCount(), pages);
+    for (int p = 0; p < pages; ++p)
+        QVERIFY2(doc.PageTexts(p).contains(u"第 %1 页 / 共 %2 页"_s.arg(p + 1).arg(pages)),
+                 qPrintable(doc.PageTexts(p).join(u'|')));
+    const QStringList onPicturePage = doc.PageTexts(picturePage);
+    QVERIFY(onPicturePage.contains(u"库存报表"_s));
+    QVERIFY(onPicturePage.contains(u"共 %1 条记录"_s.arg(rows)));
+    // The picture between the heading and the footer, inside the margins.
+    QRectF at, heading, footer;
+    for (int p = 0; p < pages; ++p)
+        for (const TReportItem& it : doc.Items(p)) {
+            if (it.kind == TReportItem::Picture) {
+                QCOMPARE(p, picturePage);
+                at = it.rect;
+            }
+            if (p == picturePage && it.kind == TReportItem::Text && it.text.startsWith(u"共 "_s))
+                heading = it.rect;
+            if (p == picturePage && it.kind == TReportItem::Text && it.text.startsWith(u"第 "_s))
+                footer = it.rect;
+        }
+    QVERIFY(!at.isNull() && !heading.isNull() && !footer.isNull());
+    QVERIFY2(at.top() >= heading.bottom() && at.bottom() <= footer.top() + 1e-6,
+             qPrintable(u"%1..%2 %3 %4"_s.arg(at.top()).arg(at.bottom()).arg(heading.bottom()).arg(footer.top())));
+    QVERIFY(at.left() >= 10 - 1e-6 && at.right() <= 287 + 1e-6);
 }
 
 void ReportLayoutTest::periodLineOnlyWithPeriod()

@@ -145,6 +145,14 @@ Money PageFigure(TAdoConnection& con, TOverviewTile tile, const TReportPeriod& m
 
 const QDate kMarch(2026, 3, 15);
 
+// A test's rows: the file engine and the server.
+void EngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << u"sqlite"_s;
+    QTest::newRow("pg") << u"pg"_s;
+}
+
 } // namespace
 
 class BusinessOverviewTest : public QObject {
@@ -235,9 +243,7 @@ private Q_SLOTS:
 
     void trendAndTops_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        EngineRows();
     }
 
     // The trend: twelve months up to March, each month's sales and profit
@@ -281,6 +287,87 @@ private Q_SLOTS:
                      u' ' + customers.FieldAt(0, u"销售额"_s).AsString(),
                  u"C2 3 10.0001"_s);
         QCOMPARE(customers.FieldAt(1, u"销售额"_s).AsString(), u"0"_s);
+    }
+
+    // What a payment settles after a month's end was still owed at that
+    // end: a purchase of 3,000 on 11-30 and a return of 500 on 11-20, both
+    // settled on 12-15 (and a purchase of 100 paid before its own date,
+    // on 11-25, owed from 12-02 on); so November closes owing 2,500 and
+    // December 0. A payment line of another kind or partner settles none.
+    void settledAfterMonthEnd_data()
+    {
+        EngineRows();
+    }
+
+    void settledAfterMonthEnd()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = openEngine(engine);
+        const auto doc = [&](const QString& table, const QString& code, const QDate& day, const char* amount,
+                             const char* settled) {
+            con.Execute(u"INSERT INTO %1 (BillCode, dDate, IsSH, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney) "
+                        "VALUES (:c, :d, 1, 'V7', '丙', :m, 0, :g)"_s.arg(table),
+                        {{u"c"_s, code}, {u"d"_s, QDateTime(day, QTime(10, 0))}, {u"m"_s, Num(amount)},
+                         {u"g"_s, Num(settled)}});
+        };
+        doc(u"CKJH"_s, u"JH.P1"_s, QDate(2025, 11, 30), "3000", "3000");
+        doc(u"CKTH"_s, u"TH.P1"_s, QDate(2025, 11, 20), "500", "500");
+        doc(u"CKJH"_s, u"JH.P2"_s, QDate(2025, 12, 2), "100", "100");
+        const auto payment = [&](const QString& code, const QDate& day, const QString& unit) {
+            con.Execute(u"INSERT INTO JHFK (BillCode, dDate, IsSH, UnitCode, TheUnit, BankName, BankCode) "
+                        "VALUES (:c, :d, 1, :u, '丙', '工行', '6222')"_s,
+                        {{u"c"_s, code}, {u"d"_s, QDateTime(day, QTime(9, 0))}, {u"u"_s, unit}});
+        };
+        const auto line = [&](const QString& code, int sh, const QString& settles, const QString& kind,
+                              const char* amount) {
+            con.Execute(u"INSERT INTO JHFK_2 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES (:c, :s, :b, :t, :m)"_s,
+                        {{u"c"_s, code}, {u"s"_s, sh}, {u"b"_s, settles}, {u"t"_s, kind}, {u"m"_s, Num(amount)}});
+        };
+        payment(u"FK.P1"_s, QDate(2025, 12, 15), u"V7"_s);
+        line(u"FK.P1"_s, 1, u"jh.p1"_s, u"采购入库单"_s, "3000");
+        line(u"FK.P1"_s, 2, u"TH.P1"_s, u"采购退货单"_s, "-500");
+        payment(u"FK.P2"_s, QDate(2025, 11, 25), u"V7"_s);
+        line(u"FK.P2"_s, 1, u"JH.P2"_s, u"采购入库单"_s, "100");
+        // Not settling: another kind's number, another partner's payment.
+        payment(u"FK.P3"_s, QDate(2025, 12, 20), u"V8"_s);
+        line(u"FK.P3"_s, 1, u"JH.P1"_s, u"采购入库单"_s, "7");
+        line(u"FK.P1"_s, 3, u"JH.P1"_s, u"采购退货单"_s, "9");
+
+        const TOverviewFigures dec = OverviewTileFigures(con, TOverviewTile::Payable, OverviewMonths(QDate(2025, 12, 1)));
+        QCOMPARE(dec.current.ToString(), u"0"_s);
+        QCOMPARE(dec.previous.ToString(), u"2500"_s);
+        QCOMPARE(OverviewChange(dec.current, dec.previous), u"-100.0%"_s);
+        // A year on, all settled: the page's figure for December.
+        const TOverviewFigures later = OverviewTileFigures(con, TOverviewTile::Payable, OverviewMonths(QDate(2026, 12, 1)));
+        QCOMPARE(later.lastYear.ToString(), PageFigure(con, TOverviewTile::Payable, OverviewMonths(QDate(2025, 12, 1)).current).ToString());
+        QCOMPARE(OverviewTileFigures(con, TOverviewTile::Payable, OverviewMonths(QDate(2025, 11, 1))).current.ToString(),
+                 u"2500"_s);
+    }
+
+    // A goods whose lines carry no amount ranks last on both engines.
+    void topGoodsWithoutAmount_data()
+    {
+        EngineRows();
+    }
+
+    void topGoodsWithoutAmount()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = openEngine(engine);
+        con.Execute(u"INSERT INTO SXCH (BillCode, dDate, IsSH, UnitCode, TheUnit) VALUES ('SXCH-N', :d, 1, 'C2', '乙')"_s,
+                    {{u"d"_s, At(2026, 3, 9)}});
+        con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpColor, SpDw, SpQty, SpMoney) "
+                    "VALUES ('SXCH-N', 1, 'G2', '无价', 'K-G2', 'C-G2', '个', :q, NULL)"_s,
+                    {{u"q"_s, Num("2")}});
+        TRecordSet goods;
+        OpenOverviewTopGoods(con, goods, OverviewMonths(kMarch).current);
+        QCOMPARE(goods.RecordCount(), 5);
+        QCOMPARE(goods.FieldAt(0, u"商品名称"_s).AsString(), u"甲'50%_"_s);
+        QCOMPARE(goods.FieldAt(4, u"商品名称"_s).AsString(), u"无价"_s);
     }
 
     void partQuantities_data()

@@ -21,6 +21,7 @@
 #include "framework/UnitBaseBaseInfoManagerForm.h"
 #include "framework/UnitBaseQueryLeftManagerForm.h"
 #include "printing/ReportPreview.h"
+#include "queries/SalesReports.h"
 #include "printing/Unit_Report.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
@@ -35,11 +36,15 @@
 #include <QChart>
 #include <QDateEdit>
 #include <QDir>
+#include <QGraphicsTextItem>
+#include <QGraphicsScene>
+#include <QGraphicsRectItem>
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -308,6 +313,9 @@ private Q_SLOTS:
             << u"甲:5:0:C1;甲:1:0:C2;乙:3:0:C3"_s << 2 << false << u"amount"_s << u"甲=5;乙=3;其他=1"_s;
         QTest::newRow("shares of keyed bars")
             << u"甲:1:0:C1;甲:3:0:C2"_s << 0 << true << u"amount"_s << u"甲 (C1) (25.0%)=1;甲 (C2) (75.0%)=3"_s;
+        // The account set compares codes without regard to letter case.
+        QTest::newRow("one code in two letter cases: one bar")
+            << u"商品19:1:0:S00019;乙:4:0:C3;商品19旧:2:0:s00019"_s << 0 << false << u"amount"_s << u"商品19=3;乙=4"_s;
         QTest::newRow("a blank key among keys")
             << u"甲:1:0:;乙:2:0:;甲:1:0:C1"_s << 0 << false << u"amount"_s << u"未分类=3;甲=1"_s;
     }
@@ -614,6 +622,71 @@ private Q_SLOTS:
         QCOMPARE(boxes.messages(), QStringList());
     }
 
+    // The printed picture of the profit chart: no goods label under the
+    // axis title, a single goods' bar in the middle of the plot.
+    void pictureLayout_data()
+    {
+        QTest::addColumn<int>("goods");
+        QTest::addColumn<QString>("name");  // of each goods, %1 its number
+        QTest::newRow("one goods") << 1 << u"可口可乐%1"_s;
+        QTest::newRow("three goods") << 3 << u"可口可乐%1"_s;
+        QTest::newRow("twenty goods, long names") << 20 << u"农夫山泉天然饮用水550毫升装%1"_s;
+    }
+
+    void pictureLayout()
+    {
+        QFETCH(int, goods);
+        QFETCH(QString, name);
+        gMoneySet = u"0.00"_s;
+        const TChartDef def = SalesProfitReport().chart;
+        TRecordSet rs;
+        rs.CreateDataSet({TFieldDef(u"商品编码"_s), TFieldDef(u"商品名称"_s),
+                          TFieldDef(u"商品利润"_s, TFieldKind::Money), TFieldDef(u"销售总金额"_s, TFieldKind::Money)});
+        for (int i = 1; i <= goods; ++i)
+            rs.AppendRow({{u"商品编码"_s, u"G%1"_s.arg(i)},
+                          {u"商品名称"_s, name.arg(i)},
+                          {u"商品利润"_s, QVariant::fromValue(Money::FromInt(100 * i))},
+                          {u"销售总金额"_s, QVariant::fromValue(Money::FromInt(300 * i))}});
+        // Shown at the printed picture's size, as a page prints it.
+        TReportChart chart(def, &rs);
+        chart.resize(900, 475);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QImage img = chart.Picture(QSize(900, 475));
+        const QString dir = qEnvironmentVariable("JXC_GRAB_DIR");
+        if (!dir.isEmpty())
+            img.save(QDir(dir).filePath(u"profit_chart_%1.png"_s.arg(goods)));
+        QChart* c = chart.Chart();
+        QRectF title;
+        QList<QRectF> labels;
+        QList<QRectF> bars;
+        for (QGraphicsItem* item : c->scene()->items()) {
+            if (!item->isVisible())
+                continue;
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) {
+                const QString text = t->toPlainText();
+                if (text == def.categoryTitle)
+                    title = t->sceneBoundingRect();
+                else if (text.startsWith(name.left(4)))
+                    labels << t->sceneBoundingRect();
+            } else if (auto* r = dynamic_cast<QGraphicsRectItem*>(item)) {
+                if (r->brush().color() == QColor(31, 78, 121) && c->plotArea().contains(r->sceneBoundingRect().center()))
+                    bars << r->sceneBoundingRect();
+            }
+        }
+        QCOMPARE(labels.size(), goods);
+        for (const QRectF& l : labels)
+            QVERIFY2(!l.intersects(title), qPrintable(u"label %1,%2 %3x%4, title %5,%6 %7x%8"_s.arg(l.x()).arg(l.y())
+                                                          .arg(l.width()).arg(l.height()).arg(title.x()).arg(title.y())
+                                                          .arg(title.width()).arg(title.height())));
+        QCOMPARE(bars.size(), goods);
+        if (goods == 1) {
+            const QRectF plot = c->plotArea();
+            QVERIFY2(std::abs(bars[0].center().x() - plot.center().x()) < 2,
+                     qPrintable(u"bar %1, plot %2"_s.arg(bars[0].center().x()).arg(plot.center().x())));
+        }
+    }
+
     // Shown or hidden and the splitter's sizes come back with the page.
     void stateKeptInLayoutFile_data()
     {
@@ -702,40 +775,28 @@ private Q_SLOTS:
         QVERIFY2(printed.contains(text), qPrintable(printed));
     }
 
-    // The exported workbook of a page showing its chart holds a native chart
-    // whose series read a sheet of sums over the exported cells.
+    // The exported workbook of a page showing its chart holds native charts
+    // over a sheet of the figures the page drew, as values: the charts'
+    // cached values are those figures, so that any spreadsheet program
+    // shows what the page showed; lying bars read from the top with their
+    // value axis below, as on the page.
     void workbookChart_data()
     {
         QTest::addColumn<QString>("cls");
-        QTest::addColumn<QString>("category");  // grid titles of the summed cells
-        QTest::addColumn<QString>("key");       // "": the category itself
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("criterion");  // of the first bar series: "" for all rows, ">0"
-        QTest::addColumn<bool>("rates");         // a line chart of rates below
-        QTest::newRow("sales by day") << u"TfrmDaySale"_s << u"日期"_s << u""_s << u"总销售金额"_s << u">0"_s << false;
-        QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"商品名称"_s << u"商品编码"_s << u"商品利润"_s << u""_s
-                                << true;
-        // The class's name and number are not shown: written after the
-        // exported ones.
-        QTest::newRow("classes") << u"TfrmInOutSum"_s << u"一级类别"_s << u"一级类别编号"_s << u"入库总金额"_s << u""_s
-                                 << false;
-        QTest::newRow("stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u"SpTopClassID"_s << u"库存金额"_s << u""_s
-                               << false;
-        // The account's id is not shown either.
-        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s << u"本帐户余额"_s
-                                       << u""_s << false;
-        QTest::newRow("receivables") << u"TfrmYsSum"_s << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应收余额"_s
-                                     << u""_s << false;
+        QTest::addColumn<QString>("below");  // the chart under the bars: "" none, "lines", "rates"
+        QTest::newRow("sales by day") << u"TfrmDaySale"_s << u"lines"_s;
+        QTest::newRow("profit") << u"TfrmCountSpCos"_s << u"rates"_s;
+        QTest::newRow("customers") << u"TfrmCustomSale"_s << u""_s;
+        QTest::newRow("classes") << u"TfrmInOutSum"_s << u""_s;
+        QTest::newRow("stock") << u"TfrmViewStock"_s << u""_s;
+        QTest::newRow("bank balances") << u"TfrmViewBankMoney"_s << u""_s;
+        QTest::newRow("receivables") << u"TfrmYsSum"_s << u""_s;
     }
 
     void workbookChart()
     {
         QFETCH(QString, cls);
-        QFETCH(QString, category);
-        QFETCH(QString, key);
-        QFETCH(QString, value);
-        QFETCH(QString, criterion);
-        QFETCH(bool, rates);
+        QFETCH(QString, below);
         open(u"sqlite"_s);
         ModalDriver boxes;
         Opened o = OpenPage(cls, kBegin, kEnd);
@@ -749,48 +810,122 @@ private Q_SLOTS:
 
         o.chart->Button()->click();
         QVERIFY(GridToExcel(o.grid, &o.rows(), o.page->windowTitle(), file, o.page->WorkbookAddition));
-        const QString chart = QString::fromUtf8(ZipPart(file, u"xl/charts/chart1.xml"_s));
-        QVERIFY2(chart.contains(u"<c:barChart>"_s), qPrintable(chart.left(400)));
-        // Categories and values from the sums' sheet, one row per bar.
-        const int n = int(o.pane().Data().categories.size());
-        QVERIFY2(chart.contains(u"<c:f>'图表数据'!$A$2:$A$%1</c:f>"_s.arg(n + 1)), qPrintable(chart));
-        QVERIFY2(chart.contains(u"<c:f>'图表数据'!$B$2:$B$%1</c:f>"_s.arg(n + 1)), qPrintable(chart));
-        QCOMPARE(!ZipPart(file, u"xl/charts/chart2.xml"_s).isEmpty(), rates);
+        const TChartData& data = o.pane().Data();
+        const TChartDef& def = o.pane().Def();
+        const int n = int(data.categories.size());
+        const QString bars = QString::fromUtf8(ZipPart(file, u"xl/charts/chart1.xml"_s));
+        QVERIFY2(bars.contains(u"<c:barChart>"_s), qPrintable(bars.left(400)));
+        QVERIFY(bars.contains(def.horizontal ? u"<c:barDir val=\"bar\"/>"_s : u"<c:barDir val=\"col\"/>"_s));
 
-        // The sums read the exported sheet's cells: the columns where the
-        // grid shows them (or after them), the rows of every record.
-        const DataGrid& grid = *o.grid;
-        const QList<int> shown = grid.VisibleColumns();
-        // Fields the grid does not show follow its columns in the order the
-        // chart names them: the category, the key.
-        QStringList after;
-        for (const QString& f : {category, key})
-            if (!f.isEmpty() && !after.contains(f) &&
-                std::none_of(shown.begin(), shown.end(), [&](int p) { return grid.ColumnTitle(p) == f; }))
-                after << f;
-        auto letter = [&](const QString& title) {
-            int c = int(shown.size()) + int(std::max<qsizetype>(0, after.indexOf(title)));
-            for (int i = 0; i < shown.size(); ++i)
-                if (grid.ColumnTitle(shown[i]) == title)
-                    c = i;
-            return QString(QChar(u'A' + c % 26)).prepend(c >= 26 ? QString(QChar(u'A' + c / 26 - 1)) : QString());
+        // Each series: its cells on the figures' sheet and, cached, the
+        // page's texts and figures.
+        struct Series {
+            QString cats, vals;
+            QStringList catCache;
+            QList<double> valCache;
         };
-        const QString sheet = u"'"_s + o.page->windowTitle().trimmed() + u"'!"_s;
-        const int last = o.rows().RecordCount() + 1;
-        auto range = [&](const QString& title) {
-            return sheet + u"$%1$2:$%1$%2"_s.arg(letter(title)).arg(last);
+        const auto seriesOf = [](const QString& xml) {
+            QList<Series> out;
+            static const QRegularExpression ser(u"<c:ser>(.*?)</c:ser>"_s);
+            static const QRegularExpression f(u"<c:f>([^<]*)</c:f>"_s);
+            static const QRegularExpression pt(u"<c:pt idx=\"\\d+\"><c:v>([^<]*)</c:v></c:pt>"_s);
+            for (auto m = ser.globalMatch(xml); m.hasNext();) {
+                const QString body = m.next().captured(1);
+                const QString cat = body.section(u"<c:cat>"_s, 1).section(u"</c:cat>"_s, 0, 0);
+                const QString val = body.section(u"<c:val>"_s, 1).section(u"</c:val>"_s, 0, 0);
+                Series s;
+                s.cats = f.match(cat).captured(1);
+                s.vals = f.match(val).captured(1);
+                for (auto p = pt.globalMatch(cat); p.hasNext();)
+                    s.catCache << p.next().captured(1).replace(u"&amp;"_s, u"&"_s).replace(u"&apos;"_s, u"'"_s);
+                for (auto p = pt.globalMatch(val); p.hasNext();)
+                    s.valCache << p.next().captured(1).toDouble();
+                out << s;
+            }
+            return out;
         };
-        // The first bar's rows: those of its key, the key of its first row.
-        const QString keyed = key.isEmpty() ? category : key;
-        const QString first = key.isEmpty() ? u"$A$2"_s
-                                            : sheet + u"$%1$%2"_s.arg(letter(key)).arg(o.pane().Data().firstRows[0] + 2);
-        const QString want = criterion.isEmpty()
-                                 ? u"SUMIF(%1,%2,%3)"_s.arg(range(keyed), first, range(value))
-                                 : u"SUMIFS(%2,%1,%3,%2,\"%4\")"_s.arg(range(keyed), range(value), first, criterion);
-        const QString sums = QString::fromUtf8(ZipPart(file, u"xl/worksheets/sheet2.xml"_s));
-        QString xmlWant = want;
-        xmlWant.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'>', u"&gt;"_s);
-        QVERIFY2(sums.contains(xmlWant), qPrintable(want + u"\n"_s + sums.left(2000)));
+        QList<Series> drawn = seriesOf(bars);
+        const QString second = QString::fromUtf8(ZipPart(file, u"xl/charts/chart2.xml"_s));
+        QCOMPARE(!second.isEmpty(), !below.isEmpty());
+        if (!below.isEmpty()) {
+            QVERIFY2(second.contains(u"<c:lineChart>"_s), qPrintable(second.left(400)));
+            drawn += seriesOf(second);
+        }
+        QCOMPARE(drawn.size(), int(data.series.size()));
+        for (int i = 0; i < drawn.size(); ++i) {
+            const Series& s = drawn[i];
+            const QString col(QChar(u'B' + i));
+            QCOMPARE(s.cats, u"'图表数据'!$A$2:$A$%1"_s.arg(n + 1));
+            QCOMPARE(s.vals, u"'图表数据'!$%1$2:$%1$%2"_s.arg(col).arg(n + 1));
+            QCOMPARE(s.catCache, data.categories);
+            QCOMPARE(s.valCache.size(), n);
+            for (int c = 0; c < n; ++c)
+                QVERIFY2(std::abs(s.valCache[c] - data.series[i].values[c]) < 1e-6,
+                         qPrintable(u"%1 %2: %3 / %4"_s.arg(data.series[i].title, data.categories[c])
+                                        .arg(s.valCache[c]).arg(data.series[i].values[c])));
+        }
+        if (below == u"lines"_s)
+            QVERIFY(second.contains(u"净额"_s));
+
+        // The figures' sheet holds values, not formulas; its amounts in the
+        // money format, their column wide enough for the widest.
+        const QString sheet = QString::fromUtf8(ZipPart(file, u"xl/worksheets/sheet2.xml"_s));
+        QVERIFY2(!sheet.contains(u"<f>"_s), qPrintable(sheet.left(1500)));
+        QVERIFY(QString::fromUtf8(ZipPart(file, u"xl/styles.xml"_s)).contains(u"formatCode=\"0.00\""_s));
+        int widest = 0;
+        for (double v : data.series[0].values)
+            widest = qMax(widest, int(Money::FromDouble(v).value().Format(u"0.00"_s).size()));
+        static const QRegularExpression colB(u"<col min=\"2\" max=\"2\" width=\"([0-9.]+)\""_s);
+        const auto width = colB.match(sheet);
+        QVERIFY2(width.hasMatch() && width.captured(1).toDouble() >= widest + 1, qPrintable(sheet.left(800)));
+
+        // The axes: the category axis titled with the categories, read from
+        // the top when the bars lie, the value axis at its foot.
+        const QString catAx = bars.section(u"<c:catAx>"_s, 1).section(u"</c:catAx>"_s, 0, 0);
+        const QString valAx = bars.section(u"<c:valAx>"_s, 1).section(u"</c:valAx>"_s, 0, 0);
+        QVERIFY2(catAx.contains(u"<a:t>"_s + def.categoryTitle + u"</a:t>"_s), qPrintable(catAx));
+        QVERIFY2(valAx.contains(u"<a:t>"_s + def.valueTitle + u"</a:t>"_s), qPrintable(valAx));
+        QVERIFY(valAx.contains(u"<c:orientation val=\"minMax\"/>"_s));
+        QCOMPARE(catAx.contains(u"<c:orientation val=\"maxMin\"/>"_s), def.horizontal);
+        QCOMPARE(valAx.contains(u"<c:crosses val=\"max\"/>"_s), def.horizontal);
+        QCOMPARE(boxes.messages(), QStringList());
+    }
+
+    // A code in two letter cases is one bar on the page and in its
+    // workbook, and the exported figures are the page's whatever the codes
+    // hold ("*" and "?" that a spreadsheet's sums take for patterns).
+    void workbookChartOfCodes()
+    {
+        open(u"sqlite"_s);
+        ModalDriver boxes;
+        TAdoConnection& con = dm->ADOCon;
+        const auto sale = [&](const QString& code, const QString& goods, const QString& name, const char* amount) {
+            con.Execute(u"INSERT INTO SXCH (BillCode, dDate, IsSH, UnitCode, TheUnit) VALUES (:c, :d, 1, 'C1', '甲公司')"_s,
+                        {{u"c"_s, code}, {u"d"_s, QDateTime(QDate(2026, 3, 20), QTime(15, 30))}});
+            con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+                        "VALUES (:c, 1, :g, :n, :q, 0, :m)"_s,
+                        {{u"c"_s, code}, {u"g"_s, goods}, {u"n"_s, name}, {u"q"_s, sales_fixture::M("1")},
+                         {u"m"_s, sales_fixture::M(amount)}});
+        };
+        for (const QString& goods : {u"S00019"_s, u"A*"_s, u"A?1"_s})
+            con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCosPrice) VALUES (:g, :g, 0)"_s, {{u"g"_s, goods}});
+        sale(u"SXW1"_s, u"S00019"_s, u"商品19"_s, "700");
+        sale(u"SXW2"_s, u"s00019"_s, u"商品19旧"_s, "300");
+        sale(u"SXW3"_s, u"A*"_s, u"星号"_s, "70000000");
+        sale(u"SXW4"_s, u"A?1"_s, u"问号"_s, "5");
+        Opened o = OpenPage(u"TfrmCountSpCos"_s, kBegin, kEnd);
+        QVERIFY(o.page);
+        o.chart->Button()->click();
+        const TChartData& data = o.pane().Data();
+        QVERIFY2(!data.names.contains(u"商品19旧"_s), qPrintable(data.names.join(u',')));
+        const qsizetype at = data.names.indexOf(u"商品19"_s);
+        QVERIFY2(at >= 0, qPrintable(data.names.join(u',')));
+        QCOMPARE(data.series[0].values[at], 1000.0);
+        const QString file = fx_->app().file(u"codes.xlsx"_s);
+        QVERIFY(GridToExcel(o.grid, &o.rows(), o.page->windowTitle(), file, o.page->WorkbookAddition));
+        const QString sheet = QString::fromUtf8(ZipPart(file, u"xl/worksheets/sheet2.xml"_s));
+        QVERIFY2(sheet.contains(u"<v>70000000</v>"_s), qPrintable(sheet));
+        QVERIFY(!sheet.contains(u"<f>"_s));
         QCOMPARE(boxes.messages(), QStringList());
     }
 
