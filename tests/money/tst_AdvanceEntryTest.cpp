@@ -167,7 +167,8 @@ private Q_SLOTS:
             QVERIFY(!f.btnSH->isEnabled());
             QTest::mouseClick(f.btnAdd, Qt::LeftButton);
             QVERIFY(!f.IfSave());
-            QVERIFY(f.edtMan->text().isEmpty());
+            // 新增 proposes the default handler again.
+            QCOMPARE(f.edtMan->text(), gDefaultEmp);
             QVERIFY(f.edtMoney->text().isEmpty());
             QCOMPARE(f.edtCode->text(), code.left(code.size() - 1) + u"2"_s);
         });
