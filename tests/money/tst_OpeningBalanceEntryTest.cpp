@@ -13,6 +13,7 @@
 #include "money/Unit_EditInitMoney.h"
 #include "money/Unit_YfMoney.h"
 #include "money/Unit_YsMoney.h"
+#include "support/StoredPicks.h"
 #include "support/Grab.h"
 #include "support/TestRegistry.h"
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
     void init()
     {
         SetCustomPicker([this] { return partner_; });
-        SetEmpPicker([] { return u"张三"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
     }
     void cleanup()
     {
