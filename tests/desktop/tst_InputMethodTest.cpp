@@ -28,13 +28,31 @@ namespace {
 
 qlonglong count(const QString& sql) { return dm->ADOCon.Scalar(sql).toLongLong(); }
 
+// A click on the field until it has the keyboard focus (a panel of the
+// input method may still stand over it for a moment), a click at most
+// every 700 ms.
+DesktopScript& clickUntilFocus(DesktopScript& s, const QString& what, DesktopScript::Widget field)
+{
+    auto last = std::make_shared<qint64>(0);
+    return s.Until(u"%1 focused by a click"_s.arg(what), [=] {
+        QWidget* w = field();
+        if (w && QApplication::focusWidget() == w)
+            return true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (w && w->isVisible() && now - *last >= 700) {
+            *last = now;
+            XInput::Click(w);
+        }
+        return false;
+    });
+}
+
 // Pinyin typed into the field that `field` names, after a click on it: the
 // input method switched on (Control+Space), "xingfu" and Space (its first
 // candidate, 幸福), switched off again.
 DesktopScript& typePinyin(DesktopScript& s, const QString& what, DesktopScript::Widget field)
 {
-    return s.Click(what, field)
-        .WaitFocus(what, field)
+    return clickUntilFocus(s, what, field)
         .Key(Qt::Key_Space, Qt::ControlModifier)
         .Type(u"xingfu"_s)
         .Key(Qt::Key_Space)
@@ -50,7 +68,7 @@ DesktopScript& typePinyinInto(DesktopScript& s, const QString& what, std::functi
                               const QString& before)
 {
     auto last = std::make_shared<qint64>(0);
-    s.Click(what, [field] { return field(); }).WaitFocus(what, [field] { return field(); });
+    clickUntilFocus(s, what, [field] { return static_cast<QWidget*>(field()); });
     return s.Until(u"幸福 typed into %1"_s.arg(what), [=] {
         QLineEdit* f = field();
         if (!f)

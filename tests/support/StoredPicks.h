@@ -12,10 +12,15 @@ namespace testing_support {
 
 inline TEmpPickerHook StoredEmployee(const QString& name)
 {
-    if (!dm->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpName"), name))
-        dm->ADOCon.Execute(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES (:c, :n, '在职')"),
-                           {{QStringLiteral("c"), QStringLiteral("T-") + name}, {QStringLiteral("n"), name}});
-    return [name] { return name; };
+    // Stored when the picker is asked: the account set of the test is open
+    // by then.
+    return [name] {
+        if (!dm->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpName"), name))
+            dm->ADOCon.Execute(
+                QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES (:c, :n, '在职')"),
+                {{QStringLiteral("c"), QStringLiteral("T-") + name}, {QStringLiteral("n"), name}});
+        return name;
+    };
 }
 
 } // namespace testing_support
