@@ -10,15 +10,21 @@
 
 namespace testing_support {
 
+inline void StoreEmployee(const QString& name)
+{
+    if (!dm->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpName"), name))
+        dm->ADOCon.Execute(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES (:c, :n, '在职')"),
+                           {{QStringLiteral("c"), QStringLiteral("T-") + name}, {QStringLiteral("n"), name}});
+}
+
+// Stored at once when an account set is open (documents the test stores
+// itself may name the employee too), else when the picker is asked.
 inline TEmpPickerHook StoredEmployee(const QString& name)
 {
-    // Stored when the picker is asked: the account set of the test is open
-    // by then.
+    if (dm && dm->ADOCon.Connected())
+        StoreEmployee(name);
     return [name] {
-        if (!dm->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpName"), name))
-            dm->ADOCon.Execute(
-                QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES (:c, :n, '在职')"),
-                {{QStringLiteral("c"), QStringLiteral("T-") + name}, {QStringLiteral("n"), name}});
+        StoreEmployee(name);
         return name;
     };
 }
