@@ -3,6 +3,7 @@
 #include "core/UnitDm.h"
 #include "ui/UnitLogin.h"
 #include "ui/UnitNetConfig.h"
+#include "ui/ReadOnlyInput.h"
 #include "ui/WindowServices.h"
 #include "core/Version.h" // generated
 #include "framework/AppGuard.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.lanli.jxc"));
     LoadQtChineseTranslation(app);
     InstallWindowServices();
+    InstallReadOnlyInputFilter(app);
     Tdm::ShowNetConfig = ShowNetConfigDialog;
     StartupSteps().Login = RunLogin;
     StartupSteps().CreateMainWindow = CreateMainWindow;

@@ -252,6 +252,8 @@ void TfrmSelectSp::edtSpKeyKeyDown(int key)
             return;
         const TPickerClause c = GoodsKeywordClause(edtSpKey->text());
         RefreshRecord(c.where, c.params);
+        // The next keyword, or the next scan, replaces this one.
+        edtSpKey->selectAll();
     } else if (key == Qt::Key_Down) {
         showHint();
         gdGrid->setFocus();

@@ -128,7 +128,9 @@ bool TfrmGoodsBill::CheckNumberAndHandler()
         edtCode->setFocus();
         return false;
     }
-    if (edtEmp->text().trimmed().isEmpty()) {
+    // The handler the picker gave is an employee's name; a name of no
+    // employee is taken as none chosen.
+    if (!PickedHandlerStored(edtEmp->text())) {
         ShowWarning(u"请选择经手人。"_s);
         return false;
     }

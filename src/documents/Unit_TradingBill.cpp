@@ -165,7 +165,9 @@ bool TfrmTradingBill::CheckInput()
 {
     if (!CheckNumberAndHandler())
         return false;
-    if (edtCustomName->text().trimmed().isEmpty()) {
+    // The partner is the code the picker gave (its text before ")"), and
+    // only while a partner of that code is stored.
+    if (!PickedPartnerStored(StrBefore(edtCustomName->text(), u")"_s))) {
         ShowWarning(Kind().partnerMissingText);
         return false;
     }

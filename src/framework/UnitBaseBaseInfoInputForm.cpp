@@ -73,6 +73,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
     case TSaveOutcome::soAdded:
         ShowInfo(r.message);
         btnAddClick();
+        KeepInputState();
         break;
     case TSaveOutcome::soEdited:
         ShowInfo(r.message);

@@ -147,6 +147,9 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         g_->editor_ = e;
+        // What the cell held before this edit, for Esc.
+        g_->editIndex_ = i;
+        g_->editBefore_ = i.data(Qt::EditRole).toString();
         if (const int n = g_->ColMaxLength(i.column()); n > 0)
             e->setMaxLength(n);
         const QPersistentModelIndex pi(i);
@@ -171,6 +174,16 @@ protected:
     {
         if (ev->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(ev);
+            if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
+                // Esc ends the edit and gives the cell back what it held:
+                // the cell follows the editor at every key, so it is put
+                // back here before the editor closes.
+                if (g_->editIndex_.isValid())
+                    const_cast<QAbstractItemModel*>(g_->editIndex_.model())
+                        ->setData(g_->editIndex_, g_->editBefore_, Qt::EditRole);
+                Q_EMIT closeEditor(static_cast<QWidget*>(o), QAbstractItemDelegate::RevertModelCache);
+                return true;
+            }
             if (g_->handleKeyPress(ke))
                 return true;
             if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
@@ -706,6 +719,9 @@ bool TfrmBaseBillInput::StartNewBill(const QString& table, const QString& prefix
     dDate->setDate(QDate::currentDate());
     edtEmp->setText(gDefaultEmp);
     edtRemark->clear();
+    // The barcode of the last document's last scan goes too: the next scan
+    // is the new document's first.
+    edtSn->clear();
     ClearLines();
     strGrid->SetCell(1, 1);
     return true;
@@ -973,6 +989,18 @@ void TfrmBaseBillInput::btnAddClick()
     btnSh->setEnabled(FisSh);
     strGrid->setEnabled(true);
     edtSn->setEnabled(true);
+    KeepInputState();
+}
+
+QString TfrmBaseBillInput::InputState() const
+{
+    QString state = TfrmBaseInput::InputState();
+    const TBillGridData& g = strGrid->Data();
+    for (int r = 1; r < g.RowCount(); ++r)
+        for (int c = 1; c < g.ColCount(); ++c)
+            if (const QString t = g.Cells(c, r); !t.isEmpty())
+                state += u"\n%1,%2=%3"_s.arg(c).arg(r).arg(t);
+    return state;
 }
 
 void TfrmBaseBillInput::btnSaveClick()
@@ -1004,6 +1032,7 @@ void TfrmBaseBillInput::btnSaveClick()
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     FIfSave = true;
+    KeepInputState();
 
     // The button row is disabled while the save runs: the review button's
     // own state tells whether the operator may review.
@@ -1176,14 +1205,35 @@ bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKi
     const QString text = strGrid->Cells(1, strGrid->Row()).trimmed();
     if (text.isEmpty())
         return false;
-    // Goods whose pinyin initials, name or model (规格) contain the text,
-    // or whose code is the text; every state.
     TRecordSet& rs = dm->dsQrySelectSp;
     try {
+        // A scanner types a barcode and Enter into the cell: the one goods
+        // of that barcode fills the line as a scan into the barcode field
+        // does, and the next scan goes to the next free line.
+        rs.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(rs)) + u" WHERE SpSn=:sSn"_s, {{u"sSn"_s, text}});
+        if (rs.RecordCount() == 1) {
+            auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
+            const int row = strGrid->Row();
+            strGrid->SetCells(1, row, QString());
+            const TScanResult r = PlaceScannedGoods(strGrid->Data(), rs, 0, fillKind, FillContext());
+            if (r.outcome == TScanResult::srFull) {
+                strGrid->SetCells(1, row, text);
+                ShowWarning(GridFullMessage());
+                return true;
+            }
+            int next = 1;
+            while (next < strGrid->RowCount() - 1 && !strGrid->Data().IsBlank(1, next))
+                ++next;
+            strGrid->FocusCell(1, next);
+            return true;
+        }
+        rs.Close();
+        // Goods whose pinyin initials, name or model (规格) contain the
+        // text, or whose code or barcode is the text; every state.
         rs.Open(dm->ADOCon,
                 CutWhere(Tdm::SQLOf(rs)) +
                     u" WHERE IMCode LIKE :sLike ESCAPE '!' OR SpName LIKE :sLike ESCAPE '!' OR SpKg LIKE :sLike "
-                    "ESCAPE '!' OR SpCode=:sCode"_s,
+                    "ESCAPE '!' OR SpCode=:sCode OR SpSn=:sCode"_s,
                 {{u"sLike"_s, ContainsPattern(text)}, {u"sCode"_s, text}});
     } catch (const EDatabaseError& ex) {
         ShowError(ex.Message());

@@ -146,6 +146,8 @@ private:
     bool editing_ = false;
     bool dblClickQueued_ = false;
     QPointer<QWidget> editor_;
+    QPersistentModelIndex editIndex_;
+    QString editBefore_;
 };
 
 // A line of the grid that the stock question before a save is about: the
@@ -219,6 +221,9 @@ public:
     void PlaceField(QLabel* label, QWidget* field, int row, int pair, int pairSpan = 1);
     // An edit with a "..." button at its right end; the button runs `onClick`.
     QLineEdit* MakePickerEdit(const QString& name, std::function<void()> onClick);
+
+    // The header fields and every cell of the lines.
+    QString InputState() const override;
 
     // --- virtual operations --------------------------------------------
     virtual void InitGrid();

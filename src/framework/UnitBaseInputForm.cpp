@@ -2,8 +2,17 @@
 
 #include "ui/Dialogs.h"
 #include "core/RunState.h"
+#include "core/UnitDm.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
+#include <QShowEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QGridLayout>
@@ -66,6 +75,9 @@ TfrmBaseInput::TfrmBaseInput(QWidget* parent)
     setTabOrder(btnClose, edtCode);
 
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    // 新增 empties the fields (and a form may then propose its defaults):
+    // what stands there afterwards is nobody's input yet.
+    connect(btnAdd, &QPushButton::clicked, this, [this] { KeepInputState(); }, Qt::QueuedConnection);
 
     // Creation: the Add button starts disabled, the input method goes on
     // every edit field, and the main window is dimmed unless another
@@ -96,14 +108,95 @@ QLabel* TfrmBaseInput::AddField(const QString& caption, QWidget* field, int colu
     return label;
 }
 
-void TfrmBaseInput::btnCloseClick() { close(); }
+QString TfrmBaseInput::InputState() const
+{
+    QStringList parts;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        // A cell editor is the grid's; an edit inside a list or a date
+        // field is that control's.
+        QWidget* p = w->parentWidget();
+        bool inner = false;
+        for (; p && p != this; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(p) || qobject_cast<QComboBox*>(p) ||
+                qobject_cast<QAbstractSpinBox*>(p)) {
+                inner = true;
+                break;
+            }
+        if (inner)
+            continue;
+        QString v;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            v = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            v = c->currentText();
+        else if (auto* d = qobject_cast<QAbstractSpinBox*>(w))
+            v = d->text();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+            v = t->toPlainText();
+        else if (auto* t = qobject_cast<QTextEdit*>(w))
+            v = t->toPlainText();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
+            v = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else
+            continue;
+        parts << w->objectName() + u'=' + v;
+    }
+    return parts.join(u'\n');
+}
+
+void TfrmBaseInput::KeepInputState() { keptState_ = InputState(); }
+
+bool TfrmBaseInput::HasUnsavedInput() const { return InputState() != keptState_; }
+
+bool TfrmBaseInput::MayClose()
+{
+    if (!HasUnsavedInput())
+        return true;
+    return ShowQuestion(QStringLiteral("单据尚未保存，是否放弃本次录入的内容？"));
+}
+
+void TfrmBaseInput::btnCloseClick()
+{
+    if (!MayClose())
+        return;
+    closeAsked_ = true;
+    close();
+    closeAsked_ = false;
+}
+
+void TfrmBaseInput::showEvent(QShowEvent* e)
+{
+    TfrmBase::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // The fields as the form shows them, once every showing step of the
+    // descendants has filled them.
+    KeepInputState();
+    QTimer::singleShot(0, this, [this] { KeepInputState(); });
+}
+
+void TfrmBaseInput::closeEvent(QCloseEvent* e)
+{
+    // Only the window's own × is the operator's here; 关闭 and Esc asked
+    // already, and a close from the program asks nothing.
+    if (e->spontaneous() && !closeAsked_ && !MayClose()) {
+        e->ignore();
+        return;
+    }
+    TfrmBase::closeEvent(e);
+}
 
 bool TfrmBaseInput::FormKeyPress(QKeyEvent* e)
 {
     if (TfrmBase::FormKeyPress(e))
         return true;
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        close();
+        // Esc in an open cell editor belongs to it: it ends that edit.
+        QWidget* f = QApplication::focusWidget();
+        for (QWidget* w = f; w && w != this; w = w->parentWidget())
+            if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->viewport()->isAncestorOf(f))
+                return false;
+        btnCloseClick();
         return true;
     }
     return false;
@@ -138,4 +231,19 @@ QPixmap PickerEllipsisPixmap()
     for (int x : {2, 6, 10})
         p.drawRect(x, 9, 1, 1);
     return pm;
+}
+
+bool PickedValueStored(const QString& table, const QString& column, const QString& value)
+{
+    return !value.trimmed().isEmpty() && dm && dm->HaveValue(table, column, value.trimmed());
+}
+
+bool PickedHandlerStored(const QString& handler)
+{
+    return PickedValueStored(QStringLiteral("ZlEmployee"), QStringLiteral("EmpName"), handler);
+}
+
+bool PickedPartnerStored(const QString& code)
+{
+    return PickedValueStored(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), code);
 }

@@ -29,6 +29,16 @@ class QPixmap;
 // The "..." of a picker button at the right end of an edit.
 QPixmap PickerEllipsisPixmap();
 
+// True when what a picker put into a field names a stored row: a row of
+// `table` holds the trimmed `value` in `column` (the partner's code, the
+// handler's name ...). A blank value names none. Raises EDatabaseError
+// when the read fails.
+bool PickedValueStored(const QString& table, const QString& column, const QString& value);
+// The same for the handler a field holds: an employee of that name.
+bool PickedHandlerStored(const QString& handler);
+// The same for a partner's code.
+bool PickedPartnerStored(const QString& code);
+
 class TfrmBaseInput : public TfrmBase {
     Q_OBJECT
 public:
@@ -56,17 +66,37 @@ public:
     // main window already (or there is no main window).
     TfrmLayer* Layer() const { return frmLayer.data(); }
 
+    // What the form's fields hold, as one text: the texts of its edits,
+    // lists and date fields, the state of its check boxes (an entry form
+    // adds its lines). Equal texts: nothing was changed.
+    virtual QString InputState() const;
+    // What the fields hold now counts as kept: taken when the form shows,
+    // after 新增 and after a save.
+    void KeepInputState();
+    // True when the fields hold something else than when last kept.
+    bool HasUnsavedInput() const;
+    // The operator closes the form (Esc, 关闭, the window's ×): with
+    // unsaved input the question whether to give it up comes first; false
+    // when the operator answered 否 (the form stays open).
+    bool MayClose();
+
 public Q_SLOTS:
+    // 关闭: closes the form, after the question when input is unsaved.
     virtual void btnCloseClick();
 
 protected:
-    // Enter moves to the next control (the root form); Esc closes the form
-    // without saving.
+    // Enter moves to the next control (the root form); Esc inside an open
+    // cell editor ends only that edit, else it closes the form as 关闭 does.
     bool FormKeyPress(QKeyEvent* e) override;
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    // The window's ×: as 关闭.
+    void closeEvent(QCloseEvent* e) override;
     // Gives every edit field the input method of the settings (gIME).
     void ApplyInputMethod();
 
 private:
     QPointer<TfrmLayer> frmLayer;
+    QString keptState_;
+    bool closeAsked_ = false;
 };

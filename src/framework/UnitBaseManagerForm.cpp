@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -115,7 +117,16 @@ void TfrmBaseManager::ToExcel(DataGrid* dbgrid, TRecordSet* AAdoDataSet, const Q
     SaveDlg.setOption(QFileDialog::DontConfirmOverwrite);
     SaveDlg.setOption(QFileDialog::DontUseNativeDialog);
     SaveDlg.selectFile(QString());
-    if (ExecModal(SaveDlg) != QDialog::Accepted)
+    const int answer = ExecModal(SaveDlg);
+    // The name field's completer shows its list again when the folder it
+    // was reading arrives, even with the dialog closed: it would stand over
+    // the main window and take the keys of the boxes that follow.
+    for (QCompleter* c : SaveDlg.findChildren<QCompleter*>()) {
+        c->setCompletionMode(QCompleter::InlineCompletion);
+        if (c->popup())
+            c->popup()->hide();
+    }
+    if (answer != QDialog::Accepted)
         return;
     const QString file = SaveDlg.selectedFiles().value(0).trimmed();
     if (file.isEmpty() || QFileInfo(file).fileName().trimmed().isEmpty())

@@ -62,6 +62,11 @@ TfrmClose::TfrmClose(QWidget* parent) : TfrmBase(parent, Qt::Dialog | Qt::Framel
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setGeometry(505 - 29, 2, 25, 25);
+    // The title, in the strip and for the window list.
+    setWindowTitle(QStringLiteral("退出系统"));
+    auto* title = new QLabel(windowTitle(), Panel1);
+    title->setObjectName(QStringLiteral("lbTitle"));
+    title->setGeometry(10, 2, 300, 25);
 
     SpeedButton2 = bigButton(this, "SpeedButton2", QStringLiteral("直接退出"), QRect(45, 70, 190, 120));
     SpeedButton3 = bigButton(this, "SpeedButton3", QStringLiteral("备份退出"), QRect(270, 70, 190, 120));

@@ -24,7 +24,7 @@ TfrmEditInitMoney::TfrmEditInitMoney(QWidget* parent)
 
     AddField(u"业务日期"_s, dDate);
     AddField(u"往来单位"_s, edtUnit);
-    AddField(u"经  手  人"_s, edtMan);
+    AddField(u"经办人"_s, edtMan);
     AddField(u"期初金额"_s, edtMoney);
     AddField(u"摘要说明"_s, edtNote);
 
@@ -46,6 +46,8 @@ void TfrmEditInitMoney::prepareNew()
     dDate->setDate(QDate::currentDate());
     for (QLineEdit* e : {edtUnit, edtMan, edtMoney, edtNote})
         e->clear();
+    // The default handler is proposed, as in every new document.
+    edtMan->setText(gDefaultEmp);
     btnSave->setEnabled(true);
     btnAdd->setEnabled(false);
 }
@@ -110,7 +112,12 @@ TOpeningInput TfrmEditInitMoney::input() const
 
 bool TfrmEditInitMoney::CheckInput()
 {
-    const TOpeningCheck c = CheckOpeningBalance(input());
+    TOpeningInput in = input();
+    // The handler the picker gave counts only while an employee of that
+    // name is stored; the partner is read inside the store.
+    if (!PickedHandlerStored(in.handler))
+        in.handler.clear();
+    const TOpeningCheck c = CheckOpeningBalance(in);
     if (c.ok())
         return true;
     ShowWarning(c.message);

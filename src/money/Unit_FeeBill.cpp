@@ -135,7 +135,11 @@ TFeeHeader TfrmFeeBill::HeaderOf() const
 bool TfrmFeeBill::CheckInput()
 {
     ShowTotal();
-    const TFeeCheck c = CheckFeeBill(Kind(), HeaderOf(), edtMoney->text(), strGrid->Data());
+    TFeeHeader h = HeaderOf();
+    // A handler counts only while an employee of that name is stored.
+    if (!PickedHandlerStored(h.handler))
+        h.handler.clear();
+    const TFeeCheck c = CheckFeeBill(Kind(), h, edtMoney->text(), strGrid->Data());
     if (c.ok())
         return true;
     ShowWarning(c.message);

@@ -170,9 +170,16 @@ bool TfrmSettlementBill::CheckInput()
     strGrid->CommitEditor();
     TSettlementInput in;
     in.billCode = edtCode->text();
-    in.handler = edtEmp->text();
     in.account = cbbBank->currentText();
-    in.partner = edtCustomName->text();
+    try {
+        // The handler and the partner the pickers gave count only while
+        // they name a stored employee and a stored partner.
+        in.handler = PickedHandlerStored(edtEmp->text()) ? edtEmp->text() : QString();
+        in.partner = PickedPartnerStored(PartnerCode()) ? edtCustomName->text() : QString();
+    } catch (const std::exception& e) {
+        ShowWarning(u"提示："_s + ExceptionMessage(e));
+        return false;
+    }
     in.advance = btnYsMoney->isChecked();
     in.advanceBalance = advanceBalance_;
     const TSettlementCheck c = CheckSettlementInput(Kind(), in, strGrid->Data());

@@ -70,7 +70,8 @@ void TfrmYsYfMoneyBill::emptyFields()
     edtBank->SetAccountText(QString());
     edtCustom->clear();
     edtMoney->clear();
-    edtMan->clear();
+    // The default handler is proposed, also after 新增.
+    edtMan->setText(gDefaultEmp);
     edtNote->clear();
 }
 
@@ -78,7 +79,6 @@ void TfrmYsYfMoneyBill::AddRecord()
 {
     TfrmBaseBaseInfoInput::AddRecord();
     emptyFields();
-    edtMan->setText(gDefaultEmp);
     btnSave->setEnabled(true);
     btnAdd->setEnabled(false);
     edtBank->setFocus();
@@ -148,8 +148,14 @@ void TfrmYsYfMoneyBill::ViewRecord(const QString& ACode)
 
 bool TfrmYsYfMoneyBill::CheckInput()
 {
-    const TAdvanceInput in{edtCode->text(), dDate->date(), edtBank->AccountText(), edtCustom->text(),
-                           edtMoney->text(), edtMan->text(), edtNote->text()};
+    TAdvanceInput in{edtCode->text(), dDate->date(), edtBank->AccountText(), edtCustom->text(),
+                     edtMoney->text(), edtMan->text(), edtNote->text()};
+    // The partner and the handler the pickers gave count only while a
+    // partner of that code and an employee of that name are stored.
+    if (!PickedHandlerStored(in.handler))
+        in.handler.clear();
+    if (!PickedPartnerStored(StrBefore(in.partner, u")"_s)))
+        in.partner.clear();
     const TAdvanceCheck c = CheckAdvance(in, FOpt == otAdd);
     if (c.ok())
         return true;
@@ -215,6 +221,7 @@ void TfrmYsYfMoneyBill::btnSaveClick()
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     FIfSave = true;
+    KeepInputState();
     ShowInfo(AdvanceTexts::Saved);
 }
 

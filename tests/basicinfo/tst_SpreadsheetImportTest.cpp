@@ -747,10 +747,10 @@ void SpreadsheetImportTest::largeSheetShowsWithoutFreezing()
     qInfo("%d rows of %d columns opened in %lld ms (%lld ms of processor time)", rows - 1, columns, took, cpu);
     // 2 to 3.4 s of processor time on eight busy cores at a load of 20 to
     // 30 (2.3 to 4 s on the clock, where copying every cell twice and
-    // storing the preview row by row took 5.4 to 7.8 s). The clock's bound
-    // only catches a freeze: the clock counts whatever else the machine runs.
+    // storing the preview row by row took 5.4 to 7.8 s). The time on the
+    // clock is only reported: it counts whatever else the machine runs, and
+    // a freeze that burns no processor time ends at the test's own limit.
     QVERIFY2(cpu < 5000, qPrintable(u"%1 ms of processor time"_s.arg(cpu)));
-    QVERIFY2(took < 10000, qPrintable(u"%1 ms"_s.arg(took)));
 }
 
 // The preview's columns as wide as AutoColWidth makes them, its count of

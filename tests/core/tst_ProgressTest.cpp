@@ -178,19 +178,23 @@ private Q_SLOTS:
     // its count, and its 取消 stops the work at the next check.
     void windowOnlyAfterHalfASecond()
     {
-        bool seen = false;
+        // The clock starts before the work, so that a window seen while it
+        // reads under the threshold came too early, however slowly the loop
+        // runs on a busy machine.
+        bool seenEarly = false;
         {
-            TProgress work(u"短的工作"_s);
-            work.SetStage(u"正在计算..."_s, 100);
             QElapsedTimer t;
             t.start();
+            TProgress work(u"短的工作"_s);
+            work.SetStage(u"正在计算..."_s, 100);
             for (int i = 0; t.elapsed() < 350; ++i) {
                 QTest::qWait(5);
                 work.SetDone(i % 100);
-                seen = seen || TfrmProgress::Current();
+                if (TfrmProgress::Current() && t.elapsed() < TProgress::kShowAfterMs)
+                    seenEarly = true;
             }
         }
-        QVERIFY(!seen);
+        QVERIFY(!seenEarly);
 
         bool cancelled = false;
         QString shownCount;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,13 @@ void writeScript(const QString& file, const QByteArray& body)
     f.write("#!/bin/sh\n" + body);
     f.close();
     QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+// The file name field of the open file dialog.
+QLineEdit* nameField()
+{
+    QWidget* d = QApplication::activeModalWidget();
+    return d ? d->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
 }
 
 } // namespace
@@ -97,9 +105,9 @@ private Q_SLOTS:
             })
             .Click(u"导出"_s, [&] { return page->findChild<QWidget*>(u"btnExcel"_s); })
             .WaitModal("QFileDialog")
-            .Pause(300)
+            .WaitFocus(u"the file name field"_s, [] { return nameField(); })
             .Type(typed)
-            .Pause(300)
+            .Until(u"the whole name typed"_s, [typed] { return nameField() && nameField()->text() == typed; })
             .Key(Qt::Key_Return)
             .AnswerBox() // "是": open it now
             .Do(u"the clock"_s, [&] { clock.start(); })

@@ -349,7 +349,11 @@ private Q_SLOTS:
                 .AnswerBox(Qt::Key_Escape, 20000)
                 .WaitModal(f.formClass);
         }
-        s.Click(u"关闭"_s, [] { return static_cast<QWidget*>(activeForm()->btnClose); }).WaitNoModal();
+        s.Click(u"关闭"_s, [] { return static_cast<QWidget*>(activeForm()->btnClose); });
+        // Unsaved lines: the question whether to give them up, "是".
+        if (lineTable.isEmpty())
+            s.AnswerBox(Qt::Key_Return);
+        s.WaitNoModal();
         QVERIFY2(s.Run(180000), qPrintable(s.Failure()));
 
         // Each line kept what was typed on it; no line took another's digits.

@@ -10,6 +10,7 @@
 #include "documents/TradingSave.h"
 #include "basicinfo/Unit_QueryPrice.h"
 #include "documents/Unit_CKJHBill.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/GoodsRows.h"
@@ -113,7 +114,7 @@ void PurchaseEntryTest::init()
     dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) "
                        "VALUES ('K00001', '供应商甲', '北京路1号', 10000)"_s);
     SetCustomPicker([] { return u"K00001)供应商甲"_s; });
-    SetEmpPicker([] { return u"张三"_s; });
+    SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
     SetGoodsPicker([](const QString&, bool scan) {
         TGoodsPick p;
         if (!scan)

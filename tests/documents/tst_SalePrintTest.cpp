@@ -12,6 +12,7 @@
 #include "documents/Unit_SXCHBill.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPhone, CusMan, CusPrice) VALUES "
                            "('K00001', '华联超市', '北京市朝阳区建国路 8 号', '010-66668888', '李四', 9000)"_s);
         SetCustomPicker([] { return u"K00001)华联超市"_s; });
-        SetEmpPicker([] { return u"钱销售"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"钱销售"_s));
         SetGoodsPicker([](const QString&, bool) {
             TGoodsPick p;
             dm->dsQrySelectSp.Open(dm->ADOCon, u"SELECT * FROM ZlSpInfo ORDER BY SpCode"_s);

@@ -17,6 +17,7 @@
 #include "documents/Unit_SPCKBill.h"
 #include "documents/Unit_SPRKBill.h"
 #include "printing/Unit_Report.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/GoodsRows.h"
@@ -150,7 +151,7 @@ void StockEntryTest::init()
     AddGoods(dm->ADOCon, {u"S00002"_s, u"690002"_s, u"2"_s, u"3"_s, u"0"_s, u"0"_s, u"红"_s, u"注S00002"_s});
     AddGoods(dm->ADOCon, {u"S00003"_s, u""_s, u"4"_s, u"6"_s, u"5"_s, u"3"_s, u"红"_s, u"注S00003"_s});
     dm->ADOCon.Execute(u"INSERT INTO ZlInOutType (ClassName) VALUES ('盘盈入库')"_s);
-    SetEmpPicker([] { return u"张三"_s; });
+    SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
     gPicks = 0;
     SetGoodsPicker([](const QString& kind, bool snScan) {
         ++gPicks;

@@ -15,6 +15,7 @@
 #include "documents/Unit_SXCHBill.h"
 #include "documents/Unit_SXTHBill.h"
 #include "documents/Unit_TradingBill.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/GoodsRows.h"
@@ -94,7 +95,7 @@ void TradingEntryTest::init()
     dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) "
                        "VALUES ('K00001', '往来甲', '北京路1号', 9000)"_s); // discount 0.9
     SetCustomPicker([] { return u"K00001)往来甲"_s; });
-    SetEmpPicker([] { return u"张三"_s; });
+    SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
     SetGoodsPicker([](const QString&, bool) {
         TGoodsPick p;
         dm->dsQrySelectSp.Open(dm->ADOCon, u"SELECT * FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, gNextPick}});

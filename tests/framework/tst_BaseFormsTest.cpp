@@ -342,10 +342,11 @@ void BaseFormsTest::escClosesWithoutSaving()
     QTest::keyClicks(e.edtName, u"changed"_s);
     QTest::keyClick(e.edtName, Qt::Key_Escape);
 
+    // Input that was never saved: the question first; "是" gives it up.
     QVERIFY(!e.isVisible());
     QCOMPARE(e.result(), int(QDialog::Rejected));
     QCOMPARE(e.saveCalls, 0);
-    QVERIFY(driver.shown.isEmpty()); // no question
+    QCOMPARE(driver.messages(), QStringList{u"单据尚未保存，是否放弃本次录入的内容？"_s});
 }
 
 void BaseFormsTest::oneLayerAcrossNestedEditors()

@@ -134,15 +134,16 @@ class NewBillTest : public QObject {
     }
 
     // The account set of the row: the file one, or the test's server
-    // database emptied; a customer K1 with a reviewed sale SX.1 of 100 and
-    // an account.
+    // database emptied; a customer K1 with a reviewed sale SX.1 of 100, an
+    // account and the employee 张三.
     void open(const QString& engine)
     {
         engine_ = engine;
         if (engine == u"pg"_s)
             server_.Open({u"CKJH"_s, u"CKJH_2"_s, u"SPRK"_s, u"SPRK_2"_s, u"SRDJ"_s, u"SRDJ_2"_s, u"SXSK"_s,
-                          u"SXSK_2"_s, u"SXCH"_s, u"ZlCustom"_s, u"ZlBank"_s});
+                          u"SXSK_2"_s, u"SXCH"_s, u"ZlCustom"_s, u"ZlBank"_s, u"ZlEmployee"_s});
         dm->ADOCon.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('K1', '甲公司', 0, 0)"_s);
+        dm->ADOCon.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E1', '张三', '在职')"_s);
         dm->ADOCon.Execute(u"INSERT INTO SXCH (BillCode, UnitCode, TheUnit, BillMoney, NotGetMoney, GetedMoney, IsSH) "
                            "VALUES ('SX.1', 'K1', '甲公司', 1000000, 0, 0, 1)"_s);
         dm->ADOCon.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);

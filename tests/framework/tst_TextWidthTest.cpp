@@ -25,6 +25,7 @@
 #include "money/Unit_FeeBill.h"
 #include "money/Unit_YsMoney.h"
 #include "money/Unit_ZlBank.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -284,7 +285,7 @@ private Q_SLOTS:
         exec(u"INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"_s);
         exec(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney) VALUES ('现金', 'B1', 0)"_s);
         SetCustomPicker([] { return u"K1)甲公司"_s; });
-        SetEmpPicker([] { return u"张三"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
         SetGoodsPicker([](const QString&, bool) {
             TGoodsPick p;
             dm->dsQrySelectSp.Open(dm->ADOCon, u"SELECT * FROM ZlSpInfo WHERE SpCode=:c"_s, {{u"c"_s, gNextPick}});

@@ -16,6 +16,7 @@
 #include "money/Unit_RfMoney.h"
 #include "money/Unit_YsYfMoney.h"
 #include "money/Unit_YsYfMoneyBill.h"
+#include "support/StoredPicks.h"
 #include "support/CashAccount.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
         bank_ = AddCashAccount(dm->ADOCon);
         exec(u"INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('C1', '甲公司', 0, 0)"_s);
         SetCustomPicker([] { return u"C1)甲公司"_s; });
-        SetEmpPicker([] { return u"张三"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
     }
     void cleanup()
     {
@@ -167,7 +168,8 @@ private Q_SLOTS:
             QVERIFY(!f.btnSH->isEnabled());
             QTest::mouseClick(f.btnAdd, Qt::LeftButton);
             QVERIFY(!f.IfSave());
-            QVERIFY(f.edtMan->text().isEmpty());
+            // 新增 proposes the default handler again.
+            QCOMPARE(f.edtMan->text(), gDefaultEmp);
             QVERIFY(f.edtMoney->text().isEmpty());
             QCOMPARE(f.edtCode->text(), code.left(code.size() - 1) + u"2"_s);
         });

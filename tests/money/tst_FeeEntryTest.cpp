@@ -11,6 +11,7 @@
 #include "money/Unit_FeeBill.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -148,7 +149,7 @@ private Q_SLOTS:
                                {{u"n"_s, u"帐户"_s + QString::fromLatin1(b)},
                                 {u"c"_s, QString::fromLatin1(b)},
                                 {u"m"_s, QVariant::fromValue(M(u"100"_s))}});
-        SetEmpPicker([] { return u"张三"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
         SetFeePicker([] { return gNextFee; });
         for (const char* rs : {"dsQrySRDJ1", "dsQryZCDJ1"}) {
             TRecordSet* list = dm->FindRecordSet(QString::fromLatin1(rs));

@@ -13,6 +13,7 @@
 #include "money/Unit_EditInitMoney.h"
 #include "money/Unit_YfMoney.h"
 #include "money/Unit_YsMoney.h"
+#include "support/StoredPicks.h"
 #include "support/Grab.h"
 #include "support/TestRegistry.h"
 
@@ -38,6 +39,9 @@ QString today() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
 void storeBalance(EngineAccount& db, const QString& code, int billType, const QString& unit, const QString& money,
                   const QString& geted = u"0"_s)
 {
+    // Its handler is a stored employee, as the editor's save asks.
+    db.exec(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) SELECT 'E1', '张三', '在职' "
+            "WHERE NOT EXISTS (SELECT 1 FROM ZlEmployee WHERE EmpName = '张三')"_s);
     db.exec(u"INSERT INTO ZlInitMoney (BillCode, BillType, dDate, InMan, UnitCode, TheUnit, BillMoney, GetedMoney, "
             "IsSH, InputDate, LastDate) VALUES (:c, :t, '2026-01-01 00:00:00', '张三', :u, '某公司', :m, :g, 1, "
             "'2026-01-01 08:00:00', '2026-01-01 08:00:00')"_s,
@@ -58,7 +62,7 @@ private Q_SLOTS:
     void init()
     {
         SetCustomPicker([this] { return partner_; });
-        SetEmpPicker([] { return u"张三"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
     }
     void cleanup()
     {

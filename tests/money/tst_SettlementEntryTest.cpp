@@ -19,6 +19,7 @@
 #include "money/Unit_SelectBill.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/StoredPicks.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -184,7 +185,7 @@ private Q_SLOTS:
         gSaveAndSh = 0;
         gSavedPopPrint = 0;
         gDefaultEmp.clear();
-        SetEmpPicker([] { return u"张三"_s; });
+        SetEmpPicker(testing_support::StoredEmployee(u"张三"_s));
         SetCustomPicker([] { return gPartner; });
         SetOpenDocPicker([](const QString& type, const QString& partner) {
             gPickedType = type;

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "core/QtChinese.h"
+#include "ui/ReadOnlyInput.h"
 #include "ui/WindowServices.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
         UseChineseSystemLocale();
     QApplication app(argc, argv);
     InstallWindowServices();
+    InstallReadOnlyInputFilter(app);
     auto& reg = testing_support::registry();
     QStringList args = app.arguments();
     QString only;
