@@ -17,10 +17,10 @@
 -- - ZlSpInfo.SpCount and SpCosPrice and ZlBank.BankMoney belong to no
 --   operator: the goods documents' review and un-review are the server's
 --   own functions (goods_postings.sql), which compute the moves from the
---   stored document, and their roles then lose IsSH and SHMan; the other
---   postings move the balances through jxc_move_bank, which only a holder
---   of the review or un-review role of the document's kind may call,
---   inside the transaction that has just changed that document's state;
+--   stored document, and their roles then lose IsSH and SHMan; so are the
+--   money documents' (money_postings.sql), which move the balances, the
+--   settled amounts and the advance balances; jxc_move_bank, kept for a
+--   database without those, is no operator's to call;
 -- - the goods' cost and the stock recount (the stock view, mmViewStock):
 --   UPDATE of SpCosPrice and SpCount; the recount of the bank balances
 --   (mmBankView, ToolButton1): UPDATE of BankMoney; the system

@@ -1,14 +1,12 @@
 #pragma once
 // The rights that move stock and money, where the server of a server
-// account set holds them (scripts/server_rights.sql): the goods' stock and
-// cost and the account balances belong to no operator there, and a
-// posting moves them through the server's functions, which let only an
-// operator with the right to review (or un-review) the document's kind do
-// so: the goods documents' review and un-review are the server's own
-// (PostsOnServer, PostDocument), computed from the stored document; the
-// other kinds' balances move only in the transaction that has just
-// changed that document's state. The functions write what the file
-// account set's statements write, to the last decimal.
+// account set holds them (scripts/server_rights.sql, goods_postings.sql,
+// money_postings.sql): the goods' stock and cost, the account balances,
+// the settled amounts and the advance balances belong to no operator
+// there. The server reviews and un-reviews every document kind itself
+// (PostsOnServer, PostDocument): it checks the operator's right, flips the
+// state and computes every move from the stored document, writing what
+// the file account set's statements write, to the last decimal.
 //
 // On an SQLite account set, or on a server database without them,
 // Installed is false and the postings write the rows themselves.

@@ -1011,19 +1011,25 @@ void TfrmBaseBillInput::btnSaveClick()
     if (!run.Started())
         return;
     strGrid->CommitEditor();
-    if (!CheckInput())
+    if (!RunInputChecks([this] { return CheckInput(); }))
         return;
     std::optional<TBusyBox> busy;
     busy.emplace(u"正在存入数据，请稍后..."_s, this);
+    const int lostBefore = dm->ADOCon.LostConnections();
     bool stored = false;
     if (FOpt == otAdd)
         stored = SaveAddBill();
     else if (FOpt == otEdit)
         stored = SaveEditBill();
-    // A save that fails has said why itself (a refusal, a lost connection
-    // and whether anything was stored): one box, no second one after it.
-    if (!stored)
+    if (!stored) {
+        busy.reset();
+        // After a lost connection the save's own box has said whether
+        // anything was stored and that the connection is back: no second
+        // box after it. Any other failure ends with "保存失败".
+        if (dm->ADOCon.LostConnections() == lostBefore)
+            ShowError(u"保存失败"_s);
         return;
+    }
     FDeletedSH.clear();
     btnSave->setEnabled(false);
     strGrid->setEnabled(false);

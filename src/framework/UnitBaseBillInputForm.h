@@ -229,7 +229,7 @@ public:
     virtual void InitGrid();
     virtual bool ConfirmBill();
     // Store the document shown; false when it is not stored, after saying
-    // why (the save adds no box of its own).
+    // why (the save then adds "保存失败", except after a lost connection).
     virtual bool SaveAddBill();
     virtual bool SaveEditBill();
     virtual void PrintBill();

@@ -16,8 +16,17 @@ QString ExceptionMessage(const std::exception& e)
 TSaveOutcome RunSaveProtocol(TOpType opt, const TSaveSteps& steps)
 {
     TSaveOutcome out;
-    if (steps.CheckInput && !steps.CheckInput())
-        return out; // soAborted
+    const bool adding = opt == otAdd;
+    try {
+        if (steps.CheckInput && !steps.CheckInput())
+            return out; // soAborted
+    } catch (const std::exception& e) {
+        // A check that reads the database and fails there.
+        out.kind = TSaveOutcome::soFailed;
+        out.message = (adding ? QStringLiteral("保存失败，错误信息：") : QStringLiteral("修改失败，错误信息："))
+                      + ExceptionMessage(e);
+        return out;
+    }
 
     if (opt == otView) {
         out.kind = TSaveOutcome::soFailed;
@@ -25,7 +34,6 @@ TSaveOutcome RunSaveProtocol(TOpType opt, const TSaveSteps& steps)
         return out;
     }
 
-    const bool adding = opt == otAdd;
     const auto& save = adding ? steps.SaveAddRecord : steps.SaveEditRecord;
     try {
         if (save && !save()) {

@@ -247,3 +247,13 @@ bool PickedPartnerStored(const QString& code)
 {
     return PickedValueStored(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), code);
 }
+
+bool RunInputChecks(const std::function<bool()>& check)
+{
+    try {
+        return check();
+    } catch (const EDatabaseError& e) {
+        ShowError(e.Message());
+        return false;
+    }
+}

@@ -17,6 +17,7 @@
 #include "ui/UnitLayer.h"
 
 #include <QPointer>
+#include <functional>
 
 class QFrame;
 class QGridLayout;
@@ -38,6 +39,10 @@ bool PickedValueStored(const QString& table, const QString& column, const QStrin
 bool PickedHandlerStored(const QString& handler);
 // The same for a partner's code.
 bool PickedPartnerStored(const QString& code);
+// Runs a form's checks before its save: a check that reads the database and
+// fails there (a lost server connection, say) shows that error's message and
+// counts as a refusal, so the form keeps its input.
+bool RunInputChecks(const std::function<bool()>& check);
 
 class TfrmBaseInput : public TfrmBase {
     Q_OBJECT

@@ -209,7 +209,7 @@ bool TfrmYsYfMoneyBill::SaveEditRecord() { return store(false); }
 
 void TfrmYsYfMoneyBill::btnSaveClick()
 {
-    if (!btnSave->isEnabled() || !CheckInput())
+    if (!btnSave->isEnabled() || !RunInputChecks([this] { return CheckInput(); }))
         return;
     btnSave->setEnabled(false); // no second save while this one runs
     const bool ok = FOpt == otAdd ? SaveAddRecord() : FOpt == otEdit ? SaveEditRecord() : false;

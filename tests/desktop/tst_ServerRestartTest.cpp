@@ -234,13 +234,17 @@ private Q_SLOTS:
             .AnswerBox()
             .AnswerBoxIfShown(Qt::Key_Return, 3000) // a second box, if any
             .WaitModal("TfrmSXCHBill")
+            // The form still holds the unsaved sale: closing asks first.
             .Click(u"关闭"_s, [] { return ActiveTradingForm()->btnClose; })
+            .AnswerBox()
             .WaitNoModal();
         const bool ran = s.Run(90000);
         QVERIFY2(wentAway.isEmpty(), qPrintable(wentAway));
         const QStringList boxes = s.AllBoxes();
         QVERIFY2(ran, qPrintable(s.Failure() + u"; boxes: "_s + boxes.join(u" / "_s)));
-        QVERIFY2(boxes.size() == 1 && boxes.first().contains(u"与服务器的连接曾经中断"_s), qPrintable(boxes.join(u" / "_s)));
+        QVERIFY2(boxes.size() == 2 && boxes.first().contains(u"与服务器的连接曾经中断"_s) &&
+                     boxes.last() == u"系统询问|单据尚未保存，是否放弃本次录入的内容？"_s,
+                 qPrintable(boxes.join(u" / "_s)));
         QCOMPARE(dm->ADOCon.Scalar(u"SELECT COUNT(*) FROM SXCH"_s).toLongLong(), 0);
     }
 };

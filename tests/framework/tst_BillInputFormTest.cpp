@@ -130,8 +130,8 @@ void BillInputFormTest::saveFlow_data()
     QTest::newRow("asked, no") << 0 << true << true << true << 0 << QList<bool>{false} << QStringList{ask} << 0 << 0;
     QTest::newRow("draft without the right") << 0 << false << true << true << 0 << QList<bool>{}
                                              << QStringList{draft} << 0 << 0;
-    // The store says why itself (a refusal, a lost connection): no second box.
-    QTest::newRow("store failed") << 1 << true << false << true << 1 << QList<bool>{} << QStringList{} << 0 << 0;
+    QTest::newRow("store failed") << 1 << true << false << true << 1 << QList<bool>{}
+                                  << QStringList{u"错误提示|保存失败"_s} << 0 << 0;
 }
 
 void BillInputFormTest::saveFlow()

@@ -242,6 +242,7 @@ void TAdoConnection::ensureOpen()
     if (wantOpen_ && params_.dbType == 929) {
         if (reopen())
             return;
+        ++lostConnections_;
         throw EDatabaseError(lost_connection::Broken, TDbErrorKind::ConnectionLost);
     }
     throw EDatabaseError(QStringLiteral("数据库连接未打开"));
@@ -291,6 +292,7 @@ void TAdoConnection::fail(const QSqlError& e)
     const QString code = e.nativeErrorCode().trimmed();
     // The server ended the session and rolled back its open transaction.
     closeDb();
+    ++lostConnections_;
     if (!reopen())
         throw EDatabaseError(lost_connection::Broken + u'\n' + EngineMessage(e), TDbErrorKind::ConnectionLost, code);
     const QString& what = committing ? lost_connection::CommitUnknown

@@ -98,6 +98,11 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return inTrans_; }
+    // How many times a statement on this connection has raised the lost
+    // connection's error (the server ended the session, or it could not be
+    // opened again): an action compares it before and after to know that
+    // the error it met was that one, which has said all there is to say.
+    int LostConnections() const { return lostConnections_; }
 
     // Runs a statement; returns the number of rows it changed.
     int Execute(const QString& sql, const TParams& params = {});
@@ -145,6 +150,7 @@ private:
 
     QString name_;
     TConnectionParams params_;
+    int lostConnections_ = 0;
     bool inTrans_ = false;
     qint64 statements_ = 0;
     bool wantOpen_ = false;   // opened by the caller and not closed since
