@@ -13,19 +13,6 @@
 
 namespace {
 
-// One row of the two-row toolbar: a frame with the toolbar's own layout,
-// so that AddToolButton places the buttons in it.
-QFrame* ToolRow(QFrame* bar)
-{
-    auto* row = new QFrame(bar);
-    auto* lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addStretch(1);
-    bar->layout()->addWidget(row);
-    return row;
-}
-
 bool NamedIn(const QString& table, const QString& code)
 {
     if (!dm)
@@ -39,24 +26,19 @@ bool NamedIn(const QString& table, const QString& code)
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseRecordManager(parent)
 {
-    // Two rows in place of the single row the toolbar starts with.
-    delete ttBar->layout();
-    auto* rows = new QVBoxLayout(ttBar);
-    rows->setContentsMargins(2, 2, 2, 2);
-    rows->setSpacing(0);
-    QFrame* row1 = ToolRow(ttBar);
-    QFrame* row2 = ToolRow(ttBar);
-
-    btnAdd = AddToolButton(row1, QStringLiteral("btnAdd"), QStringLiteral("     新开单     "),
+    // One row: the eleven shown buttons take some 830 pixels, so that the
+    // toolbar fits a laptop screen (1366 pixels) and the smallest main
+    // window alike.
+    btnAdd = AddToolButton(ttBar, QStringLiteral("btnAdd"), QStringLiteral("     新开单     "),
                            QStringLiteral("打开新增记录窗体"), QStyle::SP_FileIcon);
     QList<QToolButton*> buttons{btnAdd};
-    buttons += AddRecordButtons(row1, {"btnMod", "btnDel", "btnView", "btnRefresh", "btnExcel", "btnPrint"});
-    btnSh = AddToolButton(row1, QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
+    buttons += AddRecordButtons(ttBar, {"btnMod", "btnDel", "btnView", "btnRefresh", "btnExcel", "btnPrint"});
+    btnSh = AddToolButton(ttBar, QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
                           QStyle::SP_DialogApplyButton);
-    btnNoSh = AddToolButton(row2, QStringLiteral("btnNoSh"), QStringLiteral("去审"),
+    btnNoSh = AddToolButton(ttBar, QStringLiteral("btnNoSh"), QStringLiteral("去审"),
                             QStringLiteral("出帐(去审)当前记录"), QStyle::SP_DialogCancelButton);
     buttons += {btnSh, btnNoSh};
-    buttons += AddRecordButtons(row2, {"btnClose", "btnSet", "btnFirst", "btnUp", "btnNext", "btnLast"});
+    buttons += AddRecordButtons(ttBar, {"btnClose", "btnSet", "btnFirst", "btnUp", "btnNext", "btnLast"});
     for (QToolButton* b : buttons)
         b->setMinimumSize(73, 44);
     for (QToolButton* b : {btnFirst, btnUp, btnNext, btnLast})

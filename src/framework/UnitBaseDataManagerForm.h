@@ -1,9 +1,8 @@
 #pragma once
-// The list page of documents: the toolbar (two rows, "审核" ending the
-// first) and the popup menu with review ("审核") and un-review ("去审"), the
-// document grid DBGridMain with title-click sorting and its stored layout,
-// and the two checks that tell whether a receipt or a payment names a
-// document.
+// The list page of documents: the toolbar (one row) and the popup menu
+// with review ("审核") and un-review ("去审"), the document grid DBGridMain
+// with title-click sorting and its stored layout, and the two checks that
+// tell whether a receipt or a payment names a document.
 //
 // The page's closing (the base) stores the layout of DBGridMain under the
 // page's name and removes its tab, ignoring errors of either.
@@ -23,10 +22,10 @@ public:
     explicit TfrmBaseDataManager(QWidget* parent = nullptr);
     ~TfrmBaseDataManager() override;
 
-    // The toolbar in two rows: btnAdd "     新开单     ", btnMod, btnDel,
-    // btnView, btnRefresh (RefreshRecord), btnExcel, btnPrint, btnSh
-    // (ending the first row), then btnNoSh, btnClose, btnSet and the hidden
-    // moves btnFirst, btnUp, btnNext, btnLast.
+    // The toolbar in one row: btnAdd "     新开单     ", btnMod, btnDel,
+    // btnView, btnRefresh (RefreshRecord), btnExcel, btnPrint, btnSh,
+    // btnNoSh, btnClose, btnSet and the hidden moves btnFirst, btnUp,
+    // btnNext, btnLast.
     QToolButton* btnSh;   // "审核"    ConfirRecord
     QToolButton* btnNoSh; // "去审"    CancelRecord
 

@@ -5,7 +5,8 @@
 // the list with the kind's stock direction and the kind's settlement guard;
 // delete; the messages of an empty list; printing with the kind's layouts;
 // the entry form opened to add, change and view; the menu opening the page;
-// the number column wide enough for a whole number; and a look at each page.
+// the number column wide enough for a whole number; the page on a laptop
+// screen; and a look at each page.
 #include "ui/DataGrid.h"
 #include "core/Progress.h"
 #include "core/RunState.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -284,6 +286,57 @@ private Q_SLOTS:
                  qPrintable(u"%1 wide, %2 needs %3"_s.arg(width).arg(number).arg(fm.horizontalAdvance(number))));
         if (fontSize > 0)
             QCOMPARE(g->font().pointSize(), fontSize);
+    }
+
+    // On a laptop screen 1366 pixels wide, as the page is drawn: the number
+    // column shows the longest number the program gives (prefix, date, "-",
+    // five-digit serial, in the widest digit of the grid's font) whole, and
+    // the toolbar keeps every button with its caption in a single row.
+    void fitsALaptopScreen_data() { addKinds(); }
+    void fitsALaptopScreen()
+    {
+        FETCH_KIND();
+        open(u"sqlite"_s, k);
+        std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
+        // Laid out at that width whatever the test screen measures.
+        page->setAttribute(Qt::WA_DontShowOnScreen);
+        page->showNormal();
+        page->resize(1366, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->width(), 1366);
+        DataGrid* g = page->DBGridMain;
+        const QFontMetrics fm(g->font());
+        QChar widest = u'0';
+        for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1))
+            if (fm.horizontalAdvance(d) > fm.horizontalAdvance(widest))
+                widest = d;
+        const QString longest = k.numberPrefix + QString(8, widest) + u'-' + QString(5, widest);
+        addBill(k, longest, ThisMonth(1), false, QString(), u"K00001"_s, u"北方公司"_s);
+        page->btnRefresh->click();
+        QVERIFY(page->List()->Locate(u"BillCode"_s, longest));
+        const int column = g->horizontalHeader()->logicalIndex(g->ColumnPosition(u"BillCode"_s));
+        const QRect cell = g->visualRect(g->model()->index(page->List()->CurrentRow(), column));
+        // The item text keeps the focus margin + 1 on each side.
+        const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        QVERIFY2(fm.elidedText(longest, Qt::ElideRight, cell.width() - 2 * margin) == longest,
+                 qPrintable(u"%1 shown %2 wide, needs %3"_s.arg(longest).arg(cell.width()).arg(fm.horizontalAdvance(longest))));
+
+        QStringList captions;
+        QList<QRect> placed;
+        for (QToolButton* b : page->ttBar->findChildren<QToolButton*>())
+            if (b->isVisible()) {
+                captions << b->text().trimmed();
+                placed << QRect(b->mapTo(page->ttBar, QPoint(0, 0)), b->size());
+                // Room for the caption: never elided.
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
+            }
+        QCOMPARE(captions, (QStringList{u"新开单"_s, u"修改"_s, u"删除"_s, u"查看"_s, u"刷新"_s, u"导出"_s, u"打印"_s,
+                                        u"审核"_s, u"去审"_s, u"退出"_s, u"设置"_s}));
+        for (const QRect& r : placed) {
+            QCOMPARE(r.top(), placed.first().top());
+            QVERIFY(r.right() < page->ttBar->width());
+        }
+        GrabIfAsked(*page, u"%1-1366.png"_s.arg(page->objectName()));
     }
 
     // The state radios, the invoice radios (keeping the search object's
