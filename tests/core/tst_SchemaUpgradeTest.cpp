@@ -83,8 +83,11 @@ struct OldAccountSet {
             con.Open(PgServer::Params(pgDb));
             fresh = plainIndexes(con); // with the server's own (folded texts)
             con.Execute(u"DROP TABLE SysSchema"_s);
+            // The columns a later version added, as the old file lacks them.
+            con.Execute(u"ALTER TABLE SysLog DROP COLUMN sKind, DROP COLUMN sKey, DROP COLUMN sAction, "
+                        "DROP COLUMN sHost, DROP COLUMN sDetail"_s);
             for (const QString& ix : fresh - before)
-                con.Execute(u"DROP INDEX "_s + ix);
+                con.Execute(u"DROP INDEX IF EXISTS "_s + ix);
         } else {
             p.fileName = file;
             con.Open(p);

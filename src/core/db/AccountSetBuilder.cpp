@@ -448,6 +448,8 @@ QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con)
     while (q.next())
         present[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
     CheckReadEnd(con, q);
+    // A column that a later version added is the upgrade's to add.
+    const int stored = StoredSchemaVersion(con);
     QList<TSchemaGap> gaps;
     for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType())) {
         // Sets made before the version was kept lack its table; the upgrade
@@ -461,7 +463,7 @@ QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con)
         }
         TSchemaGap gap{t.name, {}};
         for (const TColumnDef& c : t.columns)
-            if (!it->contains(c.name.toLower()))
+            if (!it->contains(c.name.toLower()) && c.addedIn <= stored)
                 gap.columns << c.name;
         if (!gap.columns.isEmpty())
             gaps.append(gap);

@@ -65,6 +65,29 @@ QStringList plainIndexes(TAdoConnection& con)
     return out;
 }
 
+// The ALTER TABLE statements that add the columns the schema gives a table
+// of the open set and the set's table lacks (a column added in a later
+// version); none for a table the set does not have.
+QStringList missingColumnStatements(TAdoConnection& con, const TTableDef& t)
+{
+    const bool pg = con.DBType() == 929;
+    QSqlQuery q = con.Exec(pg ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                               "WHERE table_schema = current_schema() AND table_name = lower(:sName)")
+                              : QStringLiteral("SELECT name FROM pragma_table_info(:sName)"),
+                           {{QStringLiteral("sName"), t.name}});
+    QSet<QString> have;
+    while (q.next())
+        have.insert(q.value(0).toString().toLower());
+    CheckReadEnd(con, q);
+    QStringList out;
+    if (have.isEmpty())
+        return out;
+    for (const TColumnDef& c : t.columns)
+        if (!have.contains(c.name.toLower()))
+            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, Schema::ColumnStatement(c, con.DBType()));
+    return out;
+}
+
 } // namespace
 
 int AccountSetSchemaVersion()
@@ -147,6 +170,11 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
         }
         if (!versionTableExists(con))
             for (const QString& s : schema.CreateStatements(versionTableDef(), con.DBType()))
+                con.Execute(s);
+        // Columns a later version added, before the indexes that may
+        // name them.
+        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
+            for (const QString& s : missingColumnStatements(con, t))
                 con.Execute(s);
         // The schema's plain indexes; those it names no more (superseded by
         // wider ones) go.

@@ -256,6 +256,12 @@ Schema Schema::Parse(const QString& text)
             const QString opt = w[k].toLower();
             if (opt == u"unique") {
                 c.unique = true;
+            } else if (opt == u"added") {
+                bool ok = false;
+                if (k + 1 < w.size())
+                    c.addedIn = w[++k].toInt(&ok);
+                if (!ok || c.addedIn < 2)
+                    fail(ln, QStringLiteral("added needs the version that added the column"));
             } else if (opt == u"default") {
                 if (k + 1 >= w.size())
                     fail(ln, QStringLiteral("default without a value"));
@@ -347,6 +353,8 @@ TFieldKind Schema::KindOfColumn(const QString& name, bool* known) const
         *known = found && agree;
     return found && agree ? kind : TFieldKind::Text;
 }
+
+QString Schema::ColumnStatement(const TColumnDef& c, int dbType) { return columnSql(c, dbType); }
 
 QStringList Schema::CreateStatements(const TTableDef& t, int dbType) const
 {

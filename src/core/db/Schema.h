@@ -30,6 +30,8 @@ struct TColumnDef {
     int width = 0;          // text only; 0 = unbounded
     bool unique = false;    // a unique key on this one column
     QString defaultValue;   // SQL literal or empty
+    int addedIn = 0;        // the schema version that added the column to a table
+                            // that existed before (the upgrade adds it); 0: always there
 };
 
 struct TTableDef {
@@ -69,6 +71,9 @@ public:
     // CREATE TABLE / CREATE INDEX statements of one table for an engine
     // (326 SQLite, 929 PostgreSQL).
     QStringList CreateStatements(const TTableDef& t, int dbType) const;
+    // The definition of one column as CREATE TABLE and ALTER TABLE ... ADD
+    // COLUMN take it.
+    static QString ColumnStatement(const TColumnDef& c, int dbType);
     // Statements run once on a new PostgreSQL database before the tables
     // (the citext extension, the MMUL function).
     static QStringList ServerPrelude();
