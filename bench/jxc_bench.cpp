@@ -227,11 +227,9 @@ QString billCode(const QString& prefix, const QDate& day, int serial)
     return prefix + day.toString(u"yyyyMMdd"_s) + u'-' + u"%1"_s.arg(serial, 5, 10, QLatin1Char('0'));
 }
 
-void generate(const Options& o)
+// An empty account set at --file or --database, made afresh.
+void freshAccountSet(const Options& o)
 {
-    const TConnectionParams p = paramsOf(o);
-    QElapsedTimer clock;
-    clock.start();
     if (o.engine == 326) {
         QFile::remove(o.file);
         BuildSqliteDatabase(o.file, u"account"_s);
@@ -242,8 +240,16 @@ void generate(const Options& o)
             admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
             admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
         }
-        BuildServerDatabase(p, u"account"_s);
+        BuildServerDatabase(paramsOf(o), u"account"_s);
     }
+}
+
+void generate(const Options& o)
+{
+    const TConnectionParams p = paramsOf(o);
+    QElapsedTimer clock;
+    clock.start();
+    freshAccountSet(o);
     TAdoConnection con(u"bench-gen"_s);
     con.Open(p);
     const QSqlDatabase db = con.Database();
@@ -1918,6 +1924,34 @@ QList<Line> distinctLines(int n, QRandomGenerator& rng, const QStringList& codes
     return lines;
 }
 
+// A purchase line's quantity (1 to `most`), price and amount.
+void fillPurchaseLine(TTradingLine& l, QRandomGenerator& rng, int most)
+{
+    l.qty = Money::FromInt(rng.bounded(1, most + 1));
+    l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
+    l.jk = Money::FromInt(1);
+    l.jkPrice = l.price;
+    l.money = l.qty.Mul(l.jkPrice);
+}
+
+// Today's purchase of `lines` from one supplier.
+TTradingHeader purchaseHeader(const QList<TTradingLine>& lines)
+{
+    TTradingHeader h;
+    h.date = QDate::currentDate();
+    h.handler = u"张三"_s;
+    h.unitCode = u"K00001"_s;
+    h.theUnit = u"往来单位1"_s;
+    h.unitAddr = u"地址1号"_s;
+    h.moneyType = u"现金"_s;
+    h.operMan = u"admin"_s;
+    for (const TTradingLine& l : lines) {
+        h.billMoney += l.money;
+        h.billQty += l.qty;
+    }
+    return h;
+}
+
 void run(const Options& o)
 {
     gDBType = o.engine;
@@ -1952,34 +1986,15 @@ void run(const Options& o)
     QSet<QString> touched;
     // A document of `n` distinct goods from one supplier.
     auto makeDoc = [&](int n) {
-        return distinctLines<TTradingLine>(n, rng, goodsCodes, touched, [&](TTradingLine& l) {
-            l.qty = Money::FromInt(rng.bounded(1, 51));
-            l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
-            l.jk = Money::FromInt(1);
-            l.jkPrice = l.price;
-            l.money = l.qty.Mul(l.jkPrice);
-        });
+        return distinctLines<TTradingLine>(n, rng, goodsCodes, touched,
+                                           [&](TTradingLine& l) { fillPurchaseLine(l, rng, 50); });
     };
     // Per size, per round: the documents of the layer, the per-line and the set-based statements.
     QMap<int, std::vector<std::array<QList<TTradingLine>, 3>>> docs;
     for (int n : sizes)
         for (int i = 0; i < rounds; ++i)
             docs[n].push_back({makeDoc(n), makeDoc(n), makeDoc(n)});
-    auto headerOf = [](const QList<TTradingLine>& lines) {
-        TTradingHeader h;
-        h.date = QDate::currentDate();
-        h.handler = u"张三"_s;
-        h.unitCode = u"K00001"_s;
-        h.theUnit = u"往来单位1"_s;
-        h.unitAddr = u"地址1号"_s;
-        h.moneyType = u"现金"_s;
-        h.operMan = u"admin"_s;
-        for (const TTradingLine& l : lines) {
-            h.billMoney += l.money;
-            h.billQty += l.qty;
-        }
-        return h;
-    };
+    const auto headerOf = purchaseHeader;
 
     // The stock documents: per round and contender a 50-line other stock-in
     // and a 100-line stocktaking, each line its own goods.
@@ -2376,17 +2391,7 @@ void runWorkstations(const Options& o)
         });
     gDBType = o.engine;
     const TConnectionParams p = paramsOf(o);
-    if (o.engine == 326) {
-        QFile::remove(o.file);
-        BuildSqliteDatabase(o.file, u"account"_s);
-    } else {
-        TAdoConnection admin(u"bench-admin"_s);
-        admin.Open(serverParams(u"postgres"_s));
-        admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
-        admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
-        admin.Close();
-        BuildServerDatabase(p, u"account"_s);
-    }
+    freshAccountSet(o);
     TAdoConnection& con = dm->ADOCon;
     con.Open(p);
     const TTradingKind& kind = TradingKind(tkPurchase);
@@ -2406,28 +2411,10 @@ void runWorkstations(const Options& o)
     QRandomGenerator rng(o.seed + 45);
     QSet<QString> touched;
     const auto document = [&](int n) {
-        return distinctLines<TTradingLine>(n, rng, codes, touched, [&](TTradingLine& l) {
-            l.qty = Money::FromInt(rng.bounded(1, 11));
-            l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
-            l.jk = Money::FromInt(1);
-            l.jkPrice = l.price;
-            l.money = l.qty.Mul(l.jkPrice);
-        });
+        return distinctLines<TTradingLine>(n, rng, codes, touched,
+                                           [&](TTradingLine& l) { fillPurchaseLine(l, rng, 10); });
     };
-    const auto headerOf = [](const QList<TTradingLine>& lines) {
-        TTradingHeader h;
-        h.date = QDate::currentDate();
-        h.handler = u"张三"_s;
-        h.unitCode = u"K00001"_s;
-        h.theUnit = u"往来单位1"_s;
-        h.moneyType = u"现金"_s;
-        h.operMan = u"admin"_s;
-        for (const TTradingLine& l : lines) {
-            h.billMoney += l.money;
-            h.billQty += l.qty;
-        }
-        return h;
-    };
+    const auto headerOf = purchaseHeader;
     const auto clearDocuments = [&] {
         con.Execute(u"DELETE FROM CKJH_2"_s);
         con.Execute(u"DELETE FROM CKJH"_s);
