@@ -150,6 +150,9 @@ BEGIN
     END IF;
   END IF;
 
+  -- What the statements from here on change is this posting's row of the
+  -- operation log (oplog.sql).
+  PERFORM public.jxc_log_posting(tbl, true);
   EXECUTE format('UPDATE public.%I SET issh = $1, shman = $2 WHERE billcode OPERATOR(public.=) $3::public.citext', tbl)
     USING CASE WHEN review THEN 1 ELSE 0 END, public.jxc_operator_name(), code;
   GET DIAGNOSTICS n = ROW_COUNT;
@@ -213,6 +216,7 @@ BEGIN
            WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)) THEN
     RAISE EXCEPTION '商品的库存没有全部更新。';
   END IF;
+  PERFORM public.jxc_log_posting(tbl, false);
   RETURN 1;
 END
 $fn$;
