@@ -152,9 +152,9 @@ UPDATE public.jxc_log_tables t
        secrets = CASE WHEN t.table_name = 'zluserinfo' THEN ARRAY['userpassword', 'userdaan'] ELSE '{}' END;
 
 -- What the statements of the running transaction changed, until its
--- commit folds it into the log. role: own (rows of the object's own
--- table: old and new as one pair), lines (the lines of one document as
--- arrays), init (the count the initialisation cleared), posting and posted
+-- commit folds it into the log. role: rows (the rows of one statement
+-- of a header's or a record's table: [key, old, new, secrets changed] per
+-- row, in new), lines (the lines of one document as arrays), init (the count the initialisation cleared), posting and posted
 -- (where a review's own statements start and end). The operators' secrets
 -- are never kept: secrets names those that changed.
 CREATE UNLOGGED TABLE IF NOT EXISTS public.jxc_log_pending (
@@ -187,13 +187,15 @@ $$;
 
 -- A stored value as the log shows it: amounts, prices and counts with
 -- their four decimals, dates as yyyy-MM-dd HH:mm:ss, nothing as ''.
+-- (Without a SET clause, so that the queries of the fold take it in as an
+-- expression: it runs inside them, under their fixed search_path.)
 CREATE OR REPLACE FUNCTION public.jxc_log_text(m public.jxc_log_tables, col text, v jsonb) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE sql IMMUTABLE
 AS $$
   SELECT CASE WHEN v IS NULL OR jsonb_typeof(v) = 'null' THEN ''
-              WHEN col = ANY (m.decimals) AND jsonb_typeof(v) = 'number'
+              WHEN col OPERATOR(pg_catalog.=) ANY (m.decimals) AND jsonb_typeof(v) = 'number'
                 THEN ((v #>> '{}')::numeric / 10000)::numeric(38, 4)::text
-              WHEN col = ANY (m.dates) THEN replace(left(v #>> '{}', 19), 'T', ' ')
+              WHEN col OPERATOR(pg_catalog.=) ANY (m.dates) THEN replace(left(v #>> '{}', 19), 'T', ' ')
               ELSE v #>> '{}' END
 $$;
 
@@ -267,9 +269,25 @@ BEGIN
     GROUP BY lower(x.k);
     RETURN NULL;
   END IF;
-  -- Rows: each old row paired with its new one by the key (a lone row of
-  -- each side with another key: the key changed).
-  INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new, secrets)
+  -- Rows: the statement's [key, old, new, secrets changed] in one array;
+  -- an update's old row paired with its new one by the key (a lone row of
+  -- each side with another key: the key changed), both with only the
+  -- columns it changed beside the key, the state and the type.
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+    SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+           jsonb_agg(jsonb_build_array(btrim(coalesce(e ->> m.key_column, '')), NULL::jsonb, e - m.secrets,
+                                       to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s WHERE coalesce(e ->> s, '') <> ''))))
+    FROM jsonb_array_elements(news) e;
+    RETURN NULL;
+  ELSIF TG_OP = 'DELETE' THEN
+    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+    SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+           jsonb_agg(jsonb_build_array(btrim(coalesce(e ->> m.key_column, '')), e - m.secrets, NULL::jsonb, '[]'::jsonb))
+    FROM jsonb_array_elements(olds) e;
+    RETURN NULL;
+  END IF;
+  INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
   WITH o AS (SELECT a.e, lower(btrim(coalesce(a.e ->> m.key_column, ''))) AS k,
                     row_number() OVER (PARTITION BY lower(btrim(coalesce(a.e ->> m.key_column, ''))) ORDER BY a.i) AS r
              FROM jsonb_array_elements(olds) WITH ORDINALITY AS a (e, i)),
@@ -281,13 +299,21 @@ BEGIN
        q AS (SELECT p.oe, p.ne FROM p, lone WHERE (p.oe IS NOT NULL AND p.ne IS NOT NULL) OR NOT lone.yes
              UNION ALL
              SELECT (SELECT oe FROM p WHERE ne IS NULL LIMIT 1), (SELECT ne FROM p WHERE oe IS NULL LIMIT 1)
-             FROM lone WHERE lone.yes)
-  SELECT m.kind, btrim(coalesce(coalesce(q.ne, q.oe) ->> m.key_column, '')), TG_TABLE_NAME, 'own',
-         q.oe - m.secrets, q.ne - m.secrets,
-         ARRAY(SELECT s FROM unnest(m.secrets) s
-               WHERE q.ne IS NOT NULL AND (q.oe -> s) IS DISTINCT FROM (q.ne -> s)
-                 AND NOT (q.oe IS NULL AND coalesce(q.ne ->> s, '') = ''))
-  FROM q WHERE q.oe IS DISTINCT FROM q.ne;
+             FROM lone WHERE lone.yes),
+       c AS (SELECT q.oe, q.ne,
+                    CASE WHEN q.oe IS NULL OR q.ne IS NULL THEN NULL
+                         ELSE ARRAY(SELECT k FROM jsonb_object_keys(q.oe) k
+                                    WHERE (q.oe -> k) IS NOT DISTINCT FROM (q.ne -> k)
+                                      AND k <> ALL (ARRAY[m.key_column, 'issh', 'billtype'])) END AS same
+             FROM q WHERE q.oe IS DISTINCT FROM q.ne)
+  SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+         jsonb_agg(jsonb_build_array(btrim(coalesce(coalesce(c.ne, c.oe) ->> m.key_column, '')),
+                                     c.oe - m.secrets - coalesce(c.same, '{}'), c.ne - m.secrets - coalesce(c.same, '{}'),
+                                     to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s
+                                                    WHERE c.ne IS NOT NULL AND (c.oe -> s) IS DISTINCT FROM (c.ne -> s)
+                                                      AND NOT (c.oe IS NULL AND coalesce(c.ne ->> s, '') = '')))))
+  FROM c
+  HAVING count(*) > 0;
   RETURN NULL;
 END
 $fn$;
@@ -331,11 +357,15 @@ BEGIN
   SELECT * INTO m FROM public.jxc_log_tables t WHERE t.table_name = lower(obj_kind);
   FOR e IN SELECT value FROM jsonb_array_elements(list) LOOP
     IF e ->> 'role' = 'own' THEN
+      -- Each column as it was before the first change of the transaction
+      -- and after the last (an update keeps only the columns it changed).
       IF NOT own THEN
         before := nullif(e -> 'old', 'null');
         own := true;
+      ELSIF before IS NOT NULL THEN
+        before := coalesce(nullif(e -> 'old', 'null'), '{}') || before;
       END IF;
-      after := nullif(e -> 'new', 'null');
+      after := CASE WHEN nullif(e -> 'new', 'null') IS NULL THEN NULL ELSE coalesce(after, '{}') || (e -> 'new') END;
       secrets := secrets || ARRAY(SELECT jsonb_array_elements_text(coalesce(nullif(e -> 'secrets', 'null'), '[]')));
     ELSIF e ->> 'role' = 'lines' THEN
       line_table := e ->> 'tbl';
@@ -403,29 +433,28 @@ BEGIN
           LEFT JOIN unnest(string_to_array(lower(lm.spelled), ' ')) WITH ORDINALITY AS s (c, i) ON s.c = k.c
           CROSS JOIN LATERAL (SELECT public.jxc_log_text(lm, k.c, l.ov -> k.c) AS o,
                                      public.jxc_log_text(lm, k.c, l.nv -> k.c) AS n) f
-          WHERE f.o <> f.n), '[]');
+          WHERE (l.ov -> k.c) IS DISTINCT FROM (l.nv -> k.c) AND f.o <> f.n), '[]');
       END IF;
     END LOOP;
   END IF;
 
   -- What a review moved: per goods, document, partner or account, the
   -- columns that changed; a settled document under its number.
-  FOR l IN SELECT x.tbl, (array_agg(x.rowkey ORDER BY x.seq))[1] AS rowkey, (array_agg(x.o ORDER BY x.seq))[1] AS o, (array_agg(x.n ORDER BY x.seq DESC))[1] AS n
-           FROM (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, nullif(e2 -> 'old', 'null') AS o,
-                        nullif(e2 -> 'new', 'null') AS n, (e2 ->> 'seq')::bigint AS seq
-                 FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side') x
-           GROUP BY x.tbl, lower(x.rowkey) ORDER BY x.tbl, lower(x.rowkey) LOOP
-    SELECT * INTO sm FROM public.jxc_log_tables t WHERE t.table_name = l.tbl;
-    det := det || coalesce((
-      SELECT jsonb_agg(jsonb_build_array(CASE WHEN sm.key_column = 'billcode' AND k.c = 'getedmoney' THEN l.rowkey
-                                              ELSE l.rowkey || ':' || coalesce(sm.spell ->> k.c, k.c) END, f.o, f.n)
-                       ORDER BY coalesce(s.i, 1000 + k.i))
-      FROM jsonb_object_keys(coalesce(l.n, '{}') || coalesce(l.o, '{}')) WITH ORDINALITY AS k (c, i)
-      LEFT JOIN unnest(string_to_array(lower(sm.spelled), ' ')) WITH ORDINALITY AS s (c, i) ON s.c = k.c
-      CROSS JOIN LATERAL (SELECT public.jxc_log_text(sm, k.c, l.o -> k.c) AS o,
-                                 public.jxc_log_text(sm, k.c, l.n -> k.c) AS n) f
-      WHERE f.o <> f.n), '[]');
-  END LOOP;
+  det := det || coalesce((
+    SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
+                                            ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END, g.o, g.n)
+                     ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
+    FROM (SELECT x.tbl, min(x.rowkey) AS rowkey, k.c,
+                 public.jxc_log_text(t0, k.c, (array_agg(x.o -> k.c ORDER BY x.seq) FILTER (WHERE x.o ? k.c))[1]) AS o,
+                 public.jxc_log_text(t0, k.c, (array_agg(x.n -> k.c ORDER BY x.seq DESC) FILTER (WHERE x.n ? k.c))[1]) AS n
+          FROM (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
+                       coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
+                FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side') x
+          JOIN public.jxc_log_tables t0 ON t0.table_name = x.tbl
+          CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)
+          GROUP BY x.tbl, lower(x.rowkey), k.c, t0) g
+    JOIN public.jxc_log_tables t ON t.table_name = g.tbl
+    WHERE g.o <> g.n), '[]');
 
   IF before IS NULL AND after IS NOT NULL THEN
     action := '新增';
@@ -501,7 +530,9 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 DECLARE
   e record;
-  ents jsonb := '[]';
+  r jsonb;
+  ents jsonb[] := '{}';
+  ord integer := 0;
   p_tbl text;
   p_kind text;
   p_key text;
@@ -513,28 +544,35 @@ BEGIN
       p_tbl := e.tbl;
       p_kind := NULL;
       p_key := NULL;
-      CONTINUE;
     ELSIF e.role = 'posted' THEN
       p_tbl := NULL;
-      CONTINUE;
+    ELSIF e.role <> 'rows' THEN
+      ord := ord + 1;
+      ents := array_append(ents, jsonb_build_object('kind', e.kind, 'key', e.key, 'tbl', e.tbl, 'role', e.role,
+                                                    'old', e.old, 'new', e.new, 'seq', ord));
+    ELSE
+      FOR r IN SELECT x FROM jsonb_array_elements(e.new) x LOOP
+        ord := ord + 1;
+        IF p_tbl IS NOT NULL AND e.tbl = p_tbl AND p_key IS NULL THEN
+          -- The posting's flip of its own header.
+          p_kind := e.kind;
+          p_key := r ->> 0;
+        ELSIF p_key IS NOT NULL THEN
+          -- A move of the posting: part of its row.
+          ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', e.tbl, 'role', 'side',
+                                                        'rowkey', r ->> 0, 'old', r -> 1, 'new', r -> 2, 'seq', ord));
+          CONTINUE;
+        END IF;
+        ents := array_append(ents, jsonb_build_object('kind', e.kind, 'key', r ->> 0, 'tbl', e.tbl, 'role', 'own',
+                                                      'old', r -> 1, 'new', r -> 2, 'secrets', r -> 3, 'seq', ord));
+      END LOOP;
     END IF;
-    IF p_tbl IS NOT NULL AND e.tbl = p_tbl AND e.role = 'own' AND p_key IS NULL THEN
-      -- The posting's flip of its own header.
-      p_kind := e.kind;
-      p_key := e.key;
-    ELSIF p_key IS NOT NULL AND e.role = 'own' THEN
-      ents := ents || jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', e.tbl, 'role', 'side', 'rowkey', e.key,
-                                         'old', e.old, 'new', e.new, 'seq', e.seq);
-      CONTINUE;
-    END IF;
-    ents := ents || jsonb_build_object('kind', e.kind, 'key', e.key, 'tbl', e.tbl, 'role', e.role, 'old', e.old,
-                                       'new', e.new, 'secrets', to_jsonb(e.secrets), 'seq', e.seq);
   END LOOP;
-  FOR o IN SELECT (array_agg(x ->> 'kind' ORDER BY (x ->> 'seq')::bigint))[1] AS kind,
-                  (array_agg(x ->> 'key' ORDER BY (x ->> 'seq')::bigint))[1] AS key,
-                  jsonb_agg(x ORDER BY (x ->> 'seq')::bigint) AS list
-           FROM jsonb_array_elements(ents) x
-           GROUP BY x ->> 'kind', lower(x ->> 'key') ORDER BY min((x ->> 'seq')::bigint) LOOP
+  FOR o IN SELECT (array_agg(x ->> 'kind' ORDER BY (x ->> 'seq')::integer))[1] AS kind,
+                  (array_agg(x ->> 'key' ORDER BY (x ->> 'seq')::integer))[1] AS key,
+                  jsonb_agg(x ORDER BY (x ->> 'seq')::integer) AS list
+           FROM unnest(ents) x
+           GROUP BY x ->> 'kind', lower(x ->> 'key') ORDER BY min((x ->> 'seq')::integer) LOOP
     IF o.kind = 'System' THEN
       PERFORM public.jxc_log_cleared(o.list);
     ELSE

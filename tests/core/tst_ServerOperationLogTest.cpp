@@ -192,6 +192,11 @@ private Q_SLOTS:
                            u"UPDATE ZlSpInfo SET SpName = '短螺丝' WHERE SpCode = 'G1'"_s}
             << QStringList{u"修改|ZlSpInfo|G1|营业员|修改 商品 G1"_s, u"修改|ZlCustom|C1|营业员|修改 往来单位 C1"_s}
             << u"CusName 客户一>客户甲"_s;
+        QTest::newRow("one goods changed twice in one transaction")
+            << u"clerk"_s
+            << QStringList{u"UPDATE ZlSpInfo SET SpPrice = 125000 WHERE SpCode = 'G1'"_s,
+                           u"UPDATE ZlSpInfo SET SpName = '长螺丝' WHERE SpCode = 'G1'"_s}
+            << QStringList{u"修改|ZlSpInfo|G1|营业员|修改 商品 G1"_s} << u"SpName 螺丝>长螺丝; SpPrice 10.0000>12.5000"_s;
         QTest::newRow("stored and deleted again")
             << u"clerk"_s
             << QStringList{u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('T1', '临时')"_s,
