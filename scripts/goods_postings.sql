@@ -216,7 +216,10 @@ BEGIN
            WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)) THEN
     RAISE EXCEPTION '商品的库存没有全部更新。';
   END IF;
-  PERFORM public.jxc_log_posting(tbl, false);
+  PERFORM public.jxc_log_posting(tbl, false, (
+    SELECT jsonb_agg(jsonb_build_array(v.c, v.n0, v.n, v.p0, v.p) ORDER BY v.c)
+    FROM unnest(codes, count_before, cost_before, count_now, cost_now) AS v (c, n0, p0, n, p)
+    WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)));
   RETURN 1;
 END
 $fn$;

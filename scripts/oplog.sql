@@ -203,28 +203,18 @@ $$;
 -- of {"field", "old", "new"} within the column's 20000 characters (what
 -- does not fit is counted in a last entry).
 CREATE OR REPLACE FUNCTION public.jxc_log_detail(det jsonb) RETURNS text
-LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $fn$
-DECLARE
-  total integer := coalesce(jsonb_array_length(det), 0);
-  n integer := 0;
-  e jsonb;
-  part text;
-  body text := '';
-BEGIN
-  FOR e IN SELECT value FROM jsonb_array_elements(coalesce(det, '[]')) LOOP
-    part := format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(e ->> 0, '')), to_json(coalesce(e ->> 1, '')),
-                   to_json(coalesce(e ->> 2, '')));
-    IF length(body) + length(part) > 19900 THEN
-      body := body || ',' || format('{"field":"…","old":"","new":%s}', to_json(format('另有 %s 项未列出', total - n)));
-      EXIT;
-    END IF;
-    body := body || CASE WHEN n > 0 THEN ',' ELSE '' END || part;
-    n := n + 1;
-  END LOOP;
-  RETURN '[' || body || ']';
-END
-$fn$;
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+AS $$
+  WITH p AS (SELECT x.i, format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
+                                to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))) AS part
+             FROM jsonb_array_elements(coalesce($1, '[]')) WITH ORDINALITY AS x (e, i)),
+       r AS (SELECT p.i, p.part, sum(length(p.part) + 1) OVER (ORDER BY p.i) <= 19900 AS fits FROM p),
+       c AS (SELECT string_agg(r.part, ',' ORDER BY r.i) FILTER (WHERE r.fits) AS body,
+                    count(*) FILTER (WHERE NOT r.fits) AS left_off FROM r)
+  SELECT '[' || concat_ws(',', c.body, CASE WHEN c.left_off > 0 THEN
+                 format('{"field":"…","old":"","new":%s}', to_json(format('另有 %s 项未列出', c.left_off))) END) || ']'
+  FROM c
+$$;
 
 -- The statement triggers: what the statement changed, kept for the fold.
 CREATE OR REPLACE FUNCTION public.jxc_log_capture() RETURNS trigger
@@ -250,6 +240,9 @@ BEGIN
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
       VALUES ('System', '', TG_TABLE_NAME, 'init', to_jsonb(cnt));
     END IF;
+    RETURN NULL;
+  END IF;
+  IF TG_TABLE_NAME = 'zlspinfo' AND TG_OP = 'UPDATE' AND public.jxc_log_goods_posting() THEN
     RETURN NULL;
   END IF;
   IF TG_OP <> 'INSERT' THEN
@@ -321,11 +314,26 @@ $fn$;
 -- The marks of a review's or un-review's own statements (header table
 -- `tbl`): what they change between the marks is the posting's. Called by
 -- the server's posting functions only.
-CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean) RETURNS void
+-- A goods posting gives its moves at its end (`moves`: [code, stock
+-- before, after, cost before, after] per goods it changed), and the goods'
+-- own triggers keep nothing of its update.
+DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean);
+CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL) RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
-  INSERT INTO public.jxc_log_pending (kind, key, tbl, role)
-  VALUES ('', '', lower($1), CASE WHEN $2 THEN 'posting' ELSE 'posted' END)
+  INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+  VALUES ('', '', lower($1), CASE WHEN $2 THEN 'posting' ELSE 'posted' END, $3)
+$$;
+
+-- Whether a goods posting is running in this transaction (its start kept,
+-- its end not yet): the goods it moves are in its moves.
+CREATE OR REPLACE FUNCTION public.jxc_log_goods_posting() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT coalesce((SELECT p.role = 'posting' AND p.tbl = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd'])
+                   FROM public.jxc_log_pending p
+                   WHERE p.tx = pg_current_xact_id() AND p.role IN ('posting', 'posted')
+                   ORDER BY p.seq DESC LIMIT 1), false)
 $$;
 
 -- The row of one object (`obj_kind`, `obj_key`) from what the transaction kept of
@@ -394,8 +402,7 @@ BEGIN
   IF line_table IS NOT NULL THEN
     SELECT * INTO lm FROM public.jxc_log_tables t WHERE t.table_name = line_table;
     strip := ARRAY[lm.key_column, 'sh'];
-    FOR l IN
-      WITH r AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(olds) v
+    WITH r AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(olds) v
                                 EXCEPT ALL SELECT v - strip FROM jsonb_array_elements(news) v) x),
            a AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(news) v
                                 EXCEPT ALL SELECT v - strip FROM jsonb_array_elements(olds) v) x),
@@ -404,38 +411,35 @@ BEGIN
                   FROM r),
            ak AS (SELECT v, lower(btrim(coalesce(v ->> lm.line_key, ''))) AS k,
                          row_number() OVER (PARTITION BY lower(btrim(coalesce(v ->> lm.line_key, ''))) ORDER BY v::text) AS n
-                  FROM a)
-      SELECT rk.v AS ov, ak.v AS nv, coalesce(rk.k, ak.k) AS k, coalesce(rk.n, ak.n) AS n
-      FROM rk FULL JOIN ak ON rk.k = ak.k AND rk.n = ak.n
-      ORDER BY 3, 4
-    LOOP
-      IF lm.table_name = 'zlusermodule' THEN
-        -- A rights row: its page and name, given (1) or not.
-        e := coalesce(l.nv, l.ov);
-        label := coalesce((SELECT btrim(p.modulechname::text) || '/' FROM public.zlfunmodule p
-                           WHERE p.mainkey = (e ->> 'upkey')::integer AND coalesce((e ->> 'upkey')::integer, 0) <> 0), '')
-                 || coalesce(btrim(e ->> 'modulechname'), e ->> 'mainkey');
-        IF coalesce(l.ov ->> 'canpop', '0') <> coalesce(l.nv ->> 'canpop', '0') THEN
-          det := det || jsonb_build_array(jsonb_build_array(label, coalesce(l.ov ->> 'canpop', ''), coalesce(l.nv ->> 'canpop', '')));
-        END IF;
-        CONTINUE;
-      END IF;
-      label := btrim(coalesce(coalesce(l.nv, l.ov) ->> lm.line_key, ''));
-      IF l.ov IS NULL THEN
-        det := det || jsonb_build_array(jsonb_build_array(label, '', '新增明细'));
-      ELSIF l.nv IS NULL THEN
-        det := det || jsonb_build_array(jsonb_build_array(label, '删除明细', ''));
-      ELSE
-        det := det || coalesce((
-          SELECT jsonb_agg(jsonb_build_array(label || ':' || coalesce(lm.spell ->> k.c, k.c), f.o, f.n)
-                           ORDER BY coalesce(s.i, 1000 + k.i))
-          FROM jsonb_object_keys(l.nv || l.ov) WITH ORDINALITY AS k (c, i)
-          LEFT JOIN unnest(string_to_array(lower(lm.spelled), ' ')) WITH ORDINALITY AS s (c, i) ON s.c = k.c
-          CROSS JOIN LATERAL (SELECT public.jxc_log_text(lm, k.c, l.ov -> k.c) AS o,
-                                     public.jxc_log_text(lm, k.c, l.nv -> k.c) AS n) f
-          WHERE (l.ov -> k.c) IS DISTINCT FROM (l.nv -> k.c) AND f.o <> f.n), '[]');
-      END IF;
-    END LOOP;
+                  FROM a),
+           pr AS (SELECT rk.v AS ov, ak.v AS nv, coalesce(rk.k, ak.k) AS k, coalesce(rk.n, ak.n) AS n,
+                         btrim(coalesce(coalesce(ak.v, rk.v) ->> lm.line_key, '')) AS label
+                  FROM rk FULL JOIN ak ON rk.k = ak.k AND rk.n = ak.n),
+      -- A rights row: its page and name, given (1) or not; the rights
+      -- stored again unchanged are no change.
+      d AS (
+      SELECT pr.k, pr.n, 0 AS i,
+             jsonb_build_array(coalesce((SELECT btrim(f.modulechname::text) || '/' FROM public.zlfunmodule f
+                                         WHERE f.mainkey = (coalesce(pr.nv, pr.ov) ->> 'upkey')::integer
+                                           AND coalesce((coalesce(pr.nv, pr.ov) ->> 'upkey')::integer, 0) <> 0), '')
+                               || coalesce(btrim(coalesce(pr.nv, pr.ov) ->> 'modulechname'), coalesce(pr.nv, pr.ov) ->> 'mainkey'),
+                               coalesce(pr.ov ->> 'canpop', ''), coalesce(pr.nv ->> 'canpop', '')) AS e
+      FROM pr WHERE lm.table_name = 'zlusermodule' AND coalesce(pr.ov ->> 'canpop', '0') <> coalesce(pr.nv ->> 'canpop', '0')
+      UNION ALL
+      SELECT pr.k, pr.n, 0, jsonb_build_array(pr.label, '', '新增明细') FROM pr
+      WHERE lm.table_name <> 'zlusermodule' AND pr.ov IS NULL
+      UNION ALL
+      SELECT pr.k, pr.n, 0, jsonb_build_array(pr.label, '删除明细', '') FROM pr
+      WHERE lm.table_name <> 'zlusermodule' AND pr.nv IS NULL
+      UNION ALL
+      SELECT pr.k, pr.n, coalesce(array_position(string_to_array(lower(lm.spelled), ' '), c.c), 1000),
+             jsonb_build_array(pr.label || ':' || coalesce(lm.spell ->> c.c, c.c), f.o, f.n)
+      FROM pr CROSS JOIN LATERAL jsonb_object_keys(pr.nv || pr.ov) AS c (c)
+      CROSS JOIN LATERAL (SELECT public.jxc_log_text(lm, c.c, pr.ov -> c.c) AS o, public.jxc_log_text(lm, c.c, pr.nv -> c.c) AS n) f
+      WHERE lm.table_name <> 'zlusermodule' AND pr.ov IS NOT NULL AND pr.nv IS NOT NULL
+        AND (pr.ov -> c.c) IS DISTINCT FROM (pr.nv -> c.c) AND f.o <> f.n
+    )
+    SELECT det || coalesce(jsonb_agg(d.e ORDER BY d.k, d.n, d.i), '[]') INTO det FROM d;
   END IF;
 
   -- What a review moved: per goods, document, partner or account, the
@@ -545,6 +549,15 @@ BEGIN
       p_kind := NULL;
       p_key := NULL;
     ELSIF e.role = 'posted' THEN
+      IF p_key IS NOT NULL AND e.new IS NOT NULL THEN
+        FOR r IN SELECT x FROM jsonb_array_elements(e.new) x LOOP
+          ord := ord + 1;
+          ents := array_append(ents, jsonb_build_object(
+            'kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'side', 'rowkey', r ->> 0, 'seq', ord,
+            'old', jsonb_strip_nulls(jsonb_build_object('spcount', r -> 1, 'spcosprice', CASE WHEN r -> 3 <> r -> 4 THEN r -> 3 END)),
+            'new', jsonb_strip_nulls(jsonb_build_object('spcount', r -> 2, 'spcosprice', CASE WHEN r -> 3 <> r -> 4 THEN r -> 4 END))));
+        END LOOP;
+      END IF;
       p_tbl := NULL;
     ELSIF e.role <> 'rows' THEN
       ord := ord + 1;
@@ -657,7 +670,8 @@ DECLARE
   f text;
 BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
-                           'jxc_log_detail(jsonb)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean)',
+                           'jxc_log_detail(jsonb)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
+                           'jxc_log_goods_posting()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
