@@ -446,19 +446,19 @@ BEGIN
   -- columns that changed; a settled document under its number.
   det := det || coalesce((
     SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
-                                            ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END, g.o, g.n)
+                                            ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
+                                       public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
                      ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
     FROM (SELECT x.tbl, min(x.rowkey) AS rowkey, k.c,
-                 public.jxc_log_text(t0, k.c, (array_agg(x.o -> k.c ORDER BY x.seq) FILTER (WHERE x.o ? k.c))[1]) AS o,
-                 public.jxc_log_text(t0, k.c, (array_agg(x.n -> k.c ORDER BY x.seq DESC) FILTER (WHERE x.n ? k.c))[1]) AS n
+                 (array_agg(x.o -> k.c ORDER BY x.seq) FILTER (WHERE x.o ? k.c))[1] AS o,
+                 (array_agg(x.n -> k.c ORDER BY x.seq DESC) FILTER (WHERE x.n ? k.c))[1] AS n
           FROM (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
                        coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
                 FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side') x
-          JOIN public.jxc_log_tables t0 ON t0.table_name = x.tbl
           CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)
-          GROUP BY x.tbl, lower(x.rowkey), k.c, t0) g
+          GROUP BY x.tbl, lower(x.rowkey), k.c) g
     JOIN public.jxc_log_tables t ON t.table_name = g.tbl
-    WHERE g.o <> g.n), '[]');
+    WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]');
 
   IF before IS NULL AND after IS NOT NULL THEN
     action := '新增';
