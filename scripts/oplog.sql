@@ -171,14 +171,17 @@ CREATE UNLOGGED TABLE IF NOT EXISTS public.jxc_log_pending (
 CREATE INDEX IF NOT EXISTS jxc_log_pending_tx ON public.jxc_log_pending (tx);
 
 -- The log's clock: the server's, in its log zone (no session sets it).
+-- This and the next are taken into the statements of the fold that call
+-- them (no SET clause: they run under the fold's fixed search_path), so
+-- that no statement plans a function body again at every run.
 CREATE OR REPLACE FUNCTION public.jxc_log_now() RETURNS timestamp
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
-AS $$ SELECT date_trunc('second', clock_timestamp() AT TIME ZONE current_setting('log_timezone')) $$;
+LANGUAGE sql STABLE
+AS $$ SELECT pg_catalog.date_trunc('second', pg_catalog.clock_timestamp() AT TIME ZONE pg_catalog.current_setting('log_timezone')) $$;
 
 -- The workstation: the host the program names in application_name
 -- ("jxc@<host>"), else the client's address.
 CREATE OR REPLACE FUNCTION public.jxc_log_host() RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE sql STABLE
 AS $$
   SELECT left(coalesce(CASE WHEN current_setting('application_name') LIKE 'jxc@%'
                             THEN nullif(btrim(substr(current_setting('application_name'), 5)), '') END,
@@ -203,18 +206,21 @@ $$;
 -- of {"field", "old", "new"} within the column's 20000 characters (what
 -- does not fit is counted in a last entry).
 CREATE OR REPLACE FUNCTION public.jxc_log_detail(det jsonb) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN (
   WITH p AS (SELECT x.i, format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
                                 to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))) AS part
-             FROM jsonb_array_elements(coalesce($1, '[]')) WITH ORDINALITY AS x (e, i)),
+             FROM jsonb_array_elements(coalesce(det, '[]')) WITH ORDINALITY AS x (e, i)),
        r AS (SELECT p.i, p.part, sum(length(p.part) + 1) OVER (ORDER BY p.i) <= 19900 AS fits FROM p),
        c AS (SELECT string_agg(r.part, ',' ORDER BY r.i) FILTER (WHERE r.fits) AS body,
                     count(*) FILTER (WHERE NOT r.fits) AS left_off FROM r)
   SELECT '[' || concat_ws(',', c.body, CASE WHEN c.left_off > 0 THEN
                  format('{"field":"…","old":"","new":%s}', to_json(format('另有 %s 项未列出', c.left_off))) END) || ']'
-  FROM c
-$$;
+  FROM c);
+END
+$fn$;
 
 -- The statement triggers: what the statement changed, kept for the fold.
 CREATE OR REPLACE FUNCTION public.jxc_log_capture() RETURNS trigger
@@ -328,13 +334,15 @@ $$;
 -- Whether a goods posting is running in this transaction (its start kept,
 -- its end not yet): the goods it moves are in its moves.
 CREATE OR REPLACE FUNCTION public.jxc_log_goods_posting() RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT coalesce((SELECT p.role = 'posting' AND p.tbl = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd'])
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN coalesce((SELECT p.role = 'posting' AND p.tbl = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd'])
                    FROM public.jxc_log_pending p
                    WHERE p.tx = pg_current_xact_id() AND p.role IN ('posting', 'posted')
-                   ORDER BY p.seq DESC LIMIT 1), false)
-$$;
+                   ORDER BY p.seq DESC LIMIT 1), false);
+END
+$fn$;
 
 -- The row of one object (`obj_kind`, `obj_key`) from what the transaction kept of
 -- it (`list`, in the order it was kept).
@@ -445,19 +453,23 @@ BEGIN
   -- What a review moved: per goods, document, partner or account, the
   -- columns that changed; a settled document under its number.
   det := det || coalesce((
+    WITH x AS (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
+                      coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
+               FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side'),
+         v AS (SELECT x.tbl, x.rowkey, lower(x.rowkey) AS rk, x.seq, k.c, x.o -> k.c AS ov, x.n -> k.c AS nv
+               FROM x CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)),
+         fo AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.ov FROM v WHERE v.ov IS NOT NULL
+                ORDER BY v.tbl, v.rk, v.c, v.seq),
+         ln AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.nv FROM v WHERE v.nv IS NOT NULL
+                ORDER BY v.tbl, v.rk, v.c, v.seq DESC),
+         g AS (SELECT coalesce(fo.tbl, ln.tbl) AS tbl, coalesce(fo.rowkey, ln.rowkey) AS rowkey, coalesce(fo.c, ln.c) AS c,
+                      fo.ov AS o, ln.nv AS n
+               FROM fo FULL JOIN ln ON fo.tbl = ln.tbl AND fo.rk = ln.rk AND fo.c = ln.c)
     SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
                                             ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
                                        public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
                      ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
-    FROM (SELECT x.tbl, min(x.rowkey) AS rowkey, k.c,
-                 (array_agg(x.o -> k.c ORDER BY x.seq) FILTER (WHERE x.o ? k.c))[1] AS o,
-                 (array_agg(x.n -> k.c ORDER BY x.seq DESC) FILTER (WHERE x.n ? k.c))[1] AS n
-          FROM (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
-                       coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
-                FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side') x
-          CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)
-          GROUP BY x.tbl, lower(x.rowkey), k.c) g
-    JOIN public.jxc_log_tables t ON t.table_name = g.tbl
+    FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
     WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]');
 
   IF before IS NULL AND after IS NOT NULL THEN
