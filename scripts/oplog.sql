@@ -366,6 +366,7 @@ DECLARE
   c text;
   label text;
   det jsonb := '[]';
+  moves jsonb := '[]';
   action text;
   name text;
   bt text;
@@ -387,6 +388,8 @@ BEGIN
       line_table := e ->> 'tbl';
       olds := olds || coalesce(nullif(e -> 'old', 'null'), '[]');
       news := news || coalesce(nullif(e -> 'new', 'null'), '[]');
+    ELSIF e ->> 'role' = 'moves' THEN
+      moves := moves || (e -> 'new');
     END IF;
   END LOOP;
 
@@ -410,6 +413,15 @@ BEGIN
   IF line_table IS NOT NULL THEN
     SELECT * INTO lm FROM public.jxc_log_tables t WHERE t.table_name = line_table;
     strip := ARRAY[lm.key_column, 'sh'];
+  END IF;
+  IF line_table IS NOT NULL AND lm.table_name <> 'zlusermodule' AND (olds = '[]' OR news = '[]') THEN
+    -- Lines only added (a new document) or only removed.
+    SELECT det || coalesce(jsonb_agg(jsonb_build_array(btrim(coalesce(v ->> lm.line_key, '')),
+                                                       CASE WHEN olds = '[]' THEN '' ELSE '删除明细' END,
+                                                       CASE WHEN olds = '[]' THEN '新增明细' ELSE '' END)
+                                     ORDER BY lower(btrim(coalesce(v ->> lm.line_key, '')))), '[]')
+      INTO det FROM jsonb_array_elements(CASE WHEN olds = '[]' THEN news ELSE olds END) v;
+  ELSIF line_table IS NOT NULL THEN
     WITH r AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(olds) v
                                 EXCEPT ALL SELECT v - strip FROM jsonb_array_elements(news) v) x),
            a AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(news) v
@@ -470,7 +482,7 @@ BEGIN
                                        public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
                      ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
     FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
-    WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]');
+    WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]') || moves;
 
   IF before IS NULL AND after IS NOT NULL THEN
     action := '新增';
@@ -562,13 +574,17 @@ BEGIN
       p_key := NULL;
     ELSIF e.role = 'posted' THEN
       IF p_key IS NOT NULL AND e.new IS NOT NULL THEN
-        FOR r IN SELECT x FROM jsonb_array_elements(e.new) x LOOP
-          ord := ord + 1;
-          ents := array_append(ents, jsonb_build_object(
-            'kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'side', 'rowkey', r ->> 0, 'seq', ord,
-            'old', jsonb_strip_nulls(jsonb_build_object('spcount', r -> 1, 'spcosprice', CASE WHEN r -> 3 <> r -> 4 THEN r -> 3 END)),
-            'new', jsonb_strip_nulls(jsonb_build_object('spcount', r -> 2, 'spcosprice', CASE WHEN r -> 3 <> r -> 4 THEN r -> 4 END))));
-        END LOOP;
+        -- The goods posting's moves, as the details show them.
+        ord := ord + 1;
+        ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'moves',
+                                                      'seq', ord, 'new', (
+          SELECT coalesce(jsonb_agg(d.e ORDER BY d.k, d.i), '[]')
+          FROM (SELECT lower(x.m ->> 0) AS k, x.i,
+                       jsonb_build_array((x.m ->> 0) || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END,
+                                         ((x.m ->> x.i * 2 - 1)::numeric / 10000)::numeric(38, 4)::text,
+                                         ((x.m ->> x.i * 2)::numeric / 10000)::numeric(38, 4)::text) AS e
+                FROM (SELECT m, i FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
+                WHERE (x.m -> (x.i * 2 - 1)) <> (x.m -> (x.i * 2))) d)));
       END IF;
       p_tbl := NULL;
     ELSIF e.role <> 'rows' THEN
