@@ -22,9 +22,11 @@
 -- - the review and un-review functions mark where their own statements
 --   start and end (jxc_log_posting): the stock, cost, settled amounts,
 --   advance balances and account balances they move belong to the row of
---   the review ("审核"/"去审"), the settled documents under their numbers;
---   the same columns changed by any other statement are a change (修改) of
---   their goods, document or record;
+--   the review ("审核"/"去审"), the settled documents under their numbers
+--   (a goods posting gives its stock and cost moves itself at its end, and
+--   the goods' trigger keeps nothing of its update); the same columns
+--   changed by any other statement are a change (修改) of their goods,
+--   document or record;
 -- - the system initialisation's clearing (jxc_init_clear, by a holder of
 --   its right) writes the count of rows cleared per table, into the
 --   program's own 初始化 row of that transaction when there is one;
