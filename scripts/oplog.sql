@@ -171,6 +171,17 @@ CREATE UNLOGGED TABLE IF NOT EXISTS public.jxc_log_pending (
   secrets text[]
 );
 CREATE INDEX IF NOT EXISTS jxc_log_pending_tx ON public.jxc_log_pending (tx);
+-- Whether nothing is kept yet for this transaction: only its first kept
+-- row queues the fold at commit (the trigger's WHEN), one fold for the
+-- whole transaction.
+CREATE OR REPLACE FUNCTION public.jxc_log_first() RETURNS boolean
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p WHERE p.tx = pg_current_xact_id());
+END
+$fn$;
+ALTER TABLE public.jxc_log_pending ADD COLUMN IF NOT EXISTS first boolean NOT NULL DEFAULT public.jxc_log_first();
 
 -- The log's clock: the server's, in its log zone (no session sets it).
 -- This and the next are taken into the statements of the fold that call
@@ -243,7 +254,7 @@ BEGIN
      AND (public.jxc_is_owner() OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
                                            WHERE s.page = 'mmSystem' AND s.control = 'mmClean'
                                              AND pg_has_role(session_user, s.role_name, 'MEMBER'))) THEN
-    EXECUTE 'SELECT count(*) FROM jxc_old' INTO cnt;
+    SELECT count(*) INTO cnt FROM jxc_old;
     IF cnt > 0 THEN
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
       VALUES ('System', '', TG_TABLE_NAME, 'init', to_jsonb(cnt));
@@ -253,11 +264,13 @@ BEGIN
   IF TG_TABLE_NAME = 'zlspinfo' AND TG_OP = 'UPDATE' AND public.jxc_log_goods_posting() THEN
     RETURN NULL;
   END IF;
+  -- (Static statements: the function is compiled for each trigger, so
+  -- their plans are kept.)
   IF TG_OP <> 'INSERT' THEN
-    EXECUTE 'SELECT coalesce(jsonb_agg(to_jsonb(x)), ''[]'') FROM jxc_old x' INTO olds;
+    SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO olds FROM jxc_old x;
   END IF;
   IF TG_OP <> 'DELETE' THEN
-    EXECUTE 'SELECT coalesce(jsonb_agg(to_jsonb(x)), ''[]'') FROM jxc_new x' INTO news;
+    SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO news FROM jxc_new x;
   END IF;
   IF m.line_key IS NOT NULL THEN
     -- Lines: per document, what went and what came.
@@ -552,9 +565,10 @@ BEGIN
 END
 $fn$;
 
--- The fold at commit (a deferred constraint trigger on jxc_log_pending):
--- what the transaction kept, one row per object in the order of its first
--- change. The first firing takes everything; the others find nothing.
+-- The fold at commit (a deferred constraint trigger on jxc_log_pending,
+-- queued by the transaction's first kept row): what the transaction kept,
+-- one row per object in the order of its first change. A firing that
+-- finds nothing (the fold ran already) does nothing.
 CREATE OR REPLACE FUNCTION public.jxc_log_fold() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
@@ -701,7 +715,7 @@ DECLARE
 BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
                            'jxc_log_detail(jsonb)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
-                           'jxc_log_goods_posting()',
+                           'jxc_log_goods_posting()', 'jxc_log_first()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
@@ -716,7 +730,7 @@ REVOKE ALL ON public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC;
 -- The fold at commit.
 DROP TRIGGER IF EXISTS jxc_log_fold ON public.jxc_log_pending;
 CREATE CONSTRAINT TRIGGER jxc_log_fold AFTER INSERT ON public.jxc_log_pending
-  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION public.jxc_log_fold();
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.first) EXECUTE FUNCTION public.jxc_log_fold();
 ALTER TABLE public.jxc_log_pending ENABLE ALWAYS TRIGGER jxc_log_fold;
 
 -- The triggers of the logged tables, firing in every replication mode; the

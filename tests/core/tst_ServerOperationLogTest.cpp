@@ -282,6 +282,23 @@ private Q_SLOTS:
         QCOMPARE(server_.Owner().Scalar(u"SELECT count(*) FROM SysLog"_s).toInt(), 0);
     }
 
+    // A change taken back to a savepoint leaves the rest of the
+    // transaction's row (the one kept first went with the savepoint).
+    void savepointTakenBack()
+    {
+        seed();
+        auto op = server_.Login(u"clerk"_s);
+        op->BeginTrans();
+        op->Exec(u"SAVEPOINT a"_s);
+        op->Exec(u"UPDATE ZlSpInfo SET SpPrice = 1 WHERE SpCode = 'G1'"_s);
+        op->Exec(u"ROLLBACK TO SAVEPOINT a"_s);
+        op->Exec(u"UPDATE ZlSpInfo SET SpName = '长螺丝' WHERE SpCode = 'G1'"_s);
+        op->CommitTrans();
+        const QList<TLogRow> rows = LogRows(server_.Owner());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().detail, u"SpName 螺丝>长螺丝"_s);
+    }
+
     // Two workstations change one document: the second waits for the
     // first's lock; two rows in the order of the commits.
     void twoWorkstationsInCommitOrder()
