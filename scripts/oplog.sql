@@ -266,21 +266,31 @@ BEGIN
   END IF;
   -- (Static statements: the function is compiled for each trigger, so
   -- their plans are kept.)
-  IF TG_OP <> 'INSERT' THEN
-    SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO olds FROM jxc_old x;
-  END IF;
-  IF TG_OP <> 'DELETE' THEN
-    SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO news FROM jxc_new x;
-  END IF;
   IF m.line_key IS NOT NULL THEN
     -- Lines: per document, what went and what came.
-    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
-    SELECT m.kind, min(x.k), TG_TABLE_NAME, 'lines',
-           coalesce(jsonb_agg(x.e) FILTER (WHERE x.old), '[]'), coalesce(jsonb_agg(x.e) FILTER (WHERE NOT x.old), '[]')
-    FROM (SELECT e, btrim(coalesce(e ->> m.key_column, '')) AS k, true AS old FROM jsonb_array_elements(olds) e
-          UNION ALL
-          SELECT e, btrim(coalesce(e ->> m.key_column, '')), false FROM jsonb_array_elements(news) e) x
-    GROUP BY lower(x.k);
+    IF TG_OP = 'INSERT' THEN
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(y.e)
+      FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k
+            FROM jxc_new x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e) y
+      GROUP BY lower(y.k);
+    ELSIF TG_OP = 'DELETE' THEN
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', jsonb_agg(y.e), '[]'
+      FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k
+            FROM jxc_old x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e) y
+      GROUP BY lower(y.k);
+    ELSE
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines',
+             coalesce(jsonb_agg(y.e) FILTER (WHERE y.old), '[]'), coalesce(jsonb_agg(y.e) FILTER (WHERE NOT y.old), '[]')
+      FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k, true AS old
+            FROM jxc_old x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e
+            UNION ALL
+            SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')), false
+            FROM jxc_new x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e) y
+      GROUP BY lower(y.k);
+    END IF;
     RETURN NULL;
   END IF;
   -- Rows: the statement's [key, old, new, secrets changed] in one array;
@@ -290,17 +300,21 @@ BEGIN
   IF TG_OP = 'INSERT' THEN
     INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
     SELECT m.kind, '', TG_TABLE_NAME, 'rows',
-           jsonb_agg(jsonb_build_array(btrim(coalesce(e ->> m.key_column, '')), NULL::jsonb, e - m.secrets,
-                                       to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s WHERE coalesce(e ->> s, '') <> ''))))
-    FROM jsonb_array_elements(news) e;
+           jsonb_agg(jsonb_build_array(btrim(coalesce(e.e ->> m.key_column, '')), NULL::jsonb, e.e - m.secrets,
+                                       to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s WHERE coalesce(e.e ->> s, '') <> ''))))
+    FROM jxc_new x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e
+    HAVING count(*) > 0;
     RETURN NULL;
   ELSIF TG_OP = 'DELETE' THEN
     INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
     SELECT m.kind, '', TG_TABLE_NAME, 'rows',
-           jsonb_agg(jsonb_build_array(btrim(coalesce(e ->> m.key_column, '')), e - m.secrets, NULL::jsonb, '[]'::jsonb))
-    FROM jsonb_array_elements(olds) e;
+           jsonb_agg(jsonb_build_array(btrim(coalesce(e.e ->> m.key_column, '')), e.e - m.secrets, NULL::jsonb, '[]'::jsonb))
+    FROM jxc_old x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e
+    HAVING count(*) > 0;
     RETURN NULL;
   END IF;
+  SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO olds FROM jxc_old x;
+  SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO news FROM jxc_new x;
   INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
   WITH o AS (SELECT a.e, lower(btrim(coalesce(a.e ->> m.key_column, ''))) AS k,
                     row_number() OVER (PARTITION BY lower(btrim(coalesce(a.e ->> m.key_column, ''))) ORDER BY a.i) AS r
