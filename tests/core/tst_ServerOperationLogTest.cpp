@@ -73,11 +73,13 @@ class ServerOperationLogTest : public QObject {
     // Goods G1..G4, customer C1, account B1; P2 a draft purchase (lines G1
     // 2 × 3.0000, G2, G4), R1 a reviewed purchase of 1 × G1 (in its
     // stock); S1 a reviewed sale of C1 of 100.0000, K1 a draft receipt
-    // settling 40.0000 of it into B1. The log then empty.
+    // settling 40.0000 of it into B1; Y1 a draft advance receipt of C1 of
+    // 5.0000 into B1. The log then empty.
     void seed()
     {
         TAdoConnection& o = server_.Owner();
-        for (const char* t : {"SXSK_2", "SXSK", "SXCH_2", "SXCH", "CKJH_2", "CKJH", "ZlSpInfo", "ZlCustom", "ZlBank"})
+        for (const char* t : {"YSYFMoney", "SXSK_2", "SXSK", "SXCH_2", "SXCH", "CKJH_2", "CKJH", "ZlSpInfo", "ZlCustom",
+                              "ZlBank"})
             o.Execute(u"DELETE FROM "_s + QLatin1String(t));
         o.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice, SpCount, SpCosPrice) VALUES "
                   "('G1', '螺丝', 100000, 100000, 25000), ('G2', '螺母', 0, 0, 0), ('G3', '垫片', 0, 0, 0), "
@@ -94,6 +96,8 @@ class ServerOperationLogTest : public QObject {
                   "SELECT 'K1', 'C1', 400000, iID, 0 FROM ZlBank WHERE BankCode = 'B1'"_s);
         o.Execute(u"INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES "
                   "('K1', 1, 'S1', '销售出货单', 400000)"_s);
+        o.Execute(u"INSERT INTO YSYFMoney (BillCode, BillType, CusCode, yyMoney, BankID, ISSH) "
+                  "SELECT 'Y1', 1, 'C1', 50000, iID, 0 FROM ZlBank WHERE BankCode = 'B1'"_s);
         o.Execute(u"UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'clerk' AND ModuleEnName = 'mmLog'"_s);
         o.Execute(u"DELETE FROM SysLog"_s);
     }
@@ -166,6 +170,10 @@ private Q_SLOTS:
             << u"rv"_s << QStringList{u"SELECT jxc_review_sxsk('K1')"_s}
             << QStringList{u"审核|SXSK|K1|审核员乙|审核 销售收款单 K1"_s}
             << u"IsSH 0>1; SHMan >审核员乙; S1 0.0000>40.0000; B1:BankMoney 0.0000>40.0000"_s;
+        QTest::newRow("an advance's review")
+            << u"rv"_s << QStringList{u"SELECT jxc_review_ysyfmoney('Y1')"_s}
+            << QStringList{u"审核|YSYFMoney|Y1|审核员乙|审核 预收款单 Y1"_s}
+            << u"ISSH 0>1; SHMan >审核员乙; B1:BankMoney 0.0000>5.0000; C1:YsMoney 0.0000>5.0000"_s;
         QTest::newRow("a goods' price")
             << u"clerk"_s << QStringList{u"UPDATE ZlSpInfo SET SpPrice = 125000 WHERE SpCode = 'G1'"_s}
             << QStringList{u"修改|ZlSpInfo|G1|营业员|修改 商品 G1"_s} << u"SpPrice 10.0000>12.5000"_s;
