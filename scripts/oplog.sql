@@ -773,12 +773,16 @@ BEGIN
     EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_deleted', t);
     EXECUTE format('REVOKE TRUNCATE, TRIGGER, REFERENCES ON public.%I FROM PUBLIC, %I', t, ops);
   END LOOP;
-  EXECUTE format('REVOKE ALL ON public.syslog FROM PUBLIC, %I, %I', ops, public.jxc_login_role('managers'));
+  -- The blanket grants of the logins reach every table of the schema: the
+  -- log's own tables and the sequences behind them are taken back here.
+  EXECUTE format('REVOKE ALL ON public.syslog, public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC, %I, %I',
+                 ops, public.jxc_login_role('managers'));
   EXECUTE format('GRANT SELECT ON public.syslog TO %I', ops);
-  seq := pg_get_serial_sequence('public.syslog', 'iid');
-  IF seq IS NOT NULL THEN
+  FOR seq IN SELECT s FROM unnest(ARRAY[pg_get_serial_sequence('public.syslog', 'iid'),
+                                        pg_get_serial_sequence('public.jxc_log_pending', 'seq')]) s
+             WHERE s IS NOT NULL LOOP
     EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC, %I, %I', seq, ops, public.jxc_login_role('managers'));
-  END IF;
+  END LOOP;
   EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_log_event(text, text, text, text, text), public.jxc_clear_log() '
                  'TO %I, %I', owner, ops);
   IF lst IS NOT NULL AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lst) THEN

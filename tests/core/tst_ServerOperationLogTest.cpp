@@ -112,6 +112,9 @@ private Q_SLOTS:
         server_.Add(u"clerk"_s, kClerk,
                     {{u"mmCKJH"_s, u"btnSh"_s}, {u"mmCKJH"_s, u"btnNoSh"_s}, {u"mmLog"_s, QString()},
                      {u"mmOperMan"_s, QString()}});
+        // The operators' grants are made again on every run of the server's
+        // files: what follows holds on a set installed twice.
+        QVERIFY2(server_.Reinstall(&error), qPrintable(error));
     }
     void cleanupTestCase() { server_.Drop(); }
 
@@ -377,6 +380,10 @@ private Q_SLOTS:
             << u"rv"_s
             << QStringList{u"INSERT INTO jxc_log_pending (kind, key, tbl, role) VALUES ('CKJH', 'X', 'ckjh', 'own')"_s}
             << u"42501"_s << QString();
+        QTest::newRow("take back what is kept for the commit")
+            << u"clerk"_s << QStringList{price, u"DELETE FROM jxc_log_pending"_s} << u"42501"_s << QString();
+        QTest::newRow("stop logging a table") << u"rv"_s << QStringList{u"DELETE FROM jxc_log_tables"_s} << u"42501"_s
+                                              << QString();
         QTest::newRow("mark a posting") << u"rv"_s << QStringList{u"SELECT jxc_log_posting('ckjh', true)"_s}
                                         << u"42501"_s << QString();
         QTest::newRow("truncate a table") << u"rv"_s << QStringList{u"TRUNCATE ZlSpColor"_s} << u"42501"_s << QString();
