@@ -2361,23 +2361,32 @@ bool isUniqueRefusal(const EDatabaseError& e)
            e.Message().contains(u"UNIQUE constraint"_s);
 }
 
-// Installs the server's rights and its own postings in the bench's database,
-// as the server's set-up does; the bench connects as the database's owner.
-void installServerPostings(TAdoConnection& con)
+// The server's scripts as scripts/server installs them, from the folder
+// `scripts`, into the account set `con` is open on (as the superuser of
+// JXC_PG_*), the listing role `listRole`.
+void installServerScripts(TAdoConnection& con, const QString& scripts, const QString& listRole)
 {
-    con.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxc_bench_list') THEN "
-                "CREATE ROLE jxc_bench_list NOLOGIN; END IF; END $$"_s);
-    con.Scalar(u"SELECT set_config('jxc.list_role', 'jxc_bench_list', false)"_s);
-    con.Execute(u"SET client_min_messages = warning"_s);
-    for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "money_postings.sql",
-                             "goods_postings.sql"}) {
-        QFile f(QStringLiteral(JXC_BENCH_SCRIPTS "/") + QLatin1String(name));
+    con.Scalar(u"SELECT set_config('jxc.list_role', :r, false)"_s, {{u"r"_s, listRole}});
+    for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "goods_postings.sql",
+                             "money_postings.sql", "oplog.sql"}) {
+        QFile f(scripts + u'/' + QLatin1String(name));
         if (!f.open(QIODevice::ReadOnly))
-            throw EDatabaseError(u"cannot read %1"_s.arg(f.fileName()));
+            throw EDatabaseError(u"cannot read %1 (run from the checkout, or give --scripts)"_s.arg(f.fileName()));
         QSqlQuery q(con.Database());
         if (!q.exec(QString::fromUtf8(f.readAll())))
             throw EDatabaseError(QLatin1String(name) + u": "_s + q.lastError().text());
     }
+}
+
+// Installs the server's rights, its own postings and its operation log in
+// the bench's database, as the server's set-up does; the bench connects as
+// the database's owner.
+void installServerPostings(TAdoConnection& con)
+{
+    con.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxc_bench_list') THEN "
+                "CREATE ROLE jxc_bench_list NOLOGIN; END IF; END $$"_s);
+    con.Execute(u"SET client_min_messages = warning"_s);
+    installServerScripts(con, QStringLiteral(JXC_BENCH_SCRIPTS), u"jxc_bench_list"_s);
 }
 
 void runWorkstations(const Options& o)
@@ -2594,6 +2603,136 @@ void runWorkstations(const Options& o)
 
 } // namespace
 
+// --- the cost of the server's operation log -----------------------------------
+
+// The log's triggers of every logged table on or off.
+void switchLogTriggers(TAdoConnection& con, const QStringList& tables, bool on)
+{
+    QStringList sql;
+    for (const QString& t : tables)
+        for (const char* trigger : {"jxc_log_inserted", "jxc_log_updated", "jxc_log_deleted"})
+            sql << u"ALTER TABLE public.\"%1\" %2 TRIGGER %3"_s.arg(t, on ? u"ENABLE ALWAYS"_s : u"DISABLE"_s,
+                                                                    QLatin1String(trigger));
+    QSqlQuery q(con.Database());
+    if (!q.exec(sql.join(u"; "_s)))
+        throw EDatabaseError(q.lastError().text());
+}
+
+// A new account set with the server's scripts (500 goods, one supplier);
+// per round a purchase of 50 and of 200 lines stored (SaveNewTradingBill)
+// and reviewed (ReviewBill, through the server's jxc_review_ckjh), once with
+// the log's triggers on and once off, the order turning from round to round.
+void runLogCost(const Options& o, const QString& scripts)
+{
+    gDBType = 929;
+    const QString listRole = u"jxc_bench_list"_s;
+    {
+        TAdoConnection admin(u"bench-admin"_s);
+        admin.Open(serverParams(u"postgres"_s));
+        admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
+        admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
+        admin.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                      "CREATE ROLE %1 NOLOGIN; END IF; END $$"_s.arg(listRole));
+    }
+    BuildServerDatabase(serverParams(o.database), u"account"_s);
+    TAdoConnection& con = dm->ADOCon;
+    con.Open(serverParams(o.database));
+    UpgradeAccountSet(con);
+    RecordOpenAccountSetSchemaVersion(con);
+    installServerScripts(con, scripts, listRole);
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpCount, SpCosPrice) "
+                "SELECT 'S' || lpad(g::text, 5, '0'), '商品' || g, '个', 10000, 0, 0 FROM generate_series(1, 500) g"_s);
+    con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusPrice) VALUES ('K00001', '往来单位1', '供应商', 10000)"_s);
+    con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES ('E1', '张三')"_s);
+    QStringList tables, goodsCodes;
+    {
+        QSqlQuery q = con.Exec(u"SELECT table_name FROM jxc_log_tables "
+                               "WHERE to_regclass(format('public.%I', table_name)) IS NOT NULL ORDER BY 1"_s);
+        while (q.next())
+            tables << q.value(0).toString();
+        q = con.Exec(u"SELECT SpCode FROM ZlSpInfo ORDER BY SpCode"_s);
+        while (q.next())
+            goodsCodes << q.value(0).toString();
+    }
+    const TTradingKind& kind = TradingKind(tkPurchase);
+    QRandomGenerator rng(o.seed + 44);
+    QSet<QString> touched;
+    auto makeDoc = [&](int n) {
+        const QList<TTradingLine> lines = distinctLines<TTradingLine>(n, rng, goodsCodes, touched, [&](TTradingLine& l) {
+            l.qty = Money::FromInt(rng.bounded(1, 51));
+            l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
+            l.jk = Money::FromInt(1);
+            l.jkPrice = l.price;
+            l.money = l.qty.Mul(l.jkPrice);
+        });
+        TTradingHeader h;
+        h.date = QDate::currentDate();
+        h.handler = u"张三"_s;
+        h.unitCode = u"K00001"_s;
+        h.theUnit = u"往来单位1"_s;
+        h.moneyType = u"现金"_s;
+        h.operMan = u"admin"_s;
+        for (const TTradingLine& l : lines) {
+            h.billMoney += l.money;
+            h.billQty += l.qty;
+        }
+        return std::make_pair(h, lines);
+    };
+    out(u"operation log on the server: PostgreSQL %1, %2 logged tables; %3 rounds after %4 warm-up rounds"_s
+            .arg(o.database)
+            .arg(tables.size())
+            .arg(o.repeat)
+            .arg(o.warmup));
+    out(u"load average at start: %1"_s.arg(loadAverage()));
+    out(tableRow({{u"operation"_s, 26}, {u"log on ms (min/med/max)"_s, 24}, {u"log off ms"_s, 24},
+                  {u"on/off"_s, 8}, {u"statements on / off"_s, 0}}));
+    for (int n : {50, 200}) {
+        // [on/off][save/review]: the times; the statements of the last round.
+        std::vector<double> t[2][2];
+        qint64 statements[2][2] = {{0, 0}, {0, 0}};
+        qint64 logRows = 0;
+        for (int i = 0; i < o.repeat + o.warmup; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const int on = (k + i) % 2 == 0 ? 1 : 0;
+                switchLogTriggers(con, tables, on);
+                const auto [h, lines] = makeDoc(n);
+                const qint64 rows0 = con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong();
+                QString code;
+                qint64 s0 = con.StatementCount();
+                const double save = ms([&] { code = SaveNewTradingBill(con, kind, h, lines).billCode; });
+                statements[on][0] = con.StatementCount() - s0;
+                s0 = con.StatementCount();
+                const double review = ms([&] {
+                    const TPostingOutcome r = ReviewBill(con, kind, code, u"admin"_s);
+                    if (!r.ok())
+                        throw EDatabaseError(r.message);
+                });
+                statements[on][1] = con.StatementCount() - s0;
+                if (on)
+                    logRows += con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong() - rows0;
+                if (i >= o.warmup) {
+                    t[on][0].push_back(save);
+                    t[on][1].push_back(review);
+                }
+            }
+        }
+        for (int w = 0; w < 2; ++w) {
+            std::vector<double> r;
+            for (size_t i = 0; i < t[1][w].size(); ++i)
+                r.push_back(t[0][w][i] > 0 ? t[1][w][i] / t[0][w][i] : 0);
+            out(tableRow({{(w == 0 ? u"save %1-line purchase"_s : u"review %1 lines"_s).arg(n), 26},
+                          {mmm(t[1][w]), 24},
+                          {mmm(t[0][w]), 24},
+                          {QString::number(median(r), 'f', 2), 8},
+                          {u"%1 / %2"_s.arg(statements[1][w]).arg(statements[0][w]), 0}}));
+        }
+        out(u"log rows per saved and reviewed purchase of %1 lines: %2"_s.arg(n).arg(
+            double(logRows) / (o.repeat + o.warmup), 0, 'f', 2));
+    }
+    switchLogTriggers(con, tables, true);
+    out(u"load average at the end: %1"_s.arg(loadAverage()));
+}
+
 int main(int argc, char** argv)
 {
     // The first screens need widgets (offscreen: QT_QPA_PLATFORM=offscreen).
@@ -2609,7 +2748,8 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | all (generate, then run) | workstations (saves and reviews of several workstations at once, on an "
+                                          "page) | logcost (a new account set with the server's scripts: saves and reviews with the server's operation "
+                                          "log on and off) | all (generate, then run) | workstations (saves and reviews of several workstations at once, on an "
                                           "account set of their own)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
@@ -2627,20 +2767,22 @@ int main(int argc, char** argv)
     const QCommandLineOption warmup(u"warmup"_s, u"untimed rounds first"_s, u"n"_s, u"3"_s);
     const QCommandLineOption only(u"only"_s, u"reports, screens: only the pages whose class name holds this"_s,
                                   u"text"_s);
+    const QCommandLineOption scriptsDir(u"scripts"_s, u"logcost: the folder of the server's SQL scripts"_s, u"folder"_s,
+                                        u"scripts"_s);
     const QCommandLineOption shape(u"shape"_s,
                                    u"reports, plans: \"before\" for the report queries as they were before the server "
                                    "read the lines by document and the goods details joined the goods for the class "
                                    "filter only"_s,
                                    u"shape"_s, u"program"_s);
     for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &linesTotal, &months, &repeat,
-                                        &warmup, &only, &shape})
+                                        &warmup, &only, &shape, &scriptsDir})
         p.addOption(*x);
     p.process(app);
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"plans"_s || command == u"screens"_s || command == u"all"_s ||
-                            command == u"workstations"_s))
+                            command == u"plans"_s || command == u"screens"_s || command == u"logcost"_s ||
+                            command == u"all"_s || command == u"workstations"_s))
         p.showHelp(2);
 
     Options o;
@@ -2668,6 +2810,13 @@ int main(int argc, char** argv)
         if (command == u"workstations"_s) {
             dm = new Tdm;
             runWorkstations(o);
+            delete dm;
+            dm = nullptr;
+        } else if (command == u"logcost"_s) {
+            if (o.engine != 929)
+                throw EDatabaseError(u"logcost runs on the server only (--engine pg)"_s);
+            dm = new Tdm;
+            runLogCost(o, p.value(scriptsDir));
             delete dm;
             dm = nullptr;
         } else if (command == u"screens"_s) {
