@@ -106,7 +106,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -1885,6 +1887,75 @@ void runScreens(const Options& o)
         throw EDatabaseError(u"%1 first screens failed"_s.arg(failed));
 }
 
+// --- the stock recount under the connection's cache settings ---------------
+
+// Lets the system's cache of a file account set go (the file and its
+// journal), so that the next reads come from the disk.
+void dropFileCache(const QString& file)
+{
+    for (const QString& f : {file, file + u"-wal"_s, file + u"-shm"_s}) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The engine's own settings in place of the program's: a 2 MB page cache
+// and no memory map.
+void engineDefaultCache(TAdoConnection& con)
+{
+    con.Execute(u"PRAGMA cache_size = -2000"_s);
+    con.Execute(u"PRAGMA mmap_size = 0"_s);
+}
+
+// `recount` (file account sets): StockRecount beside its grouped sums read
+// bare, on the same connection, first with the program's cache settings,
+// then with the engine's defaults; each cold (the connection opened anew
+// after the system's cache of the file was let go: one round) and warm.
+void runRecountCache(const Options& o)
+{
+    if (o.engine != 326)
+        throw EDatabaseError(u"recount: a file account set only"_s);
+    TAdoConnection& con = dm->ADOCon;
+    const TConnectionParams params = paramsOf(o);
+    const TSqliteCacheSettings program = SqliteCacheSettings(QFileInfo(o.file).size(), MachineMemoryBytes());
+    out(QString());
+    out(u"file %1: %2 MiB; program settings: cache %3 MiB, memory map %4 MiB (machine %5 MiB)"_s
+            .arg(o.file)
+            .arg(QFileInfo(o.file).size() / (1024 * 1024))
+            .arg(program.cacheKiB / 1024)
+            .arg(program.mmapBytes / (1024 * 1024))
+            .arg(MachineMemoryBytes() / (1024 * 1024)));
+    checkRecount(con);
+    out(tableRow({{u"settings"_s, 26}, {u"cold recount ms"_s, 16}, {u"cold bare ms"_s, 14}, {u"warm recount / bare min / med / max"_s, 0}}));
+    for (const bool defaults : {false, true}) {
+        const auto reopen = [&] {
+            con.Close();
+            dropFileCache(o.file);
+            con.Open(params);
+            if (defaults)
+                engineDefaultCache(con);
+        };
+        reopen();
+        const double coldRecount = ms([&] { StockRecount(con); });
+        reopen();
+        const double coldBare = ms([&] { bareRecountSums(con); });
+        Series sr{defaults ? u"engine default"_s : u"program"_s, {}, {}};
+        timeRounds(sr, o.repeat, o.warmup, con,
+                   {[&](int) { StockRecount(con); }, [&](int) { bareRecountSums(con); }});
+        out(tableRow({{sr.name, 26},
+                      {QString::number(coldRecount, 'f', 0), 16},
+                      {QString::number(coldBare, 'f', 0), 14},
+                      {mmm(sr.t[0]) + u"  |  "_s + mmm(sr.t[1]) + u"  ratio "_s + ratio(sr, 1), 0}}));
+        out(u"load average: %1"_s.arg(loadAverage()));
+    }
+    con.Close();
+    con.Open(params);
+}
+
 // `n` lines of distinct goods drawn at random from `codes`: numbered, with
 // the goods' code, name and unit, then filled by `fill`; their goods are
 // added to `touched`.
@@ -2288,7 +2359,8 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | all (generate, then run)"_s);
+                                          "page) | recount (the stock recount with and without the file's cache "
+                                          "settings, cold and warm) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -2317,7 +2389,8 @@ int main(int argc, char** argv)
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"plans"_s || command == u"screens"_s || command == u"all"_s))
+                            command == u"plans"_s || command == u"screens"_s || command == u"recount"_s ||
+                            command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -2344,7 +2417,7 @@ int main(int argc, char** argv)
             generate(o);
         if (command == u"screens"_s) {
             runScreens(o);
-        } else if (command == u"reports"_s || command == u"plans"_s) {
+        } else if (command == u"reports"_s || command == u"plans"_s || command == u"recount"_s) {
             gDBType = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
@@ -2354,6 +2427,8 @@ int main(int argc, char** argv)
             RecordOpenAccountSetSchemaVersion(dm->ADOCon);
             if (command == u"plans"_s)
                 runPlans(o, dm->ADOCon);
+            else if (command == u"recount"_s)
+                runRecountCache(o);
             else
                 runReports(o, dm->ADOCon);
             delete dm;

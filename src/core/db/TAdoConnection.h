@@ -159,6 +159,21 @@ private:
     bool unstoppable_ = false; // a statement that must finish (COMMIT, ROLLBACK)
 };
 
+// The page cache and memory map of a file account set's connection, set
+// at its opening for the file's size: the cache holds the whole file while
+// it stays within a sixteenth of the machine's memory (and 1 GiB), never
+// less than the engine's own 2 MiB; the map reaches twice the file (room to
+// grow until the next opening), at least 64 MiB, at most a quarter of the
+// memory (and 4 GiB). The map takes no memory of its own: its pages are the
+// system's cache of the file, which the cache then need not copy.
+struct TSqliteCacheSettings {
+    qint64 cacheKiB = 0;   // PRAGMA cache_size = -cacheKiB
+    qint64 mmapBytes = 0;  // PRAGMA mmap_size
+};
+TSqliteCacheSettings SqliteCacheSettings(qint64 fileBytes, qint64 memoryBytes);
+// The machine's physical memory in bytes (0 when it cannot be told).
+qint64 MachineMemoryBytes();
+
 // The error of a server connection that did not open, in Chinese by what
 // went wrong (nothing answers at the address and port; the login or password
 // was refused; no database of that name), the driver's text after it.
