@@ -28,12 +28,16 @@ const QString kGoodsGroup = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
 TReportSource PeriodSource(const QString& table, bool negated, const QString& periodColumns,
                            const QString& groupBy)
 {
-    return DocumentLines(table, table + u"_2"_s, ReportSource(periodColumns +
+    TReportSource source = DocumentLines(table, table + u"_2"_s, ReportSource(periodColumns +
                             u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
                             "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
                             Sum(u"b.SpQty"_s, negated) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, negated) +
                             u" AS \"总销售金额\""_s,
                         table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
+    // The footer: the period's lines summed at once.
+    source.footerSelect = u"CAST("_s + Sum(u"b.SpQty"_s, negated) + u" AS BIGINT) AS \"总销售数量\", CAST("_s +
+                          Sum(u"b.SpMoney"_s, negated) + u" AS BIGINT) AS \"总销售金额\""_s;
+    return source;
 }
 
 // The year page's own statement: on SQLite for a period over up to
@@ -239,6 +243,10 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     d.kindsCaption = QString::fromUtf16(m.kindsCaption);
     d.kinds = {Kind(u"btnSXCH"_s, QString::fromUtf16(m.sales), PeriodSource(u"SXCH"_s, false, periodColumns, groupBy)),
                Kind(u"btnSXTH"_s, QString::fromUtf16(m.returns), PeriodSource(u"SXTH"_s, true, periodColumns, groupBy))};
+    // The year's rows are read whole, and their footer summed from them.
+    if (period == TSalesPeriod::Year)
+        for (TReportKind& k : d.kinds)
+            k.sources.front().footerSelect.clear();
 
     const TFieldKind periodKind = period == TSalesPeriod::Day    ? TFieldKind::Date
                                   : period == TSalesPeriod::Year ? TFieldKind::Integer
@@ -280,6 +288,8 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     d.readWhole = period == TSalesPeriod::Year;
     if (period == TSalesPeriod::Year)
         d.query = YearSaleQuery;
+    else
+        d.monthByMonth = true;
     return d;
 }
 
