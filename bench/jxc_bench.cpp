@@ -1735,9 +1735,14 @@ void runReports(const Options& o, TAdoConnection& con)
 // first opening of each page is printed beside the median of `repeat`
 // more, each page closed again between them. A message box the page shows
 // is answered and named as a failure.
-void runScreens(const Options& o)
+void dropFileCache(const QString& file);
+
+// The program as the operator starts it on the bench's account set, in a
+// program folder of its own (`dir`): logged in as the administrator, its
+// main window shown; every message box is answered "no" and its text kept
+// in `messages` (the modal driver before is `previous`).
+TfrmMain* startProgram(const Options& o, QTemporaryDir& dir, QStringList& messages, TModalDriver& previous)
 {
-    QTemporaryDir dir;
     if (!dir.isValid())
         throw EDatabaseError(u"cannot create a temporary program folder"_s);
     const QString folder = dir.path() + u'/';
@@ -1778,8 +1783,7 @@ void runScreens(const Options& o)
     // reader starts to log in).
     if (!dm->CompleteAfterLogin())
         throw EDatabaseError(u"the account set does not open after the login"_s);
-    QStringList messages;
-    const TModalDriver previous = SetModalDriver([&](QDialog& d) {
+    previous = SetModalDriver([&messages](QDialog& d) {
         QString text = d.windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(&d))
             text += u": "_s + box->text();
@@ -1791,6 +1795,160 @@ void runScreens(const Options& o)
         throw EDatabaseError(u"no main window"_s);
     main->show();
     QCoreApplication::processEvents();
+    return main;
+}
+
+void endProgram(const TModalDriver& previous)
+{
+    SetModalDriver(previous);
+    delete frmMain;
+    frmMain = nullptr;
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+}
+
+// `firstrows`: every report page for the twelve months up to this month's
+// end and for the whole history (from the month of the first sales or
+// purchase), refreshed as the operator's 查询 refreshes it: the time to the
+// first paint of the grid with rows, and to the refresh's end with the
+// footer painted, the first refresh of each period (after the system's
+// cache of a file account set was let go) and again; beside them the page's
+// statement bare to its first row and the footer's statement bare.
+void runFirstRows(const Options& o)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalDriver previous;
+    TfrmMain* main = startProgram(o, dir, messages, previous);
+    main->resize(1280, 900);
+    QCoreApplication::processEvents();
+    out(QString());
+    out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
+    out(u"load average before: %1"_s.arg(loadAverage()));
+    const QDate today = QDate::currentDate();
+    const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+    const QDate firstDoc = dm->ADOCon.Scalar(u"SELECT MIN(d) FROM (SELECT MIN(dDate) AS d FROM SXCH UNION ALL "
+                                             "SELECT MIN(dDate) FROM CKJH) m"_s)
+                               .toDateTime()
+                               .date();
+    const std::vector<std::pair<QString, TReportPeriod>> periods{
+        {u"12 months"_s, {QDate(today.year(), today.month(), 1).addMonths(-11), monthEnd}},
+        {u"whole history"_s, {QDate(firstDoc.year(), firstDoc.month(), 1), monthEnd}}};
+    const QMap<QString, TReportDefFactory> reports = RegisteredReports();
+    out(tableRow({{u"page, period"_s, 34},
+                  {u"rows"_s, 9},
+                  {u"1st rows first / again"_s, 24},
+                  {u"footer first / again"_s, 24},
+                  {u"bare 1st row"_s, 13},
+                  {u"bare footer"_s, 0}}));
+    int failed = 0;
+    for (const TMenuItemDef& item : MainMenuItems()) {
+        const QString cls = QString::fromUtf16(item.target ? item.target : u"");
+        if (item.kind != TMenuKind::Page || !reports.contains(cls) || !cls.contains(o.only))
+            continue;
+        const TReportDef def = reports.value(cls)();
+        if (def.period == TDefaultPeriod::None)
+            continue;
+        QAction* action = main->MenuItem(QString::fromUtf16(item.name));
+        QWidget* page = nullptr;
+        if (item.hidden)
+            page = main->ShowMPIForm(cls);
+        else if (action && action->isEnabled()) {
+            action->trigger();
+            page = main->OpenPage(cls);
+        }
+        auto* report = qobject_cast<TfrmReportPage*>(page);
+        DataGrid* grid = report ? report->findChild<DataGrid*>() : nullptr;
+        if (!grid) {
+            out(u"FAILED %1: the page did not open"_s.arg(cls));
+            ++failed;
+            continue;
+        }
+        QCoreApplication::processEvents();
+        for (const auto& [label, period] : periods) {
+            std::vector<double> rowsAt, footerAt, bare, bareFooter;
+            qint64 rows = -1;
+            for (int i = 0; i <= o.repeat; ++i) {
+                if (i == 0 && o.engine == 326)
+                    dropFileCache(o.file);
+                messages.clear();
+                QElapsedTimer clock;
+                double painted = -1;
+                struct Watch : QObject {
+                    std::function<void()> f;
+                    bool eventFilter(QObject*, QEvent* e) override
+                    {
+                        if (e->type() == QEvent::Paint)
+                            f();
+                        return false;
+                    }
+                } watch;
+                watch.f = [&] {
+                    if (painted < 0 && report->Rows().Active() && report->Rows().RecordCount() > 0)
+                        painted = clock.nsecsElapsed() / 1e6;
+                };
+                grid->viewport()->installEventFilter(&watch);
+                clock.start();
+                report->ShowPeriod(period);
+                (void)grid->grab();
+                const double done = clock.nsecsElapsed() / 1e6;
+                grid->viewport()->removeEventFilter(&watch);
+                if (!messages.isEmpty()) {
+                    out(u"FAILED %1 %2: %3"_s.arg(cls, label, messages.join(u"; "_s)));
+                    ++failed;
+                    break;
+                }
+                rowsAt.push_back(painted < 0 ? done : painted);
+                footerAt.push_back(done);
+                TRecordSet& rs = report->Rows();
+                rows = rs.Active() ? rs.TotalCount() : -1;
+                if (rs.Active() && !rs.CommandText().isEmpty()) {
+                    bare.push_back(ms([&] {
+                        QSqlQuery q = dm->ADOCon.Exec(rs.CommandText(), rs.Params());
+                        q.next();
+                    }));
+                    TReportChoices c = report->Choices();
+                    if (const auto footer = ReportFooterQuery(def, c, SqlDialect(dm->ADOCon.DBType())))
+                        bareFooter.push_back(ms([&] {
+                            QSqlQuery q = dm->ADOCon.Exec(footer->sql, footer->params);
+                            q.next();
+                        }));
+                }
+            }
+            if (footerAt.size() != size_t(o.repeat) + 1)
+                continue;
+            const auto firstAgain = [](const std::vector<double>& v) {
+                return u"%1 / %2"_s.arg(v.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(v.begin() + 1, v.end())), 0, 'f', 1);
+            };
+            out(tableRow({{cls + u", "_s + label, 34},
+                          {QString::number(rows), 9},
+                          {firstAgain(rowsAt), 24},
+                          {firstAgain(footerAt), 24},
+                          {bare.empty() ? u"-"_s : QString::number(median(bare), 'f', 1), 13},
+                          {bareFooter.empty() ? u"-"_s : QString::number(median(bareFooter), 'f', 1), 0}}));
+        }
+        QPointer<QWidget> alive(page);
+        main->ClosePage(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (alive) {
+            main->CloseMPISheet(alive);
+            delete alive.data();
+        }
+    }
+    out(u"load average after: %1"_s.arg(loadAverage()));
+    endProgram(previous);
+    if (failed > 0)
+        throw EDatabaseError(u"%1 pages failed"_s.arg(failed));
+}
+
+void runScreens(const Options& o)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalDriver previous;
+    TfrmMain* main = startProgram(o, dir, messages, previous);
     out(QString());
     out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
     out(u"load average before the first screens: %1"_s.arg(loadAverage()));
@@ -1877,12 +2035,7 @@ void runScreens(const Options& o)
                       {std::max(sc.first, median(sc.again)) < 300 ? u"ok"_s : u"OVER"_s, 5},
                       {QString::number(sc.rows), 0}}));
     out(u"load average after the first screens: %1"_s.arg(loadAverage()));
-    SetModalDriver(previous);
-    delete frmMain;
-    frmMain = nullptr;
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
+    endProgram(previous);
     if (failed > 0)
         throw EDatabaseError(u"%1 first screens failed"_s.arg(failed));
 }
@@ -2349,7 +2502,7 @@ int main(int argc, char** argv)
     // The first screens need widgets (offscreen: QT_QPA_PLATFORM=offscreen).
     bool widgets = false;
     for (int i = 1; i < argc; ++i)
-        widgets = widgets || std::string_view(argv[i]) == "screens";
+        widgets = widgets || std::string_view(argv[i]) == "screens" || std::string_view(argv[i]) == "firstrows";
     std::unique_ptr<QCoreApplication> application(widgets ? new QApplication(argc, argv)
                                                           : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
@@ -2359,7 +2512,9 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | recount (the stock recount with and without the file's cache "
+                                          "page) | firstrows (every report page's first rows and "
+                                          "footer for twelve months and the whole history) | recount (the stock recount "
+                                          "with and without the file's cache "
                                           "settings, cold and warm) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
@@ -2389,7 +2544,7 @@ int main(int argc, char** argv)
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"plans"_s || command == u"screens"_s || command == u"recount"_s ||
+                            command == u"plans"_s || command == u"screens"_s || command == u"recount"_s || command == u"firstrows"_s ||
                             command == u"all"_s))
         p.showHelp(2);
 
@@ -2417,6 +2572,8 @@ int main(int argc, char** argv)
             generate(o);
         if (command == u"screens"_s) {
             runScreens(o);
+        } else if (command == u"firstrows"_s) {
+            runFirstRows(o);
         } else if (command == u"reports"_s || command == u"plans"_s || command == u"recount"_s) {
             gDBType = o.engine;
             dm = new Tdm;

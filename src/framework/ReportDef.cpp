@@ -263,9 +263,18 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         if (!c.isEmpty())
             conds << c;
     }
+    const bool firstGoods = !def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart == 1;
     if (def.period != TDefaultPeriod::None) {
-        conds << SqlDialect::Period(src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn);
+        // The first goods' lines are read by their goods index: on SQLite
+        // the "+" keeps the period's date index from being taken for them.
+        const QString date = src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn;
+        conds << SqlDialect::Period(firstGoods && !dialect.IsServer() && !src.documentLines.isEmpty() ? u'+' + date
+                                                                                                     : date);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
+    }
+    if (!def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart != 0) {
+        conds << def.goodsColumn + (choices.goodsPart == 1 ? u" < :gs"_s : u" >= :gs"_s);
+        params.insert(u"gs"_s, choices.goodsBefore);
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {
         const std::optional<QString> value = AppliedFilter(def, src, choices, i);
@@ -358,6 +367,20 @@ QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
+    if (!def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart == 0) {
+        TReportSql q;
+        QStringList parts;
+        for (int part = 1; part <= 2; ++part) {
+            TReportChoices c = choices;
+            c.goodsPart = part;
+            const TReportSql p = ReportQuery(def, c, dialect);
+            parts << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
+            for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
+                q.params.insert(it.key(), it.value());
+        }
+        q.sql = parts.join(u" UNION ALL "_s);
+        return q;
+    }
     if (def.query)
         if (std::optional<TReportSql> own = def.query(def, choices, dialect))
             return *own;
@@ -431,6 +454,25 @@ std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReport
     TReportSql q;
     q.sql = SelectOf(def, src, src.footerSelect, choices, dialect, q.params, QString());
     return q;
+}
+
+void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
+                         int firstRows, int firstGoods)
+{
+    if (def.goodsColumn.isEmpty() || !def.readWhole) {
+        OpenReport(con, rs, def, choices);
+        return;
+    }
+    TReportChoices parts = choices;
+    parts.goodsBefore = con.Scalar(u"SELECT SpCode FROM ZlSpInfo WHERE SpCode IS NOT NULL ORDER BY SpCode LIMIT 1 "
+                                   "OFFSET "_s + QString::number(qMax(1, firstGoods)))
+                            .toString();
+    TReportDef inPart = def;
+    inPart.readWhole = false;
+    const int batch = rs.FetchBatch();
+    const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
+    rs.SetFetchBatch(qMax(1, firstRows));
+    OpenReport(con, rs, inPart, parts);
 }
 
 void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)

@@ -30,6 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// About a screen of rows: a result read in parts shows once it has them.
+constexpr int kFirstScreenRows = 64;
+
 // A combo of the panel. Its drop-down either runs `picker` (the result
 // replaces the text, through `accept`) or refills the items with `refill`
 // and shows the list; unless `typing`, keys other than the drop-down's and
@@ -398,6 +401,13 @@ void TfrmReportPage::firstRowsThenSums(int grouping)
     TRecordSet& rs = Rows();
     if (!rs.CanFetchMore())
         return; // every row held: the footer sums them at once
+    if (def_.readWhole) {
+        // The first screen shows, then the rest is read within the
+        // refresh, and the footer sums the rows held.
+        DBGrid->repaint();
+        rs.FetchAll();
+        return;
+    }
     QStringList fields;
     for (const TReportColumn& c : def_.ColumnsFor(grouping)) {
         const int f = rs.FieldIndex(c.field);
@@ -433,7 +443,7 @@ bool TfrmReportPage::refresh()
     const bool ok = RunRefresh(
         def_.failureLead,
         [&] {
-            OpenReport(dm->ADOCon, Rows(), def_, choices);
+            OpenReportFirstRows(dm->ADOCon, Rows(), def_, choices, kFirstScreenRows);
             firstRowsThenSums(choices.grouping);
         },
         def_.failureAsError);

@@ -286,9 +286,10 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     // they group; the days and months of a long period are many, each
     // cheap to group, and keep being read as the grid scrolls.
     d.readWhole = period == TSalesPeriod::Year;
-    if (period == TSalesPeriod::Year)
+    if (period == TSalesPeriod::Year) {
         d.query = YearSaleQuery;
-    else
+        d.goodsColumn = u"b.SpCode"_s;
+    } else
         d.monthByMonth = true;
     return d;
 }
@@ -420,6 +421,7 @@ TReportDef SalesProfitReport()
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     d.readWhole = true;
+    d.goodsColumn = u"b.SpCode"_s;
     return d;
 }
 

@@ -162,6 +162,68 @@ private Q_SLOTS:
         QCOMPARE(Shown(part.Totals(summed).sums), Shown(held.sums));
     }
 
+    // A result grouped by goods, read in two parts (the goods before the
+    // second code, then the others), lists the rows of one read, in the
+    // same order on SQLite.
+    void goodsInTwoParts_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QDate>("end");
+        for (const char* engine : {"sqlite", "pg"}) {
+            const auto row = [&](const char* page, int kind, QDate b, QDate e) {
+                QTest::addRow("%s %s %d %s", engine, page, kind, qPrintable(b.toString(u"yyyy-MM"_s)))
+                    << QString::fromLatin1(engine) << QString::fromLatin1(page) << kind << b << e;
+            };
+            row("TfrmInOutSum", 0, QDate(2026, 3, 1), QDate(2026, 3, 31));
+            row("TfrmInOutSum", 0, QDate(2025, 1, 1), QDate(2026, 12, 31));
+            row("TfrmCountSpCos", 0, QDate(2025, 12, 1), QDate(2026, 4, 30));
+            row("TfrmYearSale", 0, QDate(2026, 1, 1), QDate(2026, 12, 31));
+            row("TfrmYearSale", 1, QDate(2025, 1, 1), QDate(2026, 12, 31));
+        }
+    }
+    void goodsInTwoParts()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, page);
+        QFETCH(int, kind);
+        QFETCH(QDate, begin);
+        QFETCH(QDate, end);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = reports_fixture::OpenWithFixture(db_, engine);
+        AddSales(con);
+        const TReportDef def = RegisteredReports().value(page)();
+        QVERIFY(!def.goodsColumn.isEmpty() && def.readWhole);
+        TReportChoices c;
+        c.period = {begin, end};
+        c.kind = kind;
+        c.review = TReviewState::Reviewed;
+        QStringList fields;
+        for (const TReportColumn& col : def.ColumnsFor(0))
+            if (col.visible)
+                fields << col.field;
+
+        TRecordSet whole, parts;
+        OpenReport(con, whole, def, c);
+        OpenReportFirstRows(con, parts, def, c, 1, 1);
+        QVERIFY(parts.CommandText().contains(u":gs"_s));
+        QCOMPARE(parts.RecordCount(), qMin(1, whole.RecordCount()));
+        parts.FetchAll();
+        QStringList a = Rows(parts, fields), b = Rows(whole, fields);
+        QVERIFY(b.size() > 1);
+        if (engine == u"pg"_s) {
+            for (QStringList* rows : {&a, &b}) {
+                for (QString& r : *rows)
+                    r = r.toLower();
+                rows->sort();
+            }
+        }
+        QCOMPARE(a, b);
+    }
+
     // On the page: the rows of a long period are painted before the
     // footer's statement runs, and the footer then shows its sums without
     // another statement; 取消 while that statement would run puts back
