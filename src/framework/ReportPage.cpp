@@ -401,13 +401,6 @@ void TfrmReportPage::firstRowsThenSums(int grouping)
     TRecordSet& rs = Rows();
     if (!rs.CanFetchMore())
         return; // every row held: the footer sums them at once
-    if (def_.readWhole) {
-        // The first screen shows, then the rest is read within the
-        // refresh, and the footer sums the rows held.
-        DBGrid->repaint();
-        rs.FetchAll();
-        return;
-    }
     QStringList fields;
     for (const TReportColumn& c : def_.ColumnsFor(grouping)) {
         const int f = rs.FieldIndex(c.field);
@@ -417,15 +410,19 @@ void TfrmReportPage::firstRowsThenSums(int grouping)
         if (IsScaledKind(k) || k == TFieldKind::Integer || k == TFieldKind::AutoInc)
             fields << rs.Field(f).name;
     }
-    if (fields.isEmpty())
+    if (fields.isEmpty() && !def_.readWhole)
         return;
-    // The rows show now, the footer's sums blank ("合计" stays) while their
-    // statement runs, still within the refresh: 取消 stops it as it stops
-    // the rows' read.
+    // The rows show now, the footer's sums blank ("合计" stays) while the
+    // rest is read or their statement runs, still within the refresh: 取消
+    // stops it as it stops the rows' read. The refresh sets the sums again.
     for (int pos = 0; pos < DBGrid->ColumnCount(); ++pos)
         if (DBGrid->ColumnFooterKind(pos) == fvtSum)
             DBGrid->SetColumnFooter(pos, fvtNon);
     DBGrid->repaint();
+    if (def_.readWhole) {
+        rs.FetchAll(); // the footer sums the rows held
+        return;
+    }
     try {
         (void)rs.Totals(fields); // kept by the record set for the footer
     } catch (const EDatabaseError& e) {

@@ -15,7 +15,9 @@
 #include "support/RecordRows.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTest>
 
 namespace tst_FirstRowsTest {
@@ -224,19 +226,47 @@ private Q_SLOTS:
         QCOMPARE(a, b);
     }
 
+    // 取消 stops the file engine's work between the rows of a result read
+    // on (the next part of a grouping), not only before its first row; the
+    // rows read stay.
+    void cancelBetweenRows()
+    {
+        TAdoConnection& con = db_.Open(u"sqlite"_s);
+        TRecordSet rs;
+        rs.SetFetchBatch(1);
+        rs.Open(con, u"SELECT 1 AS n UNION ALL SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                     "SELECT x + 1 FROM c WHERE x < 2000000000) SELECT x FROM c)"_s);
+        QCOMPARE(rs.RecordCount(), 1);
+        TProgress work;
+        QTimer::singleShot(50, [&] { work.Cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(ECancelled, rs.FetchAll());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rs.RecordCount(), 1);
+        QVERIFY(rs.AllFetched());
+    }
+
     // On the page: the rows of a long period are painted before the
     // footer's statement runs, and the footer then shows its sums without
     // another statement; 取消 while that statement would run puts back
     // what the page showed.
     void rowsBeforeFooter_data()
     {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("pageClass");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("footer") << false;
-        QTest::newRow("取消 during the footer") << true;
+        QTest::newRow("day: footer") << u"mmDaySaleReport"_s << u"TfrmDaySale"_s << false;
+        QTest::newRow("day: 取消 during the footer") << u"mmDaySaleReport"_s << u"TfrmDaySale"_s << true;
+        QTest::newRow("summary: the rest") << u"N21"_s << u"TfrmInOutSum"_s << false;
+        QTest::newRow("summary: 取消 during the rest") << u"N21"_s << u"TfrmInOutSum"_s << true;
     }
     void rowsBeforeFooter()
     {
+        QFETCH(QString, item);
+        QFETCH(QString, pageClass);
         QFETCH(bool, cancel);
+        const bool whole = pageClass == u"TfrmInOutSum"_s;
         ProgramRoad road;
         QVERIFY(road.Start({}, true));
         QVERIFY(road.ShowMain());
@@ -251,9 +281,11 @@ private Q_SLOTS:
                         {{u"c"_s, i % 2 ? u"SX.1"_s : u"SX.2"_s}, {u"g"_s, u"G%1"_s.arg(i, 3, 10, QChar(u'0'))},
                          {u"q"_s, 10000 + i}});
             qty += 10000 + i;
+            con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (:g, '螺丝')"_s,
+                        {{u"g"_s, u"G%1"_s.arg(i, 3, 10, QChar(u'0'))}});
         }
         ModalDriver boxes;
-        auto* page = qobject_cast<TfrmReportPage*>(road.Open(u"mmDaySaleReport"_s, u"TfrmDaySale"_s));
+        auto* page = qobject_cast<TfrmReportPage*>(road.Open(item, pageClass));
         QVERIFY(page);
         auto* grid = page->findChild<DataGrid*>();
         QVERIFY(grid);
@@ -266,12 +298,14 @@ private Q_SLOTS:
             TfrmReportPage* page;
             bool cancel;
             qint64 statements = -1;
+            int rows = -1;
             Painted(TfrmReportPage* p, bool c) : page(p), cancel(c) {}
             bool eventFilter(QObject*, QEvent* e) override
             {
                 if (e->type() == QEvent::Paint && statements < 0 && page->Rows().Active() &&
                     page->Rows().RecordCount() > 0) {
                     statements = dm->ADOCon.StatementCount();
+                    rows = page->Rows().RecordCount();
                     if (cancel && TProgress::Current())
                         TProgress::Current()->Cancel();
                 }
@@ -288,21 +322,28 @@ private Q_SLOTS:
             QCOMPARE(boxes.messages(), QStringList{kCancelledText});
             return;
         }
-        QVERIFY(page->Rows().CanFetchMore());
-        // The footer's statement ran after the rows were painted.
-        QVERIFY(con.StatementCount() > painted.statements);
+        if (whole) {
+            // The first rows were painted, the rest read after them.
+            QVERIFY(painted.rows < 300);
+            QCOMPARE(page->Rows().RecordCount(), 300);
+            QVERIFY(page->Rows().AllFetched());
+        } else {
+            QVERIFY(page->Rows().CanFetchMore());
+            // The footer's statement ran after the rows were painted.
+            QVERIFY(con.StatementCount() > painted.statements);
+        }
         const qint64 after = con.StatementCount();
+        const QString title = whole ? u"出库总数量"_s : u"总销售数量"_s;
         int qtyColumn = -1;
         for (int pos = 0; pos < grid->ColumnCount(); ++pos)
-            if (grid->ColumnTitle(pos) == u"总销售数量"_s)
+            if (grid->ColumnTitle(pos) == title)
                 qtyColumn = pos;
         QVERIFY(qtyColumn >= 0);
         QCOMPARE(grid->ColumnFooterKind(qtyColumn), fvtSum);
+        const int field = page->Rows().FieldIndex(grid->ColumnFieldName(qtyColumn));
+        QVERIFY(field >= 0);
         QCOMPARE(grid->FooterText(qtyColumn),
-                 page->Rows().FieldAt(0, u"总销售数量"_s).IsValid()
-                     ? RecordDisplayText(QVariant::fromValue(Money::FromRaw(qty)),
-                                         page->Rows().Field(page->Rows().FieldIndex(u"总销售数量"_s)))
-                     : QString());
+                 RecordDisplayText(QVariant::fromValue(Money::FromRaw(qty)), page->Rows().Field(field)));
         QCOMPARE(con.StatementCount(), after);
         QVERIFY(boxes.messages().isEmpty());
     }

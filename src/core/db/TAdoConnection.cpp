@@ -464,6 +464,26 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
     return ok;
 }
 
+TAdoConnection::TWatchedRead::TWatchedRead(TAdoConnection& con)
+{
+    work_ = currentWork();
+    if (!work_ || con.DBType() != 326 || !con.Connected())
+        return;
+    sqlite3* h = nativeHandle<sqlite3>(con.Database(), "sqlite3*");
+    if (!h)
+        return;
+    handle_ = h;
+    sqlite3_progress_handler(h, kSqliteStepsPerPoll, sqliteStep, work_);
+}
+
+TAdoConnection::TWatchedRead::~TWatchedRead()
+{
+    if (handle_)
+        sqlite3_progress_handler(static_cast<sqlite3*>(handle_), 0, nullptr, nullptr);
+}
+
+bool TAdoConnection::TWatchedRead::Cancelled() const { return work_ && work_->Cancelled(); }
+
 bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
 {
     TProgress* work = currentWork();

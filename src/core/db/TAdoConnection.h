@@ -117,6 +117,24 @@ public:
     // raises ECancelled without running. Meanwhile the window messages get
     // through a few times a second. COMMIT and ROLLBACK are never stopped.
 
+    // While it lives, the current work's 取消 also stops a file account
+    // set's engine between the rows of a result read on (its rows after the
+    // first, which the statement's own watch no longer sees): the read then
+    // fails, and Cancelled() says why. Nothing on the server, whose fetches
+    // are statements of their own, or without a current work.
+    class TWatchedRead {
+    public:
+        explicit TWatchedRead(TAdoConnection& con);
+        ~TWatchedRead();
+        TWatchedRead(const TWatchedRead&) = delete;
+        TWatchedRead& operator=(const TWatchedRead&) = delete;
+        bool Cancelled() const;
+
+    private:
+        void* handle_ = nullptr;
+        class TProgress* work_ = nullptr;
+    };
+
     // Gives up `q`, a forward-only result of this connection read only in
     // part, and lets it go. On the server the statement is cancelled and
     // what was sent meanwhile read and dropped, so that the connection is

@@ -1180,8 +1180,17 @@ int TRecordSet::readBatch(int want)
         if (n < c.asked)
             c.done = true;
     }
+    // The engine's steps between the rows (a grouping's next part) can be
+    // stopped as the statement's first ones could.
+    std::optional<TAdoConnection::TWatchedRead> watched;
+    if (!c.server && work)
+        watched.emplace(*c.con);
     while (!c.server && (want < 0 || got < want)) {
         if (!c.q.next()) {
+            if (watched && watched->Cancelled()) {
+                cursor_.reset(); // the engine stopped the statement
+                throw ECancelled();
+            }
             c.done = true;
             break;
         }
@@ -1224,7 +1233,9 @@ void TRecordSet::FetchAll()
     if (!CanFetchMore())
         return;
     std::optional<TProgress> own;
-    if (!TProgress::Current()) {
+    if (TProgress* work = TProgress::Current()) {
+        work->Check(); // a 取消 before the rest is read stops it
+    } else {
         own.emplace(QStringLiteral("读取数据"));
         own->SetStage(QStringLiteral("正在读取数据..."));
     }
