@@ -76,6 +76,7 @@
 #include "money/SettlementPosting.h"
 #include "queries/BusinessOverview.h"
 #include "queries/StockView.h"
+#include "queries/Unit_JYGK.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -1937,6 +1938,61 @@ void runFirstRows(const Options& o)
             delete alive.data();
         }
     }
+    // The overview opened from its menu: shown (its tiles empty), its tiles
+    // painted with figures, everything read.
+    if (u"TfrmJYGK"_s.contains(o.only)) {
+        QAction* action = nullptr;
+        for (const TMenuItemDef& item : MainMenuItems())
+            if (item.kind == TMenuKind::Page && QString::fromUtf16(item.target ? item.target : u"") == u"TfrmJYGK"_s)
+                action = main->MenuItem(QString::fromUtf16(item.name));
+        std::vector<double> shown, tiles, done;
+        for (int i = 0; action && action->isEnabled() && i <= o.repeat; ++i) {
+            if (i == 0 && o.engine == 326)
+                dropFileCache(o.file);
+            QElapsedTimer clock;
+            clock.start();
+            action->trigger();
+            auto* page = qobject_cast<TfrmJYGK*>(main->OpenPage(u"TfrmJYGK"_s));
+            if (!page)
+                break;
+            shown.push_back(clock.nsecsElapsed() / 1e6);
+            double painted = -1;
+            struct Watch : QObject {
+                std::function<void()> f;
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    if (e->type() == QEvent::Paint)
+                        f();
+                    return false;
+                }
+            } watch;
+            watch.f = [&] {
+                if (painted < 0 && !page->TileText(TOverviewTile::Sales).isEmpty())
+                    painted = clock.nsecsElapsed() / 1e6;
+            };
+            QCoreApplication::instance()->installEventFilter(&watch);
+            QCoreApplication::processEvents();
+            (void)page->grab();
+            QCoreApplication::instance()->removeEventFilter(&watch);
+            done.push_back(clock.nsecsElapsed() / 1e6);
+            tiles.push_back(painted < 0 ? done.back() : painted);
+            QPointer<QWidget> alive(page);
+            main->ClosePage(page);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (alive) {
+                main->CloseMPISheet(alive);
+                delete alive.data();
+            }
+        }
+        if (!done.empty())
+            out(u"TfrmJYGK (first opening / again median): shown %1 / %2 ms, tiles painted %3 / %4 ms, all read %5 / %6 ms"_s
+                    .arg(shown.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(shown.begin() + 1, shown.end())), 0, 'f', 1)
+                    .arg(tiles.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(tiles.begin() + 1, tiles.end())), 0, 'f', 1)
+                    .arg(done.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(done.begin() + 1, done.end())), 0, 'f', 1));
+    }
     out(u"load average after: %1"_s.arg(loadAverage()));
     endProgram(previous);
     if (failed > 0)
@@ -1984,7 +2040,9 @@ void runScreens(const Options& o)
                 action->trigger();
                 page = main->OpenPage(cls);
             }
-            // The clock stops once the first rows and the footer are painted.
+            // The clock stops once the first rows and the footer are painted
+            // (the overview reads its figures once it is shown).
+            QCoreApplication::processEvents();
             DataGrid* grid = page ? page->findChild<DataGrid*>() : nullptr;
             if (grid)
                 (void)grid->grab();

@@ -7,6 +7,8 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
+#include "framework/UnitMain.h"
+#include "queries/Unit_JYGK.h"
 #include "ui/DataGrid.h"
 #include "ReportsFixture.h"
 #include "support/Fixtures.h"
@@ -346,6 +348,51 @@ private Q_SLOTS:
                  RecordDisplayText(QVariant::fromValue(Money::FromRaw(qty)), page->Rows().Field(field)));
         QCOMPARE(con.StatementCount(), after);
         QVERIFY(boxes.messages().isEmpty());
+    }
+
+    // The overview shows at once, its tiles empty; the tiles are painted
+    // with their figures before the trend and the lists are read.
+    void overviewTilesFirst()
+    {
+        ProgramRoad road;
+        QVERIFY(road.Start({}, true));
+        QVERIFY(road.ShowMain());
+        QVERIFY(QTest::qWaitForWindowExposed(road.main()));
+        struct Painted : QObject {
+            TfrmJYGK* page = nullptr;
+            bool emptyShown = false, tilesShown = false, trendReadThen = true;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() != QEvent::Paint || !page || !o->isWidgetType() ||
+                    !page->isAncestorOf(static_cast<QWidget*>(o)))
+                    return false;
+                if (page->TileText(TOverviewTile::Sales).isEmpty()) {
+                    emptyShown = true;
+                } else if (!tilesShown) {
+                    tilesShown = true;
+                    trendReadThen = page->TrendRows().Active();
+                }
+                return false;
+            }
+        } painted;
+        qApp->installEventFilter(&painted);
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!painted.page)
+                painted.page = qobject_cast<TfrmJYGK*>(road.main()->OpenPage(u"TfrmJYGK"_s));
+        });
+        probe.start();
+        auto* page = qobject_cast<TfrmJYGK*>(road.Open(u"mmJYGK"_s, u"TfrmJYGK"_s));
+        QVERIFY(page);
+        painted.page = page;
+        QTRY_VERIFY(page->CustomerRows().Active());
+        probe.stop();
+        qApp->removeEventFilter(&painted);
+        QVERIFY(painted.emptyShown);
+        QVERIFY(painted.tilesShown);
+        QVERIFY(!painted.trendReadThen);
+        QCOMPARE(page->TileText(TOverviewTile::Sales), u"0.00"_s);
     }
 };
 
