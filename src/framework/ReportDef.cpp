@@ -273,7 +273,11 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
     }
     if (!def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart != 0) {
-        conds << def.goodsColumn + (choices.goodsPart == 1 ? u" < :gs"_s : u" >= :gs"_s);
+        // The other goods are read as the period selects them: the "+"
+        // keeps the goods index from being taken for most of the lines (the
+        // compare stays the column's, without regard to letter case).
+        conds << (choices.goodsPart == 1 ? def.goodsColumn + u" < :gs"_s
+                                         : (dialect.IsServer() ? QString() : u"+"_s) + def.goodsColumn + u" >= :gs"_s);
         params.insert(u"gs"_s, choices.goodsBefore);
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {

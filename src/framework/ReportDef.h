@@ -325,7 +325,7 @@ std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReport
 // `firstGoods` goods by code; the caller reads the rest (FetchAll).
 // Others as OpenReport.
 void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
-                         int firstRows, int firstGoods = 200);
+                         int firstRows, int firstGoods = 100);
 
 // Closes `rs` and opens it on the query of `def` for `choices` in the
 // dialect of `con`: the columns' kinds set first (aliases are no schema
