@@ -157,7 +157,7 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
     TReportSource documents;
     QStringList ofDocuments, ofLines;
     for (const QString& c : ReportConditions(def, documents, choices, dialect, q.params))
-        (c.startsWith(u"b."_s) ? ofLines : ofDocuments) << c;
+        (c.startsWith(u"b."_s) || c.startsWith(u"+b."_s) ? ofLines : ofDocuments) << c;
     const auto documentsOf = [&](const QStringList& more) {
         const QStringList all = ofDocuments + more;
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
