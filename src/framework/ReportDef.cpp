@@ -263,22 +263,22 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         if (!c.isEmpty())
             conds << c;
     }
-    const bool firstGoods = !def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart == 1;
+    const bool firstPart = !def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 1;
     if (def.period != TDefaultPeriod::None) {
-        // The first goods' lines are read by their goods index: on SQLite
-        // the "+" keeps the period's date index from being taken for them.
+        // The first keys' rows are read by the key's index: on SQLite the
+        // "+" keeps the period's date index from being taken for them.
         const QString date = src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn;
-        conds << SqlDialect::Period(firstGoods && !dialect.IsServer() && !src.documentLines.isEmpty() ? u'+' + date
+        conds << SqlDialect::Period(firstPart && !dialect.IsServer() && !src.documentLines.isEmpty() ? u'+' + date
                                                                                                      : date);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
     }
-    if (!def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart != 0) {
-        // The other goods are read as the period selects them: the "+"
-        // keeps the goods index from being taken for most of the lines (the
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
+        // The other keys' rows are read as the period selects them: the "+"
+        // keeps the key's index from being taken for most of them (the
         // compare stays the column's, without regard to letter case).
-        conds << (choices.goodsPart == 1 ? def.goodsColumn + u" < :gs"_s
-                                         : (dialect.IsServer() ? QString() : u"+"_s) + def.goodsColumn + u" >= :gs"_s);
-        params.insert(u"gs"_s, choices.goodsBefore);
+        conds << (choices.part == 1 ? def.partColumn + u" < :gs"_s
+                                         : (dialect.IsServer() ? QString() : u"+"_s) + def.partColumn + u" >= :gs"_s);
+        params.insert(u"gs"_s, choices.partBefore);
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {
         const std::optional<QString> value = AppliedFilter(def, src, choices, i);
@@ -371,12 +371,12 @@ QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
-    if (!def.goodsColumn.isEmpty() && !choices.goodsBefore.isEmpty() && choices.goodsPart == 0) {
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0) {
         TReportSql q;
         QStringList parts;
         for (int part = 1; part <= 2; ++part) {
             TReportChoices c = choices;
-            c.goodsPart = part;
+            c.part = part;
             const TReportSql p = ReportQuery(def, c, dialect);
             parts << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
             for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
@@ -461,21 +461,21 @@ std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReport
 }
 
 void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
-                         int firstRows, int firstGoods)
+                         int firstRows)
 {
-    if (def.goodsColumn.isEmpty() || !def.readWhole) {
+    if (def.partColumn.isEmpty() || def.partKeys.isEmpty() || !def.readWhole) {
         OpenReport(con, rs, def, choices);
         return;
     }
+    const int keys = qMax(1, def.partFirstKeys);
     TReportChoices parts = choices;
-    parts.goodsBefore = con.Scalar(u"SELECT SpCode FROM ZlSpInfo WHERE SpCode IS NOT NULL ORDER BY SpCode LIMIT 1 "
-                                   "OFFSET "_s + QString::number(qMax(1, firstGoods)))
-                            .toString();
+    parts.partBefore =
+        con.Scalar(def.partKeys + u" LIMIT 1 OFFSET "_s + QString::number(keys)).toString();
     TReportDef inPart = def;
     inPart.readWhole = false;
     const int batch = rs.FetchBatch();
     const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
-    rs.SetFetchBatch(qMax(1, firstRows));
+    rs.SetFetchBatch(qBound(1, keys / 2, qMax(1, firstRows)));
     OpenReport(con, rs, inPart, parts);
 }
 

@@ -152,11 +152,11 @@ struct TReportChoices {
     TReviewState review = TReviewState::Reviewed;
     int grouping = 0;  // index into the descriptor's groupings
     int kind = 0;      // index into the descriptor's kinds
-    // Not empty, on a descriptor with a `goodsColumn`: the rows are read in
-    // two parts, first those of the goods whose code sorts before this one
+    // Not empty, on a descriptor with a `partColumn`: the rows are read in
+    // two parts, first those whose key sorts before this one
     // (OpenReportFirstRows), then the others.
-    QString goodsBefore;
-    int goodsPart = 0;  // 1: the first part only, 2: the second; 0: both
+    QString partBefore;
+    int part = 0;  // 1: the first part only, 2: the second; 0: both
 };
 // Carried in QVariant (data tables).
 Q_DECLARE_METATYPE(TReportChoices)
@@ -227,12 +227,16 @@ struct TReportDef {
     // so that the first rows come once the first month is grouped. The
     // rows are the same: no group spans two months.
     bool monthByMonth = false;
-    // Not empty: the lines' goods code (every member's "b.SpCode") by which
-    // a result grouped by goods, read whole, is read in two parts, so that
-    // the first rows come once the first goods are grouped: no group spans
-    // the two parts, and as the rows come in the order of the goods codes,
-    // the parts one after the other give them in the same order.
-    QString goodsColumn;
+    // Not empty: the key by which a result grouped by it (goods, partner),
+    // read whole, is read in two parts, so that the first rows come once
+    // the first keys are grouped: every member's column of it ("b.SpCode")
+    // and the statement of the keys in their order (`partKeys`, of which
+    // the first `partFirstKeys` go to the first part). No group spans the
+    // two parts, and as the rows come in the order of the key, the parts
+    // one after the other give them in the same order.
+    QString partColumn;
+    QString partKeys;
+    int partFirstKeys = 100;
     // Not empty: the chart the toolbar button "图表" shows under the grid.
     TChartDef chart;
     // Not empty: the page's own statement for some choices on an engine
@@ -319,13 +323,18 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
 std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReportChoices& choices,
                                             const SqlDialect& dialect);
 
+// The keys of the parts: the goods codes, the partners' codes, in order.
+inline const QString kGoodsPartKeys =
+    QStringLiteral("SELECT SpCode FROM ZlSpInfo WHERE SpCode IS NOT NULL ORDER BY SpCode");
+inline const QString kPartnerPartKeys =
+    QStringLiteral("SELECT CusCode FROM ZlCustom WHERE CusCode IS NOT NULL ORDER BY CusCode");
+
 // OpenReport as a page opens it for its first screen: a descriptor with a
-// `goodsColumn` that reads whole is opened on its two parts with the first
-// `firstRows` rows read, the goods of the first part the first
-// `firstGoods` goods by code; the caller reads the rest (FetchAll).
-// Others as OpenReport.
+// `partColumn` that reads whole is opened on its two parts with the first
+// rows read (at most `firstRows`, fewer than its first part's keys); the
+// caller reads the rest (FetchAll). Others as OpenReport.
 void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
-                         int firstRows, int firstGoods = 100);
+                         int firstRows);
 
 // Closes `rs` and opens it on the query of `def` for `choices` in the
 // dialect of `con`: the columns' kinds set first (aliases are no schema

@@ -288,7 +288,8 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     d.readWhole = period == TSalesPeriod::Year;
     if (period == TSalesPeriod::Year) {
         d.query = YearSaleQuery;
-        d.goodsColumn = u"b.SpCode"_s;
+        d.partColumn = u"b.SpCode"_s;
+        d.partKeys = kGoodsPartKeys;
     } else
         d.monthByMonth = true;
     return d;
@@ -353,6 +354,10 @@ TReportDef CustomSaleReport()
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     d.readWhole = true;
+    // A screen of customers first (a row each, in their codes' order).
+    d.partColumn = u"a.UnitCode"_s;
+    d.partKeys = kPartnerPartKeys;
+    d.partFirstKeys = 40;
     return d;
 }
 
@@ -421,7 +426,8 @@ TReportDef SalesProfitReport()
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     d.readWhole = true;
-    d.goodsColumn = u"b.SpCode"_s;
+    d.partColumn = u"b.SpCode"_s;
+    d.partKeys = kGoodsPartKeys;
     return d;
 }
 

@@ -29,9 +29,9 @@ using namespace testing_support;
 
 namespace {
 
-// Sales and returns from December 2025 to April 2026: per document two
-// goods lines, one goods spelled in two letter cases, part quantities, a
-// line without amount; a draft among them.
+// Sales and returns of two customers from December 2025 to April 2026:
+// per document two goods lines, one goods spelled in two letter cases, part
+// quantities, a line without amount; a draft among them.
 void AddSales(TAdoConnection& con)
 {
     struct Doc {
@@ -43,11 +43,16 @@ void AddSales(TAdoConnection& con)
         {u"SXCH", 4, 2026, 2, 1, 0},   {u"SXCH", 5, 2026, 3, 15, 1}, {u"SXCH", 6, 2026, 4, 30, 1},
         {u"SXTH", 1, 2026, 1, 2, 1},   {u"SXTH", 2, 2026, 3, 15, 1},
     };
+    con.Execute(u"DELETE FROM ZlCustom"_s);
+    con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '东方商行'), ('K2', '西方商行')"_s);
     for (const Doc& x : docs) {
         const QString t = QString::fromUtf16(x.table);
         const QString code = u"%1.%2"_s.arg(t).arg(x.n);
-        con.Execute(u"INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, IsSH) VALUES (:c, :d, 'K1', '东方商行', :sh)"_s.arg(t),
-                    {{u"c"_s, code}, {u"d"_s, QDateTime(QDate(x.y, x.m, x.d), QTime(0, 0))}, {u"sh"_s, x.sh}});
+        con.Execute(u"INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, IsSH) VALUES (:c, :d, :u, '东方商行', :sh)"_s.arg(t),
+                    {{u"c"_s, code},
+                     {u"d"_s, QDateTime(QDate(x.y, x.m, x.d), QTime(0, 0))},
+                     {u"u"_s, x.n % 3 ? u"K1"_s : u"K2"_s},
+                     {u"sh"_s, x.sh}});
         con.Execute(u"INSERT INTO %1_2 (BillCode, SpCode, SpName, SpQty, SpPrice, SpMoney) VALUES "
                     "(:c, :g, '螺丝', :q, 10000, :money), (:c, 'G2', '螺母', 10000, 10000, NULL)"_s.arg(t),
                     {{u"c"_s, code},
@@ -186,6 +191,7 @@ private Q_SLOTS:
             row("TfrmCountSpCos", 0, QDate(2025, 12, 1), QDate(2026, 4, 30));
             row("TfrmYearSale", 0, QDate(2026, 1, 1), QDate(2026, 12, 31));
             row("TfrmYearSale", 1, QDate(2025, 1, 1), QDate(2026, 12, 31));
+            row("TfrmCustomSale", 0, QDate(2025, 12, 1), QDate(2026, 4, 30));
         }
     }
     void goodsInTwoParts()
@@ -200,7 +206,7 @@ private Q_SLOTS:
         TAdoConnection& con = reports_fixture::OpenWithFixture(db_, engine);
         AddSales(con);
         const TReportDef def = RegisteredReports().value(page)();
-        QVERIFY(!def.goodsColumn.isEmpty() && def.readWhole);
+        QVERIFY(!def.partColumn.isEmpty() && !def.partKeys.isEmpty() && def.readWhole);
         TReportChoices c;
         c.period = {begin, end};
         c.kind = kind;
@@ -212,7 +218,9 @@ private Q_SLOTS:
 
         TRecordSet whole, parts;
         OpenReport(con, whole, def, c);
-        OpenReportFirstRows(con, parts, def, c, 1, 1);
+        TReportDef inParts = def;
+        inParts.partFirstKeys = 1;
+        OpenReportFirstRows(con, parts, inParts, c, 1);
         QVERIFY(parts.CommandText().contains(u":gs"_s));
         QCOMPARE(parts.RecordCount(), qMin(1, whole.RecordCount()));
         parts.FetchAll();
