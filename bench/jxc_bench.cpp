@@ -96,6 +96,7 @@
 #include <QSqlRecord>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -1788,6 +1789,10 @@ TfrmMain* startProgram(const Options& o, QTemporaryDir& dir, QStringList& messag
         QString text = d.windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(&d))
             text += u": "_s + box->text();
+        else
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    text += u": "_s + l->text();
         messages << text;
         return int(QDialog::Rejected);
     });

@@ -11,6 +11,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -1225,6 +1226,12 @@ int TRecordSet::FetchMore(int rows)
                 Q_EMIT rs->RowsAppended(first, rs->RecordCount() - 1);
         }
     } announce{this, first};
+    // A view that asks for more while a read lets the window messages
+    // through (a server's fetch) waits for that read.
+    if (reading_)
+        return 0;
+    reading_ = true;
+    const auto done = qScopeGuard([this] { reading_ = false; });
     return readBatch(rows > 0 ? rows : qMax(batch_, 1));
 }
 
@@ -1438,7 +1445,11 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
                 cursor->cells.push_back({store_[f], columns[f], fields_[f].kind});
         makeStore();
         cursor_ = std::move(cursor);
-        readBatch(batch_ > 0 ? batch_ : -1);
+        {
+            reading_ = true;
+            const auto done = qScopeGuard([this] { reading_ = false; });
+            readBatch(batch_ > 0 ? batch_ : -1);
+        }
         active_ = true;
     } catch (...) {
         clearData();

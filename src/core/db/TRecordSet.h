@@ -335,6 +335,7 @@ private:
     std::shared_ptr<TRowStore> rows_;
     std::shared_ptr<TRecordCursor> cursor_;
     int batch_ = 0;
+    bool reading_ = false;           // FetchMore runs
     bool engineSorted_ = false;      // the rows came in the order of sort_ from the engine
     mutable std::optional<std::pair<QStringList, TTotals>> totals_;
     QString totalsSql_;              // SetTotalsQuery
