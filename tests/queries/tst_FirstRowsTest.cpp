@@ -257,6 +257,35 @@ private Q_SLOTS:
         QVERIFY(rs.AllFetched());
     }
 
+    // A view asking for more rows while a server's fetch lets the window
+    // messages through (a paint during the read) waits for that fetch: it
+    // reads nothing then, and the read it came into ends as it would.
+    void askedForMoreDuringAFetch()
+    {
+        JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(u"pg"_s);
+        TRecordSet rs;
+        rs.SetFetchBatch(1);
+        rs.Open(con, u"SELECT g, CASE WHEN g = 2 THEN pg_sleep(1.2) IS NULL END AS s FROM generate_series(1, 3) g"_s);
+        QCOMPARE(rs.RecordCount(), 1);
+        TProgress work;
+        int nested = -1;
+        QString nestedError;
+        QTimer::singleShot(100, [&] {
+            try {
+                nested = rs.FetchMore();
+            } catch (const EDatabaseError& e) {
+                nestedError = e.Message();
+            }
+        });
+        QCOMPARE(rs.FetchMore(), 1);
+        QCOMPARE(nestedError, QString());
+        QCOMPARE(nested, 0);
+        rs.FetchAll();
+        QCOMPARE(rs.RecordCount(), 3);
+        QCOMPARE(rs.Value(2, 0).toLongLong(), 3);
+    }
+
     // On the page: the rows of a long period are painted before the
     // footer's statement runs, and the footer then shows its sums without
     // another statement; 取消 while that statement would run puts back
