@@ -78,6 +78,7 @@
 #include "money/SettlementPosting.h"
 #include "queries/BusinessOverview.h"
 #include "queries/StockView.h"
+#include "queries/Unit_JYGK.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -97,6 +98,7 @@
 #include <QSqlRecord>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -113,7 +115,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -1746,9 +1750,14 @@ void runReports(const Options& o, TAdoConnection& con)
 // first opening of each page is printed beside the median of `repeat`
 // more, each page closed again between them. A message box the page shows
 // is answered and named as a failure.
-void runScreens(const Options& o)
+void dropFileCache(const QString& file);
+
+// The program as the operator starts it on the bench's account set, in a
+// program folder of its own (`dir`): logged in as the administrator, its
+// main window shown; every message box is answered "no" and its text kept
+// in `messages` (the modal driver before is `previous`).
+TfrmMain* startProgram(const Options& o, QTemporaryDir& dir, QStringList& messages, TModalDriver& previous)
 {
-    QTemporaryDir dir;
     if (!dir.isValid())
         throw EDatabaseError(u"cannot create a temporary program folder"_s);
     const QString folder = dir.path() + u'/';
@@ -1789,11 +1798,14 @@ void runScreens(const Options& o)
     // reader starts to log in).
     if (!dm->CompleteAfterLogin())
         throw EDatabaseError(u"the account set does not open after the login"_s);
-    QStringList messages;
-    const TModalDriver previous = SetModalDriver([&](QDialog& d) {
+    previous = SetModalDriver([&messages](QDialog& d) {
         QString text = d.windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(&d))
             text += u": "_s + box->text();
+        else
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    text += u": "_s + l->text();
         messages << text;
         return int(QDialog::Rejected);
     });
@@ -1802,6 +1814,215 @@ void runScreens(const Options& o)
         throw EDatabaseError(u"no main window"_s);
     main->show();
     QCoreApplication::processEvents();
+    return main;
+}
+
+void endProgram(const TModalDriver& previous)
+{
+    SetModalDriver(previous);
+    delete frmMain;
+    frmMain = nullptr;
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+}
+
+// `firstrows`: every report page for the twelve months up to this month's
+// end and for the whole history (from the month of the first sales or
+// purchase), refreshed as the operator's 查询 refreshes it: the time to the
+// first paint of the grid with rows, and to the refresh's end with the
+// footer painted, the first refresh of each period (after the system's
+// cache of a file account set was let go) and again; beside them the page's
+// statement bare to its first row and the footer's statement bare.
+void runFirstRows(const Options& o)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalDriver previous;
+    TfrmMain* main = startProgram(o, dir, messages, previous);
+    main->resize(1280, 900);
+    QCoreApplication::processEvents();
+    out(QString());
+    out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
+    out(u"load average before: %1"_s.arg(loadAverage()));
+    const QDate today = QDate::currentDate();
+    const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+    const QDate firstDoc = dm->ADOCon.Scalar(u"SELECT MIN(d) FROM (SELECT MIN(dDate) AS d FROM SXCH UNION ALL "
+                                             "SELECT MIN(dDate) FROM CKJH) m"_s)
+                               .toDateTime()
+                               .date();
+    const std::vector<std::pair<QString, TReportPeriod>> periods{
+        {u"12 months"_s, {QDate(today.year(), today.month(), 1).addMonths(-11), monthEnd}},
+        {u"whole history"_s, {QDate(firstDoc.year(), firstDoc.month(), 1), monthEnd}}};
+    const QMap<QString, TReportDefFactory> reports = RegisteredReports();
+    out(tableRow({{u"page, period"_s, 34},
+                  {u"rows"_s, 9},
+                  {u"1st rows first / again"_s, 24},
+                  {u"footer first / again"_s, 24},
+                  {u"bare 1st row"_s, 13},
+                  {u"bare footer"_s, 0}}));
+    int failed = 0;
+    for (const TMenuItemDef& item : MainMenuItems()) {
+        const QString cls = QString::fromUtf16(item.target ? item.target : u"");
+        if (item.kind != TMenuKind::Page || !reports.contains(cls) || !cls.contains(o.only))
+            continue;
+        const TReportDef def = reports.value(cls)();
+        if (def.period == TDefaultPeriod::None)
+            continue;
+        QAction* action = main->MenuItem(QString::fromUtf16(item.name));
+        QWidget* page = nullptr;
+        if (item.hidden)
+            page = main->ShowMPIForm(cls);
+        else if (action && action->isEnabled()) {
+            action->trigger();
+            page = main->OpenPage(cls);
+        }
+        auto* report = qobject_cast<TfrmReportPage*>(page);
+        DataGrid* grid = report ? report->findChild<DataGrid*>() : nullptr;
+        if (!grid) {
+            out(u"FAILED %1: the page did not open"_s.arg(cls));
+            ++failed;
+            continue;
+        }
+        QCoreApplication::processEvents();
+        for (const auto& [label, period] : periods) {
+            std::vector<double> rowsAt, footerAt, bare, bareFooter;
+            qint64 rows = -1;
+            for (int i = 0; i <= o.repeat; ++i) {
+                if (i == 0 && o.engine == 326)
+                    dropFileCache(o.file);
+                messages.clear();
+                QElapsedTimer clock;
+                double painted = -1;
+                struct Watch : QObject {
+                    std::function<void()> f;
+                    bool eventFilter(QObject*, QEvent* e) override
+                    {
+                        if (e->type() == QEvent::Paint)
+                            f();
+                        return false;
+                    }
+                } watch;
+                watch.f = [&] {
+                    if (painted < 0 && report->Rows().Active() && report->Rows().RecordCount() > 0)
+                        painted = clock.nsecsElapsed() / 1e6;
+                };
+                grid->viewport()->installEventFilter(&watch);
+                clock.start();
+                report->ShowPeriod(period);
+                (void)grid->grab();
+                const double done = clock.nsecsElapsed() / 1e6;
+                grid->viewport()->removeEventFilter(&watch);
+                if (!messages.isEmpty()) {
+                    out(u"FAILED %1 %2: %3"_s.arg(cls, label, messages.join(u"; "_s)));
+                    ++failed;
+                    break;
+                }
+                rowsAt.push_back(painted < 0 ? done : painted);
+                footerAt.push_back(done);
+                TRecordSet& rs = report->Rows();
+                rows = rs.Active() ? rs.TotalCount() : -1;
+                if (rs.Active() && !rs.CommandText().isEmpty()) {
+                    bare.push_back(ms([&] {
+                        QSqlQuery q = dm->ADOCon.Exec(rs.CommandText(), rs.Params());
+                        q.next();
+                    }));
+                    TReportChoices c = report->Choices();
+                    if (const auto footer = ReportFooterQuery(def, c, SqlDialect(dm->ADOCon.DBType())))
+                        bareFooter.push_back(ms([&] {
+                            QSqlQuery q = dm->ADOCon.Exec(footer->sql, footer->params);
+                            q.next();
+                        }));
+                }
+            }
+            if (footerAt.size() != size_t(o.repeat) + 1)
+                continue;
+            const auto firstAgain = [](const std::vector<double>& v) {
+                return u"%1 / %2"_s.arg(v.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(v.begin() + 1, v.end())), 0, 'f', 1);
+            };
+            out(tableRow({{cls + u", "_s + label, 34},
+                          {QString::number(rows), 9},
+                          {firstAgain(rowsAt), 24},
+                          {firstAgain(footerAt), 24},
+                          {bare.empty() ? u"-"_s : QString::number(median(bare), 'f', 1), 13},
+                          {bareFooter.empty() ? u"-"_s : QString::number(median(bareFooter), 'f', 1), 0}}));
+        }
+        QPointer<QWidget> alive(page);
+        main->ClosePage(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (alive) {
+            main->CloseMPISheet(alive);
+            delete alive.data();
+        }
+    }
+    // The overview opened from its menu: shown (its tiles empty), its tiles
+    // painted with figures, everything read.
+    if (u"TfrmJYGK"_s.contains(o.only)) {
+        QAction* action = nullptr;
+        for (const TMenuItemDef& item : MainMenuItems())
+            if (item.kind == TMenuKind::Page && QString::fromUtf16(item.target ? item.target : u"") == u"TfrmJYGK"_s)
+                action = main->MenuItem(QString::fromUtf16(item.name));
+        std::vector<double> shown, tiles, done;
+        for (int i = 0; action && action->isEnabled() && i <= o.repeat; ++i) {
+            if (i == 0 && o.engine == 326)
+                dropFileCache(o.file);
+            QElapsedTimer clock;
+            clock.start();
+            action->trigger();
+            auto* page = qobject_cast<TfrmJYGK*>(main->OpenPage(u"TfrmJYGK"_s));
+            if (!page)
+                break;
+            shown.push_back(clock.nsecsElapsed() / 1e6);
+            double painted = -1;
+            struct Watch : QObject {
+                std::function<void()> f;
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    if (e->type() == QEvent::Paint)
+                        f();
+                    return false;
+                }
+            } watch;
+            watch.f = [&] {
+                if (painted < 0 && !page->TileText(TOverviewTile::Sales).isEmpty())
+                    painted = clock.nsecsElapsed() / 1e6;
+            };
+            QCoreApplication::instance()->installEventFilter(&watch);
+            QCoreApplication::processEvents();
+            (void)page->grab();
+            QCoreApplication::instance()->removeEventFilter(&watch);
+            done.push_back(clock.nsecsElapsed() / 1e6);
+            tiles.push_back(painted < 0 ? done.back() : painted);
+            QPointer<QWidget> alive(page);
+            main->ClosePage(page);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (alive) {
+                main->CloseMPISheet(alive);
+                delete alive.data();
+            }
+        }
+        if (!done.empty())
+            out(u"TfrmJYGK (first opening / again median): shown %1 / %2 ms, tiles painted %3 / %4 ms, all read %5 / %6 ms"_s
+                    .arg(shown.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(shown.begin() + 1, shown.end())), 0, 'f', 1)
+                    .arg(tiles.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(tiles.begin() + 1, tiles.end())), 0, 'f', 1)
+                    .arg(done.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(done.begin() + 1, done.end())), 0, 'f', 1));
+    }
+    out(u"load average after: %1"_s.arg(loadAverage()));
+    endProgram(previous);
+    if (failed > 0)
+        throw EDatabaseError(u"%1 pages failed"_s.arg(failed));
+}
+
+void runScreens(const Options& o)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalDriver previous;
+    TfrmMain* main = startProgram(o, dir, messages, previous);
     out(QString());
     out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
     out(u"load average before the first screens: %1"_s.arg(loadAverage()));
@@ -1837,7 +2058,9 @@ void runScreens(const Options& o)
                 action->trigger();
                 page = main->OpenPage(cls);
             }
-            // The clock stops once the first rows and the footer are painted.
+            // The clock stops once the first rows and the footer are painted
+            // (the overview reads its figures once it is shown).
+            QCoreApplication::processEvents();
             DataGrid* grid = page ? page->findChild<DataGrid*>() : nullptr;
             if (grid)
                 (void)grid->grab();
@@ -1888,14 +2111,78 @@ void runScreens(const Options& o)
                       {std::max(sc.first, median(sc.again)) < 300 ? u"ok"_s : u"OVER"_s, 5},
                       {QString::number(sc.rows), 0}}));
     out(u"load average after the first screens: %1"_s.arg(loadAverage()));
-    SetModalDriver(previous);
-    delete frmMain;
-    frmMain = nullptr;
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
+    endProgram(previous);
     if (failed > 0)
         throw EDatabaseError(u"%1 first screens failed"_s.arg(failed));
+}
+
+// --- the stock recount under the connection's cache settings ---------------
+
+// Lets the system's cache of a file account set go (the file and its
+// journal), so that the next reads come from the disk.
+void dropFileCache(const QString& file)
+{
+    for (const QString& f : {file, file + u"-wal"_s, file + u"-shm"_s}) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The engine's own settings in place of the program's: a 2 MB page cache
+// and no memory map.
+void engineDefaultCache(TAdoConnection& con)
+{
+    con.Execute(u"PRAGMA cache_size = -2000"_s);
+    con.Execute(u"PRAGMA mmap_size = 0"_s);
+}
+
+// `recount` (file account sets): StockRecount beside its grouped sums read
+// bare, on the same connection, first with the program's cache settings,
+// then with the engine's defaults; each cold (the connection opened anew
+// after the system's cache of the file was let go: one round) and warm.
+void runRecountCache(const Options& o)
+{
+    if (o.engine != 326)
+        throw EDatabaseError(u"recount: a file account set only"_s);
+    TAdoConnection& con = dm->ADOCon;
+    const TConnectionParams params = paramsOf(o);
+    const TSqliteCacheSettings program = SqliteCacheSettings(QFileInfo(o.file).size(), MachineMemoryBytes());
+    out(QString());
+    out(u"file %1: %2 MiB; program settings: cache %3 MiB, memory map %4 MiB (machine %5 MiB)"_s
+            .arg(o.file)
+            .arg(QFileInfo(o.file).size() / (1024 * 1024))
+            .arg(program.cacheKiB / 1024)
+            .arg(program.mmapBytes / (1024 * 1024))
+            .arg(MachineMemoryBytes() / (1024 * 1024)));
+    checkRecount(con);
+    out(tableRow({{u"settings"_s, 26}, {u"cold recount ms"_s, 16}, {u"cold bare ms"_s, 14}, {u"warm recount / bare min / med / max"_s, 0}}));
+    for (const bool defaults : {false, true}) {
+        const auto reopen = [&] {
+            con.Close();
+            dropFileCache(o.file);
+            con.Open(params);
+            if (defaults)
+                engineDefaultCache(con);
+        };
+        reopen();
+        const double coldRecount = ms([&] { StockRecount(con); });
+        reopen();
+        const double coldBare = ms([&] { bareRecountSums(con); });
+        Series sr{defaults ? u"engine default"_s : u"program"_s, {}, {}};
+        timeRounds(sr, o.repeat, o.warmup, con,
+                   {[&](int) { StockRecount(con); }, [&](int) { bareRecountSums(con); }});
+        out(tableRow({{sr.name, 26},
+                      {QString::number(coldRecount, 'f', 0), 16},
+                      {QString::number(coldBare, 'f', 0), 14},
+                      {mmm(sr.t[0]) + u"  |  "_s + mmm(sr.t[1]) + u"  ratio "_s + ratio(sr, 1), 0}}));
+        out(u"load average: %1"_s.arg(loadAverage()));
+    }
+    con.Close();
+    con.Open(params);
 }
 
 // `n` lines of distinct goods drawn at random from `codes`: numbered, with
@@ -2738,7 +3025,7 @@ int main(int argc, char** argv)
     // The first screens need widgets (offscreen: QT_QPA_PLATFORM=offscreen).
     bool widgets = false;
     for (int i = 1; i < argc; ++i)
-        widgets = widgets || std::string_view(argv[i]) == "screens";
+        widgets = widgets || std::string_view(argv[i]) == "screens" || std::string_view(argv[i]) == "firstrows";
     std::unique_ptr<QCoreApplication> application(widgets ? new QApplication(argc, argv)
                                                           : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
@@ -2748,9 +3035,12 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | logcost (a new account set with the server's scripts: saves and reviews with the server's operation "
-                                          "log on and off) | all (generate, then run) | workstations (saves and reviews of several workstations at once, on an "
-                                          "account set of their own)"_s);
+                                          "page) | firstrows (every report page's first rows and "
+                                          "footer for twelve months and the whole history) | recount (the stock recount "
+                                          "with and without the file's cache settings, cold and warm) | logcost (a new "
+                                          "account set with the server's scripts: saves and reviews with the server's "
+                                          "operation log on and off) | workstations (saves and reviews of several "
+                                          "workstations at once, on an account set of their own) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -2781,8 +3071,9 @@ int main(int argc, char** argv)
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"plans"_s || command == u"screens"_s || command == u"logcost"_s ||
-                            command == u"all"_s || command == u"workstations"_s))
+                            command == u"plans"_s || command == u"screens"_s || command == u"recount"_s ||
+                            command == u"firstrows"_s || command == u"logcost"_s || command == u"workstations"_s ||
+                            command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -2821,7 +3112,9 @@ int main(int argc, char** argv)
             dm = nullptr;
         } else if (command == u"screens"_s) {
             runScreens(o);
-        } else if (command == u"reports"_s || command == u"plans"_s) {
+        } else if (command == u"firstrows"_s) {
+            runFirstRows(o);
+        } else if (command == u"reports"_s || command == u"plans"_s || command == u"recount"_s) {
             gDBType = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
@@ -2831,6 +3124,8 @@ int main(int argc, char** argv)
             RecordOpenAccountSetSchemaVersion(dm->ADOCon);
             if (command == u"plans"_s)
                 runPlans(o, dm->ADOCon);
+            else if (command == u"recount"_s)
+                runRecountCache(o);
             else
                 runReports(o, dm->ADOCon);
             delete dm;
