@@ -9,6 +9,7 @@
 #include "framework/MainMenu.h"
 #include "framework/UnitUI.h"
 #include "framework/Unit_StartTip.h"
+#include "support/ManualFixture.h"
 #include "support/TestRegistry.h"
 #include "ui/HelpWindow.h"
 #include "ui/UnitBaseForm.h"
@@ -30,13 +31,7 @@ using namespace Qt::StringLiterals;
 const QString kSources = QStringLiteral(JXC_SOURCE_DIR "/docs/manual");
 const QString kBuilt = QDir::cleanPath(QStringLiteral(JXC_APP_DIR "/../manual"));
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+void writeFile(const QString& path, const QByteArray& bytes) { QVERIFY(testing_support::WriteManualFile(path, bytes)); }
 
 QString readFile(const QString& path)
 {
@@ -44,30 +39,7 @@ QString readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A manual of three sections, as the build writes it.
-void writeSmallManual(const QString& dir)
-{
-    QList<TManualSection> secs(3);
-    secs[0].id = u"stock"_s;
-    secs[0].title = u"查看商品库存状况"_s;
-    secs[0].f1Classes = {u"TfrmViewStock"_s, u"TfrmStartTip"_s};
-    secs[1].id = u"cost"_s;
-    secs[1].title = u"成本的计算"_s;
-    secs[1].level = 1;
-    secs[1].f1Classes = {u"TfrmBase"_s};
-    secs[1].keywords = {u"移动平均"_s};
-    secs[2].id = u"list"_s;
-    secs[2].title = u"采购入库单管理"_s;
-    secs[2].f1Classes = {u"TfrmCKJH"_s};
-    writeFile(dir + u"/contents.txt"_s, ContentsFileText(secs).toUtf8());
-    writeFile(dir + u"/index.html"_s, "<html><body><h1>目录</h1></body></html>");
-    writeFile(dir + u"/stock.html"_s,
-              u"<html><body><h1>查看商品库存状况</h1><p>库存数量和库存金额。SKU abc。</p></body></html>"_s.toUtf8());
-    writeFile(dir + u"/cost.html"_s,
-              u"<html><body><h1>成本的计算</h1><p>审核进货单时按移动平均计算成本，库存也随之变化。</p></body></html>"_s.toUtf8());
-    writeFile(dir + u"/list.html"_s,
-              u"<html><body><h1>采购入库单管理</h1><p>进货单的列表。</p></body></html>"_s.toUtf8());
-}
+void writeSmallManual(const QString& dir) { QVERIFY(testing_support::WriteSmallManual(dir)); }
 
 class ManualTest : public QObject {
     Q_OBJECT
