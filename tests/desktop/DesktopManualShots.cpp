@@ -18,6 +18,7 @@
 #include "framework/UnitMain.h"
 #include "framework/Unit_StartTip.h"
 #include "support/TestRegistry.h"
+#include "ui/HelpWindow.h"
 #include "ui/UnitLogin.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -129,6 +131,14 @@ private:
             }
         });
         guard.start();
+        if (what == u"help") {
+            if (!ShowManual(s.id) || !waitFor([] { return exposed(CurrentHelpWindow()); }))
+                return QStringLiteral("the manual did not open (build/manual)");
+            THelpWindow* help = CurrentHelpWindow();
+            const bool ok = save(help, s.id);
+            help->close();
+            return ok ? QString() : QStringLiteral("the picture was not written");
+        }
         std::unique_ptr<QWidget> w;
         if (what == u"login")
             w = std::make_unique<TfrmLogin>();
@@ -266,9 +276,6 @@ private Q_SLOTS:
         QVERIFY2(lists.errors.isEmpty(), qPrintable(lists.errors.join(u'\n')));
         QDir out(shots);
         QVERIFY(out.mkpath(QStringLiteral(".")));
-        // Pictures of sections that are gone go too.
-        for (const QString& f : out.entryList({QStringLiteral("*.png")}, QDir::Files))
-            out.remove(f);
 
         desktop::DesktopBooks books;
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
@@ -290,6 +297,17 @@ private Q_SLOTS:
             shooter.Shoot(s);
             ++taken;
         }
+        // Pictures of sections that are gone, or that could not be taken
+        // now, go: none outlives its window's change.
+        QSet<QString> kept;
+        for (const TManualSection& s : lists.sections)
+            if (s.open != u"-")
+                kept.insert(s.id + QStringLiteral(".png"));
+        for (const QString& f : shooter.failures)
+            kept.remove(f.section(QStringLiteral(": "), 1, 1) + QStringLiteral(".png"));
+        for (const QString& f : out.entryList({QStringLiteral("*.png")}, QDir::Files))
+            if (!kept.contains(f))
+                out.remove(f);
         for (const QString& f : shooter.failures)
             std::fprintf(stderr, "manual picture: %s\n", qPrintable(f));
         std::fprintf(stderr, "manual pictures: %d of %d taken\n", int(taken - shooter.failures.size()), taken);
