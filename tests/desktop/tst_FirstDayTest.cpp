@@ -1,0 +1,333 @@
+// The manual's first day, followed on a fresh account set through the
+// program's windows as the tutorial says: the master data of its first
+// steps (company, unit, class, goods, supplier and customer, handler, a
+// bank and a cash account) as the tutorial has them entered; then two
+// purchases saved and reviewed in the purchase form, a sale whose goods
+// come from the barcode field, a receipt that settles it from the cash
+// account, and a stocktaking read from a count file. After each step the
+// stored stock, cost, receivable and balance are those the tutorial
+// promises, to the last decimal.
+#include "DesktopBooks.h"
+#include "DesktopInput.h"
+#include "DesktopSteps.h"
+
+#include "core/RunState.h"
+#include "core/UnitDm.h"
+#include "core/db/Money.h"
+#include "documents/Unit_ExportInPD.h"
+#include "documents/Unit_KCPDBill.h"
+#include "framework/UnitBaseBillInputForm.h"
+#include "money/BankComboBox.h"
+#include "money/Unit_SettlementBill.h"
+#include "support/TestRegistry.h"
+#include "ui/DataGrid.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tst_FirstDayTest {
+
+using namespace Qt::StringLiterals;
+using namespace desktop;
+
+const QString kAsk = u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s;
+const QString kReviewed = u"友情提示|单据信息已审核入账成功。"_s;
+
+TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication::activeModalWidget()); }
+
+Money value(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)); }
+Money m(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
+
+// Steps 1 to 5 of the tutorial: what the operator enters there.
+void enterMasterData(TAdoConnection& con)
+{
+    con.Execute(u"UPDATE ZlCompany SET CompanyName = '东方五金商行'"_s);
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpState, SpPrice, SpOutPrice, SpCount, "
+                "SpCosPrice) VALUES ('S00001', '十字螺丝', 'M4', '盒', '6900000000011', '启用', 60000, 150000, 0, 0), "
+                "('S00002', '六角螺母', 'M6', '包', '6900000000028', '启用', 25000, 40000, 0, 0)"_s);
+    con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState, CusPrice) VALUES "
+                "('K00001', '华东五金', '供应商', '启用', 10000), ('K00002', '城南建材', '客户', '启用', 10000)"_s);
+    con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
+    con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) VALUES "
+                "('工商银行', '6222000011112222', 50000000, 50000000), ('现金', '现金', 5000000, 5000000)"_s);
+}
+
+// A click on a cell of the active entry form's line grid, until the grid
+// or its editor has the focus.
+DesktopScript& clickCell(DesktopScript& s, int col, int row)
+{
+    s.Until(u"a click on cell %1,%2"_s.arg(col).arg(row), [col, row] {
+        TfrmBaseBillInput* f = form();
+        if (!f)
+            return false;
+        XInput::Click(f->strGrid, f->strGrid->CellRect(col, row).center());
+        return true;
+    });
+    return s.WaitFocus(u"the line grid or its editor"_s, [] {
+        TfrmBaseBillInput* f = form();
+        QWidget* w = QApplication::focusWidget();
+        return f && w && (w == f->strGrid || f->strGrid->isAncestorOf(w)) ? w : nullptr;
+    });
+}
+
+// `text` typed over what a cell holds (its editor's text selected first).
+DesktopScript& typeOver(DesktopScript& s, int col, int row, const QString& text)
+{
+    return clickCell(s, col, row)
+        .Until(u"the editor of cell %1,%2"_s.arg(col).arg(row),
+               [] { return form() && qobject_cast<QLineEdit*>(QApplication::focusWidget()); })
+        .Key(Qt::Key_A, Qt::ControlModifier)
+        .Type(text)
+        .Key(Qt::Key_Return);
+}
+
+// The grid of the active picker.
+DataGrid* pickerGrid()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m)
+        return nullptr;
+    if (auto* g = m->findChild<DataGrid*>(u"gdGrid"_s))
+        return g;
+    return m->findChild<DataGrid*>(u"DBGrid"_s);
+}
+
+// The row of the active picker that shows `text` in some column (the first
+// row for an empty text), or -1.
+int pickerRow(const QString& text)
+{
+    DataGrid* g = pickerGrid();
+    for (int r = 0; g && r < g->model()->rowCount(); ++r)
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (text.isEmpty() || g->model()->index(r, c).data().toString() == text)
+                return r;
+    return -1;
+}
+
+// A double click on the picker's row that shows `text`.
+DesktopScript& pickRow(DesktopScript& s, const char* pickerClass, const QString& text)
+{
+    return s.WaitModal(pickerClass)
+        .Until(u"the picker lists %1"_s.arg(text), [text] { return pickerRow(text) >= 0; })
+        .Until(u"a double click on %1"_s.arg(text), [text] {
+            DataGrid* g = pickerGrid();
+            const QList<int> shown = g->VisibleColumns();
+            const QModelIndex i = g->model()->index(
+                pickerRow(text), shown.isEmpty() ? 0 : g->horizontalHeader()->logicalIndex(shown.first()));
+            const QRect r = g->visualRect(i);
+            if (r.isEmpty())
+                return false;
+            XInput::DoubleClick(g->viewport(), r.center());
+            return true;
+        });
+}
+
+// The partner by the "..." of its field, its row double-clicked.
+DesktopScript& pickPartner(DesktopScript& s, const char* formClass, const QString& name)
+{
+    s.Click(u"the partner's ..."_s, [] { return PickerButton(form()->findChild<QLineEdit*>(u"edtCustomName"_s)); });
+    return pickRow(s, "TfrmSelectCustom", name)
+        .WaitModal(formClass)
+        .Check(u"the partner %1 taken"_s.arg(name),
+               [name] { return form()->findChild<QLineEdit*>(u"edtCustomName"_s)->text().contains(name); });
+}
+
+// 保存, "是" to the review, the confirmation, 关闭.
+DesktopScript& saveAndReview(DesktopScript& s, const char* formClass)
+{
+    return s.Click(u"保存"_s, [] { return form()->btnSave; })
+        .AnswerBox(Qt::Key_Return)
+        .AnswerBox(Qt::Key_Return)
+        .WaitModal(formClass)
+        .Click(u"关闭"_s, [] { return form()->btnClose; })
+        .AnswerBoxIfShown(Qt::Key_Return, 500)
+        .WaitNoModal();
+}
+
+DesktopScript& newDocument(DesktopScript& s, const QString& item, const QString& pageClass, const char* formClass)
+{
+    auto page = std::make_shared<TfrmDocumentList*>(nullptr);
+    OpenListFromMenu(s, item, pageClass, page.get()).Click(u"新开单"_s, [page] { return (*page)->btnAdd; });
+    return s.WaitModal(formClass);
+}
+
+// A purchase from 华东五金: S00001, `qty` at `price`.
+DesktopScript& purchase(DesktopScript& s, const QString& qty, const QString& price)
+{
+    newDocument(s, u"mmCKJH"_s, u"TfrmCKJH"_s, "TfrmCKJHBill");
+    pickPartner(s, "TfrmCKJHBill", u"华东五金"_s);
+    clickCell(s, 1, 1)
+        .Type(u"S00001"_s)
+        .Key(Qt::Key_Return)
+        .WaitModal("TfrmSelectSp")
+        .Key(Qt::Key_Return)
+        .WaitModal("TfrmCKJHBill")
+        .Until(u"S00001 on line 1"_s, [] { return form()->strGrid->Cells(1, 1) == u"S00001"_s; });
+    // The picker leaves the caret in 数量; the price typed over 单价.
+    s.Type(qty).Key(Qt::Key_Return);
+    typeOver(s, 7, 1, price);
+    s.Until(u"quantity and price on line 1"_s, [qty, price] {
+        TStringGrid* g = form()->strGrid;
+        return Money::Parse(g->Cells(6, 1)) == Money::Parse(qty) && Money::Parse(g->Cells(7, 1)) == Money::Parse(price);
+    });
+    return saveAndReview(s, "TfrmCKJHBill");
+}
+
+class FirstDayTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { JXC_REQUIRE_DESKTOP(); }
+
+    void theFirstDay()
+    {
+        QByteArray settings = DesktopBooks::FirstRunSettings();
+        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        DesktopBooks books(nullptr, settings);
+        QVERIFY2(books.Ready(), qPrintable(books.Failure()));
+        enterMasterData(books.Con());
+        const auto stock = [] { return value(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00001'"_s); };
+        const auto cost = [] { return value(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s); };
+
+        // Step 6: 100 at 6.00, then 50 at 6.60: the moving average.
+        {
+            DesktopScript s;
+            purchase(s, u"100"_s, u"6"_s);
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(s.AllBoxes(), (QStringList{kAsk, kReviewed}));
+            QCOMPARE(stock(), m("100"));
+            QCOMPARE(cost(), m("6"));
+        }
+        {
+            DesktopScript s;
+            purchase(s, u"50"_s, u"6.6"_s);
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(stock(), m("150"));
+            QCOMPARE(cost(), m("6.2"));
+        }
+
+        // Step 7: the sale's goods from the barcode field, 30 at the preset 15.00.
+        {
+            DesktopScript s;
+            newDocument(s, u"mmSXCH"_s, u"TfrmSXCH"_s, "TfrmSXCHBill");
+            pickPartner(s, "TfrmSXCHBill", u"城南建材"_s)
+                .Click(u"扫描条码"_s, [] { return form()->edtSn; })
+                .Type(u"6900000000011"_s)
+                .Key(Qt::Key_Return)
+                .Until(u"the scanned goods on line 1"_s, [] { return form()->strGrid->Cells(1, 1) == u"S00001"_s; })
+                .Check(u"the preset sale price"_s,
+                       [] { return Money::Parse(form()->strGrid->Cells(7, 1)) == Money::Parse(u"15"_s); });
+            typeOver(s, 6, 1, u"30"_s);
+            s.Until(u"30 on line 1"_s, [] { return Money::Parse(form()->strGrid->Cells(6, 1)) == Money::Parse(u"30"_s); });
+            saveAndReview(s, "TfrmSXCHBill");
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(stock(), m("120"));
+            QCOMPARE(cost(), m("6.2"));
+            QCOMPARE(value(u"SELECT BillMoney FROM SXCH"_s), m("450"));
+            QCOMPARE(value(u"SELECT BillMoney - NotGetMoney - GetedMoney FROM SXCH WHERE IsSH = 1"_s), m("450"));
+        }
+
+        // Step 8: the receipt into 现金 settles the sale.
+        {
+            DesktopScript s;
+            newDocument(s, u"mmSXSK"_s, u"TfrmSXSK"_s, "TfrmSXSKBill");
+            pickPartner(s, "TfrmSXSKBill", u"城南建材"_s)
+                .Click(u"结算帐户"_s, [] { return form()->findChild<TBankComboBox*>(u"cbbBank"_s); })
+                .Until(u"the accounts listed"_s, [] {
+                    auto* b = form() ? form()->findChild<TBankComboBox*>(u"cbbBank"_s) : nullptr;
+                    return b && b->view()->isVisible() && b->findText(u"现金"_s, Qt::MatchContains) >= 0;
+                })
+                .Do(u"a click on 现金"_s, [] {
+                    auto* b = form()->findChild<TBankComboBox*>(u"cbbBank"_s);
+                    const QModelIndex i = b->model()->index(b->findText(u"现金"_s, Qt::MatchContains), 0);
+                    XInput::Click(b->view()->viewport(), b->view()->visualRect(i).center());
+                })
+                .Until(u"现金 chosen"_s, [] {
+                    return form()->findChild<TBankComboBox*>(u"cbbBank"_s)->AccountText().contains(u"现金"_s);
+                });
+            clickCell(s, 1, 1).Key(Qt::Key_Return);
+            pickRow(s, "TfrmSelectBill", QString())
+                .WaitModal("TfrmSXSKBill")
+                .Until(u"the sale's 450.00 to receive"_s,
+                       [] { return Money::Parse(form()->strGrid->Cells(8, 1)) == Money::Parse(u"450"_s); });
+            saveAndReview(s, "TfrmSXSKBill");
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(value(u"SELECT BillMoney - NotGetMoney - GetedMoney FROM SXCH"_s), m("0"));
+            QCOMPARE(value(u"SELECT BankMoney FROM ZlBank WHERE BankName = '现金'"_s), m("950"));
+            QCOMPARE(value(u"SELECT BankMoney FROM ZlBank WHERE BankName = '工商银行'"_s), m("5000"));
+        }
+
+        // Step 9: the count file: 118 counted where 120 are kept.
+        QTemporaryDir dir;
+        const QString countFile = dir.filePath(u"count.txt"_s);
+        {
+            QFile f(countFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("6900000000011,118\n");
+        }
+        {
+            DesktopScript s;
+            newDocument(s, u"mmKCPD"_s, u"TfrmKCPD"_s, "TfrmKCPDBill")
+                .Click(u"导入盘点机数据"_s, [] { return qobject_cast<TfrmKCPDBill*>(form())->BitBtn1; })
+                .AnswerBox(Qt::Key_Return) // the lines typed so far make way
+                .WaitModal("TfrmExportInPD")
+                .Click(u"the separator"_s,
+                       [] { return qobject_cast<TfrmExportInPD*>(QApplication::activeModalWidget())->ComboBox1; })
+                .Until(u"a click on 逗号"_s, [] {
+                    QComboBox* b = nullptr;
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<TfrmExportInPD*>(w); d && d->isVisible())
+                            b = d->ComboBox1;
+                    if (!b || !b->view()->isVisible())
+                        return false;
+                    const QModelIndex i = b->model()->index(b->findText(u"逗号"_s), 0);
+                    XInput::Click(b->view()->viewport(), b->view()->visualRect(i).center());
+                    return true;
+                })
+                .Until(u"the comma chosen"_s, [] {
+                    auto* d = qobject_cast<TfrmExportInPD*>(QApplication::activeModalWidget());
+                    return d && d->ComboBox1->currentText() == u"逗号"_s;
+                })
+                .Click(u"导入TXT文件"_s,
+                       [] { return qobject_cast<TfrmExportInPD*>(QApplication::activeModalWidget())->BitBtn1; })
+                .WaitModal("QFileDialog")
+                .WaitFocus(u"the file name field"_s, [] {
+                    QWidget* d = QApplication::activeModalWidget();
+                    return d ? d->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+                })
+                .Type(countFile)
+                .Key(Qt::Key_Return)
+                .WaitModal("TfrmExportInPD")
+                .Until(u"one row read"_s, [] {
+                    auto* d = qobject_cast<TfrmExportInPD*>(QApplication::activeModalWidget());
+                    return d && d->Rows().size() == 1;
+                })
+                .Click(u"生成盘点"_s,
+                       [] { return qobject_cast<TfrmExportInPD*>(QApplication::activeModalWidget())->BitBtn2; })
+                .WaitModal("TfrmKCPDBill")
+                .Until(u"118 counted on line 1"_s, [] {
+                    TStringGrid* g = form()->strGrid;
+                    return g->Cells(1, 1) == u"S00001"_s && Money::Parse(g->Cells(6, 1)) == Money::Parse(u"118"_s);
+                });
+            saveAndReview(s, "TfrmKCPDBill");
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(stock(), m("118"));
+            QCOMPARE(cost(), m("6.2"));
+            QCOMPARE(value(u"SELECT SpPdQty FROM KCPD_2"_s), m("118"));
+            QCOMPARE(value(u"SELECT SpSysQty FROM KCPD_2"_s), m("120"));
+            QCOMPARE(value(u"SELECT SpQty FROM KCPD_2"_s), m("-2"));
+        }
+    }
+};
+
+JXC_TEST(FirstDayTest)
+
+} // namespace tst_FirstDayTest
+
+#include "tst_FirstDayTest.moc"
