@@ -170,7 +170,9 @@ DesktopScript& purchase(DesktopScript& s, const QString& qty, const QString& pri
         .WaitModal("TfrmCKJHBill")
         .Until(u"S00001 on line 1"_s, [] { return form()->strGrid->Cells(1, 1) == u"S00001"_s; });
     // The picker leaves the caret in 数量; the price typed over 单价.
-    s.Type(qty).Key(Qt::Key_Return);
+    s.Type(qty).Key(Qt::Key_Return)
+        .Check(u"the preset purchase price"_s,
+               [] { return Money::Parse(form()->strGrid->Cells(7, 1)) == Money::Parse(u"6"_s); });
     typeOver(s, 7, 1, price);
     s.Until(u"quantity and price on line 1"_s, [qty, price] {
         TStringGrid* g = form()->strGrid;
@@ -275,7 +277,7 @@ private Q_SLOTS:
             DesktopScript s;
             newDocument(s, u"mmKCPD"_s, u"TfrmKCPD"_s, "TfrmKCPDBill")
                 .Click(u"导入盘点机数据"_s, [] { return qobject_cast<TfrmKCPDBill*>(form())->BitBtn1; })
-                .AnswerBox(Qt::Key_Return) // the lines typed so far make way
+                .AnswerBox(Qt::Key_Return) // told that the lines typed so far make way
                 .WaitModal("TfrmExportInPD")
                 .Click(u"the separator"_s,
                        [] { return qobject_cast<TfrmExportInPD*>(QApplication::activeModalWidget())->ComboBox1; })
@@ -317,6 +319,7 @@ private Q_SLOTS:
                 });
             saveAndReview(s, "TfrmKCPDBill");
             QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(s.AllBoxes().value(0), u"友情提示|提示：导入盘点机数据将会覆盖当前表格数据。"_s);
             QCOMPARE(stock(), m("118"));
             QCOMPARE(cost(), m("6.2"));
             QCOMPARE(value(u"SELECT SpPdQty FROM KCPD_2"_s), m("118"));
