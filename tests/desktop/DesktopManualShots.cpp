@@ -14,6 +14,9 @@
 
 #include "core/ManualSections.h"
 #include "core/RunState.h"
+#include "core/db/Money.h"
+#include "documents/TradingPosting.h"
+#include "documents/TradingSave.h"
 #include "framework/MainMenu.h"
 #include "framework/UnitMain.h"
 #include "framework/Unit_StartTip.h"
@@ -263,6 +266,41 @@ std::unique_ptr<QWidget> TShooter::makeSelectDb()
     return f;
 }
 
+// A purchase of 20 at 6.00 and a sale of 5 at 15.00, both reviewed, so
+// that the lists and reports have rows to show.
+void addSampleDocuments(TAdoConnection& con)
+{
+    const auto m = [](const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); };
+    struct Row {
+        TTradingKindId kind;
+        const char *qty, *price, *money;
+    };
+    for (const Row& r : {Row{tkPurchase, "20", "6", "120"}, Row{tkSale, "5", "15", "75"}}) {
+        TTradingHeader h;
+        h.date = QDate::currentDate();
+        h.handler = QStringLiteral("张三");
+        h.unitCode = QStringLiteral("K00001");
+        h.theUnit = QStringLiteral("华东五金");
+        h.billMoney = m(r.money);
+        h.billQty = m(r.qty);
+        h.operMan = QStringLiteral("admin");
+        TTradingLine l;
+        l.sh = 1;
+        l.spCode = QStringLiteral("S00001");
+        l.spName = QStringLiteral("十字螺丝");
+        l.spKg = QStringLiteral("M4");
+        l.spDw = QStringLiteral("盒");
+        l.qty = m(r.qty);
+        l.price = l.jkPrice = m(r.price);
+        l.jk = m("1");
+        l.money = m(r.money);
+        const TTradingKind& kind = TradingKind(r.kind);
+        const QString code = SaveNewTradingBill(con, kind, h, {l}).billCode;
+        if (code.isEmpty() || !ReviewBill(con, kind, code, QStringLiteral("admin")).ok())
+            std::fprintf(stderr, "manual pictures: the sample %s was not stored\n", qPrintable(kind.billKind));
+    }
+}
+
 class ManualShots : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -281,6 +319,7 @@ private Q_SLOTS:
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();
         books.App().CreateAccountList();
+        addSampleDocuments(books.Con());
         TfrmMain* main = books.Main();
         main->showMaximized();
         QVERIFY(waitFor([main] {
