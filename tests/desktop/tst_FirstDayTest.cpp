@@ -1,7 +1,8 @@
 // The manual's first day, followed on a fresh account set through the
-// program's windows as the tutorial says: the master data of its first
-// steps (company, unit, class, goods, supplier and customer, handler, a
-// bank and a cash account) as the tutorial has them entered; then two
+// program's windows as the tutorial says: the company's name in the
+// settings, the master data of the next steps (unit, class, goods,
+// supplier and customer, handler) as the tutorial has them entered, a bank
+// and a cash account in the account editor; then two
 // purchases saved and reviewed in the purchase form, a sale whose goods
 // come from the barcode field, a receipt that settles it from the cash
 // account, and a stocktaking read from a count file. After each step the
@@ -18,15 +19,20 @@
 #include "documents/Unit_KCPDBill.h"
 #include "framework/UnitBaseBillInputForm.h"
 #include "money/BankComboBox.h"
+#include "money/Unit_EditBank.h"
 #include "money/Unit_SettlementBill.h"
 #include "support/TestRegistry.h"
 #include "ui/DataGrid.h"
+#include "ui/Unit_SysSet.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,18 +50,54 @@ TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication
 Money value(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)); }
 Money m(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
 
-// Steps 1 to 5 of the tutorial: what the operator enters there.
+// Steps 2 to 4 of the tutorial: what the operator enters there.
 void enterMasterData(TAdoConnection& con)
 {
-    con.Execute(u"UPDATE ZlCompany SET CompanyName = '东方五金商行'"_s);
     con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpState, SpPrice, SpOutPrice, SpCount, "
                 "SpCosPrice) VALUES ('S00001', '十字螺丝', 'M4', '盒', '6900000000011', '启用', 60000, 150000, 0, 0), "
                 "('S00002', '六角螺母', 'M6', '包', '6900000000028', '启用', 25000, 40000, 0, 0)"_s);
     con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState, CusPrice) VALUES "
                 "('K00001', '华东五金', '供应商', '启用', 10000), ('K00002', '城南建材', '客户', '启用', 10000)"_s);
     con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
-    con.Execute(u"INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) VALUES "
-                "('工商银行', '6222000011112222', 50000000, 50000000), ('现金', '现金', 5000000, 5000000)"_s);
+}
+
+// Chinese text into the focused field as an input method hands it over
+// (the desktop's keyboard types ASCII only): one committed string.
+DesktopScript& commit(DesktopScript& s, const QString& text)
+{
+    return s.Do(u"\"%1\" from the input method"_s.arg(text), [text] {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            return;
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QCoreApplication::sendEvent(w, &e);
+    });
+}
+
+// The field that `field` names in the active modal window, clicked, its
+// text replaced by `text` (typed when ASCII, committed otherwise).
+DesktopScript& fill(DesktopScript& s, const QString& what, std::function<QLineEdit*()> field, const QString& text)
+{
+    s.Click(what, [field] { return field(); })
+        .WaitFocus(what, [field] { return field(); })
+        .Key(Qt::Key_A, Qt::ControlModifier)
+        .Until(u"%1 selected whole"_s.arg(what),
+               [field] { return field() && field()->selectedText() == field()->text(); });
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        s.Type(text);
+    else
+        commit(s, text);
+    return s.Until(u"%1 holds %2"_s.arg(what, text), [field, text] { return field() && field()->text() == text; });
+}
+
+template <class T>
+T* modal()
+{
+    return qobject_cast<T*>(QApplication::activeModalWidget());
 }
 
 // A click on a cell of the active entry form's line grid, until the grid
@@ -193,7 +235,62 @@ private Q_SLOTS:
         settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
         DesktopBooks books(nullptr, settings);
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
+        // Step 1: the company's name on 企业信息设置 of the settings.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmSysSet"_s)
+                .WaitModal("TfrmSysSet")
+                .Until(u"a click on 企业信息设置"_s, [] {
+                    TfrmSysSet* d = modal<TfrmSysSet>();
+                    if (!d)
+                        return false;
+                    QTabBar* bar = d->MainPage->tabBar();
+                    XInput::Click(bar, bar->tabRect(d->MainPage->indexOf(d->tbCompany)).center());
+                    return true;
+                })
+                .Until(u"the company page"_s, [] { return modal<TfrmSysSet>()->MainPage->currentWidget() == modal<TfrmSysSet>()->tbCompany; });
+            fill(s, u"企业名称"_s, [] { return modal<TfrmSysSet>() ? modal<TfrmSysSet>()->edtName : nullptr; },
+                 u"东方五金商行"_s)
+                .Click(u"保存"_s, [] { return modal<TfrmSysSet>()->btnSave; })
+                .AnswerBox(Qt::Key_Return)
+                .AnswerBoxIfShown(Qt::Key_Return, 300)
+                .Until(u"the settings closed"_s, [] {
+                    if (TfrmSysSet* d = modal<TfrmSysSet>())
+                        d->btnClose->click(); // 关闭 when the save left it open
+                    return !QApplication::activeModalWidget();
+                });
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(s.AllBoxes().value(0), u"友情提示|参数已更改成功！"_s);
+            QCOMPARE(books.Con().Scalar(u"SELECT CompanyName FROM ZlCompany"_s).toString(), u"东方五金商行"_s);
+        }
         enterMasterData(books.Con());
+        // Step 5: the bank account and the cash account in the account editor.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmBank"_s)
+                .Until(u"the accounts' page"_s, [&] { return books.Main()->OpenPage(u"TfrmZlBank"_s); })
+                .Click(u"新增"_s, [&] { return books.Main()->OpenPage(u"TfrmZlBank"_s)->findChild<QWidget*>(u"btnAdd"_s); })
+                .WaitModal("TfrmEditBank");
+            const auto account = [&s](const QString& name, const QString& number, const QString& opening) {
+                fill(s, u"帐户名称"_s, [] { return modal<TfrmEditBank>() ? modal<TfrmEditBank>()->edtName : nullptr; }, name);
+                fill(s, u"银行帐号"_s, [] { return modal<TfrmEditBank>() ? modal<TfrmEditBank>()->edtCode : nullptr; },
+                     number);
+                fill(s, u"期初余额"_s,
+                     [] { return modal<TfrmEditBank>() ? modal<TfrmEditBank>()->edtInitMoney : nullptr; }, opening)
+                    .Click(u"保存"_s, [] { return modal<TfrmEditBank>()->btnSave; })
+                    .AnswerBox(Qt::Key_Return)
+                    .WaitModal("TfrmEditBank");
+            };
+            account(u"工商银行"_s, u"6222000011112222"_s, u"5000"_s);
+            account(u"现金"_s, u"现金"_s, u"500"_s);
+            s.Click(u"关闭"_s, [] { return modal<TfrmEditBank>()->btnClose; })
+                .AnswerBoxIfShown(Qt::Key_Return, 300)
+                .WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(value(u"SELECT BankInitMoney FROM ZlBank WHERE BankName = '工商银行'"_s), m("5000"));
+            QCOMPARE(value(u"SELECT BankInitMoney FROM ZlBank WHERE BankName = '现金'"_s), m("500"));
+            QCOMPARE(value(u"SELECT SUM(BankMoney) FROM ZlBank"_s), m("0"));
+        }
         const auto stock = [] { return value(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00001'"_s); };
         const auto cost = [] { return value(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s); };
 
@@ -261,8 +358,9 @@ private Q_SLOTS:
             saveAndReview(s, "TfrmSXSKBill");
             QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
             QCOMPARE(value(u"SELECT BillMoney - NotGetMoney - GetedMoney FROM SXCH"_s), m("0"));
-            QCOMPARE(value(u"SELECT BankMoney FROM ZlBank WHERE BankName = '现金'"_s), m("950"));
-            QCOMPARE(value(u"SELECT BankMoney FROM ZlBank WHERE BankName = '工商银行'"_s), m("5000"));
+            // The receipt's 450.00 moved into 现金, nothing into the bank.
+            QCOMPARE(value(u"SELECT BankMoney FROM ZlBank WHERE BankName = '现金'"_s), m("450"));
+            QCOMPARE(value(u"SELECT BankMoney FROM ZlBank WHERE BankName = '工商银行'"_s), m("0"));
         }
 
         // Step 9: the count file: 118 counted where 120 are kept.
