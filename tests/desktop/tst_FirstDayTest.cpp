@@ -1,8 +1,9 @@
 // The manual's first day, followed on a fresh account set through the
 // program's windows as the tutorial says: the company's name in the
-// settings, the master data of the next steps (unit, class, goods,
-// supplier and customer, handler) as the tutorial has them entered, a bank
-// and a cash account in the account editor; then two
+// settings, the first goods in the goods editor with its class chosen in
+// the class dialog, the supplier and the customer in the partner editor, a
+// bank and a cash account in the account editor (the unit, the class, the
+// handler and the imported goods as the tutorial has them entered); then two
 // purchases saved and reviewed in the purchase form, a sale whose goods
 // come from the barcode field, a receipt that settles it from the cash
 // account, and a stocktaking read from a count file. After each step the
@@ -18,6 +19,9 @@
 #include "documents/Unit_ExportInPD.h"
 #include "documents/Unit_KCPDBill.h"
 #include "framework/UnitBaseBillInputForm.h"
+#include "basicinfo/Unit_EditCustom.h"
+#include "basicinfo/Unit_EditSp.h"
+#include "basicinfo/Unit_EditSpClass.h"
 #include "money/BankComboBox.h"
 #include "money/Unit_EditBank.h"
 #include "money/Unit_SettlementBill.h"
@@ -33,6 +37,7 @@
 #include <QInputMethodEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,15 +55,21 @@ TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication
 Money value(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)); }
 Money m(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
 
-// Steps 2 to 4 of the tutorial: what the operator enters there.
+// Step 2 of the tutorial: what the operator enters there (the class and
+// the handler).
 void enterMasterData(TAdoConnection& con)
 {
-    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpState, SpPrice, SpOutPrice, SpCount, "
-                "SpCosPrice) VALUES ('S00001', '十字螺丝', 'M4', '盒', '6900000000011', '启用', 60000, 150000, 0, 0), "
-                "('S00002', '六角螺母', 'M6', '包', '6900000000028', '启用', 25000, 40000, 0, 0)"_s);
-    con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusState, CusPrice) VALUES "
-                "('K00001', '华东五金', '供应商', '启用', 10000), ('K00002', '城南建材', '客户', '启用', 10000)"_s);
+    con.Execute(u"INSERT INTO ZlSpClass (ParentID, ClsName) VALUES (0, '五金配件')"_s);
     con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
+}
+
+// The goods the tutorial imports from the template workbook after typing
+// the first.
+void importedGoods(TAdoConnection& con)
+{
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpState, SpPrice, SpOutPrice, SpCount, "
+                "SpCosPrice, SpClass) VALUES ('S00002', '六角螺母', 'M6', '包', '6900000000028', '启用', 25000, 40000, "
+                "0, 0, (SELECT MainID FROM ZlSpClass))"_s);
 }
 
 // Chinese text into the focused field as an input method hands it over
@@ -264,6 +275,90 @@ private Q_SLOTS:
             QCOMPARE(books.Con().Scalar(u"SELECT CompanyName FROM ZlCompany"_s).toString(), u"东方五金商行"_s);
         }
         enterMasterData(books.Con());
+        // Step 3: the first goods typed into the goods editor, its class
+        // chosen in the class dialog.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmSpInfo"_s)
+                .Until(u"the goods' page"_s, [&] { return books.Main()->OpenPage(u"TfrmZlSp"_s); })
+                .Click(u"新增"_s, [&] { return books.Main()->OpenPage(u"TfrmZlSp"_s)->findChild<QWidget*>(u"btnAdd"_s); })
+                .WaitModal("TfrmEditSp");
+            const auto sp = [] { return modal<TfrmEditSp>(); };
+            // The code is drawn by the program when the settings say so.
+            if (gAutoSpCode == 1)
+                s.Until(u"the code S00001 drawn"_s, [sp] { return sp() && sp()->edtCode->text() == u"S00001"_s; });
+            else
+                fill(s, u"商品编号"_s, [sp] { return sp() ? sp()->edtCode : nullptr; }, u"S00001"_s);
+            fill(s, u"商品条码"_s, [sp] { return sp() ? sp()->edtSn : nullptr; }, u"6900000000011"_s);
+            fill(s, u"商品名称"_s, [sp] { return sp() ? sp()->edtName : nullptr; }, u"十字螺丝"_s);
+            fill(s, u"商品规格"_s, [sp] { return sp() ? sp()->edtKG : nullptr; }, u"M4"_s);
+            s.Click(u"所属类别's ..."_s, [sp] { return sp()->findChild<QWidget*>(u"btnCls"_s); })
+                .WaitModal("TfrmEditSpClass")
+                .Until(u"a double click on 五金配件"_s, [] {
+                    auto* d = modal<TfrmEditSpClass>();
+                    const QList<QTreeWidgetItem*> found =
+                        d ? d->tvClass->findItems(u"五金配件"_s, Qt::MatchContains | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
+                    if (found.isEmpty() || d->tvClass->visualItemRect(found.first()).isEmpty())
+                        return false;
+                    XInput::DoubleClick(d->tvClass->viewport(), d->tvClass->visualItemRect(found.first()).center());
+                    return true;
+                })
+                .WaitModal("TfrmEditSp")
+                .Until(u"the class taken"_s, [sp] { return sp()->cbbCls->text().contains(u"五金配件"_s); });
+            fill(s, u"计量单位"_s, [sp] { return sp() ? sp()->edtDW : nullptr; }, u"盒"_s);
+            fill(s, u"预设进价"_s, [sp] { return sp() ? sp()->edtPrices : nullptr; }, u"6"_s);
+            fill(s, u"预设售价"_s, [sp] { return sp() ? sp()->edtOutPrice : nullptr; }, u"15"_s)
+                .Click(u"保存"_s, [sp] { return sp()->btnSave; })
+                .AnswerBox(Qt::Key_Return)
+                .WaitModal("TfrmEditSp")
+                .Click(u"关闭"_s, [sp] { return sp()->btnClose; })
+                .AnswerBoxIfShown(Qt::Key_Return, 300)
+                .WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT SpName || '/' || SpSn || '/' || SpKg || '/' || SpDw FROM ZlSpInfo "
+                                        "WHERE SpCode = 'S00001'"_s).toString(),
+                     u"十字螺丝/6900000000011/M4/盒"_s);
+            QCOMPARE(value(u"SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s), m("6"));
+            QCOMPARE(value(u"SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s), m("15"));
+            QCOMPARE(value(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00001'"_s), m("0"));
+        }
+        importedGoods(books.Con());
+        // Step 4: the supplier and the customer in the partner editor.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmCustom"_s)
+                .Until(u"the partners' page"_s, [&] { return books.Main()->OpenPage(u"TfrmZlCustom"_s); })
+                .Click(u"新增"_s,
+                       [&] { return books.Main()->OpenPage(u"TfrmZlCustom"_s)->findChild<QWidget*>(u"btnAdd"_s); })
+                .WaitModal("TfrmEditCustom");
+            const auto partner = [&s](const QString& code, const QString& name, bool supplier) {
+                if (gAutoCusCode == 1)
+                    s.Until(u"the code %1 drawn"_s.arg(code), [code] {
+                        return modal<TfrmEditCustom>() && modal<TfrmEditCustom>()->edtCode->text() == code;
+                    });
+                else
+                    fill(s, u"编号"_s,
+                         [] { return modal<TfrmEditCustom>() ? modal<TfrmEditCustom>()->edtCode : nullptr; }, code);
+                fill(s, u"名称"_s, [] { return modal<TfrmEditCustom>() ? modal<TfrmEditCustom>()->edtName : nullptr; },
+                     name)
+                    .Click(supplier ? u"供应商"_s : u"客户"_s, [supplier] {
+                        TfrmEditCustom* e = modal<TfrmEditCustom>();
+                        return static_cast<QWidget*>(supplier ? e->btnGy : e->btnKh);
+                    })
+                    .Click(u"保存"_s, [] { return modal<TfrmEditCustom>()->btnSave; })
+                    .AnswerBox(Qt::Key_Return)
+                    .WaitModal("TfrmEditCustom");
+            };
+            partner(u"K00001"_s, u"华东五金"_s, true);
+            partner(u"K00002"_s, u"城南建材"_s, false);
+            s.Click(u"关闭"_s, [] { return modal<TfrmEditCustom>()->btnClose; })
+                .AnswerBoxIfShown(Qt::Key_Return, 300)
+                .WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT group_concat(CusName || ':' || CusType, ',') FROM "
+                                        "(SELECT CusName, CusType FROM ZlCustom ORDER BY CusCode)"_s).toString(),
+                     u"华东五金:供应商,城南建材:客户"_s);
+        }
         // Step 5: the bank account and the cash account in the account editor.
         {
             DesktopScript s;
