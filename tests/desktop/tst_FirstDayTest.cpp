@@ -6,7 +6,8 @@
 // handler and the imported goods as the tutorial has them entered); then two
 // purchases saved and reviewed in the purchase form, a sale whose goods
 // come from the barcode field, a receipt that settles it from the cash
-// account, and a stocktaking read from a count file. After each step the
+// account, a stocktaking read from a count file, and the backup of the
+// day into a file the operator names. After each step the
 // stored stock, cost, receivable and balance are those the tutorial
 // promises, to the last decimal.
 #include "DesktopBooks.h"
@@ -35,6 +36,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -519,6 +522,37 @@ private Q_SLOTS:
             QCOMPARE(value(u"SELECT SpSysQty FROM KCPD_2"_s), m("120"));
             QCOMPARE(value(u"SELECT SpQty FROM KCPD_2"_s), m("-2"));
         }
+
+        // Step 11: 备份当前账套数据 into a file of the operator's choice,
+        // which holds the day.
+        const QString backup = dir.filePath(u"firstday.MDB"_s);
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmBackup"_s)
+                .WaitModal("QFileDialog")
+                .WaitFocus(u"the file name field"_s, [] {
+                    QWidget* d = QApplication::activeModalWidget();
+                    return d ? d->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+                })
+                .Type(backup)
+                .Key(Qt::Key_Return)
+                .AnswerBox(Qt::Key_Return)
+                .WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(s.AllBoxes(), QStringList{u"友情提示|已成功备份当前账套。"_s});
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"firstday-backup"_s);
+            db.setDatabaseName(backup);
+            QVERIFY(db.open());
+            QSqlQuery q(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s, db);
+            QVERIFY(q.next());
+            QCOMPARE(Money::fromVariant(q.value(0)), m("118"));
+            QCOMPARE(Money::fromVariant(q.value(1)), m("6.2"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"firstday-backup"_s);
     }
 };
 
