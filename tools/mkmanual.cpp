@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
@@ -103,7 +104,14 @@ int main(int argc, char** argv)
             nav += QStringLiteral(" | 上一节：") + link(secs[i - 1]);
         if (i + 1 < secs.size())
             nav += QStringLiteral(" | 下一节：") + link(secs[i + 1]);
+        // A picture on a line of its own stands in a paragraph of its own
+        // (the help window lays out a bare one on the line of the text
+        // before it).
+        static const QRegularExpression bareImage(QStringLiteral("^([ \\t]*)(<img\\b[^>]*>)[ \\t]*$"),
+                                                  QRegularExpression::MultilineOption |
+                                                      QRegularExpression::CaseInsensitiveOption);
         QString body = bodies[i];
+        body.replace(bareImage, QStringLiteral("\\1<p class=\"shot\">\\2</p>"));
         if (s.level == 0) {
             QString children;
             for (qsizetype j = i + 1; j < secs.size() && secs[j].level > 0; ++j)

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QImage>
+#include <QImageReader>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,18 +52,46 @@ QString manualIndexFile() { return HelpFile.isEmpty() ? OwnManualIndexFile(AppPa
 
 // --- the browser ------------------------------------------------------------------
 
-QVariant THelpBrowser::loadResource(int type, const QUrl& name)
+void THelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
 {
-    QVariant v = QTextBrowser::loadResource(type, name);
-    if (type != QTextDocument::ImageResource)
-        return v;
-    QImage img = v.value<QImage>();
-    if (img.isNull())
-        img.loadFromData(v.toByteArray());
+    QTextBrowser::doSetSource(name, type);
+    fittedTo_ = 0;
+    fitPictures();
+}
+
+void THelpBrowser::resizeEvent(QResizeEvent* e)
+{
+    QTextBrowser::resizeEvent(e);
+    fitPictures();
+}
+
+void THelpBrowser::fitPictures()
+{
     const int room = qMax(320, viewport()->width() - 40);
-    if (!img.isNull() && img.width() > room)
-        return img.scaledToWidth(room, Qt::SmoothTransformation);
-    return img.isNull() ? v : QVariant(img);
+    if (room == fittedTo_)
+        return;
+    fittedTo_ = room;
+    QTextDocument* doc = document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || !f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat img = f.charFormat().toImageFormat();
+            QSize size = QImageReader(source().resolved(QUrl(img.name())).toLocalFile()).size();
+            if (!size.isValid())
+                continue;
+            if (size.width() > room)
+                size = QSize(room, qMax(1, size.height() * room / size.width()));
+            if (qRound(img.width()) == size.width() && qRound(img.height()) == size.height())
+                continue;
+            img.setWidth(size.width());
+            img.setHeight(size.height());
+            QTextCursor c(doc);
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(img);
+        }
 }
 
 // --- the window -------------------------------------------------------------------

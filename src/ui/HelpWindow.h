@@ -25,12 +25,19 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The browser of the help window: pictures wider than the page are shown
-// scaled down to it.
+// scaled down to it, and the page laid out for the scaled size.
 class THelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int type, const QUrl& name) override;
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fitPictures();
+    int fittedTo_ = 0;
 };
 
 class THelpWindow : public QMainWindow {
