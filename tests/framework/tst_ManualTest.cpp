@@ -170,10 +170,14 @@ private Q_SLOTS:
     void everyMenuWindowHasItsSection()
     {
         const TManualLists l = ReadManualLists(kSources);
-        QSet<QString> described;
-        for (const TManualSection& s : l.sections)
-            if (s.open.startsWith(u"menu:"_s))
-                described.insert(s.open.mid(5).section(u'/', 0, 0).toLower());
+        // A section names an item by reaching it (its open field is the
+        // item's) or by the item's caption as its title.
+        QSet<QString> described, titles;
+        for (const TManualSection& s : l.sections) {
+            if (s.open.startsWith(u"menu:"_s) && !s.open.contains(u'/'))
+                described.insert(s.open.mid(5).toLower());
+            titles.insert(s.title);
+        }
         QStringList items;
         for (const TMenuItemDef& d : MainMenuItems()) {
             if ((d.kind != TMenuKind::Page && d.kind != TMenuKind::Dialog) || d.hidden)
@@ -195,10 +199,11 @@ private Q_SLOTS:
         QVERIFY(items.size() > 60);
         QStringList missing;
         for (const QString& item : items)
-            if (!described.contains(item.toLower()) && !missing.contains(item))
-                missing << item;
+            if (!described.contains(item.toLower()) && !titles.contains(QString::fromUtf16(FindMenuItem(item)->caption))
+                && !missing.contains(item))
+                missing << item + u" ("_s + QString::fromUtf16(FindMenuItem(item)->caption) + u')';
         QVERIFY2(missing.isEmpty(),
-                 qPrintable(u"no section opens with menu:<item> for: "_s + missing.join(u", "_s)));
+                 qPrintable(u"no section reaches (menu:<item>) or is titled as these items: "_s + missing.join(u", "_s)));
     }
 
     // The search finds Chinese as it is written: every word on the page,
