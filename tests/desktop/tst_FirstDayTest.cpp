@@ -1,9 +1,10 @@
 // The manual's first day, followed on a fresh account set through the
 // program's windows as the tutorial says: the company's name in the
-// settings, the first goods in the goods editor with its class chosen in
-// the class dialog, the supplier and the customer in the partner editor, a
-// bank and a cash account in the account editor (the unit, the class, the
-// handler and the imported goods as the tutorial has them entered); then two
+// settings, the handler in the employee editor, the first goods in the
+// goods editor with its class chosen in the class dialog, the supplier and
+// the customer in the partner editor, a bank and a cash account in the
+// account editor (the class and the imported goods as the tutorial has
+// them entered); then two
 // purchases saved and reviewed in the purchase form, a sale whose goods
 // come from the barcode field, a receipt that settles it from the cash
 // account, a stocktaking read from a count file, and the backup of the
@@ -21,6 +22,7 @@
 #include "documents/Unit_KCPDBill.h"
 #include "framework/UnitBaseBillInputForm.h"
 #include "basicinfo/Unit_EditCustom.h"
+#include "basicinfo/Unit_EditEmployee.h"
 #include "basicinfo/Unit_EditSp.h"
 #include "basicinfo/Unit_EditSpClass.h"
 #include "money/BankComboBox.h"
@@ -58,12 +60,10 @@ TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication
 Money value(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)); }
 Money m(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
 
-// Step 2 of the tutorial: what the operator enters there (the class and
-// the handler).
+// Step 2 of the tutorial: the class, as the operator enters it there.
 void enterMasterData(TAdoConnection& con)
 {
     con.Execute(u"INSERT INTO ZlSpClass (ParentID, ClsName) VALUES (0, '五金配件')"_s);
-    con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00001', '张三', '在职')"_s);
 }
 
 // The goods the tutorial imports from the template workbook after typing
@@ -278,6 +278,25 @@ private Q_SLOTS:
             QCOMPARE(books.Con().Scalar(u"SELECT CompanyName FROM ZlCompany"_s).toString(), u"东方五金商行"_s);
         }
         enterMasterData(books.Con());
+        // Step 2: the handler in the employee editor.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmEmp"_s)
+                .Until(u"the employees' page"_s, [&] { return books.Main()->OpenPage(u"TfrmZlEmployee"_s); })
+                .Click(u"新增"_s,
+                       [&] { return books.Main()->OpenPage(u"TfrmZlEmployee"_s)->findChild<QWidget*>(u"btnAdd"_s); })
+                .WaitModal("TfrmEditEmployee");
+            fill(s, u"姓名"_s, [] { return modal<TfrmEditEmployee>() ? modal<TfrmEditEmployee>()->edtName : nullptr; },
+                 u"张三"_s)
+                .Click(u"保存"_s, [] { return modal<TfrmEditEmployee>()->btnSave; })
+                .AnswerBox(Qt::Key_Return)
+                .WaitModal("TfrmEditEmployee")
+                .Click(u"关闭"_s, [] { return modal<TfrmEditEmployee>()->btnClose; })
+                .AnswerBoxIfShown(Qt::Key_Return, 300)
+                .WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT EmpName FROM ZlEmployee"_s).toString(), u"张三"_s);
+        }
         // Step 3: the first goods typed into the goods editor, its class
         // chosen in the class dialog.
         {
