@@ -1,16 +1,16 @@
 // The manual's first day, followed on a fresh account set through the
 // program's windows as the tutorial says: the company's name in the
-// settings, the handler in the employee editor, the first goods in the
-// goods editor with its class chosen in the class dialog, the supplier and
-// the customer in the partner editor, a bank and a cash account in the
-// account editor (the class and the imported goods as the tutorial has
-// them entered); then two
-// purchases saved and reviewed in the purchase form, a sale whose goods
-// come from the barcode field, a receipt that settles it from the cash
-// account, a stocktaking read from a count file, and the backup of the
-// day into a file the operator names. After each step the
-// stored stock, cost, receivable and balance are those the tutorial
-// promises, to the last decimal.
+// settings; the goods class in the class dialog and the handler in the
+// employee editor; the first goods in the goods editor, its class chosen
+// in the class dialog (the goods the tutorial imports from the template
+// workbook stored as it has them entered); the supplier and the customer
+// in the partner editor; a bank and a cash account in the account editor;
+// two purchases saved and reviewed in the purchase form, a sale whose
+// goods come from the barcode field, a receipt that settles it from the
+// cash account, a stocktaking read from a count file, and the backup of
+// the day into a file the operator names. After each step the stored
+// stock, cost, receivable and balance are those the tutorial promises, to
+// the last decimal.
 #include "DesktopBooks.h"
 #include "DesktopInput.h"
 #include "DesktopSteps.h"
@@ -26,6 +26,7 @@
 #include "basicinfo/Unit_EditSp.h"
 #include "basicinfo/Unit_EditSpClass.h"
 #include "money/BankComboBox.h"
+#include "ui/InputPrompt.h"
 #include "money/Unit_EditBank.h"
 #include "money/Unit_SettlementBill.h"
 #include "support/TestRegistry.h"
@@ -59,12 +60,6 @@ TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication
 
 Money value(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)); }
 Money m(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
-
-// Step 2 of the tutorial: the class, as the operator enters it there.
-void enterMasterData(TAdoConnection& con)
-{
-    con.Execute(u"INSERT INTO ZlSpClass (ParentID, ClsName) VALUES (0, '五金配件')"_s);
-}
 
 // The goods the tutorial imports from the template workbook after typing
 // the first.
@@ -277,7 +272,37 @@ private Q_SLOTS:
             QCOMPARE(s.AllBoxes().value(0), u"友情提示|参数已更改成功！"_s);
             QCOMPARE(books.Con().Scalar(u"SELECT CompanyName FROM ZlCompany"_s).toString(), u"东方五金商行"_s);
         }
-        enterMasterData(books.Con());
+        // Step 2: the goods class in the class dialog, under 所有类别.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmCls"_s)
+                .WaitModal("TfrmEditSpClass")
+                .Until(u"a click on 所有类别"_s, [] {
+                    auto* d = modal<TfrmEditSpClass>();
+                    QTreeWidgetItem* root = d ? d->tvClass->topLevelItem(0) : nullptr;
+                    if (!root || d->tvClass->visualItemRect(root).isEmpty())
+                        return false;
+                    XInput::Click(d->tvClass->viewport(), d->tvClass->visualItemRect(root).center());
+                    return true;
+                })
+                .Until(u"所有类别 selected"_s, [] {
+                    auto* d = modal<TfrmEditSpClass>();
+                    return d && d->tvClass->selectedItems().value(0) == d->tvClass->topLevelItem(0);
+                })
+                .Click(u"新增下级分类"_s, [] { return modal<TfrmEditSpClass>()->btnAddSubClass; })
+                .WaitModal("TfrmInputPrompt");
+            fill(s, u"分类名称"_s, [] { return modal<TfrmInputPrompt>() ? modal<TfrmInputPrompt>()->edtValue : nullptr; },
+                 u"五金配件"_s)
+                .Click(u"确定"_s, [] { return modal<TfrmInputPrompt>()->btnOK; })
+                .WaitModal("TfrmEditSpClass")
+                .Until(u"五金配件 in the tree"_s, [] {
+                    return !modal<TfrmEditSpClass>()->tvClass->findItems(u"五金配件"_s, Qt::MatchContains | Qt::MatchRecursive).isEmpty();
+                })
+                .Click(u"关闭"_s, [] { return modal<TfrmEditSpClass>()->btnClose; })
+                .WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT ClsName || '/' || ParentID FROM ZlSpClass"_s).toString(), u"五金配件/0"_s);
+        }
         // Step 2: the handler in the employee editor.
         {
             DesktopScript s;
