@@ -18,11 +18,14 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "framework/MainMenu.h"
+#include "framework/UnitClose.h"
+#include "framework/Unit_LockSys.h"
 #include "framework/UnitMain.h"
 #include "framework/Unit_StartTip.h"
 #include "support/TestRegistry.h"
 #include "ui/HelpWindow.h"
 #include "ui/UnitLogin.h"
+#include "ui/Unit_GetPassWord.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,11 +33,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 
 namespace desktop_manual_shots {
 
@@ -98,18 +104,43 @@ private:
     // Every modal window closed (each one's own loop ends in turn), every page.
     void closeEverything()
     {
-        waitFor([] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m)
-                return true;
+        waitFor([] { return !closeModalStep(); }, 15000);
+        main_->CloseAllPages();
+        settle();
+    }
+
+    // One step of closing the active modal window: asked to close first
+    // (反悔 answers for a question), hidden when it stays: hiding a dialog
+    // ends its loop too. False when no modal window is open.
+    static bool closeModalStep()
+    {
+        // Counted per window: a window that answers its closing with a box
+        // (锁定系统) comes back after the box.
+        static QHash<QWidget*, int> triesOf;
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m) {
+            triesOf.clear();
+            return false;
+        }
+        const int tries = ++triesOf[m];
+        // The lock gives way only to the password: admin's of this account
+        // set is empty.
+        if (auto* lock = qobject_cast<TfrmLockSys*>(m)) {
+            if (tries % 5 == 1) {
+                lock->edtPWD->clear();
+                lock->BitBtn1->click();
+            }
+            return true;
+        }
+        if (tries == 1) {
             if (auto* d = qobject_cast<QDialog*>(m))
                 d->reject();
             else
                 m->close();
-            return false;
-        }, 10000);
-        main_->CloseAllPages();
-        settle();
+        } else if (tries > 10) {
+            m->hide();
+        }
+        return true;
     }
 
     QString start(const TManualSection& s)
@@ -145,8 +176,10 @@ private:
         std::unique_ptr<QWidget> w;
         if (what == u"login")
             w = std::make_unique<TfrmLogin>();
-        else if (what == u"starttip")
+        else if (what == u"tip")
             w = std::make_unique<TfrmStartTip>(main_);
+        else if (what == u"getpassword")
+            w = std::make_unique<TfrmGetPassWord>();
         else if (what == u"selectdb")
             w = makeSelectDb();
         if (!w)
@@ -189,11 +222,12 @@ private:
         QTimer poll;
         poll.setInterval(30);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (phase == 2)
+            if (phase == 2) {
+                closeModalStep();
                 return;
-            if (clock.elapsed() > 20000) {
+            }
+            if (clock.elapsed() > 15000) {
                 phase = 2;
-                closeModalsLater();
                 return;
             }
             QWidget* modal = QApplication::activeModalWidget();
@@ -209,7 +243,6 @@ private:
                 if (button.isEmpty()) {
                     why = save(w, s.id) ? QString() : QStringLiteral("the picture was not written");
                     phase = 2;
-                    closeModalsLater();
                     return;
                 }
                 QWidget* holder = w == main_ ? main_->OpenPage(pageClass) : w;
@@ -217,7 +250,6 @@ private:
                 if (!b || !b->isVisible() || !b->isEnabled()) {
                     why = QStringLiteral("no button %1 that can be clicked").arg(button);
                     phase = 2;
-                    closeModalsLater();
                     return;
                 }
                 why = QStringLiteral("the button %1 opened no window").arg(button);
@@ -228,7 +260,6 @@ private:
             if (modal && modal != outer && exposed(modal)) {
                 why = save(modal, s.id) ? QString() : QStringLiteral("the picture was not written");
                 phase = 2;
-                closeModalsLater();
             }
         });
         poll.start();
@@ -236,16 +267,6 @@ private:
         waitFor([&] { return phase == 2; }, 25000);
         poll.stop();
         return why;
-    }
-
-    // The open modal windows asked to close, innermost first, from the loop
-    // that runs them.
-    static void closeModalsLater()
-    {
-        QTimer::singleShot(0, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                d->reject();
-        });
     }
 
     TfrmMain* main_;
@@ -328,14 +349,41 @@ private Q_SLOTS:
         }));
         settle();
 
+        // Leaving asks as in the program (the exit dialog is a window to
+        // take too), and the program stays whatever closes.
+        TfrmMain::ConfirmExit = ConfirmProgramExit;
+        QApplication::setQuitOnLastWindowClosed(false);
+        const auto restore = qScopeGuard([] {
+            TfrmMain::ConfirmExit = {};
+            QApplication::setQuitOnLastWindowClosed(true);
+        });
         TShooter shooter(main, out);
         int taken = 0;
+        // A window that cannot be closed would hold the run in its loop: a
+        // minute on one section ends the run, naming it.
+        QElapsedTimer onSection;
+        QString current;
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (onSection.isValid() && onSection.elapsed() > 60000) {
+                for (const QString& f : shooter.failures)
+                    std::fprintf(stderr, "manual picture: %s\n", qPrintable(f));
+                std::fprintf(stderr, "manual picture: %s: its window could not be closed; the run ends there\n",
+                             qPrintable(current));
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        });
+        watchdog.start(1000);
         for (const TManualSection& s : lists.sections) {
             if (s.open == u"-")
                 continue;
+            current = QStringLiteral("%1:%2: %3").arg(s.listFile).arg(s.line).arg(s.id);
+            onSection.start();
             shooter.Shoot(s);
             ++taken;
         }
+        watchdog.stop();
         // Pictures of sections that are gone, or that could not be taken
         // now, go: none outlives its window's change.
         QSet<QString> kept;
