@@ -7,6 +7,7 @@
 //   contents.txt    the contents for the help window: level, id, title, the
 //                   windows whose F1 opens the section, the index words
 //   manual.css      the pages' style (for a browser; the help window has its own)
+// Pages of sections no longer listed are removed.
 // The pictures (shots/<id>.png) are the picture program's (scripts/manual);
 // they are left as they are.
 //
@@ -141,5 +142,14 @@ int main(int argc, char** argv)
         || !writeFile(out.filePath(kManualContentsFile), ContentsFileText(secs).toUtf8())
         || !writeFile(out.filePath(QStringLiteral("manual.css")), QByteArray(kStyle)))
         return 1;
+    // Pages of sections no longer listed go: the package takes the folder whole.
+    QStringList current{kManualIndexPage};
+    for (const TManualSection& s : secs)
+        current << s.id + QStringLiteral(".html");
+    for (const QString& f : out.entryList({QStringLiteral("*.html")}, QDir::Files))
+        if (!current.contains(f) && !QFile::remove(out.filePath(f))) {
+            std::fprintf(stderr, "jxc_mkmanual: cannot remove %s\n", qPrintable(out.filePath(f)));
+            return 1;
+        }
     return 0;
 }
