@@ -7,6 +7,10 @@
 #   /usr/bin/jxc-server          the server set-up, running scripts/server as it
 #                                is from /usr/libexec/jxc with its SQL (the
 #                                backup function ...) and jxc_mkdb beside it
+#   /usr/share/jxc/manual/       the manual (build/manual with its pictures,
+#                                scripts/manual), read there by the program
+#                                (core/ProgramFolder.h: ManualIndexFile) and
+#                                never copied into a user's folder
 #   the desktop entry, the icon in the hicolor theme, the AppStream data, the
 #   manual pages, copyright and changelog.
 set(JXC_ID cn.lanli.jxc)
@@ -57,6 +61,8 @@ file(GLOB JXC_SERVER_SQL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/*.sql)
 install(FILES ${JXC_SERVER_SQL} DESTINATION libexec/jxc)
 install(PROGRAMS ${JXC_PKG_DIR}/jxc-server DESTINATION bin)
 install(DIRECTORY ${JXC_TEMPLATES_DIR}/ DESTINATION share/jxc)
+install(DIRECTORY ${JXC_MANUAL_DIR}/ DESTINATION share/jxc/manual
+        PATTERN shots.stamp EXCLUDE PATTERN shots.log EXCLUDE)
 install(FILES ${JXC_PKG_DIR}/${JXC_ID}.desktop DESTINATION share/applications)
 install(FILES ${JXC_PKG_OUT}/${JXC_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${JXC_PKG_DIR}/icons/jxc.svg DESTINATION share/icons/hicolor/scalable/apps RENAME ${JXC_ID}.svg)

@@ -124,6 +124,8 @@ void PrepareProgramFolder(const QString& templates, const QString& folder)
     while (it.hasNext()) {
         const QString from = it.next();
         const QString rel = src.relativeFilePath(from);
+        if (rel.startsWith(kManualFolderName + u'/'))
+            continue;
         const QString to = dst + rel;
         if (!QDir().mkpath(QFileInfo(to).path()))
             throw EFileWriteError(QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(to).path()));
@@ -157,4 +159,20 @@ void PrepareProgramFolder(const QString& templates, const QString& folder)
     }
     if (record != before || !QFileInfo::exists(recordFile))
         writeFileAtomically(recordFile, templateRecordText(record));
+}
+
+QString ManualIndexFile(const QString& appPath, const QString& exeDir)
+{
+    const QString page = kManualFolderName + QStringLiteral("/index.html");
+    const QString own = endingInSlash(QDir::cleanPath(appPath)) + page;
+    for (const QString& p : {own, QDir::cleanPath(exeDir + QStringLiteral("/../") + page),
+                             QDir::cleanPath(exeDir + QStringLiteral("/../share/jxc/") + page)})
+        if (QFileInfo(p).isFile())
+            return p;
+    return own;
+}
+
+QString OwnManualIndexFile(const QString& appPath)
+{
+    return ManualIndexFile(appPath, QCoreApplication::applicationDirPath());
 }

@@ -43,3 +43,15 @@ inline const QString kTemplateRecordName = QStringLiteral(".templates.sha256");
 //   - SysSet.ini is the program's own (written at the first start) and is
 //     not part of the templates.
 void PrepareProgramFolder(const QString& templates, const QString& folder);
+
+// The manual (in place of the program folder's "Help.chm"): the first of
+// `appPath`/manual/, <exeDir>/../manual/ (a build folder: build/app beside
+// build/manual) and <exeDir>/../share/jxc/manual/ (an installed program)
+// that holds its contents page index.html; that page's path, or
+// `appPath`/manual/index.html when none does.
+QString ManualIndexFile(const QString& appPath, const QString& exeDir);
+// The same for this process's executable.
+QString OwnManualIndexFile(const QString& appPath);
+// The installed manual is read where it is installed and never copied into
+// a user's program folder.
+inline const QString kManualFolderName = QStringLiteral("manual");

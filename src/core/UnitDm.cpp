@@ -101,7 +101,7 @@ bool IsSafeAccountSetName(const QString& name)
 bool Tdm::DataModuleCreate()
 {
     AppPath = ProgramFolder();
-    HelpFile = AppPath + QStringLiteral("Help.chm");
+    HelpFile = OwnManualIndexFile(AppPath);
     try {
         if (gDBType == DB_SERVER) {
             ConnToMutil();

@@ -11,6 +11,7 @@
 #include "framework/UnitBaseManagerForm.h"
 #include "framework/Unit_ShowStockWarning.h"
 #include "ui/DmWindows.h"
+#include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -372,6 +373,9 @@ QWidget* TfrmMain::ShowMPIForm(const QString& pageClass, const TPageFactory& cre
         if (!made)
             return nullptr;
         made->setWindowFlags(Qt::Widget);
+        // F1 on the page opens the section of its page class (one class may
+        // serve several pages).
+        made->setProperty("helpClass", pageClass);
         page = made;
         pages_.insert(pageClass, page);
         MainPage->addTab(made, made->windowTitle().trimmed());
@@ -603,11 +607,8 @@ void TfrmMain::runAction(const QString& action)
 
 void TfrmMain::OpenManual()
 {
-    if (!QFileInfo(HelpFile).isFile()) {
+    if (!ShowManual())
         ShowWarning(QStringLiteral("没有找到帮助文件。"));
-        return;
-    }
-    OpenFileWithProgram(HelpFile);
 }
 
 void TfrmMain::restart()

@@ -101,7 +101,7 @@ public:
     void RefreshReminder();  // "刷新"
     void StopReminder();     // "不再提醒"
 
-    // "操作手册": the manual HelpFile with the desktop's program for it;
+    // "操作手册": the manual (HelpFile) in the help window at its contents;
     // "没有找到帮助文件。" when it is not installed.
     void OpenManual();
 

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/UserNotice.h"
+#include "ui/HelpWindow.h"
 #include "ui/UnitMsgDialog.h"
 #include "ui/UnitProcess.h"
 
@@ -40,6 +41,9 @@ void InstallWindowServices()
     static TWindowNotice notice;
     SetUserNotice(&notice);
     SetDesktopFallback([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    // F1 on any window of the program opens its section of the manual (once
+    // the application object exists).
+    InstallHelpKey();
 }
 
 // A program that takes the window layer whole (the program, the bench) has

@@ -12,9 +12,11 @@
 #include "framework/UnitMain.h"
 #include "printing/ReportPreview.h"
 #include "support/Fixtures.h"
+#include "support/ManualFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramBooks.h"
 #include "support/TestRegistry.h"
+#include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QScreen>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tst_DesktopTest {
@@ -285,40 +288,43 @@ private Q_SLOTS:
         QCOMPARE(wrong, QStringList());
     }
 
-    // "操作手册" and any file the desktop has no program for say so.
-    void openingFiles_data()
+    // "操作手册" opens the manual in the program's own help window, never
+    // through the desktop; without the manual it says so.
+    void openingTheManual_data()
     {
-        QTest::addColumn<bool>("manual");    // the manual is installed
-        QTest::addColumn<bool>("program");   // the desktop has a program for it
-        QTest::addColumn<QString>("message"); // "" for none; %1 the manual's path
-        QTest::newRow("no manual") << false << true << u"没有找到帮助文件。"_s;
-        QTest::newRow("no program") << true << false << u"没有找到可以打开该文件的程序：%1"_s;
-        QTest::newRow("opened") << true << true << QString();
+        QTest::addColumn<bool>("manual");     // the manual is installed
+        QTest::addColumn<QString>("message"); // "" for none
+        QTest::newRow("no manual") << false << u"没有找到帮助文件。"_s;
+        QTest::newRow("opened") << true << QString();
     }
-    void openingFiles()
+    void openingTheManual()
     {
         QFETCH(bool, manual);
-        QFETCH(bool, program);
         QFETCH(QString, message);
         Books b;
         auto* m = static_cast<TfrmMain*>(CreateMainWindow());
-        if (manual) {
-            QFile f(HelpFile);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+        QTemporaryDir dir;
+        if (manual)
+            QVERIFY(WriteSmallManual(dir.path()));
+        HelpFile = dir.filePath(u"index.html"_s);
         QStringList opened;
         const TOpenUrlHook previous = SetOpenUrlHook([&](const QUrl& u) {
             opened << u.toLocalFile();
-            return program;
+            return true;
         });
         const auto restore = qScopeGuard([&] { SetOpenUrlHook(previous); });
         m->ItemClick(u"N5"_s);
-        QCOMPARE(opened, manual ? QStringList{QFileInfo(HelpFile).absoluteFilePath()} : QStringList());
-        const QString path = QDir::toNativeSeparators(QFileInfo(HelpFile).absoluteFilePath());
-        QCOMPARE(b.boxes.messages(), message.isEmpty() ? QStringList()
-                                                       : QStringList{message.contains(u"%1"_s) ? message.arg(path) : message});
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(b.boxes.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty())
             QCOMPARE(b.boxes.shown.first().title, u"系统警告"_s);
+        THelpWindow* help = CurrentHelpWindow();
+        QCOMPARE(bool(help && help->isVisible()), manual);
+        if (help) {
+            QCOMPARE(help->CurrentSection(), QString());
+            help->close();
+            QTRY_VERIFY(!CurrentHelpWindow());
+        }
     }
 };
 

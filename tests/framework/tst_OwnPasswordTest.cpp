@@ -14,8 +14,10 @@
 #include "framework/Unit_ModPWD.h"
 #include "framework/Unit_ModWenTi.h"
 #include "framework/Unit_StartTip.h"
+#include "support/ManualFixture.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
+#include "ui/HelpWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -283,9 +286,9 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { SetOpenUrlHook(saved); });
         ModalDriver driver;
         CreateMainWindow();
-        QFile manual(HelpFile);
-        QVERIFY(manual.open(QIODevice::WriteOnly));
-        manual.close();
+        QTemporaryDir manual;
+        QVERIFY(WriteSmallManual(manual.path()));
+        HelpFile = manual.filePath(u"index.html"_s);
 
         TfrmStartTip tip;
         show(tip);
@@ -302,7 +305,15 @@ private Q_SLOTS:
             tip.BitBtn2->click();
         QVERIFY(!tip.isVisible());
         QCOMPARE(TIniFile(SettingsFilePath(AppPath)).ReadInteger(kSecSysSet, u"FirstRun"_s, -1), firstRun);
-        QCOMPARE(opened, how == u"manual"_s ? QStringList{HelpFile} : QStringList{});
+        // The manual opens in the program's help window, at its contents.
+        QCOMPARE(opened, QStringList{});
+        THelpWindow* help = CurrentHelpWindow();
+        QCOMPARE(bool(help && help->isVisible()), how == u"manual"_s);
+        if (help) {
+            QCOMPARE(help->Browser->source().fileName(), u"index.html"_s);
+            help->close();
+            QTRY_VERIFY(!CurrentHelpWindow());
+        }
     }
 
     // The about box shows this build's version; "X" and "确定" close it.
