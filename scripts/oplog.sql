@@ -268,7 +268,19 @@ BEGIN
   -- their plans are kept.)
   IF m.line_key IS NOT NULL THEN
     -- Lines: per document, what went and what came.
-    IF TG_OP = 'INSERT' THEN
+    IF TG_OP = 'INSERT' AND m.key_column = 'billcode' THEN
+      -- The lines of a document stored new in this transaction are read
+      -- from the table at the fold: nothing is kept of them here.
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      WITH d AS (SELECT DISTINCT lower(btrim(coalesce(x.billcode::text, ''))) AS k FROM jxc_new x),
+           kept AS (SELECT d.k FROM d
+                    WHERE NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p
+                                      WHERE p.tx = pg_current_xact_id() AND p.role = 'born' AND p.tbl = lower(m.kind)
+                                        AND lower(p.key) = d.k))
+      SELECT m.kind, min(btrim(coalesce(x.billcode::text, ''))), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(to_jsonb(x))
+      FROM jxc_new x JOIN kept ON kept.k = lower(btrim(coalesce(x.billcode::text, '')))
+      GROUP BY kept.k;
+    ELSIF TG_OP = 'INSERT' THEN
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
       SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(y.e)
       FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k
@@ -298,6 +310,16 @@ BEGIN
   -- each side with another key: the key changed), both with only the
   -- columns it changed beside the key, the state and the type.
   IF TG_OP = 'INSERT' THEN
+    -- A document's header stored new, that this transaction has kept
+    -- nothing of before: its lines are read at the fold.
+    IF TG_TABLE_NAME = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'sxsk', 'jhfk', 'srdj', 'zcdj']) THEN
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role)
+      SELECT m.kind, btrim(coalesce(x.billcode::text, '')), TG_TABLE_NAME, 'born'
+      FROM jxc_new x
+      WHERE NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p CROSS JOIN LATERAL jsonb_array_elements(p.new) r
+                        WHERE p.tx = pg_current_xact_id() AND p.tbl = TG_TABLE_NAME AND p.role = 'rows'
+                          AND lower(r ->> 0) = lower(btrim(coalesce(x.billcode::text, ''))));
+    END IF;
     INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
     SELECT m.kind, '', TG_TABLE_NAME, 'rows',
            jsonb_agg(jsonb_build_array(btrim(coalesce(e.e ->> m.key_column, '')), NULL::jsonb, e.e - m.secrets,
@@ -396,6 +418,7 @@ DECLARE
   label text;
   det jsonb := '[]';
   moves jsonb := '[]';
+  born boolean := false;
   action text;
   name text;
   bt text;
@@ -419,8 +442,35 @@ BEGIN
       news := news || coalesce(nullif(e -> 'new', 'null'), '[]');
     ELSIF e ->> 'role' = 'moves' THEN
       moves := moves || (e -> 'new');
+    ELSIF e ->> 'role' = 'born' THEN
+      born := true;
     END IF;
   END LOOP;
+
+  -- A document stored new: its lines as they stand at commit, all of them
+  -- added (what the transaction did to them before is no matter).
+  IF born AND before IS NULL THEN
+    line_table := lower(obj_kind) || '_2';
+    olds := '[]';
+    SELECT coalesce(jsonb_agg(jsonb_build_object(t.line_key, bl.c)), '[]') INTO news
+    FROM public.jxc_log_tables t CROSS JOIN LATERAL (
+      SELECT x.spcode::text FROM public.ckjh_2 x WHERE line_table = 'ckjh_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE line_table = 'ckth_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.sxch_2 x WHERE line_table = 'sxch_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.sxth_2 x WHERE line_table = 'sxth_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.sprk_2 x WHERE line_table = 'sprk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.spck_2 x WHERE line_table = 'spck_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.kcpd_2 x WHERE line_table = 'kcpd_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.busbillcode::text FROM public.sxsk_2 x WHERE line_table = 'sxsk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.busbillcode::text FROM public.jhfk_2 x WHERE line_table = 'jhfk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.feename::text FROM public.srdj_2 x WHERE line_table = 'srdj_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.feename::text FROM public.zcdj_2 x WHERE line_table = 'zcdj_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+    ) AS bl (c)
+    WHERE t.table_name = line_table;
+    IF news = '[]' THEN
+      line_table := NULL;
+    END IF;
+  END IF;
 
   -- The object's own fields: those that changed, in the schema's order.
   IF before IS NOT NULL OR after IS NOT NULL THEN
@@ -527,7 +577,7 @@ BEGIN
     ELSE
       action := '修改';
     END IF;
-  ELSIF own THEN
+  ELSIF own AND det = '[]' THEN
     RETURN; -- stored and removed again in the same transaction
   ELSIF line_table = 'zlusermodule' THEN
     action := '授权';
