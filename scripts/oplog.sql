@@ -175,7 +175,7 @@ CREATE INDEX IF NOT EXISTS jxc_log_pending_tx ON public.jxc_log_pending (tx);
 -- row queues the fold at commit (the trigger's WHEN), one fold for the
 -- whole transaction.
 CREATE OR REPLACE FUNCTION public.jxc_log_first() RETURNS boolean
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 BEGIN
   RETURN NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p WHERE p.tx = pg_current_xact_id());
@@ -219,9 +219,19 @@ $$;
 -- of {"field", "old", "new"} within the column's 20000 characters (what
 -- does not fit is counted in a last entry).
 CREATE OR REPLACE FUNCTION public.jxc_log_detail(det jsonb) RETURNS text
-LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
+DECLARE
+  body text;
 BEGIN
+  -- Mostly everything fits: joined at once.
+  SELECT string_agg(format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
+                           to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))), ',' ORDER BY x.i)
+    INTO body
+    FROM jsonb_array_elements(coalesce(det, '[]')) WITH ORDINALITY AS x (e, i);
+  IF coalesce(length(body), 0) + 1 <= 19900 THEN
+    RETURN '[' || coalesce(body, '') || ']';
+  END IF;
   RETURN (
   WITH p AS (SELECT x.i, format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
                                 to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))) AS part
@@ -237,7 +247,7 @@ $fn$;
 
 -- The statement triggers: what the statement changed, kept for the fold.
 CREATE OR REPLACE FUNCTION public.jxc_log_capture() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 DECLARE
   m public.jxc_log_tables;
@@ -385,7 +395,7 @@ $$;
 -- Whether a goods posting is running in this transaction (its start kept,
 -- its end not yet): the goods it moves are in its moves.
 CREATE OR REPLACE FUNCTION public.jxc_log_goods_posting() RETURNS boolean
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 BEGIN
   RETURN coalesce((SELECT p.role = 'posting' AND p.tbl = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd'])
@@ -398,7 +408,7 @@ $fn$;
 -- The row of one object (`obj_kind`, `obj_key`) from what the transaction kept of
 -- it (`list`, in the order it was kept).
 CREATE OR REPLACE FUNCTION public.jxc_log_object(obj_kind text, obj_key text, list jsonb) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 DECLARE
   m public.jxc_log_tables;
@@ -419,6 +429,7 @@ DECLARE
   det jsonb := '[]';
   moves jsonb := '[]';
   born boolean := false;
+  sides boolean := false;
   action text;
   name text;
   bt text;
@@ -444,6 +455,8 @@ BEGIN
       moves := moves || (e -> 'new');
     ELSIF e ->> 'role' = 'born' THEN
       born := true;
+    ELSIF e ->> 'role' = 'side' THEN
+      sides := true;
     END IF;
   END LOOP;
 
@@ -452,8 +465,10 @@ BEGIN
   IF born AND before IS NULL THEN
     line_table := lower(obj_kind) || '_2';
     olds := '[]';
-    SELECT coalesce(jsonb_agg(jsonb_build_object(t.line_key, bl.c)), '[]') INTO news
-    FROM public.jxc_log_tables t CROSS JOIN LATERAL (
+    SELECT coalesce(jsonb_agg(jsonb_build_array(btrim(coalesce(bl.c, '')), '', '新增明细') ORDER BY lower(btrim(coalesce(bl.c, '')))),
+                    '[]')
+      INTO news
+    FROM (
       SELECT x.spcode::text FROM public.ckjh_2 x WHERE line_table = 'ckjh_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
       UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE line_table = 'ckth_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
       UNION ALL SELECT x.spcode::text FROM public.sxch_2 x WHERE line_table = 'sxch_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
@@ -465,11 +480,8 @@ BEGIN
       UNION ALL SELECT x.busbillcode::text FROM public.jhfk_2 x WHERE line_table = 'jhfk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
       UNION ALL SELECT x.feename::text FROM public.srdj_2 x WHERE line_table = 'srdj_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
       UNION ALL SELECT x.feename::text FROM public.zcdj_2 x WHERE line_table = 'zcdj_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-    ) AS bl (c)
-    WHERE t.table_name = line_table;
-    IF news = '[]' THEN
-      line_table := NULL;
-    END IF;
+    ) AS bl (c);
+    line_table := NULL;
   END IF;
 
   -- The object's own fields: those that changed, in the schema's order.
@@ -485,6 +497,10 @@ BEGIN
     det := det || coalesce((SELECT jsonb_agg(jsonb_build_array(coalesce(m.spell ->> x.s, x.s), '', '已修改')
                                              ORDER BY array_position(m.secrets, x.s))
                             FROM (SELECT DISTINCT s FROM unnest(secrets) s) x), '[]');
+  END IF;
+
+  IF born AND before IS NULL THEN
+    det := det || news;
   END IF;
 
   -- The lines: those stored again unchanged (whatever their line number)
@@ -543,25 +559,28 @@ BEGIN
 
   -- What a review moved: per goods, document, partner or account, the
   -- columns that changed; a settled document under its number.
-  det := det || coalesce((
-    WITH x AS (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
-                      coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
-               FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side'),
-         v AS (SELECT x.tbl, x.rowkey, lower(x.rowkey) AS rk, x.seq, k.c, x.o -> k.c AS ov, x.n -> k.c AS nv
-               FROM x CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)),
-         fo AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.ov FROM v WHERE v.ov IS NOT NULL
-                ORDER BY v.tbl, v.rk, v.c, v.seq),
-         ln AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.nv FROM v WHERE v.nv IS NOT NULL
-                ORDER BY v.tbl, v.rk, v.c, v.seq DESC),
-         g AS (SELECT coalesce(fo.tbl, ln.tbl) AS tbl, coalesce(fo.rowkey, ln.rowkey) AS rowkey, coalesce(fo.c, ln.c) AS c,
-                      fo.ov AS o, ln.nv AS n
-               FROM fo FULL JOIN ln ON fo.tbl = ln.tbl AND fo.rk = ln.rk AND fo.c = ln.c)
-    SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
-                                            ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
-                                       public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
-                     ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
-    FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
-    WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]') || moves;
+  IF sides THEN
+    det := det || coalesce((
+      WITH x AS (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
+                        coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
+                 FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side'),
+           v AS (SELECT x.tbl, x.rowkey, lower(x.rowkey) AS rk, x.seq, k.c, x.o -> k.c AS ov, x.n -> k.c AS nv
+                 FROM x CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)),
+           fo AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.ov FROM v WHERE v.ov IS NOT NULL
+                  ORDER BY v.tbl, v.rk, v.c, v.seq),
+           ln AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.nv FROM v WHERE v.nv IS NOT NULL
+                  ORDER BY v.tbl, v.rk, v.c, v.seq DESC),
+           g AS (SELECT coalesce(fo.tbl, ln.tbl) AS tbl, coalesce(fo.rowkey, ln.rowkey) AS rowkey, coalesce(fo.c, ln.c) AS c,
+                        fo.ov AS o, ln.nv AS n
+                 FROM fo FULL JOIN ln ON fo.tbl = ln.tbl AND fo.rk = ln.rk AND fo.c = ln.c)
+      SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
+                                              ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
+                                         public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
+                       ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
+      FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
+      WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]');
+  END IF;
+  det := det || moves;
 
   IF before IS NULL AND after IS NOT NULL THEN
     action := '新增';
@@ -634,7 +653,7 @@ $fn$;
 -- one row per object in the order of its first change. A firing that
 -- finds nothing (the fold ran already) does nothing.
 CREATE OR REPLACE FUNCTION public.jxc_log_fold() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 DECLARE
   e record;
