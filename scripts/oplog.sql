@@ -245,6 +245,33 @@ BEGIN
 END
 $fn$;
 
+-- The details [[field, old, new], ...] as the parts of the log's text,
+-- joined by commas (NULL for none); and such parts as the column keeps them
+-- (what does not fit as jxc_log_detail leaves it).
+CREATE OR REPLACE FUNCTION public.jxc_log_parts(det jsonb) RETURNS text
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+BEGIN
+  IF det IS NULL OR det = '[]' THEN
+    RETURN NULL;
+  END IF;
+  RETURN (SELECT string_agg(format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
+                                   to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))), ',' ORDER BY x.i)
+          FROM jsonb_array_elements(det) WITH ORDINALITY AS x (e, i));
+END
+$fn$;
+CREATE OR REPLACE FUNCTION public.jxc_log_joined(parts text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+BEGIN
+  IF coalesce(length(parts), 0) + 1 <= 19900 THEN
+    RETURN '[' || coalesce(parts, '') || ']';
+  END IF;
+  RETURN public.jxc_log_detail((SELECT jsonb_agg(jsonb_build_array(x.o ->> 'field', x.o ->> 'old', x.o ->> 'new') ORDER BY x.i)
+                                FROM jsonb_array_elements(('[' || parts || ']')::jsonb) WITH ORDINALITY AS x (o, i)));
+END
+$fn$;
+
 -- The statement triggers: what the statement changed, kept for the fold.
 CREATE OR REPLACE FUNCTION public.jxc_log_capture() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
@@ -347,6 +374,22 @@ BEGIN
   END IF;
   SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO olds FROM jxc_old x;
   SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO news FROM jxc_new x;
+  IF jsonb_array_length(olds) = 1 AND jsonb_array_length(news) = 1 THEN
+    -- One row changed (a review's flip of its header, an edit): its old
+    -- and new row are one pair.
+    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+    SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+           jsonb_build_array(jsonb_build_array(btrim(coalesce(q.ne ->> m.key_column, '')),
+                                               q.oe - m.secrets - c.same, q.ne - m.secrets - c.same,
+                                               to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s
+                                                              WHERE (q.oe -> s) IS DISTINCT FROM (q.ne -> s)))))
+    FROM (SELECT olds -> 0 AS oe, news -> 0 AS ne) q
+    CROSS JOIN LATERAL (SELECT ARRAY(SELECT k FROM jsonb_object_keys(q.oe) k
+                                     WHERE (q.oe -> k) IS NOT DISTINCT FROM (q.ne -> k)
+                                       AND k <> ALL (ARRAY[m.key_column, 'issh', 'billtype'])) AS same) c
+    WHERE q.oe IS DISTINCT FROM q.ne;
+    RETURN NULL;
+  END IF;
   INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
   WITH o AS (SELECT a.e, lower(btrim(coalesce(a.e ->> m.key_column, ''))) AS k,
                     row_number() OVER (PARTITION BY lower(btrim(coalesce(a.e ->> m.key_column, ''))) ORDER BY a.i) AS r
@@ -385,12 +428,15 @@ $fn$;
 -- before, after, cost before, after] per goods it changed), and the goods'
 -- own triggers keep nothing of its update.
 DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean);
+-- (PL/pgSQL, so that its insert is planned once per session.)
 CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL) RETURNS void
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+BEGIN
   INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
-  VALUES ('', '', lower($1), CASE WHEN $2 THEN 'posting' ELSE 'posted' END, $3)
-$$;
+  VALUES ('', '', lower(jxc_log_posting.tbl), CASE WHEN opening THEN 'posting' ELSE 'posted' END, moves);
+END
+$fn$;
 
 -- Whether a goods posting is running in this transaction (its start kept,
 -- its end not yet): the goods it moves are in its moves.
@@ -427,7 +473,9 @@ DECLARE
   c text;
   label text;
   det jsonb := '[]';
-  moves jsonb := '[]';
+  moves_text text;
+  born_text text;
+  body text;
   born boolean := false;
   sides boolean := false;
   action text;
@@ -452,7 +500,7 @@ BEGIN
       olds := olds || coalesce(nullif(e -> 'old', 'null'), '[]');
       news := news || coalesce(nullif(e -> 'new', 'null'), '[]');
     ELSIF e ->> 'role' = 'moves' THEN
-      moves := moves || (e -> 'new');
+      moves_text := nullif(concat_ws(',', moves_text, e ->> 'text'), '');
     ELSIF e ->> 'role' = 'born' THEN
       born := true;
     ELSIF e ->> 'role' = 'side' THEN
@@ -465,9 +513,9 @@ BEGIN
   IF born AND before IS NULL THEN
     line_table := lower(obj_kind) || '_2';
     olds := '[]';
-    SELECT coalesce(jsonb_agg(jsonb_build_array(btrim(coalesce(bl.c, '')), '', '新增明细') ORDER BY lower(btrim(coalesce(bl.c, '')))),
-                    '[]')
-      INTO news
+    SELECT string_agg(format('{"field":%s,"old":"","new":"新增明细"}', to_json(btrim(coalesce(bl.c, '')))), ','
+                      ORDER BY lower(btrim(coalesce(bl.c, ''))))
+      INTO born_text
     FROM (
       SELECT x.spcode::text FROM public.ckjh_2 x WHERE line_table = 'ckjh_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
       UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE line_table = 'ckth_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
@@ -499,9 +547,9 @@ BEGIN
                             FROM (SELECT DISTINCT s FROM unnest(secrets) s) x), '[]');
   END IF;
 
-  IF born AND before IS NULL THEN
-    det := det || news;
-  END IF;
+  -- (The details from here on as the log's text, each part in its turn.)
+  body := concat_ws(',', public.jxc_log_parts(det), born_text);
+  det := '[]';
 
   -- The lines: those stored again unchanged (whatever their line number)
   -- are no change; one whose line key stays gives its changed columns.
@@ -580,7 +628,7 @@ BEGIN
       FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
       WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]');
   END IF;
-  det := det || moves;
+  body := nullif(concat_ws(',', nullif(body, ''), public.jxc_log_parts(det), moves_text), '');
 
   IF before IS NULL AND after IS NOT NULL THEN
     action := '新增';
@@ -596,14 +644,14 @@ BEGIN
     ELSE
       action := '修改';
     END IF;
-  ELSIF own AND det = '[]' THEN
+  ELSIF own AND body IS NULL THEN
     RETURN; -- stored and removed again in the same transaction
   ELSIF line_table = 'zlusermodule' THEN
     action := '授权';
   ELSE
     action := '修改';
   END IF;
-  IF det = '[]' AND action IN ('修改', '授权') THEN
+  IF body IS NULL AND action IN ('修改', '授权') THEN
     RETURN;
   END IF;
 
@@ -613,7 +661,7 @@ BEGIN
                ELSE m.kind_name END;
   INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
   VALUES (public.jxc_log_now(), left(public.jxc_operator_name(), 50), left(btrim(action || ' ' || name || ' ' || obj_key), 50),
-          left(m.kind, 20), left(obj_key, 50), action, public.jxc_log_host(), public.jxc_log_detail(det));
+          left(m.kind, 20), left(obj_key, 50), action, public.jxc_log_host(), public.jxc_log_joined(body));
 END
 $fn$;
 
@@ -676,14 +724,14 @@ BEGIN
         -- The goods posting's moves, as the details show them.
         ord := ord + 1;
         ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'moves',
-                                                      'seq', ord, 'new', (
-          SELECT coalesce(jsonb_agg(d.e ORDER BY d.k, d.i), '[]')
-          FROM (SELECT lower(x.m ->> 0) AS k, x.i,
-                       jsonb_build_array((x.m ->> 0) || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END,
-                                         ((x.m ->> x.i * 2 - 1)::numeric / 10000)::numeric(38, 4)::text,
-                                         ((x.m ->> x.i * 2)::numeric / 10000)::numeric(38, 4)::text) AS e
-                FROM (SELECT m, i FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
-                WHERE (x.m -> (x.i * 2 - 1)) <> (x.m -> (x.i * 2))) d)));
+                                                      'seq', ord, 'text', (
+          SELECT string_agg(format('{"field":%s,"old":"%s","new":"%s"}',
+                                   to_json(x.c || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END),
+                                   (x.o / 10000)::numeric(38, 4), (x.n / 10000)::numeric(38, 4)), ','
+                            ORDER BY lower(x.c), x.i)
+          FROM (SELECT m ->> 0 AS c, i, (m ->> (i * 2 - 1))::numeric AS o, (m ->> (i * 2))::numeric AS n
+                FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
+          WHERE x.o <> x.n)));
       END IF;
       p_tbl := NULL;
     ELSIF e.role <> 'rows' THEN
@@ -797,7 +845,7 @@ DECLARE
   f text;
 BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
-                           'jxc_log_detail(jsonb)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
+                           'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
                            'jxc_log_goods_posting()', 'jxc_log_first()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP

@@ -297,6 +297,30 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{u"front-1 true"_s, u"127.0.0.1 true"_s}));
     }
 
+    // A document of more lines than the details' column holds: its row
+    // keeps what fits, the rest counted in a last entry.
+    void detailsCutAtTheColumn()
+    {
+        seed();
+        auto op = server_.Login(u"clerk"_s);
+        op->BeginTrans();
+        op->Exec(u"INSERT INTO CKJH (BillCode, dDate, JhMan, BillMoney, IsSH) "
+                 "VALUES ('P1', '2026-12-17 10:00:00', '张三', 125000, 0)"_s);
+        op->Exec(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) "
+                 "SELECT 'P1', g, 'G1', 10000, 100000 FROM generate_series(1, 600) g"_s);
+        op->CommitTrans();
+        const QString text = server_.Owner().Scalar(u"SELECT sDetail FROM SysLog WHERE sKey = 'P1'"_s).toString();
+        QVERIFY(text.size() <= 20000);
+        const QJsonArray a = QJsonDocument::fromJson(text.toUtf8()).array();
+        QVERIFY(a.size() > 100);
+        QCOMPARE(a.at(0).toObject().value(u"field"_s).toString(), u"BillCode"_s);
+        QCOMPARE(a.at(a.size() - 2).toObject().value(u"field"_s).toString(), u"G1"_s);
+        const QJsonObject last = a.last().toObject();
+        QCOMPARE(last.value(u"field"_s).toString(), u"…"_s);
+        // 11 header fields and 600 lines in all.
+        QCOMPARE(last.value(u"new"_s).toString(), u"另有 %1 项未列出"_s.arg(611 - (a.size() - 1)));
+    }
+
     // Nothing is written for a change that does not commit: one rolled
     // back, one refused by the server.
     void rolledBackWritesNothing()
