@@ -306,14 +306,17 @@ BEGIN
   IF m.line_key IS NOT NULL THEN
     -- Lines: per document, what went and what came.
     IF TG_OP = 'INSERT' AND m.key_column = 'billcode' THEN
-      -- The lines of a document stored new in this transaction are read
+      -- The lines of a document stored new in this transaction (the first
+      -- thing it kept of the document is the insert of its header) are read
       -- from the table at the fold: nothing is kept of them here.
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
       WITH d AS (SELECT DISTINCT lower(btrim(coalesce(x.billcode::text, ''))) AS k FROM jxc_new x),
            kept AS (SELECT d.k FROM d
-                    WHERE NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p
-                                      WHERE p.tx = pg_current_xact_id() AND p.role = 'born' AND p.tbl = lower(m.kind)
-                                        AND lower(p.key) = d.k))
+                    WHERE NOT coalesce((SELECT r -> 1 = 'null'::jsonb
+                                        FROM public.jxc_log_pending p CROSS JOIN LATERAL jsonb_array_elements(p.new) r
+                                        WHERE p.tx = pg_current_xact_id() AND p.tbl = lower(m.kind) AND p.role = 'rows'
+                                          AND lower(r ->> 0) = d.k
+                                        ORDER BY p.seq LIMIT 1), false))
       SELECT m.kind, min(btrim(coalesce(x.billcode::text, ''))), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(to_jsonb(x))
       FROM jxc_new x JOIN kept ON kept.k = lower(btrim(coalesce(x.billcode::text, '')))
       GROUP BY kept.k;
@@ -347,16 +350,6 @@ BEGIN
   -- each side with another key: the key changed), both with only the
   -- columns it changed beside the key, the state and the type.
   IF TG_OP = 'INSERT' THEN
-    -- A document's header stored new, that this transaction has kept
-    -- nothing of before: its lines are read at the fold.
-    IF TG_TABLE_NAME = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'sxsk', 'jhfk', 'srdj', 'zcdj']) THEN
-      INSERT INTO public.jxc_log_pending (kind, key, tbl, role)
-      SELECT m.kind, btrim(coalesce(x.billcode::text, '')), TG_TABLE_NAME, 'born'
-      FROM jxc_new x
-      WHERE NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p CROSS JOIN LATERAL jsonb_array_elements(p.new) r
-                        WHERE p.tx = pg_current_xact_id() AND p.tbl = TG_TABLE_NAME AND p.role = 'rows'
-                          AND lower(r ->> 0) = lower(btrim(coalesce(x.billcode::text, ''))));
-    END IF;
     INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
     SELECT m.kind, '', TG_TABLE_NAME, 'rows',
            jsonb_agg(jsonb_build_array(btrim(coalesce(e.e ->> m.key_column, '')), NULL::jsonb, e.e - m.secrets,
@@ -501,16 +494,17 @@ BEGIN
       news := news || coalesce(nullif(e -> 'new', 'null'), '[]');
     ELSIF e ->> 'role' = 'moves' THEN
       moves_text := nullif(concat_ws(',', moves_text, e ->> 'text'), '');
-    ELSIF e ->> 'role' = 'born' THEN
-      born := true;
     ELSIF e ->> 'role' = 'side' THEN
       sides := true;
     END IF;
   END LOOP;
 
-  -- A document stored new: its lines as they stand at commit, all of them
-  -- added (what the transaction did to them before is no matter).
-  IF born AND before IS NULL THEN
+  -- A document stored new (the first thing kept of it the insert of its
+  -- header): its lines as they stand at commit, all of them added (what the
+  -- transaction did to them before is no matter).
+  born := own AND before IS NULL
+          AND lower(obj_kind) = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'sxsk', 'jhfk', 'srdj', 'zcdj']);
+  IF born THEN
     line_table := lower(obj_kind) || '_2';
     olds := '[]';
     SELECT string_agg(format('{"field":%s,"old":"","new":"新增明细"}', to_json(btrim(coalesce(bl.c, '')))), ','
