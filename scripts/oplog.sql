@@ -15,10 +15,14 @@
 --   deferred constraint trigger folds what one transaction kept into one
 --   row per object (kind and key: a document's header table and number, a
 --   record's table and code), so that a document saved with its lines is
---   one row. The lines are compared as a whole: lines stored again as they
---   were (the save rewrites them all) are no change, a line whose goods
---   stays gives its changed columns ("<SpCode>:<column>"), the others are
---   added or removed;
+--   one row. A document stored new (the first thing the transaction kept
+--   of it is the insert of its header) keeps nothing of its lines: the fold
+--   reads them from the table as they stand at commit, and its row gives
+--   its header's fields and each line's key (goods, settled document or
+--   item) as 新增明细. Else the lines are compared as a whole: lines stored
+--   again as they were (the save rewrites them all) are no change, a line
+--   whose goods stays gives its changed columns ("<SpCode>:<column>"), the
+--   others are added or removed;
 -- - the review and un-review functions mark where their own statements
 --   start and end (jxc_log_posting): the stock, cost, settled amounts,
 --   advance balances and account balances they move belong to the row of
