@@ -2905,33 +2905,43 @@ void switchLogTriggers(TAdoConnection& con, const QStringList& tables, bool on)
         throw EDatabaseError(q.lastError().text());
 }
 
-// A new account set with the server's scripts (500 goods, one supplier);
-// per round a purchase of 50 and of 200 lines stored (SaveNewTradingBill)
-// and reviewed (ReviewBill, through the server's jxc_review_ckjh), once with
-// the log's triggers on and once off, the order turning from round to round.
+// Two new account sets with the server's scripts (500 goods, one supplier),
+// the log's triggers off in the second; per round a purchase of 50 and of
+// 200 lines stored (SaveNewTradingBill) and reviewed (ReviewBill, through the
+// server's jxc_review_ckjh) in each, the order turning from round to round.
 void runLogCost(const Options& o, const QString& scripts)
 {
     gDBType = 929;
     const QString listRole = u"jxc_bench_list"_s;
+    // Two account sets alike, the log's triggers off in the second from
+    // the start: switching them on one set between the rounds would throw
+    // away every plan the server keeps of its tables at each switch.
+    const QString offDatabase = o.database + u"_off"_s;
     {
         TAdoConnection admin(u"bench-admin"_s);
         admin.Open(serverParams(u"postgres"_s));
-        admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
-        admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
+        for (const QString& db : {o.database, offDatabase}) {
+            admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(db));
+            admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(db));
+        }
         admin.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
                       "CREATE ROLE %1 NOLOGIN; END IF; END $$"_s.arg(listRole));
     }
-    BuildServerDatabase(serverParams(o.database), u"account"_s);
     TAdoConnection& con = dm->ADOCon;
-    con.Open(serverParams(o.database));
-    UpgradeAccountSet(con);
-    RecordOpenAccountSetSchemaVersion(con);
-    installServerScripts(con, scripts, listRole);
-    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpCount, SpCosPrice) "
-                "SELECT 'S' || lpad(g::text, 5, '0'), '商品' || g, '个', 10000, 0, 0 FROM generate_series(1, 500) g"_s);
-    con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusPrice) VALUES ('K00001', '往来单位1', '供应商', 10000)"_s);
-    con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES ('E1', '张三')"_s);
+    TAdoConnection offCon(u"bench-log-off"_s);
     QStringList tables, goodsCodes;
+    for (TAdoConnection* c : {&con, &offCon}) {
+        const QString db = c == &con ? o.database : offDatabase;
+        BuildServerDatabase(serverParams(db), u"account"_s);
+        c->Open(serverParams(db));
+        UpgradeAccountSet(*c);
+        RecordOpenAccountSetSchemaVersion(*c);
+        installServerScripts(*c, scripts, listRole);
+        c->Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpCount, SpCosPrice) "
+                   "SELECT 'S' || lpad(g::text, 5, '0'), '商品' || g, '个', 10000, 0, 0 FROM generate_series(1, 500) g"_s);
+        c->Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusPrice) VALUES ('K00001', '往来单位1', '供应商', 10000)"_s);
+        c->Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES ('E1', '张三')"_s);
+    }
     {
         QSqlQuery q = con.Exec(u"SELECT table_name FROM jxc_log_tables "
                                "WHERE to_regclass(format('public.%I', table_name)) IS NOT NULL ORDER BY 1"_s);
@@ -2941,6 +2951,7 @@ void runLogCost(const Options& o, const QString& scripts)
         while (q.next())
             goodsCodes << q.value(0).toString();
     }
+    switchLogTriggers(offCon, tables, false);
     const TTradingKind& kind = TradingKind(tkPurchase);
     QRandomGenerator rng(o.seed + 44);
     QSet<QString> touched;
@@ -2981,22 +2992,22 @@ void runLogCost(const Options& o, const QString& scripts)
         for (int i = 0; i < o.repeat + o.warmup; ++i) {
             for (int k = 0; k < 2; ++k) {
                 const int on = (k + i) % 2 == 0 ? 1 : 0;
-                switchLogTriggers(con, tables, on);
+                TAdoConnection& c = on ? con : offCon;
                 const auto [h, lines] = makeDoc(n);
-                const qint64 rows0 = con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong();
+                const qint64 rows0 = c.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong();
                 QString code;
-                qint64 s0 = con.StatementCount();
-                const double save = ms([&] { code = SaveNewTradingBill(con, kind, h, lines).billCode; });
-                statements[on][0] = con.StatementCount() - s0;
-                s0 = con.StatementCount();
+                qint64 s0 = c.StatementCount();
+                const double save = ms([&] { code = SaveNewTradingBill(c, kind, h, lines).billCode; });
+                statements[on][0] = c.StatementCount() - s0;
+                s0 = c.StatementCount();
                 const double review = ms([&] {
-                    const TPostingOutcome r = ReviewBill(con, kind, code, u"admin"_s);
+                    const TPostingOutcome r = ReviewBill(c, kind, code, u"admin"_s);
                     if (!r.ok())
                         throw EDatabaseError(r.message);
                 });
-                statements[on][1] = con.StatementCount() - s0;
+                statements[on][1] = c.StatementCount() - s0;
                 if (on)
-                    logRows += con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong() - rows0;
+                    logRows += c.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong() - rows0;
                 if (i >= o.warmup) {
                     t[on][0].push_back(save);
                     t[on][1].push_back(review);
@@ -3016,7 +3027,6 @@ void runLogCost(const Options& o, const QString& scripts)
         out(u"log rows per saved and reviewed purchase of %1 lines: %2"_s.arg(n).arg(
             double(logRows) / (o.repeat + o.warmup), 0, 'f', 2));
     }
-    switchLogTriggers(con, tables, true);
     out(u"load average at the end: %1"_s.arg(loadAverage()));
 }
 

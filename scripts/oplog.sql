@@ -15,10 +15,14 @@
 --   deferred constraint trigger folds what one transaction kept into one
 --   row per object (kind and key: a document's header table and number, a
 --   record's table and code), so that a document saved with its lines is
---   one row. The lines are compared as a whole: lines stored again as they
---   were (the save rewrites them all) are no change, a line whose goods
---   stays gives its changed columns ("<SpCode>:<column>"), the others are
---   added or removed;
+--   one row. A document stored new (the first thing the transaction kept
+--   of it is the insert of its header) keeps nothing of its lines: the fold
+--   reads them from the table as they stand at commit, and its row gives
+--   its header's fields and each line's key (goods, settled document or
+--   item) as 新增明细. Else the lines are compared as a whole: lines stored
+--   again as they were (the save rewrites them all) are no change, a line
+--   whose goods stays gives its changed columns ("<SpCode>:<column>"), the
+--   others are added or removed;
 -- - the review and un-review functions mark where their own statements
 --   start and end (jxc_log_posting): the stock, cost, settled amounts,
 --   advance balances and account balances they move belong to the row of
@@ -175,7 +179,7 @@ CREATE INDEX IF NOT EXISTS jxc_log_pending_tx ON public.jxc_log_pending (tx);
 -- row queues the fold at commit (the trigger's WHEN), one fold for the
 -- whole transaction.
 CREATE OR REPLACE FUNCTION public.jxc_log_first() RETURNS boolean
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 BEGIN
   RETURN NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p WHERE p.tx = pg_current_xact_id());
@@ -219,9 +223,19 @@ $$;
 -- of {"field", "old", "new"} within the column's 20000 characters (what
 -- does not fit is counted in a last entry).
 CREATE OR REPLACE FUNCTION public.jxc_log_detail(det jsonb) RETURNS text
-LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
+DECLARE
+  body text;
 BEGIN
+  -- Mostly everything fits: joined at once.
+  SELECT string_agg(format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
+                           to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))), ',' ORDER BY x.i)
+    INTO body
+    FROM jsonb_array_elements(coalesce(det, '[]')) WITH ORDINALITY AS x (e, i);
+  IF coalesce(length(body), 0) + 1 <= 19900 THEN
+    RETURN '[' || coalesce(body, '') || ']';
+  END IF;
   RETURN (
   WITH p AS (SELECT x.i, format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
                                 to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))) AS part
@@ -235,9 +249,36 @@ BEGIN
 END
 $fn$;
 
+-- The details [[field, old, new], ...] as the parts of the log's text,
+-- joined by commas (NULL for none); and such parts as the column keeps them
+-- (what does not fit as jxc_log_detail leaves it).
+CREATE OR REPLACE FUNCTION public.jxc_log_parts(det jsonb) RETURNS text
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+BEGIN
+  IF det IS NULL OR det = '[]' THEN
+    RETURN NULL;
+  END IF;
+  RETURN (SELECT string_agg(format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
+                                   to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))), ',' ORDER BY x.i)
+          FROM jsonb_array_elements(det) WITH ORDINALITY AS x (e, i));
+END
+$fn$;
+CREATE OR REPLACE FUNCTION public.jxc_log_joined(parts text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+BEGIN
+  IF coalesce(length(parts), 0) + 1 <= 19900 THEN
+    RETURN '[' || coalesce(parts, '') || ']';
+  END IF;
+  RETURN public.jxc_log_detail((SELECT jsonb_agg(jsonb_build_array(x.o ->> 'field', x.o ->> 'old', x.o ->> 'new') ORDER BY x.i)
+                                FROM jsonb_array_elements(('[' || parts || ']')::jsonb) WITH ORDINALITY AS x (o, i)));
+END
+$fn$;
+
 -- The statement triggers: what the statement changed, kept for the fold.
 CREATE OR REPLACE FUNCTION public.jxc_log_capture() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 DECLARE
   m public.jxc_log_tables;
@@ -268,7 +309,22 @@ BEGIN
   -- their plans are kept.)
   IF m.line_key IS NOT NULL THEN
     -- Lines: per document, what went and what came.
-    IF TG_OP = 'INSERT' THEN
+    IF TG_OP = 'INSERT' AND m.key_column = 'billcode' THEN
+      -- The lines of a document stored new in this transaction (the first
+      -- thing it kept of the document is the insert of its header) are read
+      -- from the table at the fold: nothing is kept of them here.
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      WITH d AS (SELECT DISTINCT lower(btrim(coalesce(x.billcode::text, ''))) AS k FROM jxc_new x),
+           kept AS (SELECT d.k FROM d
+                    WHERE NOT coalesce((SELECT r -> 1 = 'null'::jsonb
+                                        FROM public.jxc_log_pending p CROSS JOIN LATERAL jsonb_array_elements(p.new) r
+                                        WHERE p.tx = pg_current_xact_id() AND p.tbl = lower(m.kind) AND p.role = 'rows'
+                                          AND lower(r ->> 0) = d.k
+                                        ORDER BY p.seq LIMIT 1), false))
+      SELECT m.kind, min(btrim(coalesce(x.billcode::text, ''))), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(to_jsonb(x))
+      FROM jxc_new x JOIN kept ON kept.k = lower(btrim(coalesce(x.billcode::text, '')))
+      GROUP BY kept.k;
+    ELSIF TG_OP = 'INSERT' THEN
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
       SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(y.e)
       FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k
@@ -315,6 +371,22 @@ BEGIN
   END IF;
   SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO olds FROM jxc_old x;
   SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO news FROM jxc_new x;
+  IF jsonb_array_length(olds) = 1 AND jsonb_array_length(news) = 1 THEN
+    -- One row changed (a review's flip of its header, an edit): its old
+    -- and new row are one pair.
+    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+    SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+           jsonb_build_array(jsonb_build_array(btrim(coalesce(q.ne ->> m.key_column, '')),
+                                               q.oe - m.secrets - c.same, q.ne - m.secrets - c.same,
+                                               to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s
+                                                              WHERE (q.oe -> s) IS DISTINCT FROM (q.ne -> s)))))
+    FROM (SELECT olds -> 0 AS oe, news -> 0 AS ne) q
+    CROSS JOIN LATERAL (SELECT ARRAY(SELECT k FROM jsonb_object_keys(q.oe) k
+                                     WHERE (q.oe -> k) IS NOT DISTINCT FROM (q.ne -> k)
+                                       AND k <> ALL (ARRAY[m.key_column, 'issh', 'billtype'])) AS same) c
+    WHERE q.oe IS DISTINCT FROM q.ne;
+    RETURN NULL;
+  END IF;
   INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
   WITH o AS (SELECT a.e, lower(btrim(coalesce(a.e ->> m.key_column, ''))) AS k,
                     row_number() OVER (PARTITION BY lower(btrim(coalesce(a.e ->> m.key_column, ''))) ORDER BY a.i) AS r
@@ -353,17 +425,20 @@ $fn$;
 -- before, after, cost before, after] per goods it changed), and the goods'
 -- own triggers keep nothing of its update.
 DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean);
+-- (PL/pgSQL, so that its insert is planned once per session.)
 CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL) RETURNS void
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+BEGIN
   INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
-  VALUES ('', '', lower($1), CASE WHEN $2 THEN 'posting' ELSE 'posted' END, $3)
-$$;
+  VALUES ('', '', lower(jxc_log_posting.tbl), CASE WHEN opening THEN 'posting' ELSE 'posted' END, moves);
+END
+$fn$;
 
 -- Whether a goods posting is running in this transaction (its start kept,
 -- its end not yet): the goods it moves are in its moves.
 CREATE OR REPLACE FUNCTION public.jxc_log_goods_posting() RETURNS boolean
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 BEGIN
   RETURN coalesce((SELECT p.role = 'posting' AND p.tbl = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd'])
@@ -376,7 +451,7 @@ $fn$;
 -- The row of one object (`obj_kind`, `obj_key`) from what the transaction kept of
 -- it (`list`, in the order it was kept).
 CREATE OR REPLACE FUNCTION public.jxc_log_object(obj_kind text, obj_key text, list jsonb) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 DECLARE
   m public.jxc_log_tables;
@@ -395,7 +470,11 @@ DECLARE
   c text;
   label text;
   det jsonb := '[]';
-  moves jsonb := '[]';
+  moves_text text;
+  born_text text;
+  body text;
+  born boolean := false;
+  sides boolean := false;
   action text;
   name text;
   bt text;
@@ -418,9 +497,38 @@ BEGIN
       olds := olds || coalesce(nullif(e -> 'old', 'null'), '[]');
       news := news || coalesce(nullif(e -> 'new', 'null'), '[]');
     ELSIF e ->> 'role' = 'moves' THEN
-      moves := moves || (e -> 'new');
+      moves_text := nullif(concat_ws(',', moves_text, e ->> 'text'), '');
+    ELSIF e ->> 'role' = 'side' THEN
+      sides := true;
     END IF;
   END LOOP;
+
+  -- A document stored new (the first thing kept of it the insert of its
+  -- header): its lines as they stand at commit, all of them added (what the
+  -- transaction did to them before is no matter).
+  born := own AND before IS NULL
+          AND lower(obj_kind) = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'sxsk', 'jhfk', 'srdj', 'zcdj']);
+  IF born THEN
+    line_table := lower(obj_kind) || '_2';
+    olds := '[]';
+    SELECT string_agg(format('{"field":%s,"old":"","new":"新增明细"}', to_json(btrim(coalesce(bl.c, '')))), ','
+                      ORDER BY lower(btrim(coalesce(bl.c, ''))))
+      INTO born_text
+    FROM (
+      SELECT x.spcode::text FROM public.ckjh_2 x WHERE line_table = 'ckjh_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE line_table = 'ckth_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.sxch_2 x WHERE line_table = 'sxch_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.sxth_2 x WHERE line_table = 'sxth_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.sprk_2 x WHERE line_table = 'sprk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.spck_2 x WHERE line_table = 'spck_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.spcode::text FROM public.kcpd_2 x WHERE line_table = 'kcpd_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.busbillcode::text FROM public.sxsk_2 x WHERE line_table = 'sxsk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.busbillcode::text FROM public.jhfk_2 x WHERE line_table = 'jhfk_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.feename::text FROM public.srdj_2 x WHERE line_table = 'srdj_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      UNION ALL SELECT x.feename::text FROM public.zcdj_2 x WHERE line_table = 'zcdj_2' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+    ) AS bl (c);
+    line_table := NULL;
+  END IF;
 
   -- The object's own fields: those that changed, in the schema's order.
   IF before IS NOT NULL OR after IS NOT NULL THEN
@@ -436,6 +544,10 @@ BEGIN
                                              ORDER BY array_position(m.secrets, x.s))
                             FROM (SELECT DISTINCT s FROM unnest(secrets) s) x), '[]');
   END IF;
+
+  -- (The details from here on as the log's text, each part in its turn.)
+  body := concat_ws(',', public.jxc_log_parts(det), born_text);
+  det := '[]';
 
   -- The lines: those stored again unchanged (whatever their line number)
   -- are no change; one whose line key stays gives its changed columns.
@@ -493,25 +605,28 @@ BEGIN
 
   -- What a review moved: per goods, document, partner or account, the
   -- columns that changed; a settled document under its number.
-  det := det || coalesce((
-    WITH x AS (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
-                      coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
-               FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side'),
-         v AS (SELECT x.tbl, x.rowkey, lower(x.rowkey) AS rk, x.seq, k.c, x.o -> k.c AS ov, x.n -> k.c AS nv
-               FROM x CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)),
-         fo AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.ov FROM v WHERE v.ov IS NOT NULL
-                ORDER BY v.tbl, v.rk, v.c, v.seq),
-         ln AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.nv FROM v WHERE v.nv IS NOT NULL
-                ORDER BY v.tbl, v.rk, v.c, v.seq DESC),
-         g AS (SELECT coalesce(fo.tbl, ln.tbl) AS tbl, coalesce(fo.rowkey, ln.rowkey) AS rowkey, coalesce(fo.c, ln.c) AS c,
-                      fo.ov AS o, ln.nv AS n
-               FROM fo FULL JOIN ln ON fo.tbl = ln.tbl AND fo.rk = ln.rk AND fo.c = ln.c)
-    SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
-                                            ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
-                                       public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
-                     ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
-    FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
-    WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]') || moves;
+  IF sides THEN
+    det := det || coalesce((
+      WITH x AS (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
+                        coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
+                 FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side'),
+           v AS (SELECT x.tbl, x.rowkey, lower(x.rowkey) AS rk, x.seq, k.c, x.o -> k.c AS ov, x.n -> k.c AS nv
+                 FROM x CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)),
+           fo AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.ov FROM v WHERE v.ov IS NOT NULL
+                  ORDER BY v.tbl, v.rk, v.c, v.seq),
+           ln AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.nv FROM v WHERE v.nv IS NOT NULL
+                  ORDER BY v.tbl, v.rk, v.c, v.seq DESC),
+           g AS (SELECT coalesce(fo.tbl, ln.tbl) AS tbl, coalesce(fo.rowkey, ln.rowkey) AS rowkey, coalesce(fo.c, ln.c) AS c,
+                        fo.ov AS o, ln.nv AS n
+                 FROM fo FULL JOIN ln ON fo.tbl = ln.tbl AND fo.rk = ln.rk AND fo.c = ln.c)
+      SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
+                                              ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
+                                         public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
+                       ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
+      FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
+      WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]');
+  END IF;
+  body := nullif(concat_ws(',', nullif(body, ''), public.jxc_log_parts(det), moves_text), '');
 
   IF before IS NULL AND after IS NOT NULL THEN
     action := '新增';
@@ -527,14 +642,14 @@ BEGIN
     ELSE
       action := '修改';
     END IF;
-  ELSIF own THEN
+  ELSIF own AND body IS NULL THEN
     RETURN; -- stored and removed again in the same transaction
   ELSIF line_table = 'zlusermodule' THEN
     action := '授权';
   ELSE
     action := '修改';
   END IF;
-  IF det = '[]' AND action IN ('修改', '授权') THEN
+  IF body IS NULL AND action IN ('修改', '授权') THEN
     RETURN;
   END IF;
 
@@ -544,7 +659,7 @@ BEGIN
                ELSE m.kind_name END;
   INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
   VALUES (public.jxc_log_now(), left(public.jxc_operator_name(), 50), left(btrim(action || ' ' || name || ' ' || obj_key), 50),
-          left(m.kind, 20), left(obj_key, 50), action, public.jxc_log_host(), public.jxc_log_detail(det));
+          left(m.kind, 20), left(obj_key, 50), action, public.jxc_log_host(), public.jxc_log_joined(body));
 END
 $fn$;
 
@@ -584,7 +699,7 @@ $fn$;
 -- one row per object in the order of its first change. A firing that
 -- finds nothing (the fold ran already) does nothing.
 CREATE OR REPLACE FUNCTION public.jxc_log_fold() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
 AS $fn$
 DECLARE
   e record;
@@ -607,14 +722,14 @@ BEGIN
         -- The goods posting's moves, as the details show them.
         ord := ord + 1;
         ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'moves',
-                                                      'seq', ord, 'new', (
-          SELECT coalesce(jsonb_agg(d.e ORDER BY d.k, d.i), '[]')
-          FROM (SELECT lower(x.m ->> 0) AS k, x.i,
-                       jsonb_build_array((x.m ->> 0) || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END,
-                                         ((x.m ->> x.i * 2 - 1)::numeric / 10000)::numeric(38, 4)::text,
-                                         ((x.m ->> x.i * 2)::numeric / 10000)::numeric(38, 4)::text) AS e
-                FROM (SELECT m, i FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
-                WHERE (x.m -> (x.i * 2 - 1)) <> (x.m -> (x.i * 2))) d)));
+                                                      'seq', ord, 'text', (
+          SELECT string_agg(format('{"field":%s,"old":"%s","new":"%s"}',
+                                   to_json(x.c || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END),
+                                   (x.o / 10000)::numeric(38, 4), (x.n / 10000)::numeric(38, 4)), ','
+                            ORDER BY lower(x.c), x.i)
+          FROM (SELECT m ->> 0 AS c, i, (m ->> (i * 2 - 1))::numeric AS o, (m ->> (i * 2))::numeric AS n
+                FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
+          WHERE x.o <> x.n)));
       END IF;
       p_tbl := NULL;
     ELSIF e.role <> 'rows' THEN
@@ -728,7 +843,7 @@ DECLARE
   f text;
 BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
-                           'jxc_log_detail(jsonb)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
+                           'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
                            'jxc_log_goods_posting()', 'jxc_log_first()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP

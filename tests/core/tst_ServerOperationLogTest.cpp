@@ -128,16 +128,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("heads");
         QTest::addColumn<QString>("detail");
         const QString p2 = u"采购入库单 P2"_s;
+        const QString p1 = u"INSERT INTO CKJH (BillCode, dDate, JhMan, BillMoney, IsSH) "
+                           "VALUES ('P1', '2026-12-17 10:00:00', '张三', 125000, 0)"_s;
+        const QString p1Lines = u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) VALUES "
+                                "('P1', 1, 'G1', 10000, 100000), ('P1', 2, 'G2', 5000, 25000)"_s;
         QTest::newRow("a purchase saved with its lines")
             << u"clerk"_s
-            << QStringList{u"INSERT INTO CKJH (BillCode, dDate, JhMan, BillMoney, IsSH) "
-                           "VALUES ('P1', '2026-12-17 10:00:00', '张三', 125000, 0)"_s,
-                           u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) VALUES "
-                           "('P1', 1, 'G1', 10000, 100000), ('P1', 2, 'G2', 5000, 25000)"_s}
+            << QStringList{p1, p1Lines}
             << QStringList{u"新增|CKJH|P1|营业员|新增 采购入库单 P1"_s}
             << u"BillCode >P1; dDate >2026-12-17 10:00:00; JhMan >张三; BillQty >0.0000; BillMoney >12.5000; "
                "NotGetMoney >0.0000; GetedMoney >0.0000; IsSH >0; IsOver >0; IsPrint >0; IsFp >0; G1 >新增明细; "
                "G2 >新增明细"_s;
+        // A new document's lines as they stand at the commit.
+        QTest::newRow("a new purchase's line changed and one taken out before the commit")
+            << u"clerk"_s
+            << QStringList{p1, p1Lines, u"UPDATE CKJH_2 SET SpQty = 20000 WHERE BillCode = 'P1' AND SpCode = 'G1'"_s,
+                           u"DELETE FROM CKJH_2 WHERE BillCode = 'P1' AND SpCode = 'G2'"_s}
+            << QStringList{u"新增|CKJH|P1|营业员|新增 采购入库单 P1"_s}
+            << u"BillCode >P1; dDate >2026-12-17 10:00:00; JhMan >张三; BillQty >0.0000; BillMoney >12.5000; "
+               "NotGetMoney >0.0000; GetedMoney >0.0000; IsSH >0; IsOver >0; IsPrint >0; IsFp >0; G1 >新增明细"_s;
+        QTest::newRow("a header stored and deleted again, its lines left")
+            << u"clerk"_s << QStringList{p1, p1Lines, u"DELETE FROM CKJH WHERE BillCode = 'P1'"_s}
+            << QStringList{u"修改|CKJH|P1|营业员|修改 采购入库单 P1"_s} << u"G1 >新增明细; G2 >新增明细"_s;
+        // A document deleted and stored again under its number is an edit.
+        QTest::newRow("a draft deleted and stored again")
+            << u"clerk"_s
+            << QStringList{u"DELETE FROM CKJH WHERE BillCode = 'P2'"_s, u"DELETE FROM CKJH_2 WHERE BillCode = 'P2'"_s,
+                           u"INSERT INTO CKJH (BillCode, dDate, BillMoney, IsSH) VALUES ('P2', '2026-12-17 09:30:00', 90000, 0)"_s,
+                           u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpPrice, JKPrice, SpMoney) VALUES "
+                           "('P2', 1, 'G1', 30000, 30000, 30000, 90000), ('P2', 2, 'G2', 10000, 10000, 10000, 10000)"_s}
+            << QStringList{u"修改|CKJH|P2|营业员|修改 "_s + p2}
+            << u"BillMoney 7.0000>9.0000; G1:SpQty 2.0000>3.0000; G1:SpMoney 6.0000>9.0000; G4 删除明细>"_s;
         // As the program stores an edit: the header, then every line again.
         QTest::newRow("a draft changed, its lines stored again")
             << u"clerk"_s
@@ -274,6 +295,30 @@ private Q_SLOTS:
                                                             "(now() AT TIME ZONE current_setting('log_timezone')))) < 60 "
                                                             "FROM SysLog ORDER BY iID"_s);
         QCOMPARE(rows, (QStringList{u"front-1 true"_s, u"127.0.0.1 true"_s}));
+    }
+
+    // A document of more lines than the details' column holds: its row
+    // keeps what fits, the rest counted in a last entry.
+    void detailsCutAtTheColumn()
+    {
+        seed();
+        auto op = server_.Login(u"clerk"_s);
+        op->BeginTrans();
+        op->Exec(u"INSERT INTO CKJH (BillCode, dDate, JhMan, BillMoney, IsSH) "
+                 "VALUES ('P1', '2026-12-17 10:00:00', '张三', 125000, 0)"_s);
+        op->Exec(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) "
+                 "SELECT 'P1', g, 'G1', 10000, 100000 FROM generate_series(1, 600) g"_s);
+        op->CommitTrans();
+        const QString text = server_.Owner().Scalar(u"SELECT sDetail FROM SysLog WHERE sKey = 'P1'"_s).toString();
+        QVERIFY(text.size() <= 20000);
+        const QJsonArray a = QJsonDocument::fromJson(text.toUtf8()).array();
+        QVERIFY(a.size() > 100);
+        QCOMPARE(a.at(0).toObject().value(u"field"_s).toString(), u"BillCode"_s);
+        QCOMPARE(a.at(a.size() - 2).toObject().value(u"field"_s).toString(), u"G1"_s);
+        const QJsonObject last = a.last().toObject();
+        QCOMPARE(last.value(u"field"_s).toString(), u"…"_s);
+        // 11 header fields and 600 lines in all.
+        QCOMPARE(last.value(u"new"_s).toString(), u"另有 %1 项未列出"_s.arg(611 - (a.size() - 1)));
     }
 
     // Nothing is written for a change that does not commit: one rolled
