@@ -1,6 +1,7 @@
 #include "documents/TradingSave.h"
 
 #include "core/UnitDm.h"
+#include "core/OpLog.h"
 #include "core/RunState.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
@@ -199,6 +200,92 @@ void storeNew(TAdoConnection& con, const TBillTables& k, const TBillColumns& bil
                 p);
     if (reviewer.isEmpty())
         insertLines(con, k, number, bill);
+    oplog::Write(con, LogEntry(k.headerTable, number, u"新增"_s));
+}
+
+// What names a line in the log: its goods, the document it settles, or
+// its line number.
+QString lineKeyColumn(const TBillColumns& bill)
+{
+    for (const QString& c : {u"SpCode"_s, u"BusBillCode"_s})
+        if (bill.lineColumns.contains(c))
+            return c;
+    return u"SH"_s;
+}
+
+// The columns of each line of `bill`, by name.
+QList<std::pair<QString, oplog::TColumnValues>> lineValues(const TBillColumns& bill)
+{
+    QList<std::pair<QString, oplog::TColumnValues>> out;
+    const QString keyColumn = lineKeyColumn(bill);
+    const qsizetype code = bill.lineColumns.indexOf(keyColumn);
+    for (const TBillColumns::Line& l : bill.lines) {
+        oplog::TColumnValues v;
+        for (qsizetype i = 0; i < bill.lineColumns.size() && i < l.values.size(); ++i)
+            v.append({bill.lineColumns.at(i), l.values.at(i)});
+        out.append({code >= 0 ? l.values.value(code).toString().trimmed() : QString::number(l.sh), v});
+    }
+    return out;
+}
+
+// What an edit is about to change, read before it writes: the stored
+// header's columns and the stored lines, each line by its goods code.
+struct TStoredBill {
+    oplog::TColumnValues header;
+    QList<std::pair<QString, oplog::TColumnValues>> lines;
+};
+
+TStoredBill readStored(TAdoConnection& con, const TBillTables& k, const QString& code, const TBillColumns& bill)
+{
+    TStoredBill s;
+    QSqlQuery h = con.Exec(u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable), {{u"sCode"_s, code}});
+    if (h.next())
+        s.header = oplog::ValuesOfRow(h.record(), bill.header);
+    h.finish();
+    const QString keyColumn = lineKeyColumn(bill);
+    QStringList columns = bill.lineColumns;
+    if (!columns.contains(keyColumn))
+        columns.prepend(keyColumn);
+    QSqlQuery l = con.Exec(u"SELECT %1 FROM %2 WHERE BillCode=:sCode ORDER BY SH"_s.arg(columns.join(u", "_s),
+                                                                                         k.lineTable),
+                           {{u"sCode"_s, code}});
+    while (l.next()) {
+        oplog::TColumnValues v;
+        for (const QString& c : bill.lineColumns)
+            v.append({c, l.value(c)});
+        s.lines.append({l.value(keyColumn).toString().trimmed(), v});
+    }
+    return s;
+}
+
+// The changes of an edit: header columns old → new, then the lines matched
+// by their goods code (a code's second line with its second line ...).
+QList<TLogChange> billChanges(const TBillTables& k, const TStoredBill& before, const TBillColumns& bill)
+{
+    QList<TLogChange> out;
+    oplog::CompareColumns(out, k.headerTable, before.header, bill.header);
+    const auto now = lineValues(bill);
+    QHash<QString, int> seenOld, seenNew;
+    auto nth = [](const QList<std::pair<QString, oplog::TColumnValues>>& lines, const QString& code, int n) {
+        for (const auto& l : lines)
+            if (l.first.compare(code, Qt::CaseInsensitive) == 0 && n-- == 0)
+                return &l.second;
+        return static_cast<const oplog::TColumnValues*>(nullptr);
+    };
+    auto label = [](const QString& code, int n) { return n == 0 ? code : u"%1#%2"_s.arg(code).arg(n + 1); };
+    for (const auto& [code, values] : now) {
+        const int n = seenNew[code.toLower()]++;
+        if (const oplog::TColumnValues* old = nth(before.lines, code, n))
+            oplog::CompareColumns(out, k.lineTable, *old, values, label(code, n) + u':');
+        else
+            out << TLogChange{label(code, n), QString(), u"新增明细"_s};
+    }
+    for (const auto& [code, values] : before.lines) {
+        const int n = seenOld[code.toLower()]++;
+        if (!nth(now, code, n))
+            out << TLogChange{label(code, n), u"删除明细"_s, QString()};
+    }
+    return out;
 }
 
 } // namespace
@@ -246,6 +333,9 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
             sets << column + u"=:"_s + param(i);
             p.insert(param(i++), value);
         }
+        // What the log compares the edit with, read before it is written.
+        const bool logs = !oplog::ServerLogs(con);
+        const TStoredBill before = logs ? readStored(con, k, code, b) : TStoredBill{};
         // A state left empty is a draft, as the review and the delete take it.
         const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
             k.headerTable, sets.join(u", "_s));
@@ -258,6 +348,8 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         // emptied or cleared there go, whatever line numbers they had.
         con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
         insertLines(con, k, code, b);
+        if (logs)
+            oplog::Write(con, LogEntry(k.headerTable, code, u"修改"_s, billChanges(k, before, b)));
         con.CommitTrans();
         return {tsSaved, code, {}};
     } catch (const ESaveRefused& r) {

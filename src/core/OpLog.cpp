@@ -1,0 +1,285 @@
+#include "core/OpLog.h"
+
+#include "core/RunState.h"
+#include "core/db/Money.h"
+#include "core/db/Schema.h"
+#include "core/db/SqlDialect.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlRecord>
+#include <QSysInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool gLogOn = true;
+
+constexpr int kNoteWidth = 50;
+constexpr int kDetailWidth = 20000;
+
+QString hostName()
+{
+    static const QString host = QSysInfo::machineHostName().left(100);
+    return host;
+}
+
+} // namespace
+
+TLogEntry LogEntry(const QString& kind, const QString& key, const QString& action, QList<TLogChange> details)
+{
+    TLogEntry e;
+    e.kind = kind;
+    e.key = key.trimmed();
+    e.action = action;
+    e.details = std::move(details);
+    return e;
+}
+
+TLogEntry LogEvent(const QString& kind, const QString& key, const QString& action, QList<TLogChange> details)
+{
+    TLogEntry e = LogEntry(kind, key, action, std::move(details));
+    e.event = true;
+    return e;
+}
+
+namespace oplog {
+
+QString KindName(const QString& kind)
+{
+    static const QHash<QString, QString> names{
+        {u"ckjh"_s, u"采购入库单"_s},      {u"ckth"_s, u"采购退货单"_s},      {u"sxch"_s, u"销售出库单"_s},
+        {u"sxth"_s, u"销售退货单"_s},      {u"sprk"_s, u"其它入库单"_s},      {u"spck"_s, u"其它出库单"_s},
+        {u"kcpd"_s, u"库存盘点单"_s},      {u"sxsk"_s, u"销售收款单"_s},      {u"jhfk"_s, u"采购付款单"_s},
+        {u"srdj"_s, u"收入登记单"_s},      {u"zcdj"_s, u"支出登记单"_s},      {u"ysyfmoney"_s, u"预收预付款"_s},
+        {u"zlinitmoney"_s, u"期初应收应付"_s}, {u"zlspinfo"_s, u"商品"_s},      {u"zlspclass"_s, u"商品类别"_s},
+        {u"zlspcolor"_s, u"颜色"_s},       {u"zlsppinpai"_s, u"品牌"_s},      {u"zlspkg"_s, u"规格型号"_s},
+        {u"zldw"_s, u"单位"_s},            {u"zlinouttype"_s, u"出入库类型"_s}, {u"zlmoneytype"_s, u"结算方式"_s},
+        {u"zlcustom"_s, u"往来单位"_s},    {u"zlemployee"_s, u"职员"_s},      {u"zlbank"_s, u"银行帐户"_s},
+        {u"zlfeeclass"_s, u"收支项目"_s},  {u"zlcompany"_s, u"公司信息"_s},   {u"zluserinfo"_s, u"操作员"_s},
+        {u"zlusermodule"_s, u"操作员权限"_s}, {u"syslog"_s, u"系统日志"_s},   {u"system"_s, u"系统"_s},
+    };
+    return names.value(kind.toLower(), kind);
+}
+
+QString NoteOf(const QString& action, const QString& kind, const QString& key)
+{
+    QStringList parts{action};
+    if (kind.compare(kSystem, Qt::CaseInsensitive) != 0 || key.isEmpty())
+        parts << KindName(kind);
+    if (!key.isEmpty())
+        parts << key;
+    return parts.join(u' ').left(kNoteWidth);
+}
+
+QString ValueText(const QVariant& v, bool scaled)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().Format(u"0.0000"_s);
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().startOfDay().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    case QMetaType::QDateTime: return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    case QMetaType::Bool: return v.toBool() ? u"1"_s : u"0"_s;
+    default: break;
+    }
+    if (scaled) {
+        bool ok = false;
+        const qlonglong raw = v.toLongLong(&ok);
+        if (ok)
+            return Money::FromRaw(raw).Format(u"0.0000"_s);
+    }
+    return v.toString();
+}
+
+QString ColumnText(const QString& table, const QString& column, const QVariant& v)
+{
+    TFieldKind kind = TFieldKind::Text;
+    const TTableDef* t = Schema::Instance().Table(table, u"account"_s);
+    if (const TColumnDef* c = t ? t->Column(column) : nullptr)
+        kind = c->kind;
+    if (kind == TFieldKind::Date && v.typeId() == QMetaType::QString) {
+        // Stored dates read back as text on a file account set.
+        const QString text = v.toString();
+        const QDateTime dt = QDateTime::fromString(text.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
+        if (dt.isValid())
+            return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+        return d.isValid() ? ValueText(d) : text;
+    }
+    if (kind == TFieldKind::Boolean || kind == TFieldKind::Integer) {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (ok && v.typeId() != QMetaType::QString)
+            return QString::number(n);
+    }
+    return ValueText(v, IsScaledKind(kind));
+}
+
+QString DetailJson(const QList<TLogChange>& details)
+{
+    if (details.isEmpty())
+        return QString();
+    QJsonArray a;
+    qsizetype width = 2;
+    qsizetype kept = 0;
+    for (const TLogChange& c : details) {
+        const QJsonObject o{{u"field"_s, c.field}, {u"old"_s, c.oldValue}, {u"new"_s, c.newValue}};
+        const qsizetype w = QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact).size();
+        // Room for the last item that counts what did not fit.
+        if (width + w > kDetailWidth - 80)
+            break;
+        width += w;
+        a.append(o);
+        ++kept;
+    }
+    if (kept < details.size())
+        a.append(QJsonObject{{u"field"_s, u"…"_s},
+                             {u"old"_s, QString()},
+                             {u"new"_s, u"另有 %1 项未记下"_s.arg(details.size() - kept)}});
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+QList<TLogChange> ParseDetail(const QString& json)
+{
+    QList<TLogChange> out;
+    const QJsonDocument d = QJsonDocument::fromJson(json.toUtf8());
+    if (!d.isArray()) {
+        if (!json.trimmed().isEmpty())
+            out << TLogChange{QString(), QString(), json};
+        return out;
+    }
+    for (const QJsonValue& v : d.array()) {
+        const QJsonObject o = v.toObject();
+        auto text = [&](const QString& name) {
+            const QJsonValue x = o.value(name);
+            return x.isString() ? x.toString() : x.isDouble() ? QString::number(x.toDouble(), 'g', 17) : QString();
+        };
+        out << TLogChange{text(u"field"_s), text(u"old"_s), text(u"new"_s)};
+    }
+    return out;
+}
+
+void CompareColumns(QList<TLogChange>& out, const QString& table, const TColumnValues& before,
+                    const TColumnValues& now, const QString& prefix)
+{
+    for (const auto& [column, value] : now) {
+        QString old;
+        for (const auto& [c, v] : before)
+            if (c.compare(column, Qt::CaseInsensitive) == 0) {
+                old = ColumnText(table, column, v);
+                break;
+            }
+        QString text = ColumnText(table, column, value);
+        if (text != old)
+            out << TLogChange{prefix + column, old, text};
+    }
+}
+
+TColumnValues ValuesOfRow(const QSqlRecord& row, const TColumnValues& now)
+{
+    TColumnValues out;
+    for (const auto& [column, value] : now) {
+        const int i = row.indexOf(column);
+        if (i >= 0)
+            out.append({column, row.value(i)});
+    }
+    return out;
+}
+
+bool ServerLogs(const TAdoConnection& con) { return con.DBType() == DB_SERVER; }
+
+void Write(TAdoConnection& con, const TLogEntry& e)
+{
+    if (!gLogOn)
+        return;
+    const QString note = e.note.isEmpty() ? NoteOf(e.action, e.kind, e.key) : e.note.left(kNoteWidth);
+    const QString detail = DetailJson(e.details);
+    if (ServerLogs(con)) {
+        if (!e.event)
+            return;
+        // The server fills the operator, its time and the workstation.
+        con.Scalar(u"SELECT jxc_log_event(:sKind, :sKey, :sAction, :sNote, :sDetail)"_s,
+                   {{u"sKind"_s, e.kind}, {u"sKey"_s, e.key}, {u"sAction"_s, e.action}, {u"sNote"_s, note},
+                    {u"sDetail"_s, detail}});
+        return;
+    }
+    const QString user = (e.userName.isEmpty() ? CurUserName : e.userName).left(50);
+    con.Execute(u"INSERT INTO SysLog (dDate, sUserName, sNote, sKind, sKey, sAction, sHost, sDetail) "
+                "VALUES (%1, :sUser, :sNote, :sKind, :sKey, :sAction, :sHost, :sDetail)"_s.arg(
+                    SqlDialect(con.DBType()).Now()),
+                {{u"sUser"_s, user},
+                 {u"sNote"_s, note},
+                 {u"sKind"_s, e.kind.left(20)},
+                 {u"sKey"_s, e.key.left(50)},
+                 {u"sAction"_s, e.action.left(20)},
+                 {u"sHost"_s, hostName()},
+                 {u"sDetail"_s, detail}});
+}
+
+void WriteQuietly(TAdoConnection& con, const TLogEntry& e)
+{
+    try {
+        if (con.Connected())
+            Write(con, e);
+    } catch (const EDatabaseError& x) {
+        qWarning("operation log: %s: %s", qPrintable(NoteOf(e.action, e.kind, e.key)), x.what());
+    }
+}
+
+int Clear(TAdoConnection& con)
+{
+    if (ServerLogs(con))
+        return con.Scalar(u"SELECT jxc_clear_log()"_s).toInt();
+    const bool own = !con.InTransaction();
+    if (own)
+        con.BeginTrans();
+    try {
+        const int n = con.Execute(u"DELETE FROM SysLog"_s);
+        TLogEntry e = LogEvent(kSystem, QString(), u"清空日志"_s,
+                               {TLogChange{u"rows"_s, QString::number(n), u"0"_s}});
+        e.note = u"清空日志 %1 条"_s.arg(n);
+        Write(con, e);
+        if (own)
+            con.CommitTrans();
+        return n;
+    } catch (...) {
+        if (own && con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    }
+}
+
+QList<TLogRow> History(TAdoConnection& con, const QString& kind, const QString& key)
+{
+    QList<TLogRow> rows;
+    QSqlQuery q = con.Exec(u"SELECT iID, dDate, sUserName, sNote, sKind, sKey, sAction, sHost, sDetail FROM SysLog "
+                           "WHERE sKind = :sKind AND sKey = :sKey ORDER BY iID"_s,
+                           {{u"sKind"_s, kind}, {u"sKey"_s, key.trimmed()}});
+    while (q.next()) {
+        TLogRow r;
+        r.id = q.value(0).toLongLong();
+        const QVariant d = q.value(1);
+        r.date = d.typeId() == QMetaType::QDateTime ? d.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                                                     : d.toString().left(19);
+        r.userName = q.value(2).toString();
+        r.note = q.value(3).toString();
+        r.kind = q.value(4).toString();
+        r.key = q.value(5).toString();
+        r.action = q.value(6).toString();
+        r.host = q.value(7).toString();
+        r.details = ParseDetail(q.value(8).toString());
+        rows << r;
+    }
+    return rows;
+}
+
+TLogOff::TLogOff() : was_(gLogOn) { gLogOn = false; }
+TLogOff::~TLogOff() { gLogOn = was_; }
+
+} // namespace oplog
