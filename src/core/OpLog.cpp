@@ -40,6 +40,8 @@ TLogEntry LogEntry(const QString& kind, const QString& key, const QString& actio
     return e;
 }
 
+TLogChange SecretChanged(const QString& column) { return {column, QString(), QStringLiteral("（已修改）")}; }
+
 TLogEntry LogEvent(const QString& kind, const QString& key, const QString& action, QList<TLogChange> details)
 {
     TLogEntry e = LogEntry(kind, key, action, std::move(details));
@@ -277,6 +279,69 @@ QList<TLogRow> History(TAdoConnection& con, const QString& kind, const QString& 
         rows << r;
     }
     return rows;
+}
+
+bool SecretColumn(const QString& column)
+{
+    const QString c = column.toLower();
+    return c.contains(u"password"_s) || c.contains(u"pwd"_s) || c.contains(u"daan"_s) || c.contains(u"secret"_s) ||
+           c.contains(u"verifier"_s);
+}
+
+namespace {
+
+// Columns that every change rewrites: not what the operator changed.
+bool stampColumn(const QString& column)
+{
+    static const QStringList stamps{u"lastmoddate"_s, u"lastdate"_s, u"inputdate"_s, u"operman"_s};
+    return stamps.contains(column.toLower());
+}
+
+} // namespace
+
+TRecordLog::TRecordLog(TAdoConnection& con, const QString& table, const QString& keyColumn, const QVariant& keyValue)
+    : con_(con), table_(table), keyColumn_(keyColumn), key_(keyValue), logs_(gLogOn && !ServerLogs(con))
+{
+    if (logs_)
+        before_ = read(key_);
+}
+
+TColumnValues TRecordLog::read(const QVariant& key) const
+{
+    TColumnValues values;
+    QSqlQuery q = con_.Exec(u"SELECT * FROM %1 WHERE %2 = :k"_s.arg(table_, keyColumn_), {{u"k"_s, key}});
+    if (!q.next())
+        return values;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i) {
+        const QString name = r.fieldName(i);
+        if (!SecretColumn(name) && !stampColumn(name))
+            values.append({name, r.value(i)});
+    }
+    return values;
+}
+
+void TRecordLog::Write(const QString& action, const QString& logKey, const QList<TLogChange>& extra,
+                       const QVariant& keyAfter)
+{
+    if (!logs_)
+        return;
+    const TColumnValues after = read(keyAfter.isValid() ? keyAfter : key_);
+    QList<TLogChange> changes;
+    CompareColumns(changes, table_, before_, after);
+    // What a deleted record held.
+    for (const auto& [column, value] : before_) {
+        bool kept = false;
+        for (const auto& a : after)
+            kept = kept || a.first.compare(column, Qt::CaseInsensitive) == 0;
+        const QString text = ColumnText(table_, column, value);
+        if (!kept && !text.isEmpty())
+            changes << TLogChange{column, text, QString()};
+    }
+    // An added record's empty columns say nothing.
+    changes.removeIf([](const TLogChange& c) { return c.oldValue.isEmpty() && c.newValue.isEmpty(); });
+    changes << extra;
+    oplog::Write(con_, LogEntry(table_, logKey, action, changes));
 }
 
 TLogOff::TLogOff() : was_(gLogOn) { gLogOn = false; }

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <type_traits>
 #include <utility>
 
 struct TLogChange {
@@ -110,6 +111,67 @@ struct TLogRow {
     QList<TLogChange> details;
 };
 QList<TLogRow> History(TAdoConnection& con, const QString& kind, const QString& key);
+
+// The log of one record's change (basic information, an advance, an
+// opening balance): made before the change, it reads the stored row (on a
+// file account set); Write, after the change and in its transaction,
+// reads the row again and writes the row of the action with each column
+// that differs, old → new (an added record: its values; a deleted one:
+// what it held). The row's time stamps and its operator column are not
+// details, and a password, hint answer or other secret column never is.
+class TRecordLog {
+public:
+    TRecordLog(TAdoConnection& con, const QString& table, const QString& keyColumn, const QVariant& keyValue);
+    // `logKey` the record's code as the log keys it; `extra` details after
+    // the columns' (what the columns cannot say, as that a password was
+    // changed); `keyAfter` the key value the row has after the change when
+    // that changed it.
+    void Write(const QString& action, const QString& logKey, const QList<TLogChange>& extra = {},
+               const QVariant& keyAfter = QVariant());
+
+private:
+    TColumnValues read(const QVariant& key) const;
+
+    TAdoConnection& con_;
+    QString table_, keyColumn_;
+    QVariant key_;
+    bool logs_;
+    TColumnValues before_;
+};
+
+// Runs `change` in a transaction of its own when none is open on `con`,
+// else in the open one: a change and its log row go together.
+template <class F>
+decltype(auto) InOneTransaction(TAdoConnection& con, F&& change)
+{
+    if (con.InTransaction())
+        return change();
+    con.BeginTrans();
+    try {
+        if constexpr (std::is_void_v<decltype(change())>) {
+            change();
+            con.CommitTrans();
+        } else {
+            auto r = change();
+            con.CommitTrans();
+            return r;
+        }
+    } catch (...) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    }
+}
+
+// Whether a column never goes into the log (passwords, hint answers).
+bool SecretColumn(const QString& column);
+
+} // namespace oplog
+
+// That a secret column was given a new value, without the value.
+TLogChange SecretChanged(const QString& column);
+
+namespace oplog {
 
 // While one lives, nothing is logged: the benchmarks measure a save
 // without its row beside the same save with it.
