@@ -28,6 +28,23 @@ QString hostName()
     return host;
 }
 
+// Whether the server's account set has its log's function (a server set
+// up before the log had it has none: its events go unlogged), asked once
+// per database.
+bool serverTakesEvents(TAdoConnection& con)
+{
+    static QHash<QString, bool> known;
+    const TConnectionParams& p = con.Params();
+    const QString key = u"%1:%2/%3"_s.arg(p.host).arg(p.port).arg(p.database);
+    const auto it = known.constFind(key);
+    if (it != known.cend())
+        return *it;
+    const bool has =
+        con.Scalar(u"SELECT COUNT(*) FROM pg_proc WHERE proname = 'jxc_log_event'"_s).toLongLong() > 0;
+    known.insert(key, has);
+    return has;
+}
+
 } // namespace
 
 TLogEntry LogEntry(const QString& kind, const QString& key, const QString& action, QList<TLogChange> details)
@@ -130,8 +147,10 @@ QString DetailJson(const QList<TLogChange>& details)
     QJsonArray a;
     qsizetype width = 2;
     qsizetype kept = 0;
+    // A long value (a statement's text) keeps its start.
+    const auto cut = [](const QString& v) { return v.size() > 6000 ? v.left(6000) + u"…"_s : v; };
     for (const TLogChange& c : details) {
-        const QJsonObject o{{u"field"_s, c.field}, {u"old"_s, c.oldValue}, {u"new"_s, c.newValue}};
+        const QJsonObject o{{u"field"_s, c.field}, {u"old"_s, cut(c.oldValue)}, {u"new"_s, cut(c.newValue)}};
         const qsizetype w = QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact).size();
         // Room for the last item that counts what did not fit.
         if (width + w > kDetailWidth - 80)
@@ -203,7 +222,7 @@ void Write(TAdoConnection& con, const TLogEntry& e)
     const QString note = e.note.isEmpty() ? NoteOf(e.action, e.kind, e.key) : e.note.left(kNoteWidth);
     const QString detail = DetailJson(e.details);
     if (ServerLogs(con)) {
-        if (!e.event)
+        if (!e.event || !serverTakesEvents(con))
             return;
         // The server fills the operator, its time and the workstation.
         con.Scalar(u"SELECT jxc_log_event(:sKind, :sKey, :sAction, :sNote, :sDetail)"_s,
@@ -342,6 +361,39 @@ void TRecordLog::Write(const QString& action, const QString& logKey, const QList
     changes.removeIf([](const TLogChange& c) { return c.oldValue.isEmpty() && c.newValue.isEmpty(); });
     changes << extra;
     oplog::Write(con_, LogEntry(table_, logKey, action, changes));
+}
+
+TColumnLog::TColumnLog(TAdoConnection& con, const QString& table, const QString& keyColumn,
+                       const QString& valueColumn)
+    : con_(con), table_(table), keyColumn_(keyColumn), valueColumn_(valueColumn), logs_(gLogOn && !ServerLogs(con))
+{
+    if (logs_)
+        before_ = read();
+}
+
+QList<std::pair<QString, QString>> TColumnLog::read() const
+{
+    QList<std::pair<QString, QString>> rows;
+    QSqlQuery q = con_.Exec(u"SELECT %1, %2 FROM %3 ORDER BY %1"_s.arg(keyColumn_, valueColumn_, table_));
+    while (q.next())
+        rows.append({q.value(0).toString().trimmed(), ColumnText(table_, valueColumn_, q.value(1))});
+    return rows;
+}
+
+void TColumnLog::Write(const QString& action, const QList<TLogChange>& extra)
+{
+    if (!logs_)
+        return;
+    QHash<QString, QString> was;
+    for (const auto& [k, v] : before_)
+        was.insert(k, v);
+    QList<TLogChange> changes = extra;
+    for (const auto& [k, v] : read()) {
+        const QString old = was.value(k);
+        if (old != v)
+            changes << TLogChange{k, old, v};
+    }
+    oplog::Write(con_, LogEntry(kSystem, QString(), action, changes));
 }
 
 TLogOff::TLogOff() : was_(gLogOn) { gLogOn = false; }

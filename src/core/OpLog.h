@@ -139,6 +139,25 @@ private:
     TColumnValues before_;
 };
 
+// The log of a change of one column over a whole table (the stock
+// recount, the balances' update): made before the change inside its
+// transaction, it reads the column of every row (file account sets only);
+// Write reads it again and writes one row whose details are the rows whose
+// value changed, by their key, old → new.
+class TColumnLog {
+public:
+    TColumnLog(TAdoConnection& con, const QString& table, const QString& keyColumn, const QString& valueColumn);
+    void Write(const QString& action, const QList<TLogChange>& extra = {});
+
+private:
+    QList<std::pair<QString, QString>> read() const;
+
+    TAdoConnection& con_;
+    QString table_, keyColumn_, valueColumn_;
+    bool logs_;
+    QList<std::pair<QString, QString>> before_;
+};
+
 // Runs `change` in a transaction of its own when none is open on `con`,
 // else in the open one: a change and its log row go together.
 template <class F>

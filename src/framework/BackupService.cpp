@@ -1,5 +1,6 @@
 #include "framework/BackupService.h"
 
+#include "core/OpLog.h"
 #include "core/AccountSetManager.h"
 #include "ui/Dialogs.h"
 #include "core/RunState.h"
@@ -217,6 +218,19 @@ bool ExitBackupFile()
     return true;
 }
 
+namespace {
+
+// The log's row of a backup, restore or compaction, with its file, on the
+// open account set.
+void logFileEvent(const QString& action, const QString& file)
+{
+    if (dm)
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), action,
+                                                 {TLogChange{QStringLiteral("文件"), QString(), file}}));
+}
+
+} // namespace
+
 QString RunServerBackup()
 {
     if (!dm || !dm->ADOMutilCon.Connected())
@@ -228,6 +242,7 @@ QString RunServerBackup()
                                  .toString();
         if (file.isEmpty())
             throw EDatabaseError(QStringLiteral("服务器没有告知备份文件的名称。"));
+        logFileEvent(QStringLiteral("备份"), file);
         return file;
     } catch (const EDatabaseError& e) {
         // The server's refusals before the function runs, in words: no right
@@ -375,6 +390,8 @@ void MenuBackup()
         cancelled = true;
     }
     const QString reopenError = reopen.Reopen();
+    if (ok && !cancelled)
+        logFileEvent(QStringLiteral("备份"), name);
     if (cancelled)
         ShowInfo(kCancelledText);
     else if (ok)
@@ -616,6 +633,8 @@ void MenuRestore()
         removeSideFiles(tmp);
     }
     const QString reopenError = reopen.Reopen();
+    if (error.isEmpty() && !cancelled)
+        logFileEvent(QStringLiteral("恢复"), chosen);
     if (cancelled)
         ShowInfo(kCancelledText);
     else if (error.isEmpty())
@@ -650,6 +669,8 @@ void MenuCompact()
             TProgressRun work(QStringLiteral("账套数据维护"));
             ok = dm->CompressDB(AccountSetFile());
         }
+        if (ok)
+            logFileEvent(QStringLiteral("压缩"), AccountSetFile());
         if (ok)
             ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
         else
