@@ -31,19 +31,21 @@ QString hostName()
 // Whether the server's account set has its log's function (a server set
 // up before the log had it has none: its events go unlogged), asked once
 // per database.
-bool serverTakesEvents(TAdoConnection& con)
+bool serverHas(TAdoConnection& con, const QString& function)
 {
     static QHash<QString, bool> known;
     const TConnectionParams& p = con.Params();
-    const QString key = u"%1:%2/%3"_s.arg(p.host).arg(p.port).arg(p.database);
+    const QString key = u"%1:%2/%3 %4"_s.arg(p.host).arg(p.port).arg(p.database, function);
     const auto it = known.constFind(key);
     if (it != known.cend())
         return *it;
-    const bool has =
-        con.Scalar(u"SELECT COUNT(*) FROM pg_proc WHERE proname = 'jxc_log_event'"_s).toLongLong() > 0;
+    const bool has = con.Scalar(u"SELECT COUNT(*) FROM pg_proc WHERE proname = :sName"_s, {{u"sName"_s, function}})
+                         .toLongLong() > 0;
     known.insert(key, has);
     return has;
 }
+
+bool serverTakesEvents(TAdoConnection& con) { return serverHas(con, u"jxc_log_event"_s); }
 
 } // namespace
 
@@ -255,8 +257,11 @@ void WriteQuietly(TAdoConnection& con, const TLogEntry& e)
 
 int Clear(TAdoConnection& con)
 {
+    // The server clears and writes its row itself; one set up before the
+    // log had its function clears as the program always did.
     if (ServerLogs(con))
-        return con.Scalar(u"SELECT jxc_clear_log()"_s).toInt();
+        return serverHas(con, u"jxc_clear_log"_s) ? con.Scalar(u"SELECT jxc_clear_log()"_s).toInt()
+                                                   : con.Execute(u"DELETE FROM SysLog"_s);
     const bool own = !con.InTransaction();
     if (own)
         con.BeginTrans();

@@ -48,6 +48,7 @@ const TDocumentListKind& GoodsListKind(const TTradingKind& k)
             const TTradingKind& kind = TradingKind(TTradingKindId(id));
             TDocumentListKind l;
             l.listRecordSet = kind.listRecordSet;
+            l.headerTable = kind.headerTable;
             l.listFormName = kind.listFormName;
             l.listCaption = kind.listCaption;
             l.rightsKey = kind.rightsKey;
@@ -121,6 +122,7 @@ TfrmDocumentList::TfrmDocumentList(const TDocumentListKind& kind, QWidget* paren
     rs_->SetFetchBatch(kPageFetchBatch);
     DBGridMain->SetRecordSet(rs_);
     SetRowKey(QStringLiteral("BillCode"));
+    SetHistorySource(kind.headerTable, QStringLiteral("BillCode"));
     // A kind without sums (the stocktaking) shows no footer.
     DBGridMain->SetFooterVisible(!kind.footerSums.isEmpty());
 

@@ -1,7 +1,9 @@
 // The operation log view on both engines: the period at any time of the
-// last day, the operator, the operator list from the operators' names; the
-// clearing of every row whatever the panel shows, and its question, answer
-// and error.
+// last day, the operator, the kind, action and key of the object, the
+// operator list from the operators' names; the clearing of every row
+// whatever the panel shows (the row saying so written after it), and its
+// question, answer and error; the selected row's details under the rows.
+#include "core/OpLog.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
@@ -13,7 +15,9 @@
 #include "support/TestRegistry.h"
 #include "SalesFixture.h"
 
+#include <QTableWidget>
 #include <QTest>
+#include <tuple>
 
 namespace tst_SysLogTest {
 
@@ -49,6 +53,8 @@ int LogCount(TAdoConnection& con)
 
 const QDate kBegin(2026, 3, 1), kEnd(2026, 3, 31);
 
+using TFilterTexts = QMap<QString, QString>; // combo name → text
+
 } // namespace
 
 class SysLogTest : public QObject {
@@ -61,8 +67,8 @@ private Q_SLOTS:
     void text()
     {
         const TReportSql q = ReportQuery(SysLogReport(), Choices(kBegin, kEnd, u" 张三 "_s), SqlDialect(929));
-        QCOMPARE(q.sql, u"SELECT iID, dDate, sUserName, sNote FROM SysLog WHERE dDate >= :d1 AND dDate < :d2 AND "
-                        "sUserName = :f0"_s);
+        QCOMPARE(q.sql, u"SELECT iID, dDate, sUserName, sNote, sAction, sKind, sKey, sHost, sDetail FROM SysLog "
+                        "WHERE dDate >= :d1 AND dDate < :d2 AND sUserName = :f0"_s);
         QCOMPARE(q.params.value(u"d1"_s).toDateTime(), QDateTime(kBegin, QTime(0, 0)));
         QCOMPARE(q.params.value(u"d2"_s).toDateTime(), QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
         QCOMPARE(q.params.value(u"f0"_s).toString(), u"张三"_s);
@@ -129,7 +135,6 @@ private Q_SLOTS:
         con.Execute(u"INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord) VALUES ('U1', '王五', 'secret'), "
                     "('U2', 'o''50%_', 'x')"_s);
         const TReportDef d = SysLogReport();
-        QCOMPARE(d.filters.size(), size_t(1));
         const TReportFilter& f = d.filters.front();
         QCOMPARE(f.comboName, u"cbbOperMan"_s);
         QVERIFY(f.checkName.isEmpty());
@@ -158,10 +163,16 @@ private Q_SLOTS:
         OpenReport(con, rs, SysLogReport(), Choices(kEnd, kEnd, u"张三"_s));
         QCOMPARE(rs.RecordCount(), 2);
         QCOMPARE(ClearSysLog(con), 6);
-        QCOMPARE(LogCount(con), 0);
-        OpenReport(con, rs, SysLogReport(), Choices(QDate(2000, 1, 1), QDate(2100, 12, 31)));
-        QCOMPARE(rs.RecordCount(), 0);
-        QCOMPARE(ClearSysLog(con), 0);
+        // What stays is the row of the clearing: the file account set's
+        // own (the server writes its row itself, where it keeps the log).
+        QCOMPARE(con.Scalar(u"SELECT COUNT(*) FROM SysLog WHERE sAction IS NULL OR sAction <> '清空日志'"_s).toInt(), 0);
+        if (engine == u"sqlite"_s) {
+            QCOMPARE(LogCount(con), 1);
+            QCOMPARE(con.Scalar(u"SELECT sNote FROM SysLog"_s).toString(), u"清空日志 6 条"_s);
+            QCOMPARE(con.Scalar(u"SELECT sUserName FROM SysLog"_s).toString(), CurUserName);
+        }
+        const int kept = LogCount(con);
+        QCOMPARE(ClearSysLog(con), kept);
     }
 
     // "清空" on the data module's account set: asked first; yes clears and
@@ -175,7 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("left");
         QTest::addColumn<QStringList>("boxes");
         const QString ask = u"是否要清空所有日志记录。"_s;
-        QTest::newRow("yes") << true << false << true << 0 << QStringList{ask, u"日志已清空。"_s};
+        QTest::newRow("yes") << true << false << true << 1 << QStringList{ask, u"日志已清空。"_s};
         QTest::newRow("no") << false << false << false << 6 << QStringList{ask};
         QTest::newRow("database error") << true << true << false << 6 << QStringList{ask, u"error"_s};
     }
@@ -208,6 +219,67 @@ private Q_SLOTS:
             QCOMPARE(driver.shown[1].message, boxes[1]);
             QVERIFY(!driver.shown[1].question);
         }
+    }
+
+    // The kind, the action and the key of the object, each applied alone
+    // and together with the others when not blank.
+    void objectFilters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<TFilterTexts>("filters");
+        QTest::addColumn<QStringList>("expected");
+        using F = TFilterTexts;
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s kind", e) << en << F{{u"cbbKind"_s, u"SXCH"_s}}
+                                        << QStringList{u"a"_s, u"b"_s};
+            QTest::addRow("%s action", e) << en << F{{u"cbbAction"_s, u"审核"_s}} << QStringList{u"b"_s, u"c"_s};
+            QTest::addRow("%s key", e) << en << F{{u"cbbKey"_s, u"SX.1"_s}} << QStringList{u"a"_s, u"b"_s};
+            QTest::addRow("%s all three", e)
+                << en << F{{u"cbbKind"_s, u"SXCH"_s}, {u"cbbAction"_s, u"审核"_s}, {u"cbbKey"_s, u"SX.1"_s}}
+                << QStringList{u"b"_s};
+            QTest::addRow("%s blank", e) << en << F{{u"cbbKind"_s, u" "_s}} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        }
+    }
+    void objectFilters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(TFilterTexts, filters);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"SysLog"_s});
+        for (const auto& [note, kind, key, action] :
+             {std::tuple{"a", "SXCH", "SX.1", "修改"}, {"b", "SXCH", "SX.1", "审核"}, {"c", "CKJH", "JH.1", "审核"}})
+            con.Execute(u"INSERT INTO SysLog (dDate, sUserName, sNote, sKind, sKey, sAction) "
+                        "VALUES (:d, 'u', :n, :k, :key, :a)"_s,
+                        {{u"d"_s, QDateTime(kBegin, QTime(9, 0))}, {u"n"_s, QString::fromUtf8(note)},
+                         {u"k"_s, QString::fromUtf8(kind)}, {u"key"_s, QString::fromUtf8(key)},
+                         {u"a"_s, QString::fromUtf8(action)}});
+        TReportChoices choices = Choices(kBegin, kEnd);
+        choices.filters.insert(filters);
+        TRecordSet rs;
+        OpenReport(con, rs, SysLogReport(), choices);
+        QTEST(Notes(rs), "expected");
+    }
+
+    // The page shows the selected row's details, fields by their captions.
+    void detailsOfTheSelectedRow()
+    {
+        FileAccountSet account;
+        TAdoConnection& con = dm->ADOCon;
+        oplog::Write(con, LogEntry(u"SXCH"_s, u"SX.1"_s, u"修改"_s,
+                                   {TLogChange{u"SXMan"_s, u"张三"_s, u"李四"_s},
+                                    TLogChange{u"S00019:SpQty"_s, u"1.0000"_s, u"2.5000"_s}}));
+        ModalDriver driver;
+        TfrmSysLog page;
+        page.RefreshRecord();
+        QCOMPARE(page.Rows().RecordCount(), 1);
+        page.DBGrid->setCurrentIndex(page.DBGrid->model()->index(0, 1));
+        QCOMPARE(page.grdDetail->rowCount(), 2);
+        const auto cell = [&](int r, int c) { return page.grdDetail->item(r, c)->text(); };
+        QCOMPARE((QStringList{cell(0, 0), cell(0, 1), cell(0, 2)}), (QStringList{u"经手人"_s, u"张三"_s, u"李四"_s}));
+        QCOMPARE((QStringList{cell(1, 0), cell(1, 1), cell(1, 2)}),
+                 (QStringList{u"S00019 数量"_s, u"1.0000"_s, u"2.5000"_s}));
     }
 
     void registered()
