@@ -255,6 +255,19 @@ void WriteQuietly(TAdoConnection& con, const TLogEntry& e)
     }
 }
 
+void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QString& code, const QString& action)
+{
+    if (!gLogOn || headerTable.isEmpty() || code.trimmed().isEmpty())
+        return;
+    try {
+        if (con.Scalar(u"SELECT IsSH FROM %1 WHERE BillCode = :sCode"_s.arg(headerTable), {{u"sCode"_s, code.trimmed()}})
+                .toLongLong() != 0)
+            WriteQuietly(con, LogEvent(headerTable, code, action));
+    } catch (const EDatabaseError& e) {
+        qWarning("operation log: %s %s: %s", qPrintable(action), qPrintable(code), e.what());
+    }
+}
+
 int Clear(TAdoConnection& con)
 {
     // The server clears and writes its row itself; one set up before the

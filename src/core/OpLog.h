@@ -98,6 +98,11 @@ void Write(TAdoConnection& con, const TLogEntry& e);
 // written does not stop the work it records.
 void WriteQuietly(TAdoConnection& con, const TLogEntry& e);
 
+// A reviewed document handed to the printout (who took it out of the
+// house): the row of `action` (打印, 导出) for document `code` of
+// `headerTable`, when it is stored reviewed. Never throws.
+void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QString& code, const QString& action);
+
 // Clears the log and writes the row saying who cleared how many; returns
 // that count. The server does both itself (jxc_clear_log). Raises
 // EDatabaseError.

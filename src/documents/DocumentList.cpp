@@ -1,5 +1,6 @@
 #include "documents/DocumentList.h"
 
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/DataGrid.h"
 #include "ui/FormRoutines.h"
@@ -435,6 +436,7 @@ void TfrmDocumentList::PrintRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
+    oplog::LogReviewedOutput(dm->ADOCon, kind_.headerTable, code, QStringLiteral("打印"));
     TfrmReport frm(nullptr);
     frm.ShowReport(kind_.printKind, code);
 }

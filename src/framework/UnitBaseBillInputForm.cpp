@@ -1,5 +1,6 @@
 #include "framework/UnitBaseBillInputForm.h"
 
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/Dialogs.h"
 #include "core/GridLayout.h"
@@ -690,6 +691,7 @@ void TfrmBaseBillInput::PrintStoredBill(TBillType printKind, const QString& list
             return;
         }
         OpenBillLines(printKind, lines, dm->ADOCon, code);
+        oplog::LogReviewedOutput(dm->ADOCon, headerTable, code, QStringLiteral("打印"));
         TfrmReport frm;
         frm.ShowReport(printKind, &header, &lines);
     } catch (const std::exception& e) {
