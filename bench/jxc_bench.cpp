@@ -77,6 +77,7 @@
 #include "queries/BusinessOverview.h"
 #include "queries/StockView.h"
 #include "ui/MainWindow.h"
+#include "OpLogBench.h"
 
 #include <QAction>
 #include <QApplication>
@@ -2288,7 +2289,7 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | all (generate, then run)"_s);
+                                          "page) | all (generate, then run) | oplog (the operation log's cost)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -2317,7 +2318,8 @@ int main(int argc, char** argv)
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"plans"_s || command == u"screens"_s || command == u"all"_s))
+                            command == u"plans"_s || command == u"screens"_s || command == u"all"_s ||
+                            command == u"oplog"_s))
         p.showHelp(2);
 
     Options o;
@@ -2342,7 +2344,12 @@ int main(int argc, char** argv)
     try {
         if (command == u"generate"_s || command == u"all"_s)
             generate(o);
-        if (command == u"screens"_s) {
+        if (command == u"oplog"_s) {
+            dm = new Tdm;
+            RunOpLogBench({paramsOf(o), o.repeat, o.warmup, 1000000});
+            delete dm;
+            dm = nullptr;
+        } else if (command == u"screens"_s) {
             runScreens(o);
         } else if (command == u"reports"_s || command == u"plans"_s) {
             gDBType = o.engine;

@@ -97,12 +97,26 @@ QString NoteOf(const QString& action, const QString& kind, const QString& key)
     return parts.join(u' ').left(kNoteWidth);
 }
 
+namespace {
+
+// A scaled value with its four decimals ("12.5000", "-0.0100").
+QString fourPlaces(qint64 raw)
+{
+    const bool negative = raw < 0;
+    const quint64 a = negative ? quint64(0) - quint64(raw) : quint64(raw);
+    return u"%1%2.%3"_s.arg(negative ? u"-"_s : QString())
+        .arg(a / quint64(Money::Scale))
+        .arg(a % quint64(Money::Scale), 4, 10, QChar(u'0'));
+}
+
+} // namespace
+
 QString ValueText(const QVariant& v, bool scaled)
 {
     if (!v.isValid() || v.isNull())
         return QString();
     if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().Format(u"0.0000"_s);
+        return fourPlaces(v.value<Money>().raw());
     switch (v.typeId()) {
     case QMetaType::QDate: return v.toDate().startOfDay().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     case QMetaType::QDateTime: return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
@@ -113,17 +127,41 @@ QString ValueText(const QVariant& v, bool scaled)
         bool ok = false;
         const qlonglong raw = v.toLongLong(&ok);
         if (ok)
-            return Money::FromRaw(raw).Format(u"0.0000"_s);
+            return fourPlaces(raw);
     }
     return v.toString();
 }
 
-QString ColumnText(const QString& table, const QString& column, const QVariant& v)
+namespace {
+
+// The schema's kind of a column, looked up once per table and column (the
+// columns of the table asked last at hand: a document's lines ask one
+// table for each of their values).
+TFieldKind columnKind(const QString& table, const QString& column)
 {
+    static QHash<QString, QHash<QString, TFieldKind>> known;
+    static QString lastTable;
+    static QHash<QString, TFieldKind>* last = nullptr;
+    if (!last || table != lastTable) {
+        last = &known[table];
+        lastTable = table;
+    }
+    const auto it = last->constFind(column);
+    if (it != last->cend())
+        return *it;
     TFieldKind kind = TFieldKind::Text;
     const TTableDef* t = Schema::Instance().Table(table, u"account"_s);
     if (const TColumnDef* c = t ? t->Column(column) : nullptr)
         kind = c->kind;
+    last->insert(column, kind);
+    return kind;
+}
+
+} // namespace
+
+QString ColumnText(const QString& table, const QString& column, const QVariant& v)
+{
+    const TFieldKind kind = columnKind(table, column);
     if (kind == TFieldKind::Date && v.typeId() == QMetaType::QString) {
         // Stored dates read back as text on a file account set.
         const QString text = v.toString();
@@ -188,16 +226,43 @@ QList<TLogChange> ParseDetail(const QString& json)
     return out;
 }
 
+namespace {
+
+// Whether two values of a column are the same without writing them out:
+// scaled values by their counts, texts as they stand; false where that
+// cannot tell (the texts are compared then).
+bool plainlySame(const QString& table, const QString& column, const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull() || !a.isValid() || !b.isValid())
+        return false;
+    const TFieldKind kind = columnKind(table, column);
+    if (IsScaledKind(kind))
+        return Money::fromVariant(a).raw() == Money::fromVariant(b).raw();
+    if (kind == TFieldKind::Text && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return false;
+}
+
+} // namespace
+
 void CompareColumns(QList<TLogChange>& out, const QString& table, const TColumnValues& before,
                     const TColumnValues& now, const QString& prefix)
 {
-    for (const auto& [column, value] : now) {
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const auto& [column, value] = now.at(i);
         QString old;
-        for (const auto& [c, v] : before)
-            if (c.compare(column, Qt::CaseInsensitive) == 0) {
-                old = ColumnText(table, column, v);
-                break;
-            }
+        // The same column at the same place, where both list the same columns.
+        if (i < before.size() && before.at(i).first == column) {
+            if (plainlySame(table, column, before.at(i).second, value))
+                continue;
+            old = ColumnText(table, column, before.at(i).second);
+        } else {
+            for (const auto& [c, v] : before)
+                if (c.compare(column, Qt::CaseInsensitive) == 0) {
+                    old = ColumnText(table, column, v);
+                    break;
+                }
+        }
         QString text = ColumnText(table, column, value);
         if (text != old)
             out << TLogChange{prefix + column, old, text};
@@ -217,6 +282,8 @@ TColumnValues ValuesOfRow(const QSqlRecord& row, const TColumnValues& now)
 
 bool ServerLogs(const TAdoConnection& con) { return con.DBType() == DB_SERVER; }
 
+bool WritesRows(const TAdoConnection& con) { return gLogOn && !ServerLogs(con); }
+
 void Write(TAdoConnection& con, const TLogEntry& e)
 {
     if (!gLogOn)
@@ -233,10 +300,11 @@ void Write(TAdoConnection& con, const TLogEntry& e)
         return;
     }
     const QString user = (e.userName.isEmpty() ? CurUserName : e.userName).left(50);
+    // The file's engine runs on this workstation: its time is the clock's.
     con.Execute(u"INSERT INTO SysLog (dDate, sUserName, sNote, sKind, sKey, sAction, sHost, sDetail) "
-                "VALUES (%1, :sUser, :sNote, :sKind, :sKey, :sAction, :sHost, :sDetail)"_s.arg(
-                    SqlDialect(con.DBType()).Now()),
-                {{u"sUser"_s, user},
+                "VALUES (:tNow, :sUser, :sNote, :sKind, :sKey, :sAction, :sHost, :sDetail)"_s,
+                {{u"tNow"_s, QDateTime::currentDateTime()},
+                 {u"sUser"_s, user},
                  {u"sNote"_s, note},
                  {u"sKind"_s, e.kind.left(20)},
                  {u"sKey"_s, e.key.left(50)},

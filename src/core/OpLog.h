@@ -88,6 +88,10 @@ TColumnValues ValuesOfRow(const class QSqlRecord& row, const TColumnValues& now)
 // Whether `con` is a server connection, whose server logs the changes of
 // its tables itself.
 bool ServerLogs(const TAdoConnection& con);
+// Whether the program writes the rows of changes on `con` (a file account
+// set, the log not switched off): what a change reads for its log's
+// details is read only then.
+bool WritesRows(const TAdoConnection& con);
 
 // Writes the row: on a file account set one INSERT; on the server only an
 // event, through jxc_log_event (a change of a table writes nothing there).

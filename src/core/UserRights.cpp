@@ -177,7 +177,7 @@ void TOperatorStore::SaveRights(const QString& userCode, const QList<QPair<int, 
     inTransaction(con_, [&] {
         // The rights before, for the log: who gave whom which right.
         QHash<int, std::pair<QString, int>> before;
-        if (!oplog::ServerLogs(con_)) {
+        if (oplog::WritesRows(con_)) {
             QSqlQuery q = con_.Exec(QStringLiteral("SELECT MainKey, ModuleChName, ModuleEnName, CanPop FROM ZlUserModule "
                                                    "WHERE UserCode = :sCode"),
                                     {{QStringLiteral("sCode"), code}});

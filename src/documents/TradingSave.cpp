@@ -249,11 +249,14 @@ TStoredBill readStored(TAdoConnection& con, const TBillTables& k, const QString&
     QSqlQuery l = con.Exec(u"SELECT %1 FROM %2 WHERE BillCode=:sCode ORDER BY SH"_s.arg(columns.join(u", "_s),
                                                                                          k.lineTable),
                            {{u"sCode"_s, code}});
+    const int key = int(columns.indexOf(keyColumn));
+    const int first = int(columns.size() - bill.lineColumns.size());
     while (l.next()) {
         oplog::TColumnValues v;
-        for (const QString& c : bill.lineColumns)
-            v.append({c, l.value(c)});
-        s.lines.append({l.value(keyColumn).toString().trimmed(), v});
+        v.reserve(bill.lineColumns.size());
+        for (int i = 0; i < bill.lineColumns.size(); ++i)
+            v.append({bill.lineColumns.at(i), l.value(first + i)});
+        s.lines.append({l.value(key).toString().trimmed(), v});
     }
     return s;
 }
@@ -265,24 +268,31 @@ QList<TLogChange> billChanges(const TBillTables& k, const TStoredBill& before, c
     QList<TLogChange> out;
     oplog::CompareColumns(out, k.headerTable, before.header, bill.header);
     const auto now = lineValues(bill);
-    QHash<QString, int> seenOld, seenNew;
-    auto nth = [](const QList<std::pair<QString, oplog::TColumnValues>>& lines, const QString& code, int n) {
-        for (const auto& l : lines)
-            if (l.first.compare(code, Qt::CaseInsensitive) == 0 && n-- == 0)
-                return &l.second;
-        return static_cast<const oplog::TColumnValues*>(nullptr);
+    // Each code's lines, in order, by the code without letter case.
+    using TByCode = QHash<QString, QList<qsizetype>>;
+    const auto byCode = [](const QList<std::pair<QString, oplog::TColumnValues>>& lines) {
+        TByCode m;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            m[lines.at(i).first.toLower()].append(i);
+        return m;
     };
-    auto label = [](const QString& code, int n) { return n == 0 ? code : u"%1#%2"_s.arg(code).arg(n + 1); };
+    const TByCode oldLines = byCode(before.lines), newLines = byCode(now);
+    auto label = [](const QString& code, qsizetype n) { return n == 0 ? code : u"%1#%2"_s.arg(code).arg(n + 1); };
+    QHash<QString, qsizetype> seen;
     for (const auto& [code, values] : now) {
-        const int n = seenNew[code.toLower()]++;
-        if (const oplog::TColumnValues* old = nth(before.lines, code, n))
-            oplog::CompareColumns(out, k.lineTable, *old, values, label(code, n) + u':');
+        const QString key = code.toLower();
+        const qsizetype n = seen[key]++;
+        const QList<qsizetype> olds = oldLines.value(key);
+        if (n < olds.size())
+            oplog::CompareColumns(out, k.lineTable, before.lines.at(olds.at(n)).second, values, label(code, n) + u':');
         else
             out << TLogChange{label(code, n), QString(), u"新增明细"_s};
     }
+    seen.clear();
     for (const auto& [code, values] : before.lines) {
-        const int n = seenOld[code.toLower()]++;
-        if (!nth(now, code, n))
+        const QString key = code.toLower();
+        const qsizetype n = seen[key]++;
+        if (n >= newLines.value(key).size())
             out << TLogChange{label(code, n), u"删除明细"_s, QString()};
     }
     return out;
@@ -334,7 +344,7 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
             p.insert(param(i++), value);
         }
         // What the log compares the edit with, read before it is written.
-        const bool logs = !oplog::ServerLogs(con);
+        const bool logs = oplog::WritesRows(con);
         const TStoredBill before = logs ? readStored(con, k, code, b) : TStoredBill{};
         // A state left empty is a draft, as the review and the delete take it.
         const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
