@@ -3,6 +3,7 @@
 #include "core/UnitDm.h"
 #include "core/OpLog.h"
 #include "core/RunState.h"
+#include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
 #include "documents/TradingPosting.h"
@@ -235,30 +236,48 @@ struct TStoredBill {
     QList<std::pair<QString, oplog::TColumnValues>> lines;
 };
 
-TStoredBill readStored(TAdoConnection& con, const TBillTables& k, const QString& code, const TBillColumns& bill)
+// The stored header's columns of the edit, read before it writes.
+oplog::TColumnValues readStoredHeader(TAdoConnection& con, const TBillTables& k, const QString& code,
+                                      const TBillColumns& bill)
 {
-    TStoredBill s;
-    QSqlQuery h = con.Exec(u"SELECT * FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable), {{u"sCode"_s, code}});
-    if (h.next())
-        s.header = oplog::ValuesOfRow(h.record(), bill.header);
-    h.finish();
-    const QString keyColumn = lineKeyColumn(bill);
-    QStringList columns = bill.lineColumns;
-    if (!columns.contains(keyColumn))
-        columns.prepend(keyColumn);
-    QSqlQuery l = con.Exec(u"SELECT %1 FROM %2 WHERE BillCode=:sCode ORDER BY SH"_s.arg(columns.join(u", "_s),
-                                                                                         k.lineTable),
+    QStringList columns;
+    for (const auto& [column, value] : bill.header)
+        columns << column;
+    oplog::TColumnValues values;
+    if (columns.isEmpty())
+        return values;
+    QSqlQuery h = con.Exec(u"SELECT %1 FROM %2 WHERE BillCode=:sCode"_s.arg(columns.join(u", "_s), k.headerTable),
                            {{u"sCode"_s, code}});
-    const int key = int(columns.indexOf(keyColumn));
-    const int first = int(columns.size() - bill.lineColumns.size());
+    if (h.next())
+        for (int i = 0; i < columns.size(); ++i)
+            values.append({columns.at(i), h.value(i)});
+    return values;
+}
+
+// Deletes the stored lines of the edit and hands back what they held, in
+// their line order, each by its goods code (or what else names a line):
+// one statement, the delete the edit runs anyway.
+QList<std::pair<QString, oplog::TColumnValues>> deleteStoredLines(TAdoConnection& con, const TBillTables& k,
+                                                                 const QString& code, const TBillColumns& bill)
+{
+    const QString keyColumn = lineKeyColumn(bill);
+    const QStringList columns = QStringList{u"SH"_s, keyColumn} + bill.lineColumns;
+    QSqlQuery l = con.Exec(u"DELETE FROM %1 WHERE BillCode=:sCode RETURNING %2"_s.arg(k.lineTable, columns.join(u", "_s)),
+                           {{u"sCode"_s, code}});
+    std::vector<std::pair<int, std::pair<QString, oplog::TColumnValues>>> lines;
     while (l.next()) {
         oplog::TColumnValues v;
         v.reserve(bill.lineColumns.size());
         for (int i = 0; i < bill.lineColumns.size(); ++i)
-            v.append({bill.lineColumns.at(i), l.value(first + i)});
-        s.lines.append({l.value(key).toString().trimmed(), v});
+            v.append({bill.lineColumns.at(i), l.value(2 + i)});
+        lines.push_back({l.value(0).toInt(), {l.value(1).toString().trimmed(), std::move(v)}});
     }
-    return s;
+    CheckReadEnd(con, l);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<std::pair<QString, oplog::TColumnValues>> out;
+    for (auto& l2 : lines)
+        out.append(std::move(l2.second));
+    return out;
 }
 
 // The changes of an edit: header columns old → new, then the lines matched
@@ -345,7 +364,9 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         }
         // What the log compares the edit with, read before it is written.
         const bool logs = oplog::WritesRows(con);
-        const TStoredBill before = logs ? readStored(con, k, code, b) : TStoredBill{};
+        TStoredBill before;
+        if (logs)
+            before.header = readStoredHeader(con, k, code, b);
         // A state left empty is a draft, as the review and the delete take it.
         const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
             k.headerTable, sets.join(u", "_s));
@@ -356,7 +377,10 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         }
         // The stored lines become exactly the window's: those deleted,
         // emptied or cleared there go, whatever line numbers they had.
-        con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
+        if (logs)
+            before.lines = deleteStoredLines(con, k, code, b);
+        else
+            con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
         insertLines(con, k, code, b);
         if (logs)
             oplog::Write(con, LogEntry(k.headerTable, code, u"修改"_s, billChanges(k, before, b)));
