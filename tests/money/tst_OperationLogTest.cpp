@@ -164,6 +164,13 @@ const std::map<QString, TChange>& changes()
          }},
         {u"console"_s,
          [](TAdoConnection& con) { RunConsoleScript(con, u"UPDATE ZlSpInfo SET SpNote = 'x' WHERE SpCode = 'S1'"_s); }},
+        {u"print of a reviewed sale"_s,
+         [](TAdoConnection& con) {
+             // A draft's print is no event; the reviewed sale's is.
+             con.Execute(u"INSERT INTO SXCH (BillCode, UnitCode, IsSH) VALUES ('SX.2', 'K1', 0)"_s);
+             oplog::LogReviewedOutput(con, u"SXCH"_s, u"SX.1"_s, u"打印"_s);
+             oplog::LogReviewedOutput(con, u"SXCH"_s, u"SX.2"_s, u"打印"_s);
+         }},
         {u"initialisation"_s,
          [](TAdoConnection& con) {
              RunSystemInit(con, {ClearActions().at(2), ClearActions().at(12)}, u"tester"_s);
@@ -244,6 +251,7 @@ void OperationLogTest::change_data()
     row("hint", "ZlUserInfo|op1|修改|王五", {u"UserDaan →（已修改）"_s});
     row("failed login", "System||登录失败|张三", {u"UserName →张三"_s});
     row("console", "System||执行SQL|王五", {u"SQL →UPDATE ZlSpInfo SET SpNote = 'x' WHERE SpCode = 'S1'"_s});
+    row("print of a reviewed sale", "SXCH|SX.1|打印|王五", {});
     row("initialisation", "System||初始化|王五", {u"清空商品颜色表 →已清空"_s});
 }
 
