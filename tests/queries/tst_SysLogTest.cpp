@@ -2,12 +2,17 @@
 // last day, the operator, the kind, action and key of the object, the
 // operator list from the operators' names; the clearing of every row
 // whatever the panel shows (the row saying so written after it), and its
-// question, answer and error; the selected row's details under the rows.
+// question, answer and error; the selected row's details under the rows;
+// 查看修改记录 on every document and basic-information list.
 #include "core/OpLog.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
+#include "framework/ChangeHistory.h"
+#include "framework/MainMenu.h"
 #include "framework/ReportPage.h"
+#include "framework/UnitBaseBaseInfoManagerForm.h"
+#include "ui/DataGrid.h"
 #include "queries/SysLogReport.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
@@ -15,6 +20,7 @@
 #include "support/TestRegistry.h"
 #include "SalesFixture.h"
 
+#include <QAction>
 #include <QTableWidget>
 #include <QTest>
 #include <tuple>
@@ -280,6 +286,86 @@ private Q_SLOTS:
         QCOMPARE((QStringList{cell(0, 0), cell(0, 1), cell(0, 2)}), (QStringList{u"经手人"_s, u"张三"_s, u"李四"_s}));
         QCOMPARE((QStringList{cell(1, 0), cell(1, 1), cell(1, 2)}),
                  (QStringList{u"S00019 数量"_s, u"1.0000"_s, u"2.5000"_s}));
+    }
+
+    // 查看修改记录 on each list shows the rows of the selected document or
+    // record under the kind and key the rules layer writes, none of another
+    // record of the same code.
+    void historyOfEveryList_data()
+    {
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        const auto row = [](const char* page, const char* insert, const char* kind, const char* key) {
+            QTest::newRow(page) << QString::fromLatin1(page) << QString::fromUtf8(insert) << QString::fromLatin1(kind)
+                                << QString::fromUtf8(key);
+        };
+        const auto doc = [&](const char* page, const char* table, const char* code) {
+            const QByteArray insert = "INSERT INTO " + QByteArray(table) + " (BillCode, dDate, IsSH) VALUES ('" + code +
+                                      "', :today, 0)";
+            row(page, insert.constData(), table, code);
+        };
+        for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH", "SPRK", "SPCK", "KCPD", "SXSK", "JHFK", "SRDJ", "ZCDJ"})
+            doc(("Tfrm" + QByteArray(t)).constData(), t, "D.1");
+        row("TfrmZlSp", "INSERT INTO ZlSpInfo (SpCode, SpName, SpClass) VALUES ('S1', '绿茶', 1)", "ZlSpInfo", "S1");
+        row("TfrmZlCustom", "INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('K1', '客户甲', 0, 0)",
+            "ZlCustom", "K1");
+        row("TfrmZlEmployee", "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E1', '张三', '在职')",
+            "ZlEmployee", "E1");
+        row("TfrmZlFeeClass", "INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')", "ZlFeeClass", "房租");
+        row("TfrmZlBank", "INSERT INTO ZlBank (BankCode, BankName, BankMoney) VALUES ('B1', '工行', 0)", "ZlBank", "B1");
+        row("TfrmYsYfMoney", "INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMoney, ISSH) VALUES ('YS.1', 1, :today, 0, 0)",
+            "YSYFMoney", "YS.1");
+        row("TfrmYsMoney", "INSERT INTO ZlInitMoney (BillCode, BillType, BillMoney, GetedMoney, IsSH) VALUES ('QC.1', 1, 0, 0, 0)",
+            "ZlInitMoney", "QC.1");
+    }
+    void historyOfEveryList()
+    {
+        QFETCH(QString, pageClass);
+        QFETCH(QString, insert);
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        FileAccountSet account;
+        TAdoConnection& con = dm->ADOCon;
+        con.Execute(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (1, 0, '饮料')"_s);
+        TParams today;
+        if (insert.contains(u":today"_s))
+            today[u"today"_s] = QDateTime(QDate::currentDate(), QTime(9, 0));
+        con.Execute(insert, today);
+        oplog::Write(con, LogEntry(kind, key, u"新增"_s, {}));
+        oplog::Write(con, LogEntry(kind, key, u"修改"_s, {TLogChange{u"BillCode"_s, u"a"_s, u"b"_s}}));
+        oplog::Write(con, LogEntry(u"Other"_s, key, u"修改"_s, {}));
+
+        const TPageFactory factory = FindPage(pageClass);
+        QVERIFY(factory);
+        std::unique_ptr<QWidget> opened(factory());
+        auto* page = qobject_cast<TfrmBaseRecordManager*>(opened.get());
+        QVERIFY(page && page->mniHistory);
+        QVERIFY(page->mniHistory->isVisible());
+        if (auto* records = qobject_cast<TfrmBaseBaseInfoManager*>(page))
+            records->RefreshRecord(QString());
+        // The page's grid is the one whose rows hold the record.
+        DataGrid* grid = nullptr;
+        for (DataGrid* g : page->findChildren<DataGrid*>()) {
+            TRecordSet* rs = g->RecordSet();
+            if (rs && rs->Active() && rs->RecordCount() == 1 && grid == nullptr)
+                grid = g;
+        }
+        QVERIFY2(grid, "no grid shows the record");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+
+        ModalDriver driver;
+        QStringList shown;
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* h = qobject_cast<TfrmChangeHistory*>(&d))
+                for (const oplog::TLogRow& r : h->Rows())
+                    shown << r.action;
+            return int(QDialog::Accepted);
+        };
+        page->mniHistory->trigger();
+        QCOMPARE(driver.boxTexts(), QStringList{});
+        QCOMPARE(shown, (QStringList{u"新增"_s, u"修改"_s}));
     }
 
     void registered()
