@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlRecord>
+#include <QSet>
 #include <QSysInfo>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -362,26 +364,83 @@ int Clear(TAdoConnection& con)
     }
 }
 
+namespace {
+
+TLogRow logRow(const QSqlQuery& q)
+{
+    TLogRow r;
+    r.id = q.value(0).toLongLong();
+    const QVariant d = q.value(1);
+    r.date = d.typeId() == QMetaType::QDateTime ? d.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                                                 : d.toString().left(19);
+    r.userName = q.value(2).toString();
+    r.note = q.value(3).toString();
+    r.kind = q.value(4).toString();
+    r.key = q.value(5).toString();
+    r.action = q.value(6).toString();
+    r.host = q.value(7).toString();
+    r.details = ParseDetail(q.value(8).toString());
+    return r;
+}
+
+struct TRename {
+    qint64 id;
+    QString from, to;
+};
+
+} // namespace
+
 QList<TLogRow> History(TAdoConnection& con, const QString& kind, const QString& key)
 {
+    // A record keeps its rows through its code changes: the rows of each
+    // code it had, from the change that gave it that code (or from the
+    // change that took the code from a record before it) to the next
+    // change of its code.
+    QList<TRename> renames;
+    {
+        QSqlQuery q = con.Exec(u"SELECT iID, sKey, sDetail FROM SysLog WHERE sKind = :sKind AND sAction = '改编码' "
+                               "ORDER BY iID"_s,
+                               {{u"sKind"_s, kind}});
+        while (q.next()) {
+            const QString to = q.value(1).toString().trimmed();
+            for (const TLogChange& c : ParseDetail(q.value(2).toString()))
+                if (c.newValue.trimmed() == to && !c.oldValue.trimmed().isEmpty()) {
+                    renames.append({q.value(0).toLongLong(), c.oldValue.trimmed(), to});
+                    break;
+                }
+        }
+    }
     QList<TLogRow> rows;
-    QSqlQuery q = con.Exec(u"SELECT iID, dDate, sUserName, sNote, sKind, sKey, sAction, sHost, sDetail FROM SysLog "
-                           "WHERE sKind = :sKind AND sKey = :sKey ORDER BY iID"_s,
-                           {{u"sKind"_s, kind}, {u"sKey"_s, key.trimmed()}});
-    while (q.next()) {
-        TLogRow r;
-        r.id = q.value(0).toLongLong();
-        const QVariant d = q.value(1);
-        r.date = d.typeId() == QMetaType::QDateTime ? d.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
-                                                     : d.toString().left(19);
-        r.userName = q.value(2).toString();
-        r.note = q.value(3).toString();
-        r.kind = q.value(4).toString();
-        r.key = q.value(5).toString();
-        r.action = q.value(6).toString();
-        r.host = q.value(7).toString();
-        r.details = ParseDetail(q.value(8).toString());
-        rows << r;
+    QString code = key.trimmed();
+    qint64 upper = std::numeric_limits<qint64>::max();
+    QSet<QString> seen;
+    while (!code.isEmpty() && !seen.contains(code)) {
+        seen.insert(code);
+        qint64 lower = 0;
+        const TRename* into = nullptr;
+        for (const TRename& r : renames) {
+            if (r.id >= upper)
+                break;
+            if (r.from == code)
+                lower = r.id; // the code went to another record: rows before are not ours
+            if (r.to == code)
+                into = &r;
+        }
+        if (into && into->id <= lower)
+            into = nullptr;
+        if (into)
+            lower = into->id - 1;
+        QSqlQuery q = con.Exec(u"SELECT iID, dDate, sUserName, sNote, sKind, sKey, sAction, sHost, sDetail FROM SysLog "
+                               "WHERE sKind = :sKind AND sKey = :sKey AND iID > :lower AND iID < :upper ORDER BY iID"_s,
+                               {{u"sKind"_s, kind}, {u"sKey"_s, code}, {u"lower"_s, lower}, {u"upper"_s, upper}});
+        QList<TLogRow> part;
+        while (q.next())
+            part << logRow(q);
+        rows = part + rows;
+        if (!into)
+            break;
+        code = into->from;
+        upper = into->id;
     }
     return rows;
 }

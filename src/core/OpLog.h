@@ -112,7 +112,8 @@ void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QS
 // EDatabaseError.
 int Clear(TAdoConnection& con);
 
-// The log's rows of one object, oldest first.
+// The log's rows of one object, oldest first; a record's rows under the
+// codes it had before its code changes (改编码) as well.
 struct TLogRow {
     qint64 id = 0;
     QString date;

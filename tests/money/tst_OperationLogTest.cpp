@@ -219,6 +219,7 @@ private Q_SLOTS:
     void change();
     void refusedWritesNone();
     void noSecretInAnyRow();
+    void historyThroughCodeChanges();
 
 private:
     std::unique_ptr<FileAccountSet> fx_;
@@ -326,6 +327,28 @@ void OperationLogTest::noSecretInAnyRow()
             QVERIFY2(!text.contains(secret), qPrintable(text));
     }
     QVERIFY(rows >= 5);
+}
+
+// A record's history keeps its rows under the codes it had; a record
+// given a code another had before shows none of the other's rows.
+void OperationLogTest::historyThroughCodeChanges()
+{
+    TAdoConnection& con = dm->ADOCon;
+    const QDateTime now = QDateTime::currentDateTime();
+    UpdateGoods(con, goods("S1", "3"), u"tester"_s, now);
+    ChangeGoodsCode(con, u"S1"_s, u"S9"_s);
+    UpdateGoods(con, goods("S9", "3.5"), u"tester"_s, now);
+    InsertGoods(con, goods("S1", "8"), u"tester"_s, now);
+    ChangeGoodsCode(con, u"S9"_s, u"S5"_s);
+    const auto actions = [&](const char* code) {
+        QStringList out;
+        for (const oplog::TLogRow& r : oplog::History(con, u"ZlSpInfo"_s, QString::fromLatin1(code)))
+            out << r.key + u' ' + r.action;
+        return out;
+    };
+    QCOMPARE(actions("S5"), (QStringList{u"S1 修改"_s, u"S9 改编码"_s, u"S9 修改"_s, u"S5 改编码"_s}));
+    QCOMPARE(actions("S1"), QStringList{u"S1 新增"_s});
+    QCOMPARE(actions("S9"), QStringList{});
 }
 
 JXC_TEST(OperationLogTest)
