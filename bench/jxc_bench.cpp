@@ -16,6 +16,8 @@
 //                                                           QT_QPA_PLATFORM=offscreen; also --engine pg)
 //   jxc_bench generate --engine pg --database jxc_bench     (server from JXC_PG_*)
 //   jxc_bench run      --engine pg --database jxc_bench
+//   jxc_bench workstations --engine pg --database jxc_ws  (saves and reviews of several
+//                                                           workstations at once; builds its own set)
 //
 // "run" times, round by round, the program's own services beside two bare
 // forms of the work through QSqlQuery: the per-line statements that
@@ -100,8 +102,13 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QMap>
+#include <QMutex>
+#include <QThread>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
+#include <latch>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -168,7 +175,7 @@ QString stamp(const QDateTime& t) { return t.toString(u"yyyy-MM-dd hh:mm:ss"_s);
 
 // Statements the bare functions ran (each execution counts once, as the
 // connection counts the program's own).
-qint64 gBareStatements = 0;
+std::atomic<qint64> gBareStatements = 0;
 // What the bare reads add up, so that no read is left out as unused.
 qint64 gSink = 0;
 
@@ -221,11 +228,9 @@ QString billCode(const QString& prefix, const QDate& day, int serial)
     return prefix + day.toString(u"yyyyMMdd"_s) + u'-' + u"%1"_s.arg(serial, 5, 10, QLatin1Char('0'));
 }
 
-void generate(const Options& o)
+// An empty account set at --file or --database, made afresh.
+void freshAccountSet(const Options& o)
 {
-    const TConnectionParams p = paramsOf(o);
-    QElapsedTimer clock;
-    clock.start();
     if (o.engine == 326) {
         QFile::remove(o.file);
         BuildSqliteDatabase(o.file, u"account"_s);
@@ -236,8 +241,16 @@ void generate(const Options& o)
             admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
             admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
         }
-        BuildServerDatabase(p, u"account"_s);
+        BuildServerDatabase(paramsOf(o), u"account"_s);
     }
+}
+
+void generate(const Options& o)
+{
+    const TConnectionParams p = paramsOf(o);
+    QElapsedTimer clock;
+    clock.start();
+    freshAccountSet(o);
     TAdoConnection con(u"bench-gen"_s);
     con.Open(p);
     const QSqlDatabase db = con.Database();
@@ -1912,6 +1925,34 @@ QList<Line> distinctLines(int n, QRandomGenerator& rng, const QStringList& codes
     return lines;
 }
 
+// A purchase line's quantity (1 to `most`), price and amount.
+void fillPurchaseLine(TTradingLine& l, QRandomGenerator& rng, int most)
+{
+    l.qty = Money::FromInt(rng.bounded(1, most + 1));
+    l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
+    l.jk = Money::FromInt(1);
+    l.jkPrice = l.price;
+    l.money = l.qty.Mul(l.jkPrice);
+}
+
+// Today's purchase of `lines` from one supplier.
+TTradingHeader purchaseHeader(const QList<TTradingLine>& lines)
+{
+    TTradingHeader h;
+    h.date = QDate::currentDate();
+    h.handler = u"张三"_s;
+    h.unitCode = u"K00001"_s;
+    h.theUnit = u"往来单位1"_s;
+    h.unitAddr = u"地址1号"_s;
+    h.moneyType = u"现金"_s;
+    h.operMan = u"admin"_s;
+    for (const TTradingLine& l : lines) {
+        h.billMoney += l.money;
+        h.billQty += l.qty;
+    }
+    return h;
+}
+
 void run(const Options& o)
 {
     gDBType = o.engine;
@@ -1946,34 +1987,15 @@ void run(const Options& o)
     QSet<QString> touched;
     // A document of `n` distinct goods from one supplier.
     auto makeDoc = [&](int n) {
-        return distinctLines<TTradingLine>(n, rng, goodsCodes, touched, [&](TTradingLine& l) {
-            l.qty = Money::FromInt(rng.bounded(1, 51));
-            l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
-            l.jk = Money::FromInt(1);
-            l.jkPrice = l.price;
-            l.money = l.qty.Mul(l.jkPrice);
-        });
+        return distinctLines<TTradingLine>(n, rng, goodsCodes, touched,
+                                           [&](TTradingLine& l) { fillPurchaseLine(l, rng, 50); });
     };
     // Per size, per round: the documents of the layer, the per-line and the set-based statements.
     QMap<int, std::vector<std::array<QList<TTradingLine>, 3>>> docs;
     for (int n : sizes)
         for (int i = 0; i < rounds; ++i)
             docs[n].push_back({makeDoc(n), makeDoc(n), makeDoc(n)});
-    auto headerOf = [](const QList<TTradingLine>& lines) {
-        TTradingHeader h;
-        h.date = QDate::currentDate();
-        h.handler = u"张三"_s;
-        h.unitCode = u"K00001"_s;
-        h.theUnit = u"往来单位1"_s;
-        h.unitAddr = u"地址1号"_s;
-        h.moneyType = u"现金"_s;
-        h.operMan = u"admin"_s;
-        for (const TTradingLine& l : lines) {
-            h.billMoney += l.money;
-            h.billQty += l.qty;
-        }
-        return h;
-    };
+    const auto headerOf = purchaseHeader;
 
     // The stock documents: per round and contender a 50-line other stock-in
     // and a 100-line stocktaking, each line its own goods.
@@ -2272,6 +2294,305 @@ void run(const Options& o)
     runReports(o, con);
 }
 
+// --- workstations at once -----------------------------------------------------
+// "workstations": several workstations, each a thread on a connection of its
+// own, at work on one account set at once (built afresh at --file or
+// --database):
+//   - new purchases saved at once under the numbers of one kind and day, at
+//     8, 16 and 32 workstations: the program's save (SaveNewTradingBill)
+//     beside the draw as it was, the MAX + 1 read with nothing held and the
+//     save run again at once on a refusal (at most 8 attempts): the failed
+//     saves per stored document, the saves that gave up, the longest run of
+//     refusals of one workstation, the wall time and the saves' p95;
+//   - reviews and un-reviews of documents on contended goods (8
+//     workstations, 500 goods, 20 lines a document): the program's
+//     (ReviewBill, UnReviewBill) beside the set-based bare statements
+//     (setPost), round by round in turn: the postings per second and their
+//     p95; on the server first with the client's postings, then with the
+//     server's own posting functions installed (scripts/*_postings.sql).
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t at = size_t(std::max(0.0, std::ceil(p * double(v.size())) - 1));
+    return v[std::min(at, v.size() - 1)];
+}
+
+// Runs `work(con, w)` for w = 0 … n - 1 at once, each on a connection of its
+// own opened with `p` before the start; returns the wall time in ms from the
+// start to the last one's end. A workstation's error is raised here.
+double atOnce(const TConnectionParams& p, int n, const std::function<void(TAdoConnection&, int)>& work)
+{
+    std::latch opened(n + 1), start(1);
+    QMutex mutex;
+    QStringList errors;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int w = 0; w < n; ++w) {
+        threads.emplace_back(QThread::create([&, w] {
+            try {
+                TAdoConnection con(u"bench-ws-%1"_s.arg(w));
+                con.Open(p);
+                opened.count_down();
+                start.wait();
+                work(con, w);
+            } catch (const std::exception& e) {
+                QMutexLocker hold(&mutex);
+                errors << QString::fromUtf8(e.what());
+            }
+        }));
+        threads.back()->start();
+    }
+    opened.arrive_and_wait();
+    QElapsedTimer clock;
+    clock.start();
+    start.count_down();
+    for (auto& t : threads)
+        t->wait();
+    const double wall = clock.nsecsElapsed() / 1e6;
+    if (!errors.isEmpty())
+        throw EDatabaseError(errors.join(u"; "_s));
+    return wall;
+}
+
+bool isUniqueRefusal(const EDatabaseError& e)
+{
+    return e.IsUniqueViolation() || e.Message().contains(u"duplicate key"_s) ||
+           e.Message().contains(u"UNIQUE constraint"_s);
+}
+
+// Installs the server's rights and its own postings in the bench's database,
+// as the server's set-up does; the bench connects as the database's owner.
+void installServerPostings(TAdoConnection& con)
+{
+    con.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxc_bench_list') THEN "
+                "CREATE ROLE jxc_bench_list NOLOGIN; END IF; END $$"_s);
+    con.Scalar(u"SELECT set_config('jxc.list_role', 'jxc_bench_list', false)"_s);
+    con.Execute(u"SET client_min_messages = warning"_s);
+    for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "money_postings.sql",
+                             "goods_postings.sql"}) {
+        QFile f(QStringLiteral(JXC_BENCH_SCRIPTS "/") + QLatin1String(name));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EDatabaseError(u"cannot read %1"_s.arg(f.fileName()));
+        QSqlQuery q(con.Database());
+        if (!q.exec(QString::fromUtf8(f.readAll())))
+            throw EDatabaseError(QLatin1String(name) + u": "_s + q.lastError().text());
+    }
+}
+
+void runWorkstations(const Options& o)
+{
+    // The refused saves of the draw as it was leave the driver's warning
+    // about their statements, one per refusal.
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.startsWith(u"Unable to free statement"_s))
+                previous(type, context, text);
+        });
+    gDBType = o.engine;
+    const TConnectionParams p = paramsOf(o);
+    freshAccountSet(o);
+    TAdoConnection& con = dm->ADOCon;
+    con.Open(p);
+    const TTradingKind& kind = TradingKind(tkPurchase);
+    constexpr int kGoods = 500, kReviewStations = 8, kLinesPerReview = 20;
+    constexpr int savesEach = 20;
+    const int reviewsEach = 40;
+    const int rounds = std::max(1, std::min(o.repeat, 6));
+    QStringList codes;
+    con.BeginTrans();
+    for (int i = 1; i <= kGoods; ++i) {
+        codes << u"S%1"_s.arg(i, 5, 10, QLatin1Char('0'));
+        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpCount, SpCosPrice) VALUES (:c, :n, '个', :q, :p)"_s,
+                    {{u"c"_s, codes.last()}, {u"n"_s, u"商品"_s + codes.last()},
+                     {u"q"_s, Money::FromInt(1000000).toVariant()}, {u"p"_s, Money::FromInt(10).toVariant()}});
+    }
+    con.CommitTrans();
+    QRandomGenerator rng(o.seed + 45);
+    QSet<QString> touched;
+    const auto document = [&](int n) {
+        return distinctLines<TTradingLine>(n, rng, codes, touched,
+                                           [&](TTradingLine& l) { fillPurchaseLine(l, rng, 10); });
+    };
+    const auto headerOf = purchaseHeader;
+    const auto clearDocuments = [&] {
+        con.Execute(u"DELETE FROM CKJH_2"_s);
+        con.Execute(u"DELETE FROM CKJH"_s);
+    };
+    out(u"engine %1; %2 goods; load average at start %3"_s
+            .arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
+            .arg(kGoods)
+            .arg(loadAverage()));
+
+    // New documents saved at once.
+    out(QString());
+    out(u"saves at once: %1 purchases of 5 lines per workstation, one kind and day"_s.arg(savesEach));
+    out(tableRow({{u"workstations"_s, 13}, {u"draw"_s, 10}, {u"stored"_s, 8}, {u"failed"_s, 8}, {u"failed/stored"_s, 14},
+                  {u"gave up"_s, 8}, {u"longest run"_s, 12}, {u"wall ms"_s, 10}, {u"saves/s"_s, 9},
+                  {u"p95 ms"_s, 0}}));
+    for (const int stations : {8, 16, 32}) {
+        for (const bool program : {true, false}) {
+            clearDocuments();
+            std::vector<QList<TTradingLine>> docs;
+            for (int i = 0; i < stations * savesEach; ++i)
+                docs.push_back(document(5));
+            std::atomic<qint64> stored{0}, failed{0}, gaveUp{0};
+            std::atomic<int> longest{0};
+            QMutex mutex;
+            std::vector<double> times;
+            const qint64 refused0 = Tdm::RefusedNumbers();
+            const double wall = atOnce(p, stations, [&](TAdoConnection& c, int w) {
+                std::vector<double> mine;
+                int run = 0, worst = 0;
+                for (int i = 0; i < savesEach; ++i) {
+                    const QList<TTradingLine>& lines = docs[size_t(w * savesEach + i)];
+                    const TTradingHeader h = headerOf(lines);
+                    QElapsedTimer t;
+                    t.start();
+                    if (program) {
+                        try {
+                            if (SaveNewTradingBill(c, kind, h, lines).result == tsSaved)
+                                ++stored;
+                        } catch (const EDatabaseError& e) {
+                            if (!isUniqueRefusal(e))
+                                throw;
+                            ++gaveUp;
+                        }
+                    } else {
+                        bool done = false;
+                        for (int attempt = 1; attempt <= Tdm::StoreNumberAttempts && !done; ++attempt) {
+                            try {
+                                setSave(c, h, lines);
+                                done = true;
+                                run = 0;
+                            } catch (const EDatabaseError& e) {
+                                if (!isUniqueRefusal(e))
+                                    throw;
+                                ++failed;
+                                worst = std::max(worst, ++run);
+                            }
+                        }
+                        if (done)
+                            ++stored;
+                        else
+                            ++gaveUp;
+                    }
+                    mine.push_back(t.nsecsElapsed() / 1e6);
+                }
+                QMutexLocker hold(&mutex);
+                times.insert(times.end(), mine.begin(), mine.end());
+                longest = std::max(longest.load(), worst);
+            });
+            if (program)
+                failed = Tdm::RefusedNumbers() - refused0;
+            const qint64 inTable =
+                con.Scalar(u"SELECT COUNT(DISTINCT BillCode) FROM CKJH"_s).toLongLong();
+            if (inTable != stored)
+                throw EDatabaseError(u"CHECK FAILED: %1 saves stored, %2 numbers in the table"_s.arg(stored.load()).arg(inTable));
+            out(tableRow({{QString::number(stations), 13},
+                          {program ? u"program"_s : u"as before"_s, 10},
+                          {QString::number(stored.load()), 8},
+                          {QString::number(failed.load()), 8},
+                          {QString::number(double(failed) / double(std::max<qint64>(1, stored)), 'f', 2), 14},
+                          {QString::number(gaveUp.load()), 8},
+                          {program ? u"–"_s : QString::number(longest.load()), 12},
+                          {QString::number(wall, 'f', 0), 10},
+                          {QString::number(double(stored) / (wall / 1000.0), 'f', 0), 9},
+                          {QString::number(percentile(times, 0.95), 'f', 2), 0}}));
+        }
+    }
+
+    // Reviews on contended goods.
+    clearDocuments();
+    std::vector<QStringList> mine(kReviewStations);
+    for (int w = 0; w < kReviewStations; ++w)
+        for (int i = 0; i < reviewsEach; ++i) {
+            const QList<TTradingLine> lines = document(kLinesPerReview);
+            mine[size_t(w)] << setSave(con, headerOf(lines), lines);
+        }
+    const auto reviews = [&](const QString& postings) {
+        out(QString());
+        out(u"reviews at once, %1: %2 workstations, each reviewing then un-reviewing %3 purchases of %4 lines over "
+            "%5 goods; %6 rounds, the program's and the bare statements in turn"_s
+                .arg(postings)
+                .arg(kReviewStations)
+                .arg(reviewsEach)
+                .arg(kLinesPerReview)
+                .arg(kGoods)
+                .arg(rounds));
+        std::vector<double> rate[2], p95[2], rateRatio, p95Ratio;
+        qint64 statements[2] = {0, 0}, postingsRun[2] = {0, 0};
+        for (int r = 0; r < rounds + 1; ++r) { // the first round warms up
+            double roundRate[2], roundP95[2];
+            for (const int form : {0, 1}) {
+                QMutex mutex;
+                std::vector<double> times;
+                std::atomic<qint64> layerStatements{0};
+                const qint64 bare0 = gBareStatements;
+                const double wall = atOnce(p, kReviewStations, [&](TAdoConnection& c, int w) {
+                    std::vector<double> t;
+                    const qint64 s0 = c.StatementCount();
+                    for (const bool review : {true, false})
+                        for (const QString& code : mine[size_t(w)]) {
+                            QElapsedTimer clock;
+                            clock.start();
+                            if (form == 0) {
+                                const TPostingOutcome out = review ? ReviewBill(c, kind, code, u"admin"_s)
+                                                                   : UnReviewBill(c, kind, code, u"admin"_s);
+                                if (!out.ok())
+                                    throw EDatabaseError(out.message);
+                            } else {
+                                setPost(c, kind, code, review);
+                            }
+                            t.push_back(clock.nsecsElapsed() / 1e6);
+                        }
+                    layerStatements += c.StatementCount() - s0;
+                    QMutexLocker hold(&mutex);
+                    times.insert(times.end(), t.begin(), t.end());
+                });
+                roundRate[form] = double(times.size()) / (wall / 1000.0);
+                roundP95[form] = percentile(times, 0.95);
+                if (r > 0) {
+                    rate[form].push_back(roundRate[form]);
+                    p95[form].push_back(roundP95[form]);
+                    statements[form] += form == 0 ? layerStatements.load() : gBareStatements - bare0;
+                    postingsRun[form] += qint64(times.size());
+                }
+            }
+            if (r > 0) {
+                rateRatio.push_back(roundRate[0] / roundRate[1]);
+                p95Ratio.push_back(roundP95[0] / roundP95[1]);
+            }
+        }
+        out(tableRow({{u"form"_s, 10}, {u"postings/s min/med/max"_s, 26}, {u"p95 ms min/med/max"_s, 24},
+                      {u"statements per posting"_s, 0}}));
+        const auto range = [](const std::vector<double>& v, int decimals) {
+            std::vector<double> s = v;
+            std::sort(s.begin(), s.end());
+            return u"%1 / %2 / %3"_s.arg(s.front(), 0, 'f', decimals).arg(median(v), 0, 'f', decimals).arg(s.back(), 0, 'f', decimals);
+        };
+        for (const int form : {0, 1})
+            out(tableRow({{form == 0 ? u"program"_s : u"bare"_s, 10},
+                          {range(rate[form], 0), 26},
+                          {range(p95[form], 2), 24},
+                          {QString::number(double(statements[form]) / double(std::max<qint64>(1, postingsRun[form])), 'f', 1), 0}}));
+        out(u"program / bare, medians of the rounds: throughput %1 (goal at least 0.95), p95 %2 (goal at most 1.2)"_s
+                .arg(median(rateRatio), 0, 'f', 2)
+                .arg(median(p95Ratio), 0, 'f', 2));
+    };
+    reviews(o.engine == 929 ? u"the client's postings"_s : u"file account set"_s);
+    if (o.engine == 929) {
+        installServerPostings(con);
+        // The program's connections ask again what the server posts.
+        con.Open(p);
+        reviews(u"the server's own posting functions"_s);
+    }
+    clearDocuments();
+    out(QString());
+    out(u"load average at end %1"_s.arg(loadAverage()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -2289,7 +2610,8 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | all (generate, then run) | oplog (the operation log's cost)"_s);
+                                          "page) | all (generate, then run) | workstations (saves and reviews of several workstations at once, on an "
+                                          "account set of their own) | oplog (the operation log's cost)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -2319,7 +2641,7 @@ int main(int argc, char** argv)
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
                             command == u"plans"_s || command == u"screens"_s || command == u"all"_s ||
-                            command == u"oplog"_s))
+                            command == u"workstations"_s || command == u"oplog"_s))
         p.showHelp(2);
 
     Options o;
@@ -2347,6 +2669,11 @@ int main(int argc, char** argv)
         if (command == u"oplog"_s) {
             dm = new Tdm;
             RunOpLogBench({paramsOf(o), o.repeat, o.warmup, 1000000});
+            delete dm;
+            dm = nullptr;
+        } else if (command == u"workstations"_s) {
+            dm = new Tdm;
+            runWorkstations(o);
             delete dm;
             dm = nullptr;
         } else if (command == u"screens"_s) {

@@ -116,6 +116,12 @@ DECLARE
   count_now numeric[];
   cost_now numeric[];
   l record;
+  line_codes text[] := ARRAY[]::text[];
+  line_qty numeric[] := ARRAY[]::numeric[];
+  line_amount numeric[] := ARRAY[]::numeric[];
+  line_price numeric[] := ARRAY[]::numeric[];
+  line_goods integer[];
+  j integer;
   c numeric;
   p numeric;
   delta numeric;
@@ -157,46 +163,58 @@ BEGIN
     RAISE EXCEPTION '%', CASE WHEN review THEN '单据审核失败。' ELSE '单据去审失败。' END;
   END IF;
 
-  -- The goods of the lines, locked in ascending code order, as they are.
-  EXECUTE format('SELECT array_agg(g.spcode::text ORDER BY g.spcode), array_agg(coalesce(g.spcount, 0)::numeric ORDER BY g.spcode), '
-                 'array_agg(coalesce(g.spcosprice, 0)::numeric ORDER BY g.spcode) FROM ('
-                 'SELECT spcode, spcount, spcosprice FROM public.zlspinfo WHERE spcode OPERATOR(public.=) ANY ('
-                 'SELECT btrim(coalesce(l.spcode::text, ''''))::public.citext FROM public.%I l '
-                 'WHERE l.billcode OPERATOR(public.=) $1::public.citext) ORDER BY spcode FOR UPDATE) g', k.line_table)
-    INTO codes, count_before, cost_before USING code;
+  -- The lines in their order, read before any goods is locked: what runs
+  -- while the goods are held is planned once per session.
+  FOR l IN EXECUTE format(
+      'SELECT btrim(coalesce(spcode::text, '''')) AS c, coalesce(spqty, 0)::numeric AS q, %s AS a, %s AS p '
+      'FROM public.%I WHERE billcode OPERATOR(public.=) $1::public.citext ORDER BY sh',
+      CASE WHEN k.amount_column IS NULL THEN '0::numeric' ELSE format('coalesce(%I, 0)::numeric', k.amount_column) END,
+      CASE WHEN k.price_column IS NULL THEN '0::numeric' ELSE format('coalesce(%I, 0)::numeric', k.price_column) END,
+      k.line_table)
+    USING code
+  LOOP
+    line_codes := line_codes || l.c;
+    line_qty := line_qty || l.q;
+    line_amount := line_amount || l.a;
+    line_price := line_price || l.p;
+  END LOOP;
+
+  -- The goods of the lines, locked in ascending code order, as they are,
+  -- and each line's goods among them.
+  SELECT array_agg(g.spcode::text ORDER BY g.spcode), array_agg(coalesce(g.spcount, 0)::numeric ORDER BY g.spcode),
+         array_agg(coalesce(g.spcosprice, 0)::numeric ORDER BY g.spcode)
+    INTO codes, count_before, cost_before
+    FROM (SELECT z.spcode, z.spcount, z.spcosprice FROM public.zlspinfo z
+           WHERE z.spcode OPERATOR(public.=) ANY (line_codes::public.citext[]) ORDER BY z.spcode FOR UPDATE) g;
+  codes := coalesce(codes, ARRAY[]::text[]);
+  SELECT array_agg(g.i::integer ORDER BY x.o) INTO line_goods
+    FROM unnest(line_codes) WITH ORDINALITY AS x (c, o)
+    LEFT JOIN unnest(codes) WITH ORDINALITY AS g (c, i) ON g.c::public.citext OPERATOR(public.=) x.c::public.citext;
   count_now := count_before;
   cost_now := cost_before;
 
   -- The lines in their order, each on what the lines before it left.
   sign := CASE WHEN review THEN k.stock_sign ELSE -k.stock_sign END;
-  FOR l IN EXECUTE format(
-      'SELECT x.c, x.q, x.a, x.p, g.i::integer AS i FROM (SELECT btrim(coalesce(spcode::text, '''')) AS c, coalesce(spqty, 0)::numeric AS q, '
-      '%s AS a, %s AS p, sh FROM public.%I WHERE billcode OPERATOR(public.=) $1::public.citext) x '
-      'LEFT JOIN unnest($2::text[]) WITH ORDINALITY AS g (c, i) ON g.c::public.citext OPERATOR(public.=) x.c::public.citext '
-      'ORDER BY x.sh',
-      CASE WHEN k.amount_column IS NULL THEN '0::numeric' ELSE format('coalesce(%I, 0)::numeric', k.amount_column) END,
-      CASE WHEN k.price_column IS NULL THEN '0::numeric' ELSE format('coalesce(%I, 0)::numeric', k.price_column) END,
-      k.line_table)
-    USING code, coalesce(codes, ARRAY[]::text[])
-  LOOP
-    IF l.i IS NULL THEN
-      RAISE EXCEPTION '商品【%】的资料已经不存在。', l.c USING ERRCODE = 'P0002';
+  FOR j IN 1 .. coalesce(array_length(line_codes, 1), 0) LOOP
+    IF line_goods[j] IS NULL THEN
+      RAISE EXCEPTION '商品【%】的资料已经不存在。', line_codes[j] USING ERRCODE = 'P0002';
     END IF;
-    c := count_now[l.i];
-    p := cost_now[l.i];
-    delta := CASE WHEN sign >= 0 THEN l.q ELSE -l.q END;
+    c := count_now[line_goods[j]];
+    p := cost_now[line_goods[j]];
+    delta := CASE WHEN sign >= 0 THEN line_qty[j] ELSE -line_qty[j] END;
     n_after := public.jxc_stored_value(c + delta);
-    count_now[l.i] := n_after;
+    count_now[line_goods[j]] := n_after;
     IF k.moves_cost THEN
       IF c = 0 THEN
-        cost_now[l.i] := l.p;
+        cost_now[line_goods[j]] := line_price[j];
       ELSIF delta > 0 AND c < 0 THEN
-        cost_now[l.i] := l.p; -- stock coming in onto a shortfall starts from the line's price
+        cost_now[line_goods[j]] := line_price[j]; -- stock coming in onto a shortfall starts from the line's price
       ELSIF n_after <= 0 THEN
-        cost_now[l.i] := p;
+        cost_now[line_goods[j]] := p;
       ELSE
-        r := public.jxc_round_half_even_div(p * c + CASE WHEN sign >= 0 THEN l.a ELSE -l.a END * 10000, n_after);
-        cost_now[l.i] := CASE WHEN r < 0 THEN p ELSE r END;
+        r := public.jxc_round_half_even_div(p * c + CASE WHEN sign >= 0 THEN line_amount[j] ELSE -line_amount[j] END * 10000,
+                                            n_after);
+        cost_now[line_goods[j]] := CASE WHEN r < 0 THEN p ELSE r END;
       END IF;
     END IF;
   END LOOP;

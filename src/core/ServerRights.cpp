@@ -2,16 +2,34 @@
 
 #include "core/db/TAdoConnection.h"
 
+#include <functional>
+
 namespace server_rights {
+
+namespace {
+
+// What the server has installed, asked once per connection: a posting
+// asks before it takes any lock, and does not ask again.
+bool AskedOnce(TAdoConnection& con, const QString& key, const std::function<bool()>& ask)
+{
+    if (const std::optional<QVariant> known = con.SessionAnswer(key))
+        return known->toBool();
+    const bool answer = ask();
+    con.KeepSessionAnswer(key, answer);
+    return answer;
+}
+
+} // namespace
 
 bool Installed(TAdoConnection& con)
 {
     if (con.DBType() != 929)
         return false;
-    return con
-        .Scalar(QStringLiteral(
-            "SELECT to_regprocedure('public.jxc_may_post(text, integer, boolean)') IS NOT NULL"))
-        .toBool();
+    return AskedOnce(con, QStringLiteral("server_rights installed"), [&con] {
+        return con
+            .Scalar(QStringLiteral("SELECT to_regprocedure('public.jxc_may_post(text, integer, boolean)') IS NOT NULL"))
+            .toBool();
+    });
 }
 
 int MoveBank(TAdoConnection& con, const QString& headerTable, const QString& billCode, std::optional<int> billType,
@@ -54,11 +72,13 @@ bool PostsOnServer(TAdoConnection& con, const QString& headerTable)
     const QString table = headerTable.toLower();
     if (con.DBType() != 929 || !IsPostedTable(table))
         return false;
-    return con
-        .Scalar(QStringLiteral("SELECT to_regprocedure(:sReview) IS NOT NULL AND to_regprocedure(:sUnReview) IS NOT NULL"),
-                {{QStringLiteral("sReview"), QStringLiteral("public.jxc_review_%1(text)").arg(table)},
-                 {QStringLiteral("sUnReview"), QStringLiteral("public.jxc_unreview_%1(text)").arg(table)}})
-        .toBool();
+    return AskedOnce(con, QStringLiteral("server_rights posts ") + table, [&con, &table] {
+        return con
+            .Scalar(QStringLiteral("SELECT to_regprocedure(:sReview) IS NOT NULL AND to_regprocedure(:sUnReview) IS NOT NULL"),
+                    {{QStringLiteral("sReview"), QStringLiteral("public.jxc_review_%1(text)").arg(table)},
+                     {QStringLiteral("sUnReview"), QStringLiteral("public.jxc_unreview_%1(text)").arg(table)}})
+            .toBool();
+    });
 }
 
 int PostDocument(TAdoConnection& con, const QString& headerTable, const QString& billCode, bool review)

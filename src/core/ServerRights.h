@@ -9,7 +9,10 @@
 // the file account set's statements write, to the last decimal.
 //
 // On an SQLite account set, or on a server database without them,
-// Installed is false and the postings write the rows themselves.
+// Installed is false and the postings write the rows themselves. Installed
+// and PostsOnServer ask the server once per connection (a connection opened
+// again asks again): functions installed meanwhile count from the next
+// login.
 #include "core/db/Money.h"
 
 #include <QString>

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <atomic>
 
 std::function<void()> Tdm::ShowNetConfig;
 int Tdm::LookupTimeoutMs = DefaultLookupTimeoutMs;
@@ -323,8 +324,13 @@ void Tdm::InitVar()
     }
 }
 
-QString Tdm::StoreUnderNewNumber(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
-                                 const QString& ABillCodeHeader, const std::function<void(const QString& code)>& store)
+namespace {
+std::atomic<qint64> refusedNumbers{0};
+} // namespace
+
+qint64 Tdm::RefusedNumbers() { return refusedNumbers.load(); }
+
+void Tdm::StoreNewDocuments(TAdoConnection& con, const std::function<void()>& store)
 {
     const auto rollback = [&con] {
         try {
@@ -336,20 +342,33 @@ QString Tdm::StoreUnderNewNumber(TAdoConnection& con, const QString& ATableName,
     for (int attempt = 1;; ++attempt) {
         con.BeginTrans();
         try {
-            const QString code = GetBillCode(con, ATableName, AFieldName, ABillCodeHeader);
-            store(code);
+            store();
             con.CommitTrans();
-            return code;
+            return;
         } catch (const EDatabaseError& e) {
             rollback();
-            if (e.IsUniqueViolation() && attempt < StoreNumberAttempts)
-                continue;
+            if (e.IsUniqueViolation()) {
+                ++refusedNumbers;
+                if (attempt < StoreNumberAttempts)
+                    continue;
+            }
             throw;
         } catch (...) {
             rollback();
             throw;
         }
     }
+}
+
+QString Tdm::StoreUnderNewNumber(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
+                                 const QString& ABillCodeHeader, const std::function<void(const QString& code)>& store)
+{
+    QString code;
+    StoreNewDocuments(con, [&] {
+        code = DrawBillCode(con, ATableName, AFieldName, ABillCodeHeader);
+        store(code);
+    });
+    return code;
 }
 
 QString Tdm::GetIME() { return ::GetIME(SettingsFilePath(AppPath)); }

@@ -107,16 +107,32 @@ public:
     QString GetBillCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
     QString GetBillCode(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
                         const QString& ABillCodeHeader);
-    // Stores a new document under the next number: in one transaction on
-    // `con` draws the number (GetBillCode) and runs `store` with it, then
-    // commits and returns the number. When the unique key refuses the number
-    // (another workstation stored it meanwhile) the transaction is rolled
-    // back and all is run again with the number drawn then, at most
-    // StoreNumberAttempts times in all. Any other failure rolls back and
-    // reaches the caller, and so does the last refusal.
+    // The number a new document is stored under, drawn inside the open
+    // transaction on `con` that stores it (EDatabaseError without one): as
+    // GetBillCode, but on the server the kind's day (table and stem) is
+    // held first until that transaction ends, so that a second workstation
+    // drawing for the same kind and day waits for the first one's commit
+    // and then reads the number it stored, instead of drawing the same one
+    // and being refused. A file account set's transaction holds the write
+    // lock from its begin, which serialises the draws already.
+    QString DrawBillCode(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
+                         const QString& ABillCodeHeader);
+    // Runs `store` in one transaction on `con` and commits; the numbers of
+    // the new documents it stores are drawn there with DrawBillCode. When
+    // the unique key refuses a number all the same (one stored by a program
+    // that drew it without holding the day) the transaction is rolled back
+    // and `store` runs again, drawing anew, at most StoreNumberAttempts
+    // times in all. Any other failure rolls back and reaches the caller,
+    // and so does the last refusal.
+    static void StoreNewDocuments(TAdoConnection& con, const std::function<void()>& store);
+    static constexpr int StoreNumberAttempts = 8;
+    // How many numbers the unique key has refused to StoreNewDocuments in
+    // this program (on every connection) since it started.
+    static qint64 RefusedNumbers();
+    // Stores one new document under the next number (StoreNewDocuments):
+    // draws the number and runs `store` with it; returns the number.
     QString StoreUnderNewNumber(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
                                 const QString& ABillCodeHeader, const std::function<void(const QString& code)>& store);
-    static constexpr int StoreNumberAttempts = 8;
     // The next record code: prefix + five digits, one more than the highest
     // code stored with that prefix; "" when an argument is blank. Any
     // failure shows "获取自动编码失败…" (information box) and gives "".

@@ -390,17 +390,52 @@ QString Tdm::GetBillCode(const QString& ATableName, const QString& AFieldName, c
     return GetBillCode(ADOCon, ATableName, AFieldName, ABillCodeHeader);
 }
 
+namespace {
+
+// The stem of today's numbers of a prefix: the prefix and the day.
+QString billCodeStem(const QString& prefix)
+{
+    return prefix.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// One more than the greatest number stored under `stem`.
+QString nextBillCode(TAdoConnection& con, const QString& table, const QString& field, const QString& stem)
+{
+    const QString greatest = greatestStartingWith(con, table, field, stem);
+    if (greatest.isEmpty())
+        return stem + QStringLiteral("-00001");
+    // The serial follows a three-character prefix, eight date digits and "-".
+    return stem + u'-' + fiveDigits(serialOf(greatest.mid(12, 5)) + 1);
+}
+
+} // namespace
+
 QString Tdm::GetBillCode(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
                          const QString& ABillCodeHeader)
 {
     if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
         return QString();
-    const QString stem = ABillCodeHeader.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    const QString greatest = greatestStartingWith(con, ATableName, AFieldName, stem);
-    if (greatest.isEmpty())
-        return stem + QStringLiteral("-00001");
-    // The serial follows a three-character prefix, eight date digits and "-".
-    return stem + u'-' + fiveDigits(serialOf(greatest.mid(12, 5)) + 1);
+    return nextBillCode(con, ATableName, AFieldName, billCodeStem(ABillCodeHeader));
+}
+
+QString Tdm::DrawBillCode(TAdoConnection& con, const QString& ATableName, const QString& AFieldName,
+                          const QString& ABillCodeHeader)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+        return QString();
+    if (!con.InTransaction())
+        throw EDatabaseError(QStringLiteral("新单据的编号只能在保存它的事务中取得。"));
+    const QString stem = billCodeStem(ABillCodeHeader);
+    if (con.DBType() == DB_SERVER) {
+        // The lock goes with the transaction: its commit stores the number
+        // and lets the next one in, whose read then sees it. A statement
+        // of its own, so that the read after it takes its snapshot after
+        // the wait.
+        const QString key = requireTable(ATableName).name.toLower() + u' ' + stem.toLower();
+        con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc bill number'), hashtext(:sKey))"),
+                 {{QStringLiteral("sKey"), key}});
+    }
+    return nextBillCode(con, ATableName, AFieldName, stem);
 }
 
 QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader)

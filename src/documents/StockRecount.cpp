@@ -109,69 +109,64 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                                        "FROM ZlSpInfo g JOIN (%1) v ON g.SpCode = v.c ORDER BY g.SpCode")
                             .arg(reviewedStockSql());
     const TTradingKind& kind = TradingKind(tkStockIn);
-    // Inside the caller's transaction (the initialisation's) it is part of
-    // that one: the caller commits or rolls back.
-    const bool own = !con.InTransaction();
-    for (int attempt = 1;; ++attempt) {
-        try {
-            if (own)
-                beginLocked(con);
-            else if (con.DBType() == 929)
-                con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
-            QList<TStockLine> lines;
-            {
-                QSqlQuery q = con.Exec(sql);
-                while (q.next()) {
-                    const Money unheld = Money::fromVariant(q.value(5)) - Money::fromVariant(q.value(7));
-                    if (unheld.isZero())
-                        continue;
-                    TStockLine l;
-                    l.spCode = q.value(0).toString().trimmed();
-                    l.spName = q.value(1).toString().trimmed();
-                    l.spColor = q.value(2).toString().trimmed();
-                    l.spKg = q.value(3).toString().trimmed();
-                    l.spDw = q.value(4).toString().trimmed();
-                    l.qty = unheld;
-                    l.price = Money::fromVariant(q.value(6));
-                    l.money = l.qty.Mul(l.price);
-                    lines << l;
-                }
-                // A read that fails part way must not pass for the end.
-                CheckReadEnd(con, q);
+    const auto store = [&]() -> QStringList {
+        if (con.DBType() == 929)
+            con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+        QList<TStockLine> lines;
+        {
+            QSqlQuery q = con.Exec(sql);
+            while (q.next()) {
+                const Money unheld = Money::fromVariant(q.value(5)) - Money::fromVariant(q.value(7));
+                if (unheld.isZero())
+                    continue;
+                TStockLine l;
+                l.spCode = q.value(0).toString().trimmed();
+                l.spName = q.value(1).toString().trimmed();
+                l.spColor = q.value(2).toString().trimmed();
+                l.spKg = q.value(3).toString().trimmed();
+                l.spDw = q.value(4).toString().trimmed();
+                l.qty = unheld;
+                l.price = Money::fromVariant(q.value(6));
+                l.money = l.qty.Mul(l.price);
+                lines << l;
             }
-            QStringList codes;
-            for (qsizetype from = 0; from < lines.size(); from += kOpeningLinesPerBill) {
-                QList<TStockLine> part = lines.mid(from, kOpeningLinesPerBill);
-                TStockHeader h;
-                h.date = date;
-                h.handler = operMan;
-                h.operMan = operMan;
-                h.inOutType = kOpeningStockType;
-                h.note = kOpeningStockType;
-                for (qsizetype i = 0; i < part.size(); ++i) {
-                    part[i].sh = int(i) + 1;
-                    h.billQty += part[i].qty;
-                    h.billMoney += part[i].money;
-                }
-                codes << StoreReviewedStockBill(con, kind, h, part, operMan);
-            }
-            if (own)
-                con.CommitTrans();
-            return codes;
-        } catch (const EDatabaseError& e) {
-            if (!own)
-                throw;
-            rollbackQuietly(con);
-            if (e.IsUniqueViolation() && attempt < Tdm::StoreNumberAttempts)
-                continue;
-            throw;
-        } catch (const std::exception& e) {
-            // A quantity or amount beyond what can be held.
-            if (own)
-                rollbackQuietly(con);
-            throw EDatabaseError(QStringLiteral("保留的库存数量或金额超出了可以记录的范围（%1）。")
-                                     .arg(QString::fromUtf8(e.what())));
+            // A read that fails part way must not pass for the end.
+            CheckReadEnd(con, q);
         }
+        QStringList codes;
+        for (qsizetype from = 0; from < lines.size(); from += kOpeningLinesPerBill) {
+            QList<TStockLine> part = lines.mid(from, kOpeningLinesPerBill);
+            TStockHeader h;
+            h.date = date;
+            h.handler = operMan;
+            h.operMan = operMan;
+            h.inOutType = kOpeningStockType;
+            h.note = kOpeningStockType;
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                part[i].sh = int(i) + 1;
+                h.billQty += part[i].qty;
+                h.billMoney += part[i].money;
+            }
+            codes << StoreReviewedStockBill(con, kind, h, part, operMan);
+        }
+        return codes;
+    };
+    try {
+        // Inside the caller's transaction (the initialisation's) it is part
+        // of that one: the caller commits or rolls back.
+        if (con.InTransaction())
+            return store();
+        // A file account set takes its write lock at the begin.
+        QStringList codes;
+        Tdm::StoreNewDocuments(con, [&] { codes = store(); });
+        return codes;
+    } catch (const EDatabaseError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A quantity or amount beyond what can be held (StoreNewDocuments
+        // rolled its own transaction back).
+        throw EDatabaseError(QStringLiteral("保留的库存数量或金额超出了可以记录的范围（%1）。")
+                                 .arg(QString::fromUtf8(e.what())));
     }
 }
 

@@ -31,8 +31,9 @@ int StockRecount(TAdoConnection& con);
 // the documents hold more than is on hand), its price the goods' cost,
 // at most kOpeningLinesPerBill lines a document. The stock itself does not
 // move: afterwards the recount, the in/out pages and the stock agree.
-// One transaction, locked as the recount locks; a number taken by another
-// workstation meanwhile runs it again. Called inside a transaction, it is
+// One transaction, locked as the recount locks; its numbers are drawn as
+// every new document's (Tdm::DrawBillCode: a workstation saving a stock-in
+// meanwhile is waited for), and one refused all the same runs it again. Called inside a transaction, it is
 // part of that one (locked likewise), and the caller commits or rolls back. Returns the numbers of the documents
 // written, none when every goods' stock is held by documents. Raises
 // EDatabaseError after rolling back.

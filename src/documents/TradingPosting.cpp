@@ -15,7 +15,9 @@
 #include <QMap>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 TStockCost ApplyTradingLine(TStockCost before, Money qty, Money amount, Money jkPrice, int sign, bool movesCost)
 {
@@ -83,12 +85,19 @@ struct TGoodsState {
 // codes the engine tells apart stay two goods, codes it takes as one share
 // one row.
 
+// The statements a posting ran while it held goods, released (on the
+// server a round trip each) after its transaction ended, so that the goods
+// are held no longer than the statements themselves take.
+using THeldStatements = std::vector<std::unique_ptr<TAdoStatement>>;
+
 // Locks the goods of `codes` (distinct keys to trimmed codes) and reads
 // them, in one statement per `TradingRowsPerStatement(1)` goods: ascending
 // code order on the server, so that two postings sharing goods always lock
 // them in the same order and never wait on each other in a circle; a file
-// account set holds its write lock from the transaction's begin.
-QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, QString>& codes)
+// account set holds its write lock from the transaction's begin. The
+// statements go to `held` where one is given.
+QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, QString>& codes,
+                                      THeldStatements* held = nullptr)
 {
     QHash<QString, TGoodsState> goods;
     const QString forUpdate = SqlDialect(con.DBType()).ForUpdate();
@@ -101,17 +110,20 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
             marks << QStringLiteral("?");
             values << it.value();
         }
-        TAdoStatement lock(con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice, LOWER(SpCode) FROM ZlSpInfo "
-                                               "WHERE SpCode IN (%1) ORDER BY SpCode")
-                                        .arg(marks.join(u", ")) +
-                                    forUpdate);
-        QSqlQuery& q = lock.ExecValues(values);
+        auto lock = std::make_unique<TAdoStatement>(
+            con, QStringLiteral("SELECT SpCode, SpCount, SpCosPrice, LOWER(SpCode) FROM ZlSpInfo "
+                                "WHERE SpCode IN (%1) ORDER BY SpCode")
+                         .arg(marks.join(u", ")) +
+                     forUpdate);
+        QSqlQuery& q = lock->ExecValues(values);
         while (q.next()) {
             const QString stored = q.value(0).toString();
             const TStockCost sc{Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
             goods.insert(q.value(3).toString().trimmed(), {stored, sc, sc});
         }
         CheckReadEnd(con, q);
+        if (held)
+            held->push_back(std::move(lock));
     }
     return goods;
 }
@@ -119,13 +131,15 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
 // Moves the goods of all the lines, inside the caller's
 // transaction: one locking read, the rule applied in memory in line order
 // (a line sees the stock and cost the lines before it left), and one write
-// of the goods that changed, whatever the number of lines.
-void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>& lines, int sign)
+// of the goods that changed, whatever the number of lines. The statements
+// go to `held`.
+void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>& lines, int sign,
+               THeldStatements& held)
 {
     QMap<QString, QString> codes; // ordered by key: the lock order
     for (const TLine& line : lines)
         codes.insert(line.key, line.spCode);
-    QHash<QString, TGoodsState> goods = LockGoods(con, codes);
+    QHash<QString, TGoodsState> goods = LockGoods(con, codes, &held);
     for (const TLine& line : lines) {
         auto g = goods.find(line.key);
         if (g == goods.end())
@@ -157,10 +171,11 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
                 rows << row;
                 values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
             }
-            TAdoStatement write(con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
-                                                    "WHERE ZlSpInfo.SpCode = v.c")
-                                         .arg(rows.join(u", "), set));
-            written = write.ExecuteValues(values);
+            held.push_back(std::make_unique<TAdoStatement>(
+                con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
+                                    "WHERE ZlSpInfo.SpCode = v.c")
+                         .arg(rows.join(u", "), set)));
+            written = held.back()->ExecuteValues(values);
         } else {
             // A file account set has no round trips to save but compiles a
             // statement afresh for every document: the goods go in as one
@@ -227,6 +242,7 @@ TPostingOutcome PostTrading(TAdoConnection& con, const TTradingKind& kind, const
                             const QString& operatorName, bool review)
 {
     const QString code = billCode.trimmed();
+    THeldStatements held; // released after RunPosting's commit or rollback
     return RunPosting(
         con, review ? TradingTexts::ReviewFailed : TradingTexts::UnReviewFailed,
         review ? TradingTexts::ReviewOk : TradingTexts::UnReviewOk, [&]() -> std::optional<TPostingOutcome> {
@@ -243,7 +259,7 @@ TPostingOutcome PostTrading(TAdoConnection& con, const TTradingKind& kind, const
             const int sign = review ? kind.stockSign : -kind.stockSign;
             const QList<TLine> lines = StoredLines(con, kind, code);
             if (!lines.isEmpty())
-                MoveGoods(con, kind, lines, sign);
+                MoveGoods(con, kind, lines, sign, held);
             return std::nullopt;
         });
 }

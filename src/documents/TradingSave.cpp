@@ -509,7 +509,7 @@ TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& k,
 QString StoreReviewedStockBill(TAdoConnection& con, const TTradingKind& k, const TStockHeader& header,
                                const QList<TStockLine>& lines, const QString& reviewer)
 {
-    const QString number = dm->GetBillCode(con, k.headerTable, u"BillCode"_s, k.numberPrefix);
+    const QString number = dm->DrawBillCode(con, k.headerTable, u"BillCode"_s, k.numberPrefix);
     storeNew(con, BillTablesOf(k), stockColumns(k, header, lines), header.operMan, number, reviewer);
     return number;
 }

@@ -180,10 +180,10 @@ TTradingSaveOutcome SaveNewStockBill(TAdoConnection& con, const TTradingKind& ki
 TTradingSaveOutcome SaveEditedStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
                                         const QList<TStockLine>& lines);
 // Stores a new stock document as reviewed by `reviewer` (SHMan), inside the
-// caller's open transaction, under the next number drawn there; returns the
-// number. It records stock that is already on hand, so no stock moves.
-// Raises EDatabaseError (a number taken meanwhile is a unique-key refusal);
-// the caller rolls back.
+// caller's open transaction, under the next number drawn there
+// (Tdm::DrawBillCode: the kind's day is held until that transaction ends);
+// returns the number. It records stock that is already on hand, so no stock
+// moves. Raises EDatabaseError; the caller rolls back.
 QString StoreReviewedStockBill(TAdoConnection& con, const TTradingKind& kind, const TStockHeader& header,
                                const QList<TStockLine>& lines, const QString& reviewer);
 

@@ -199,10 +199,11 @@ bool ExitBackupFile()
     }
     target += Stamp(Now()) + QStringLiteral(".MDB");
     bool ok = false;
+    QString why = kLogNotWrittenBack;
     try {
         TProgressRun work(QStringLiteral("退出前备份数据"));
         work.SetStage(QStringLiteral("正在备份数据..."), -1, TProgressUnit::Bytes);
-        ok = complete && ::CopyFileNoReplace(AccountSetFile(), target);
+        ok = complete && ::CopyFileNoReplace(AccountSetFile(), target, &why);
     } catch (const ECancelled&) {
         if (endWithoutBackup())
             return true;
@@ -214,7 +215,9 @@ bool ExitBackupFile()
     if (ok)
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
     else
-        ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
+        // The reason on a line of its own: a full disk or a folder that
+        // cannot be written is mended otherwise than a name already taken.
+        ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。") + u'\n' + why);
     return true;
 }
 

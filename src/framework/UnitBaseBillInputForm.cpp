@@ -1232,6 +1232,20 @@ bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKi
         // of that barcode fills the line as a scan into the barcode field
         // does, and the next scan goes to the next free line.
         rs.Open(dm->ADOCon, CutWhere(Tdm::SQLOf(rs)) + u" WHERE SpSn=:sSn"_s, {{u"sSn"_s, text}});
+        if (rs.RecordCount() == 1 && PickKindFromText(fillKind) == TPickKind::PD) {
+            // A stocktaking has no barcode field and counts one line per
+            // goods: the goods of the barcode comes in as if picked, with
+            // its book stock, so the line can be saved.
+            const int row = strGrid->Row();
+            strGrid->SetCells(1, row, QString());
+            TGoodsPick pick;
+            pick.code = rs.FieldByName(u"SpCode"_s).AsString();
+            pick.rows = {0};
+            TakePickedGoods(pick, fillKind);
+            if (strGrid->Data().IsBlank(1, row))
+                strGrid->SetCells(1, row, text);
+            return true;
+        }
         if (rs.RecordCount() == 1) {
             auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
             const int row = strGrid->Row();

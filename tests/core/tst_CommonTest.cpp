@@ -111,7 +111,8 @@ private Q_SLOTS:
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         };
         script(u"xdg-mime"_s, u"[ \"$1 $2 $3\" = \"query default %1\" ] && echo calc.desktop\nexit 0\n"_s.arg(handled));
-        script(u"xdg-open"_s, u"printf '%s\\n' \"$@\" > '%1'\n"_s.arg(launched));
+        // Written whole, then named: the test waits for the name.
+        script(u"xdg-open"_s, u"printf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n"_s.arg(launched));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         const auto restore = qScopeGuard([&] { qputenv("PATH", path); });

@@ -186,6 +186,28 @@ private Q_SLOTS:
         QCOMPARE(Post(*op_, c.kind, steps), fileSaid);
         QCOMPARE(Snapshot(*op_, c.kind), fileRows);
     }
+
+    // Whether the server posts the kind is asked once a connection: after
+    // the first posting a review or un-review is the BEGIN, the server's
+    // posting and the COMMIT, with no lookup beside the documents' locks;
+    // a connection opened again asks again.
+    void asksOnceAConnection()
+    {
+        Store(server_.Owner(), {tkPurchase, {u"G1 1 1"_s}, {u"G1 1 3 3"_s}});
+        const std::unique_ptr<TAdoConnection> con = server_.Login(u"rv"_s);
+        const auto statements = [&con](bool review) {
+            const qint64 before = con->StatementCount();
+            const TTradingKind& k = TradingKind(tkPurchase);
+            const TPostingOutcome r = review ? ReviewBill(*con, k, u"D1"_s, kReviewer)
+                                             : UnReviewBill(*con, k, u"D1"_s, kReviewer);
+            return r.ok() ? con->StatementCount() - before : -1;
+        };
+        const qint64 first = statements(true);
+        QCOMPARE(QList<qint64>({statements(false), statements(true), statements(false)}), QList<qint64>({3, 3, 3}));
+        QVERIFY(first > 3);
+        con->Open(con->Params());
+        QCOMPARE(statements(true), first);
+    }
 };
 
 JXC_TEST(ServerPostingTest)

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void startingPrice();
     void stockOutQuestion_data();
     void stockOutQuestion();
+    void stocktakingBarcodeInTheCell();
     void barcodeTwiceIsOneLine_data();
     void barcodeTwiceIsOneLine();
     void saveAndReview_data();
@@ -835,6 +836,38 @@ void StockEntryTest::stocktakingOneLinePerGoods()
     });
     const QString same = u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00001"_s;
     QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{same, same}));
+}
+
+// A barcode scanned into a stocktaking's code cell brings the goods in as a
+// pick does, with its book stock, so the count can be saved; the same
+// barcode again is the same goods, refused as a second pick is.
+void StockEntryTest::stocktakingBarcodeInTheCell()
+{
+    const QString book = dm->ADOCon.Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode='S00001'"_s).toString();
+    ModalDriver driver;
+    driver.answers = {false}; // no review
+    runNew(tkStocktaking, driver, [&](TfrmStockBill& f) {
+        for (int row : {1, 2}) {
+            f.strGrid->SetCell(C::Note, row); // the editor opens on entering the cell
+            QLineEdit* ed = openEditor(f.strGrid, C::Code, row);
+            QVERIFY(ed);
+            QTest::keyClicks(ed, u"690001"_s);
+            QTest::keyClick(ed, Qt::Key_Return);
+        }
+        QCOMPARE(f.strGrid->Cells(C::Code, 1), u"S00001"_s);
+        QCOMPARE(f.strGrid->Cells(C::Counted, 1), u"1"_s);
+        QCOMPARE(f.strGrid->Data().Value(C::Book, 1), Money::FromRaw(book.toLongLong()));
+        QCOMPARE(f.strGrid->Data().Value(C::Diff, 1), Money::FromInt(1) - Money::FromRaw(book.toLongLong()));
+        QCOMPARE(f.strGrid->Cells(C::Name, 2), QString());
+        f.strGrid->Data().SetCells(C::Code, 2, QString());
+        fillHeader(f);
+        f.btnSaveClick();
+        QVERIFY(!f.btnSave->isEnabled());
+    });
+    QCOMPARE(driver.titledBoxes(u"|"_s),
+             (QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00001"_s,
+                          u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s}));
+    QCOMPARE(rows(TradingKind(tkStocktaking).lineTable), qlonglong(1));
 }
 
 JXC_TEST(StockEntryTest)

@@ -555,6 +555,9 @@ void TradingSaveTest::statementsIndependentOfLines()
         counts << con.StatementCount() - before;
         return counts;
     };
+    // The first posting on a connection asks once whether the server posts
+    // the kind itself.
+    QCOMPARE(statements(1).size(), 4);
     const QList<qint64> few = statements(5);
     QCOMPARE(few.size(), 4);
     QCOMPARE(statements(50), few);

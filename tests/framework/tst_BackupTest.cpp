@@ -169,7 +169,8 @@ private Q_SLOTS:
         dm->ConnToAccess();
         a.AddGoods(QStringLiteral("S00009"));
         backup::ExitBackupFile();
-        QCOMPARE(boxes.messages().last(), QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"));
+        QCOMPARE(boxes.messages().last(), QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。\n文件已存在：") +
+                                              first);
         QCOMPARE(boxes.shown.last().title, QStringLiteral("系统警告"));
         QCOMPARE(a.app.ReadFile(QStringLiteral("Backup/") + kStamp + ".MDB"), before);
         QCOMPARE(QDir(a.app.file(QStringLiteral("Backup"))).entryList(QDir::Files | QDir::Hidden),

@@ -349,6 +349,8 @@ void SettlementBillTest::total_data()
         << QStringList{u"300"_s, u"!99999999"_s} << u"300"_s << u"300.00"_s << false;
     QTest::newRow("typed within range") << QStringList{u"300"_s, u"!9999999.9999"_s} << u"10000299.9999"_s
                                         << u"10000300.00"_s << true;
+    QTest::newRow("typed, rounds beyond range") << QStringList{u"300"_s, u"!9999999.99999"_s} << u"300"_s
+                                                << u"300.00"_s << false;
 }
 
 void SettlementBillTest::total()

@@ -371,7 +371,8 @@ private Q_SLOTS:
     void checksShown_data()
     {
         QTest::addColumn<TMoneyKindId>("kind");
-        QTest::addColumn<QString>("omit"); // partner, account, or "" (the amount typed beyond)
+        QTest::addColumn<QString>("omit"); // partner, account, or "" / "bound" (the amount typed beyond
+                                           // the outstanding / beyond the input bound once rounded)
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("listOpen");
         QTest::newRow("receipt pick without customer")
@@ -388,6 +389,9 @@ private Q_SLOTS:
         QTest::newRow("payment beyond the outstanding")
             << mkPayment << QString()
             << u"系统警告|本次付款须与未付金额同号且不超过未付金额，请重新填写。单号：JH.1"_s << false;
+        QTest::newRow("receipt rounding beyond the bound")
+            << mkReceipt << u"bound"_s
+            << u"系统警告|第1行：输入的数值太大：金额、单价和数量的绝对值不能超过 9999999.9999。"_s << false;
     }
 
     void checksShown()
@@ -405,8 +409,8 @@ private Q_SLOTS:
             if (omit != u"account"_s)
                 chooseAccount(f, u"B1"_s);
             pickDocuments(f, 1, {code(k, 'A', 1)});
-            if (omit.isEmpty()) {
-                typeIntoCell(f.strGrid, C::ThisGet, 1, u"300.01"_s);
+            if (omit.isEmpty() || omit == u"bound"_s) {
+                typeIntoCell(f.strGrid, C::ThisGet, 1, omit.isEmpty() ? u"300.01"_s : u"9999999.99999"_s);
                 f.strGrid->CommitEditor();
             }
             if (omit != u"partner"_s)

@@ -232,6 +232,7 @@ void TAdoConnection::Close()
 void TAdoConnection::closeDb()
 {
     inTrans_ = false;
+    sessionAnswers_.clear();
     if (!QSqlDatabase::contains(name_))
         return;
     {

@@ -3,11 +3,13 @@
 // on a PostgreSQL server. All SQL takes operator values as named parameters
 // (":sCode" in the text, "sCode" in the map); failures raise EDatabaseError
 // carrying the engine's message.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
 #include <exception>
+#include <optional>
 
 // What kind of refusal an engine error is, where the program acts on it.
 enum class TDbErrorKind {
@@ -136,6 +138,17 @@ public:
     // benchmarks measure the round trips of a service with it.
     qint64 StatementCount() const { return statements_; }
 
+    // Answers about the database that hold for the whole session, asked of
+    // it once per connection (what the server's administrator installed in
+    // it): kept under `key` until the connection is closed or opened again,
+    // also after a lost connection.
+    std::optional<QVariant> SessionAnswer(const QString& key) const
+    {
+        const auto it = sessionAnswers_.constFind(key);
+        return it == sessionAnswers_.cend() ? std::nullopt : std::optional<QVariant>(*it);
+    }
+    void KeepSessionAnswer(const QString& key, const QVariant& value) { sessionAnswers_.insert(key, value); }
+
 private:
     friend class TAdoStatement;
     void ensureOpen();
@@ -157,6 +170,7 @@ private:
     bool committing_ = false; // a COMMIT is on its way to the server
     bool reopening_ = false;  // opening again after a loss
     bool unstoppable_ = false; // a statement that must finish (COMMIT, ROLLBACK)
+    QHash<QString, QVariant> sessionAnswers_;
 };
 
 // The error of a server connection that did not open, in Chinese by what
