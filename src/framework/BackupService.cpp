@@ -177,6 +177,19 @@ bool endWithoutBackup()
 
 } // namespace
 
+namespace {
+
+// The log's row of a backup, restore or compaction, with its file, on the
+// open account set.
+void logFileEvent(const QString& action, const QString& file)
+{
+    if (dm)
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), action,
+                                                 {TLogChange{QStringLiteral("文件"), QString(), file}}));
+}
+
+} // namespace
+
 bool ExitBackupFile()
 {
     std::optional<TReopen> reopen;
@@ -212,27 +225,20 @@ bool ExitBackupFile()
             ShowError(failure);
         return false;
     }
-    if (ok)
+    if (ok) {
+        // The row goes to the account set itself, opened once more for it
+        // and closed again: the program is ending.
+        if (reopen && reopen->wasOpen && reopen->Reopen().isEmpty()) {
+            logFileEvent(QStringLiteral("备份"), target);
+            dm->ADOCon.Close();
+        }
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
-    else
+    } else
         // The reason on a line of its own: a full disk or a folder that
         // cannot be written is mended otherwise than a name already taken.
         ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。") + u'\n' + why);
     return true;
 }
-
-namespace {
-
-// The log's row of a backup, restore or compaction, with its file, on the
-// open account set.
-void logFileEvent(const QString& action, const QString& file)
-{
-    if (dm)
-        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), action,
-                                                 {TLogChange{QStringLiteral("文件"), QString(), file}}));
-}
-
-} // namespace
 
 QString RunServerBackup()
 {

@@ -16,6 +16,7 @@
 #include "core/UserRights.h"
 #include "core/db/TRecordSet.h"
 #include "documents/StockRecount.h"
+#include "framework/BackupService.h"
 #include "framework/SqlConsole.h"
 #include "framework/SystemInit.h"
 #include "money/AdvanceBill.h"
@@ -26,6 +27,7 @@
 #include "queries/StockView.h"
 #include "support/CashAccount.h"
 #include "support/Fixtures.h"
+#include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -175,6 +177,16 @@ const std::map<QString, TChange>& changes()
          [](TAdoConnection& con) {
              RunSystemInit(con, {ClearActions().at(2), ClearActions().at(12)}, u"tester"_s);
          }},
+        {u"exit backup"_s,
+         [](TAdoConnection& con) {
+             const TConnectionParams params = con.Params();
+             ModalDriver boxes;
+             gAutoDir.clear();
+             backup::ExitBackupFile();
+             QVERIFY(!con.Connected()); // the program is ending
+             QCOMPARE(boxes.messages().value(0).left(9), u"数据已成功备份至："_s);
+             con.Open(params);
+         }},
     };
     return c;
 }
@@ -254,6 +266,7 @@ void OperationLogTest::change_data()
     row("console", "System||执行SQL|王五", {u"SQL →UPDATE ZlSpInfo SET SpNote = 'x' WHERE SpCode = 'S1'"_s});
     row("print of a reviewed sale", "SXCH|SX.1|打印|王五", {});
     row("initialisation", "System||初始化|王五", {u"清空商品颜色表 →已清空"_s});
+    row("exit backup", "System||备份|王五", {});
 }
 
 void OperationLogTest::change()
