@@ -78,6 +78,7 @@
 #include "money/SettlementPosting.h"
 #include "queries/BusinessOverview.h"
 #include "queries/StockView.h"
+#include "queries/Unit_JYGK.h"
 #include "ui/MainWindow.h"
 #include "OpLogBench.h"
 
@@ -98,6 +99,7 @@
 #include <QSqlRecord>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -114,7 +116,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -1747,9 +1751,14 @@ void runReports(const Options& o, TAdoConnection& con)
 // first opening of each page is printed beside the median of `repeat`
 // more, each page closed again between them. A message box the page shows
 // is answered and named as a failure.
-void runScreens(const Options& o)
+void dropFileCache(const QString& file);
+
+// The program as the operator starts it on the bench's account set, in a
+// program folder of its own (`dir`): logged in as the administrator, its
+// main window shown; every message box is answered "no" and its text kept
+// in `messages` (the modal driver before is `previous`).
+TfrmMain* startProgram(const Options& o, QTemporaryDir& dir, QStringList& messages, TModalDriver& previous)
 {
-    QTemporaryDir dir;
     if (!dir.isValid())
         throw EDatabaseError(u"cannot create a temporary program folder"_s);
     const QString folder = dir.path() + u'/';
@@ -1790,11 +1799,14 @@ void runScreens(const Options& o)
     // reader starts to log in).
     if (!dm->CompleteAfterLogin())
         throw EDatabaseError(u"the account set does not open after the login"_s);
-    QStringList messages;
-    const TModalDriver previous = SetModalDriver([&](QDialog& d) {
+    previous = SetModalDriver([&messages](QDialog& d) {
         QString text = d.windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(&d))
             text += u": "_s + box->text();
+        else
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    text += u": "_s + l->text();
         messages << text;
         return int(QDialog::Rejected);
     });
@@ -1803,6 +1815,215 @@ void runScreens(const Options& o)
         throw EDatabaseError(u"no main window"_s);
     main->show();
     QCoreApplication::processEvents();
+    return main;
+}
+
+void endProgram(const TModalDriver& previous)
+{
+    SetModalDriver(previous);
+    delete frmMain;
+    frmMain = nullptr;
+    delete dm;
+    dm = nullptr;
+    Tdm::SetProgramFolder(QString());
+}
+
+// `firstrows`: every report page for the twelve months up to this month's
+// end and for the whole history (from the month of the first sales or
+// purchase), refreshed as the operator's 查询 refreshes it: the time to the
+// first paint of the grid with rows, and to the refresh's end with the
+// footer painted, the first refresh of each period (after the system's
+// cache of a file account set was let go) and again; beside them the page's
+// statement bare to its first row and the footer's statement bare.
+void runFirstRows(const Options& o)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalDriver previous;
+    TfrmMain* main = startProgram(o, dir, messages, previous);
+    main->resize(1280, 900);
+    QCoreApplication::processEvents();
+    out(QString());
+    out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
+    out(u"load average before: %1"_s.arg(loadAverage()));
+    const QDate today = QDate::currentDate();
+    const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+    const QDate firstDoc = dm->ADOCon.Scalar(u"SELECT MIN(d) FROM (SELECT MIN(dDate) AS d FROM SXCH UNION ALL "
+                                             "SELECT MIN(dDate) FROM CKJH) m"_s)
+                               .toDateTime()
+                               .date();
+    const std::vector<std::pair<QString, TReportPeriod>> periods{
+        {u"12 months"_s, {QDate(today.year(), today.month(), 1).addMonths(-11), monthEnd}},
+        {u"whole history"_s, {QDate(firstDoc.year(), firstDoc.month(), 1), monthEnd}}};
+    const QMap<QString, TReportDefFactory> reports = RegisteredReports();
+    out(tableRow({{u"page, period"_s, 34},
+                  {u"rows"_s, 9},
+                  {u"1st rows first / again"_s, 24},
+                  {u"footer first / again"_s, 24},
+                  {u"bare 1st row"_s, 13},
+                  {u"bare footer"_s, 0}}));
+    int failed = 0;
+    for (const TMenuItemDef& item : MainMenuItems()) {
+        const QString cls = QString::fromUtf16(item.target ? item.target : u"");
+        if (item.kind != TMenuKind::Page || !reports.contains(cls) || !cls.contains(o.only))
+            continue;
+        const TReportDef def = reports.value(cls)();
+        if (def.period == TDefaultPeriod::None)
+            continue;
+        QAction* action = main->MenuItem(QString::fromUtf16(item.name));
+        QWidget* page = nullptr;
+        if (item.hidden)
+            page = main->ShowMPIForm(cls);
+        else if (action && action->isEnabled()) {
+            action->trigger();
+            page = main->OpenPage(cls);
+        }
+        auto* report = qobject_cast<TfrmReportPage*>(page);
+        DataGrid* grid = report ? report->findChild<DataGrid*>() : nullptr;
+        if (!grid) {
+            out(u"FAILED %1: the page did not open"_s.arg(cls));
+            ++failed;
+            continue;
+        }
+        QCoreApplication::processEvents();
+        for (const auto& [label, period] : periods) {
+            std::vector<double> rowsAt, footerAt, bare, bareFooter;
+            qint64 rows = -1;
+            for (int i = 0; i <= o.repeat; ++i) {
+                if (i == 0 && o.engine == 326)
+                    dropFileCache(o.file);
+                messages.clear();
+                QElapsedTimer clock;
+                double painted = -1;
+                struct Watch : QObject {
+                    std::function<void()> f;
+                    bool eventFilter(QObject*, QEvent* e) override
+                    {
+                        if (e->type() == QEvent::Paint)
+                            f();
+                        return false;
+                    }
+                } watch;
+                watch.f = [&] {
+                    if (painted < 0 && report->Rows().Active() && report->Rows().RecordCount() > 0)
+                        painted = clock.nsecsElapsed() / 1e6;
+                };
+                grid->viewport()->installEventFilter(&watch);
+                clock.start();
+                report->ShowPeriod(period);
+                (void)grid->grab();
+                const double done = clock.nsecsElapsed() / 1e6;
+                grid->viewport()->removeEventFilter(&watch);
+                if (!messages.isEmpty()) {
+                    out(u"FAILED %1 %2: %3"_s.arg(cls, label, messages.join(u"; "_s)));
+                    ++failed;
+                    break;
+                }
+                rowsAt.push_back(painted < 0 ? done : painted);
+                footerAt.push_back(done);
+                TRecordSet& rs = report->Rows();
+                rows = rs.Active() ? rs.TotalCount() : -1;
+                if (rs.Active() && !rs.CommandText().isEmpty()) {
+                    bare.push_back(ms([&] {
+                        QSqlQuery q = dm->ADOCon.Exec(rs.CommandText(), rs.Params());
+                        q.next();
+                    }));
+                    TReportChoices c = report->Choices();
+                    if (const auto footer = ReportFooterQuery(def, c, SqlDialect(dm->ADOCon.DBType())))
+                        bareFooter.push_back(ms([&] {
+                            QSqlQuery q = dm->ADOCon.Exec(footer->sql, footer->params);
+                            q.next();
+                        }));
+                }
+            }
+            if (footerAt.size() != size_t(o.repeat) + 1)
+                continue;
+            const auto firstAgain = [](const std::vector<double>& v) {
+                return u"%1 / %2"_s.arg(v.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(v.begin() + 1, v.end())), 0, 'f', 1);
+            };
+            out(tableRow({{cls + u", "_s + label, 34},
+                          {QString::number(rows), 9},
+                          {firstAgain(rowsAt), 24},
+                          {firstAgain(footerAt), 24},
+                          {bare.empty() ? u"-"_s : QString::number(median(bare), 'f', 1), 13},
+                          {bareFooter.empty() ? u"-"_s : QString::number(median(bareFooter), 'f', 1), 0}}));
+        }
+        QPointer<QWidget> alive(page);
+        main->ClosePage(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (alive) {
+            main->CloseMPISheet(alive);
+            delete alive.data();
+        }
+    }
+    // The overview opened from its menu: shown (its tiles empty), its tiles
+    // painted with figures, everything read.
+    if (u"TfrmJYGK"_s.contains(o.only)) {
+        QAction* action = nullptr;
+        for (const TMenuItemDef& item : MainMenuItems())
+            if (item.kind == TMenuKind::Page && QString::fromUtf16(item.target ? item.target : u"") == u"TfrmJYGK"_s)
+                action = main->MenuItem(QString::fromUtf16(item.name));
+        std::vector<double> shown, tiles, done;
+        for (int i = 0; action && action->isEnabled() && i <= o.repeat; ++i) {
+            if (i == 0 && o.engine == 326)
+                dropFileCache(o.file);
+            QElapsedTimer clock;
+            clock.start();
+            action->trigger();
+            auto* page = qobject_cast<TfrmJYGK*>(main->OpenPage(u"TfrmJYGK"_s));
+            if (!page)
+                break;
+            shown.push_back(clock.nsecsElapsed() / 1e6);
+            double painted = -1;
+            struct Watch : QObject {
+                std::function<void()> f;
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    if (e->type() == QEvent::Paint)
+                        f();
+                    return false;
+                }
+            } watch;
+            watch.f = [&] {
+                if (painted < 0 && !page->TileText(TOverviewTile::Sales).isEmpty())
+                    painted = clock.nsecsElapsed() / 1e6;
+            };
+            QCoreApplication::instance()->installEventFilter(&watch);
+            QCoreApplication::processEvents();
+            (void)page->grab();
+            QCoreApplication::instance()->removeEventFilter(&watch);
+            done.push_back(clock.nsecsElapsed() / 1e6);
+            tiles.push_back(painted < 0 ? done.back() : painted);
+            QPointer<QWidget> alive(page);
+            main->ClosePage(page);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (alive) {
+                main->CloseMPISheet(alive);
+                delete alive.data();
+            }
+        }
+        if (!done.empty())
+            out(u"TfrmJYGK (first opening / again median): shown %1 / %2 ms, tiles painted %3 / %4 ms, all read %5 / %6 ms"_s
+                    .arg(shown.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(shown.begin() + 1, shown.end())), 0, 'f', 1)
+                    .arg(tiles.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(tiles.begin() + 1, tiles.end())), 0, 'f', 1)
+                    .arg(done.front(), 0, 'f', 1)
+                    .arg(median(std::vector<double>(done.begin() + 1, done.end())), 0, 'f', 1));
+    }
+    out(u"load average after: %1"_s.arg(loadAverage()));
+    endProgram(previous);
+    if (failed > 0)
+        throw EDatabaseError(u"%1 pages failed"_s.arg(failed));
+}
+
+void runScreens(const Options& o)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalDriver previous;
+    TfrmMain* main = startProgram(o, dir, messages, previous);
     out(QString());
     out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
     out(u"load average before the first screens: %1"_s.arg(loadAverage()));
@@ -1838,7 +2059,9 @@ void runScreens(const Options& o)
                 action->trigger();
                 page = main->OpenPage(cls);
             }
-            // The clock stops once the first rows and the footer are painted.
+            // The clock stops once the first rows and the footer are painted
+            // (the overview reads its figures once it is shown).
+            QCoreApplication::processEvents();
             DataGrid* grid = page ? page->findChild<DataGrid*>() : nullptr;
             if (grid)
                 (void)grid->grab();
@@ -1889,14 +2112,78 @@ void runScreens(const Options& o)
                       {std::max(sc.first, median(sc.again)) < 300 ? u"ok"_s : u"OVER"_s, 5},
                       {QString::number(sc.rows), 0}}));
     out(u"load average after the first screens: %1"_s.arg(loadAverage()));
-    SetModalDriver(previous);
-    delete frmMain;
-    frmMain = nullptr;
-    delete dm;
-    dm = nullptr;
-    Tdm::SetProgramFolder(QString());
+    endProgram(previous);
     if (failed > 0)
         throw EDatabaseError(u"%1 first screens failed"_s.arg(failed));
+}
+
+// --- the stock recount under the connection's cache settings ---------------
+
+// Lets the system's cache of a file account set go (the file and its
+// journal), so that the next reads come from the disk.
+void dropFileCache(const QString& file)
+{
+    for (const QString& f : {file, file + u"-wal"_s, file + u"-shm"_s}) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The engine's own settings in place of the program's: a 2 MB page cache
+// and no memory map.
+void engineDefaultCache(TAdoConnection& con)
+{
+    con.Execute(u"PRAGMA cache_size = -2000"_s);
+    con.Execute(u"PRAGMA mmap_size = 0"_s);
+}
+
+// `recount` (file account sets): StockRecount beside its grouped sums read
+// bare, on the same connection, first with the program's cache settings,
+// then with the engine's defaults; each cold (the connection opened anew
+// after the system's cache of the file was let go: one round) and warm.
+void runRecountCache(const Options& o)
+{
+    if (o.engine != 326)
+        throw EDatabaseError(u"recount: a file account set only"_s);
+    TAdoConnection& con = dm->ADOCon;
+    const TConnectionParams params = paramsOf(o);
+    const TSqliteCacheSettings program = SqliteCacheSettings(QFileInfo(o.file).size(), MachineMemoryBytes());
+    out(QString());
+    out(u"file %1: %2 MiB; program settings: cache %3 MiB, memory map %4 MiB (machine %5 MiB)"_s
+            .arg(o.file)
+            .arg(QFileInfo(o.file).size() / (1024 * 1024))
+            .arg(program.cacheKiB / 1024)
+            .arg(program.mmapBytes / (1024 * 1024))
+            .arg(MachineMemoryBytes() / (1024 * 1024)));
+    checkRecount(con);
+    out(tableRow({{u"settings"_s, 26}, {u"cold recount ms"_s, 16}, {u"cold bare ms"_s, 14}, {u"warm recount / bare min / med / max"_s, 0}}));
+    for (const bool defaults : {false, true}) {
+        const auto reopen = [&] {
+            con.Close();
+            dropFileCache(o.file);
+            con.Open(params);
+            if (defaults)
+                engineDefaultCache(con);
+        };
+        reopen();
+        const double coldRecount = ms([&] { StockRecount(con); });
+        reopen();
+        const double coldBare = ms([&] { bareRecountSums(con); });
+        Series sr{defaults ? u"engine default"_s : u"program"_s, {}, {}};
+        timeRounds(sr, o.repeat, o.warmup, con,
+                   {[&](int) { StockRecount(con); }, [&](int) { bareRecountSums(con); }});
+        out(tableRow({{sr.name, 26},
+                      {QString::number(coldRecount, 'f', 0), 16},
+                      {QString::number(coldBare, 'f', 0), 14},
+                      {mmm(sr.t[0]) + u"  |  "_s + mmm(sr.t[1]) + u"  ratio "_s + ratio(sr, 1), 0}}));
+        out(u"load average: %1"_s.arg(loadAverage()));
+    }
+    con.Close();
+    con.Open(params);
 }
 
 // `n` lines of distinct goods drawn at random from `codes`: numbered, with
@@ -2362,23 +2649,32 @@ bool isUniqueRefusal(const EDatabaseError& e)
            e.Message().contains(u"UNIQUE constraint"_s);
 }
 
-// Installs the server's rights and its own postings in the bench's database,
-// as the server's set-up does; the bench connects as the database's owner.
-void installServerPostings(TAdoConnection& con)
+// The server's scripts as scripts/server installs them, from the folder
+// `scripts`, into the account set `con` is open on (as the superuser of
+// JXC_PG_*), the listing role `listRole`.
+void installServerScripts(TAdoConnection& con, const QString& scripts, const QString& listRole)
 {
-    con.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxc_bench_list') THEN "
-                "CREATE ROLE jxc_bench_list NOLOGIN; END IF; END $$"_s);
-    con.Scalar(u"SELECT set_config('jxc.list_role', 'jxc_bench_list', false)"_s);
-    con.Execute(u"SET client_min_messages = warning"_s);
-    for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "money_postings.sql",
-                             "goods_postings.sql"}) {
-        QFile f(QStringLiteral(JXC_BENCH_SCRIPTS "/") + QLatin1String(name));
+    con.Scalar(u"SELECT set_config('jxc.list_role', :r, false)"_s, {{u"r"_s, listRole}});
+    for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "goods_postings.sql",
+                             "money_postings.sql", "oplog.sql"}) {
+        QFile f(scripts + u'/' + QLatin1String(name));
         if (!f.open(QIODevice::ReadOnly))
-            throw EDatabaseError(u"cannot read %1"_s.arg(f.fileName()));
+            throw EDatabaseError(u"cannot read %1 (run from the checkout, or give --scripts)"_s.arg(f.fileName()));
         QSqlQuery q(con.Database());
         if (!q.exec(QString::fromUtf8(f.readAll())))
             throw EDatabaseError(QLatin1String(name) + u": "_s + q.lastError().text());
     }
+}
+
+// Installs the server's rights, its own postings and its operation log in
+// the bench's database, as the server's set-up does; the bench connects as
+// the database's owner.
+void installServerPostings(TAdoConnection& con)
+{
+    con.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxc_bench_list') THEN "
+                "CREATE ROLE jxc_bench_list NOLOGIN; END IF; END $$"_s);
+    con.Execute(u"SET client_min_messages = warning"_s);
+    installServerScripts(con, QStringLiteral(JXC_BENCH_SCRIPTS), u"jxc_bench_list"_s);
 }
 
 void runWorkstations(const Options& o)
@@ -2595,12 +2891,142 @@ void runWorkstations(const Options& o)
 
 } // namespace
 
+// --- the cost of the server's operation log -----------------------------------
+
+// The log's triggers of every logged table on or off.
+void switchLogTriggers(TAdoConnection& con, const QStringList& tables, bool on)
+{
+    QStringList sql;
+    for (const QString& t : tables)
+        for (const char* trigger : {"jxc_log_inserted", "jxc_log_updated", "jxc_log_deleted"})
+            sql << u"ALTER TABLE public.\"%1\" %2 TRIGGER %3"_s.arg(t, on ? u"ENABLE ALWAYS"_s : u"DISABLE"_s,
+                                                                    QLatin1String(trigger));
+    QSqlQuery q(con.Database());
+    if (!q.exec(sql.join(u"; "_s)))
+        throw EDatabaseError(q.lastError().text());
+}
+
+// A new account set with the server's scripts (500 goods, one supplier);
+// per round a purchase of 50 and of 200 lines stored (SaveNewTradingBill)
+// and reviewed (ReviewBill, through the server's jxc_review_ckjh), once with
+// the log's triggers on and once off, the order turning from round to round.
+void runLogCost(const Options& o, const QString& scripts)
+{
+    gDBType = 929;
+    const QString listRole = u"jxc_bench_list"_s;
+    {
+        TAdoConnection admin(u"bench-admin"_s);
+        admin.Open(serverParams(u"postgres"_s));
+        admin.Execute(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(o.database));
+        admin.Execute(u"CREATE DATABASE \"%1\""_s.arg(o.database));
+        admin.Execute(u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                      "CREATE ROLE %1 NOLOGIN; END IF; END $$"_s.arg(listRole));
+    }
+    BuildServerDatabase(serverParams(o.database), u"account"_s);
+    TAdoConnection& con = dm->ADOCon;
+    con.Open(serverParams(o.database));
+    UpgradeAccountSet(con);
+    RecordOpenAccountSetSchemaVersion(con);
+    installServerScripts(con, scripts, listRole);
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpCount, SpCosPrice) "
+                "SELECT 'S' || lpad(g::text, 5, '0'), '商品' || g, '个', 10000, 0, 0 FROM generate_series(1, 500) g"_s);
+    con.Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusPrice) VALUES ('K00001', '往来单位1', '供应商', 10000)"_s);
+    con.Execute(u"INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES ('E1', '张三')"_s);
+    QStringList tables, goodsCodes;
+    {
+        QSqlQuery q = con.Exec(u"SELECT table_name FROM jxc_log_tables "
+                               "WHERE to_regclass(format('public.%I', table_name)) IS NOT NULL ORDER BY 1"_s);
+        while (q.next())
+            tables << q.value(0).toString();
+        q = con.Exec(u"SELECT SpCode FROM ZlSpInfo ORDER BY SpCode"_s);
+        while (q.next())
+            goodsCodes << q.value(0).toString();
+    }
+    const TTradingKind& kind = TradingKind(tkPurchase);
+    QRandomGenerator rng(o.seed + 44);
+    QSet<QString> touched;
+    auto makeDoc = [&](int n) {
+        const QList<TTradingLine> lines = distinctLines<TTradingLine>(n, rng, goodsCodes, touched, [&](TTradingLine& l) {
+            l.qty = Money::FromInt(rng.bounded(1, 51));
+            l.price = Money::FromRaw(qint64(rng.bounded(100, 100001)) * 100);
+            l.jk = Money::FromInt(1);
+            l.jkPrice = l.price;
+            l.money = l.qty.Mul(l.jkPrice);
+        });
+        TTradingHeader h;
+        h.date = QDate::currentDate();
+        h.handler = u"张三"_s;
+        h.unitCode = u"K00001"_s;
+        h.theUnit = u"往来单位1"_s;
+        h.moneyType = u"现金"_s;
+        h.operMan = u"admin"_s;
+        for (const TTradingLine& l : lines) {
+            h.billMoney += l.money;
+            h.billQty += l.qty;
+        }
+        return std::make_pair(h, lines);
+    };
+    out(u"operation log on the server: PostgreSQL %1, %2 logged tables; %3 rounds after %4 warm-up rounds"_s
+            .arg(o.database)
+            .arg(tables.size())
+            .arg(o.repeat)
+            .arg(o.warmup));
+    out(u"load average at start: %1"_s.arg(loadAverage()));
+    out(tableRow({{u"operation"_s, 26}, {u"log on ms (min/med/max)"_s, 24}, {u"log off ms"_s, 24},
+                  {u"on/off"_s, 8}, {u"statements on / off"_s, 0}}));
+    for (int n : {50, 200}) {
+        // [on/off][save/review]: the times; the statements of the last round.
+        std::vector<double> t[2][2];
+        qint64 statements[2][2] = {{0, 0}, {0, 0}};
+        qint64 logRows = 0;
+        for (int i = 0; i < o.repeat + o.warmup; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const int on = (k + i) % 2 == 0 ? 1 : 0;
+                switchLogTriggers(con, tables, on);
+                const auto [h, lines] = makeDoc(n);
+                const qint64 rows0 = con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong();
+                QString code;
+                qint64 s0 = con.StatementCount();
+                const double save = ms([&] { code = SaveNewTradingBill(con, kind, h, lines).billCode; });
+                statements[on][0] = con.StatementCount() - s0;
+                s0 = con.StatementCount();
+                const double review = ms([&] {
+                    const TPostingOutcome r = ReviewBill(con, kind, code, u"admin"_s);
+                    if (!r.ok())
+                        throw EDatabaseError(r.message);
+                });
+                statements[on][1] = con.StatementCount() - s0;
+                if (on)
+                    logRows += con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong() - rows0;
+                if (i >= o.warmup) {
+                    t[on][0].push_back(save);
+                    t[on][1].push_back(review);
+                }
+            }
+        }
+        for (int w = 0; w < 2; ++w) {
+            std::vector<double> r;
+            for (size_t i = 0; i < t[1][w].size(); ++i)
+                r.push_back(t[0][w][i] > 0 ? t[1][w][i] / t[0][w][i] : 0);
+            out(tableRow({{(w == 0 ? u"save %1-line purchase"_s : u"review %1 lines"_s).arg(n), 26},
+                          {mmm(t[1][w]), 24},
+                          {mmm(t[0][w]), 24},
+                          {QString::number(median(r), 'f', 2), 8},
+                          {u"%1 / %2"_s.arg(statements[1][w]).arg(statements[0][w]), 0}}));
+        }
+        out(u"log rows per saved and reviewed purchase of %1 lines: %2"_s.arg(n).arg(
+            double(logRows) / (o.repeat + o.warmup), 0, 'f', 2));
+    }
+    switchLogTriggers(con, tables, true);
+    out(u"load average at the end: %1"_s.arg(loadAverage()));
+}
+
 int main(int argc, char** argv)
 {
     // The first screens need widgets (offscreen: QT_QPA_PLATFORM=offscreen).
     bool widgets = false;
     for (int i = 1; i < argc; ++i)
-        widgets = widgets || std::string_view(argv[i]) == "screens";
+        widgets = widgets || std::string_view(argv[i]) == "screens" || std::string_view(argv[i]) == "firstrows";
     std::unique_ptr<QCoreApplication> application(widgets ? new QApplication(argc, argv)
                                                           : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
@@ -2610,8 +3036,13 @@ int main(int argc, char** argv)
     p.addHelpOption();
     p.addPositionalArgument(u"command"_s, u"generate | run | reports (the recount and the report pages only) | plans (the "
                                           "plan of every report page's query) | screens (the first screen of every report "
-                                          "page) | all (generate, then run) | workstations (saves and reviews of several workstations at once, on an "
-                                          "account set of their own) | oplog (the operation log's cost)"_s);
+                                          "page) | firstrows (every report page's first rows and "
+                                          "footer for twelve months and the whole history) | recount (the stock recount "
+                                          "with and without the file's cache settings, cold and warm) | logcost (a new "
+                                          "account set with the server's scripts: saves and reviews with the server's "
+                                          "operation log on and off) | workstations (saves and reviews of several "
+                                          "workstations at once, on an account set of their own) | oplog (the operation log's cost "
+                                          "on the program's side) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -2628,20 +3059,23 @@ int main(int argc, char** argv)
     const QCommandLineOption warmup(u"warmup"_s, u"untimed rounds first"_s, u"n"_s, u"3"_s);
     const QCommandLineOption only(u"only"_s, u"reports, screens: only the pages whose class name holds this"_s,
                                   u"text"_s);
+    const QCommandLineOption scriptsDir(u"scripts"_s, u"logcost: the folder of the server's SQL scripts"_s, u"folder"_s,
+                                        u"scripts"_s);
     const QCommandLineOption shape(u"shape"_s,
                                    u"reports, plans: \"before\" for the report queries as they were before the server "
                                    "read the lines by document and the goods details joined the goods for the class "
                                    "filter only"_s,
                                    u"shape"_s, u"program"_s);
     for (const QCommandLineOption* x : {&engine, &file, &database, &goods, &partners, &docs, &lines, &linesTotal, &months, &repeat,
-                                        &warmup, &only, &shape})
+                                        &warmup, &only, &shape, &scriptsDir})
         p.addOption(*x);
     p.process(app);
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0);
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
-                            command == u"plans"_s || command == u"screens"_s || command == u"all"_s ||
-                            command == u"workstations"_s || command == u"oplog"_s))
+                            command == u"plans"_s || command == u"screens"_s || command == u"recount"_s ||
+                            command == u"firstrows"_s || command == u"logcost"_s || command == u"workstations"_s ||
+                            command == u"oplog"_s || command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -2676,9 +3110,18 @@ int main(int argc, char** argv)
             runWorkstations(o);
             delete dm;
             dm = nullptr;
+        } else if (command == u"logcost"_s) {
+            if (o.engine != 929)
+                throw EDatabaseError(u"logcost runs on the server only (--engine pg)"_s);
+            dm = new Tdm;
+            runLogCost(o, p.value(scriptsDir));
+            delete dm;
+            dm = nullptr;
         } else if (command == u"screens"_s) {
             runScreens(o);
-        } else if (command == u"reports"_s || command == u"plans"_s) {
+        } else if (command == u"firstrows"_s) {
+            runFirstRows(o);
+        } else if (command == u"reports"_s || command == u"plans"_s || command == u"recount"_s) {
             gDBType = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
@@ -2688,6 +3131,8 @@ int main(int argc, char** argv)
             RecordOpenAccountSetSchemaVersion(dm->ADOCon);
             if (command == u"plans"_s)
                 runPlans(o, dm->ADOCon);
+            else if (command == u"recount"_s)
+                runRecountCache(o);
             else
                 runReports(o, dm->ADOCon);
             delete dm;

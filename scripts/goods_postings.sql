@@ -156,6 +156,9 @@ BEGIN
     END IF;
   END IF;
 
+  -- What the statements from here on change is this posting's row of the
+  -- operation log (oplog.sql).
+  PERFORM public.jxc_log_posting(tbl, true);
   EXECUTE format('UPDATE public.%I SET issh = $1, shman = $2 WHERE billcode OPERATOR(public.=) $3::public.citext', tbl)
     USING CASE WHEN review THEN 1 ELSE 0 END, public.jxc_operator_name(), code;
   GET DIAGNOSTICS n = ROW_COUNT;
@@ -231,6 +234,10 @@ BEGIN
            WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)) THEN
     RAISE EXCEPTION '商品的库存没有全部更新。';
   END IF;
+  PERFORM public.jxc_log_posting(tbl, false, (
+    SELECT jsonb_agg(jsonb_build_array(v.c, v.n0, v.n, v.p0, v.p) ORDER BY v.c)
+    FROM unnest(codes, count_before, cost_before, count_now, cost_now) AS v (c, n0, p0, n, p)
+    WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)));
   RETURN 1;
 END
 $fn$;

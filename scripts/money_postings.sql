@@ -62,6 +62,10 @@ BEGIN
   IF reviewed = review THEN
     RETURN 0;
   END IF;
+  -- What the posting changes from here on to its end (jxc_log_posting(tbl,
+  -- false) in the kind's function) is its row of the operation log
+  -- (oplog.sql).
+  PERFORM public.jxc_log_posting(tbl, true);
   EXECUTE format('UPDATE public.%I SET issh = $2, shman = $3 WHERE billcode OPERATOR(public.=) $1::public.citext', tbl)
     USING bill, CASE WHEN review THEN 1 ELSE 0 END, public.jxc_posting_operator();
   RETURN 1;
@@ -109,6 +113,7 @@ BEGIN
   END IF;
   t := CASE WHEN review THEN total ELSE -total END;
   PERFORM public.jxc_money_move_account(bank, CASE WHEN tbl = 'srdj' THEN t ELSE -t END);
+  PERFORM public.jxc_log_posting(tbl, false);
   RETURN 1;
 END
 $fn$;
@@ -220,6 +225,7 @@ BEGIN
     END IF;
     PERFORM public.jxc_money_move_account(bank, CASE WHEN receipt THEN t ELSE -t END);
   END IF;
+  PERFORM public.jxc_log_posting(tbl, false);
   RETURN 1;
 END
 $fn$;
@@ -262,6 +268,7 @@ BEGIN
                               ELSE '该预收款已被收款单使用，请先将使用预收款结算的收款单去审。' END;
   END IF;
   PERFORM public.jxc_money_move_account(bank, CASE WHEN bt = 2 THEN -d ELSE d END);
+  PERFORM public.jxc_log_posting('ysyfmoney', false);
   RETURN 1;
 END
 $fn$;

@@ -4,6 +4,7 @@
 #include "core/RunState.h"
 #include "core/db/AccountSetUpgrade.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -262,9 +263,22 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         if (!c.isEmpty())
             conds << c;
     }
+    const bool firstPart = !def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 1;
     if (def.period != TDefaultPeriod::None) {
-        conds << SqlDialect::Period(src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn);
+        // The first keys' rows are read by the key's index: on SQLite the
+        // "+" keeps the period's date index from being taken for them.
+        const QString date = src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn;
+        conds << SqlDialect::Period(firstPart && !dialect.IsServer() && !src.documentLines.isEmpty() ? u'+' + date
+                                                                                                     : date);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
+    }
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
+        // The other keys' rows are read as the period selects them: the "+"
+        // keeps the key's index from being taken for most of them (the
+        // compare stays the column's, without regard to letter case).
+        conds << (choices.part == 1 ? def.partColumn + u" < :gs"_s
+                                         : (dialect.IsServer() ? QString() : u"+"_s) + def.partColumn + u" >= :gs"_s);
+        params.insert(u"gs"_s, choices.partBefore);
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {
         const std::optional<QString> value = AppliedFilter(def, src, choices, i);
@@ -320,17 +334,81 @@ QString SelectOf(const TReportDef& def, const TReportSource& src, const QString&
 
 } // namespace
 
+namespace {
+
+const std::vector<TReportSource>& ChosenSources(const TReportDef& def, const TReportChoices& choices)
+{
+    return choices.kind >= 0 && size_t(choices.kind) < def.kinds.size() ? def.kinds[size_t(choices.kind)].sources
+                                                                         : def.sources;
+}
+
+// The calendar months of `p`, each cut to the period.
+std::vector<TReportPeriod> MonthsOf(const TReportPeriod& p)
+{
+    std::vector<TReportPeriod> months;
+    if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end)
+        return months;
+    for (QDate first(p.begin.year(), p.begin.month(), 1); first <= p.end; first = first.addMonths(1))
+        months.push_back({qMax(first, p.begin), qMin(first.addMonths(1).addDays(-1), p.end)});
+    return months;
+}
+
+// `sql` with the period's values renamed to those of member `k`.
+QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
+{
+    static const QRegularExpression period(u":d([12])(?![A-Za-z0-9_])"_s);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        const QString name = it.key().startsWith(u':') ? it.key().mid(1) : it.key();
+        if (name == u"d1"_s || name == u"d2"_s)
+            into.insert(u"m%1_%2"_s.arg(k).arg(name.mid(1)), it.value());
+        else
+            into.insert(it.key(), it.value());
+    }
+    return sql.replace(period, u":m%1_\\1"_s.arg(k));
+}
+
+} // namespace
+
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0) {
+        TReportSql q;
+        QStringList parts;
+        for (int part = 1; part <= 2; ++part) {
+            TReportChoices c = choices;
+            c.part = part;
+            const TReportSql p = ReportQuery(def, c, dialect);
+            parts << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
+            for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
+                q.params.insert(it.key(), it.value());
+        }
+        q.sql = parts.join(u" UNION ALL "_s);
+        return q;
+    }
     if (def.query)
         if (std::optional<TReportSql> own = def.query(def, choices, dialect))
             return *own;
     TReportSql q;
-    const std::vector<TReportSource>& sources =
-        choices.kind >= 0 && size_t(choices.kind) < def.kinds.size() ? def.kinds[size_t(choices.kind)].sources
-                                                                       : def.sources;
+    const std::vector<TReportSource>& sources = ChosenSources(def, choices);
     if (sources.empty())
         return q;
+    if (def.monthByMonth && sources.size() == 1 && def.unionSelect.isEmpty()) {
+        const std::vector<TReportPeriod> months = MonthsOf(choices.period);
+        if (months.size() > 1) {
+            TReportDef single = def;
+            single.monthByMonth = false;
+            single.query = nullptr;
+            QStringList members;
+            for (size_t k = 0; k < months.size(); ++k) {
+                TReportChoices month = choices;
+                month.period = months[k];
+                const TReportSql m = ReportQuery(single, month, dialect);
+                members << MemberPeriod(m.sql, int(k), m.params, q.params);
+            }
+            q.sql = members.join(u" UNION ALL "_s);
+            return q;
+        }
+    }
     if (sources.size() > 1 || !def.unionSelect.isEmpty()) {
         QStringList members;
         for (const TReportSource& src : sources)
@@ -366,6 +444,41 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
     return q;
 }
 
+std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReportChoices& choices,
+                                            const SqlDialect& dialect)
+{
+    const std::vector<TReportSource>& sources = ChosenSources(def, choices);
+    if (sources.size() != 1 || !def.unionSelect.isEmpty() || sources.front().footerSelect.isEmpty())
+        return std::nullopt;
+    // A grouping that reads other tables sums other rows.
+    if (choices.grouping >= 0 && size_t(choices.grouping) < def.groupings.size() &&
+        !def.groupings[size_t(choices.grouping)].from.isEmpty())
+        return std::nullopt;
+    const TReportSource& src = sources.front();
+    TReportSql q;
+    q.sql = SelectOf(def, src, src.footerSelect, choices, dialect, q.params, QString());
+    return q;
+}
+
+void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
+                         int firstRows)
+{
+    if (def.partColumn.isEmpty() || def.partKeys.isEmpty() || !def.readWhole) {
+        OpenReport(con, rs, def, choices);
+        return;
+    }
+    const int keys = qMax(1, def.partFirstKeys);
+    TReportChoices parts = choices;
+    parts.partBefore =
+        con.Scalar(def.partKeys + u" LIMIT 1 OFFSET "_s + QString::number(keys)).toString();
+    TReportDef inPart = def;
+    inPart.readWhole = false;
+    const int batch = rs.FetchBatch();
+    const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
+    rs.SetFetchBatch(qBound(1, keys / 2, qMax(1, firstRows)));
+    OpenReport(con, rs, inPart, parts);
+}
+
 void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
 {
     rs.Close();
@@ -384,6 +497,14 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
     } else {
         rs.Open(con, q.sql, q.params);
     }
+    if (rs.CanFetchMore())
+        if (const std::optional<TReportSql> footer = ReportFooterQuery(def, choices, SqlDialect(con.DBType()))) {
+            QStringList summed;
+            for (const TReportColumn& c : columns)
+                if (c.footerSum)
+                    summed << c.field;
+            rs.SetTotalsQuery(footer->sql, summed, footer->params);
+        }
     for (const TReportColumn& c : columns) {
         switch (c.format) {
         case TReportFormat::Count:

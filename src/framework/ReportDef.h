@@ -120,6 +120,12 @@ struct TReportSource {
         QStringList forFilters;   // {"cbbClass"}
     };
     std::optional<TFilterJoin> filterJoin;
+    // Not empty: the footer's sums over the source's rows without its
+    // grouping (or the page's), each named as the summed column
+    // ("CAST(SUM(b.SpQty) AS BIGINT) AS \"总销售数量\""): the sums of the
+    // groups are those of the lines they group, read without grouping them
+    // a second time.
+    QString footerSelect;
 };
 
 // An option of the kind choice (the radios btnSXCH / btnSXTH): each reads
@@ -146,6 +152,11 @@ struct TReportChoices {
     TReviewState review = TReviewState::Reviewed;
     int grouping = 0;  // index into the descriptor's groupings
     int kind = 0;      // index into the descriptor's kinds
+    // Not empty, on a descriptor with a `partColumn`: the rows are read in
+    // two parts, first those whose key sorts before this one
+    // (OpenReportFirstRows), then the others.
+    QString partBefore;
+    int part = 0;  // 1: the first part only, 2: the second; 0: both
 };
 // Carried in QVariant (data tables).
 Q_DECLARE_METATYPE(TReportChoices)
@@ -210,6 +221,22 @@ struct TReportDef {
     // then reads it to its end, so that the footer's count and sums come
     // from the rows held, not from the grouping run a second time.
     bool readWhole = false;
+    // The grouping leads with the date (a row per day or month and goods):
+    // a period over several calendar months is read month by month, each
+    // month's groups a member of a UNION ALL in the order of the months,
+    // so that the first rows come once the first month is grouped. The
+    // rows are the same: no group spans two months.
+    bool monthByMonth = false;
+    // Not empty: the key by which a result grouped by it (goods, partner),
+    // read whole, is read in two parts, so that the first rows come once
+    // the first keys are grouped: every member's column of it ("b.SpCode")
+    // and the statement of the keys in their order (`partKeys`, of which
+    // the first `partFirstKeys` go to the first part). No group spans the
+    // two parts, and as the rows come in the order of the key, the parts
+    // one after the other give them in the same order.
+    QString partColumn;
+    QString partKeys;
+    int partFirstKeys = 100;
     // Not empty: the chart the toolbar button "图表" shows under the grid.
     TChartDef chart;
     // Not empty: the page's own statement for some choices on an engine
@@ -290,10 +317,30 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
 // The query of `def` for `choices` on `dialect`.
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect);
 
+// The statement of the footer's sums of `def` for `choices`, from the
+// chosen source's `footerSelect`; none where it has none (the sums then
+// come from the rows or from an aggregate over the query).
+std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReportChoices& choices,
+                                            const SqlDialect& dialect);
+
+// The keys of the parts: the goods codes, the partners' codes, in order.
+inline const QString kGoodsPartKeys =
+    QStringLiteral("SELECT SpCode FROM ZlSpInfo WHERE SpCode IS NOT NULL ORDER BY SpCode");
+inline const QString kPartnerPartKeys =
+    QStringLiteral("SELECT CusCode FROM ZlCustom WHERE CusCode IS NOT NULL ORDER BY CusCode");
+
+// OpenReport as a page opens it for its first screen: a descriptor with a
+// `partColumn` that reads whole is opened on its two parts with the first
+// rows read (at most `firstRows`, fewer than its first part's keys); the
+// caller reads the rest (FetchAll). Others as OpenReport.
+void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
+                         int firstRows);
+
 // Closes `rs` and opens it on the query of `def` for `choices` in the
 // dialect of `con`: the columns' kinds set first (aliases are no schema
 // names), their titles, and the display formats of the run-time settings.
 // A descriptor that reads whole is read to its end whatever the record
-// set's batch (which stays as it was for its other openings). A database
+// set's batch (which stays as it was for its other openings); one with a
+// footer statement gives it to the record set for the sums. A database
 // error or 取消 reaches the caller, the record set left closed.
 void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices);

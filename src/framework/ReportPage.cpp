@@ -30,6 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// About a screen of rows: a result read in parts shows once it has them.
+constexpr int kFirstScreenRows = 64;
+
 // A combo of the panel. Its drop-down either runs `picker` (the result
 // replaces the text, through `accept`) or refills the items with `refill`
 // and shows the list; unless `typing`, keys other than the drop-down's and
@@ -393,12 +396,54 @@ void TfrmReportPage::buildColumns()
             DBGrid->SetColumnVisible(i, false);
 }
 
+void TfrmReportPage::firstRowsThenSums(int grouping)
+{
+    TRecordSet& rs = Rows();
+    if (!rs.CanFetchMore())
+        return; // every row held: the footer sums them at once
+    QStringList fields;
+    for (const TReportColumn& c : def_.ColumnsFor(grouping)) {
+        const int f = rs.FieldIndex(c.field);
+        if (!c.footerSum || f < 0 || rs.Field(f).calculated)
+            continue;
+        const TFieldKind k = rs.Field(f).kind;
+        if (IsScaledKind(k) || k == TFieldKind::Integer || k == TFieldKind::AutoInc)
+            fields << rs.Field(f).name;
+    }
+    if (fields.isEmpty() && !def_.readWhole)
+        return;
+    // The rows show now, the footer's sums blank ("合计" stays) while the
+    // rest is read or their statement runs, still within the refresh: 取消
+    // stops it as it stops the rows' read. The refresh sets the sums again.
+    for (int pos = 0; pos < DBGrid->ColumnCount(); ++pos)
+        if (DBGrid->ColumnFooterKind(pos) == fvtSum)
+            DBGrid->SetColumnFooter(pos, fvtNon);
+    DBGrid->repaint();
+    if (def_.readWhole) {
+        rs.FetchAll(); // the footer sums the rows held
+        return;
+    }
+    try {
+        (void)rs.Totals(fields); // kept by the record set for the footer
+    } catch (const EDatabaseError& e) {
+        if (e.Kind() == TDbErrorKind::Cancelled || e.IsConnectionLost())
+            throw;
+        // Sums the engine cannot give (beyond the range) are left to the
+        // footer, which reads the rows for them.
+    }
+}
+
 bool TfrmReportPage::refresh()
 {
     const TReportChoices choices = Choices();
     buildColumns();
     const bool ok = RunRefresh(
-        def_.failureLead, [&] { OpenReport(dm->ADOCon, Rows(), def_, choices); }, def_.failureAsError);
+        def_.failureLead,
+        [&] {
+            OpenReportFirstRows(dm->ADOCon, Rows(), def_, choices, kFirstScreenRows);
+            firstRowsThenSums(choices.grouping);
+        },
+        def_.failureAsError);
     if (!ok)
         return false;
     // A report without summed columns (the log) shows no footer row.

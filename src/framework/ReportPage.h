@@ -46,6 +46,9 @@ private:
     void buildColumns();
     // One refresh; false after a failure (shown, the record set closed).
     bool refresh();
+    // Within a refresh, after the opening read the first rows: paints them,
+    // then reads the footer's sums while rows are left to read.
+    void firstRowsThenSums(int grouping);
 
     // The chart in a splitter under the grid (framework/GridChart.h).
     void buildChart();

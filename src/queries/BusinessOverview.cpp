@@ -256,7 +256,7 @@ TReportSql ProfitByGoods(const TOverviewMonths& months, const SqlDialect& dialec
 // the month's balance (a return's line is negative, as its balance is).
 // Lines are matched to their documents as the settlement's review matches
 // them: by the line's kind, the document's number and its partner.
-TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months)
+TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months, const SqlDialect& dialect)
 {
     TReportSql q;
     BindMonths(months, q.params);
@@ -275,15 +275,20 @@ TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months)
                             "BillType = :it AND IsSH = :sh AND dDate < :c2"_s.arg(DocAmount::Bill, DocAmount::Settled);
     const TMoneyKind& m = MoneyKind(receivable ? mkReceipt : mkPayment);
     QStringList members{documents(k.headerTable, false), documents(r.headerTable, true), opening};
+    // On SQLite the "+" keeps the partner's index of the documents from
+    // being taken: each settlement line finds its document by the number
+    // (unique), where the partner's index read every document the partner
+    // ever had for each line, more with every year stored.
+    const QString partnerOfDocument = dialect.IsServer() ? u"d.UnitCode"_s : u"+d.UnitCode"_s;
     for (const TSettledKind& sk : m.settledKinds) {
         const QString kindText = u"k"_s + QString::number(members.size());
         q.params.insert(kindText, sk.kindText);
         members << u"SELECT d.dDate AS d, 1 AS l, a.dDate AS s, COALESCE(b.ThisGet, 0) AS v FROM %1 a "
                    "JOIN %2 b ON b.BillCode = a.BillCode JOIN %3 d ON d.BillCode = b.BusBillCode AND "
-                   "d.UnitCode = a.UnitCode%4 WHERE a.IsSH = :sh AND a.dDate >= :y2 AND TRIM(b.BillType) = :%5 "
+                   "%6 = a.UnitCode%4 WHERE a.IsSH = :sh AND a.dDate >= :y2 AND TRIM(b.BillType) = :%5 "
                    "AND d.IsSH = :sh AND d.dDate < :c2"_s.arg(
                        m.headerTable, m.lineTable, sk.table,
-                       sk.initBillType != 0 ? u" AND d.BillType = :it"_s : QString(), kindText);
+                       sk.initBillType != 0 ? u" AND d.BillType = :it"_s : QString(), kindText, partnerOfDocument);
     }
     QStringList sums;
     for (int i = 0; i < 3; ++i) {
@@ -405,8 +410,8 @@ TReportSql OverviewTileQuery(TOverviewTile tile, const TOverviewMonths& months, 
     case T::Received: return SettledLines(mkReceipt, months, dialect);
     case T::Paid: return SettledLines(mkPayment, months, dialect);
     case T::Profit: return Profit(months, dialect);
-    case T::Receivable: return LedgerBalance(true, months);
-    case T::Payable: return LedgerBalance(false, months);
+    case T::Receivable: return LedgerBalance(true, months, dialect);
+    case T::Payable: return LedgerBalance(false, months, dialect);
     case T::StockValue: {
         const TStockQuery q = StockValueQuery(gShowZero, gSpState);
         return SumOver(u"SpMoney"_s, q.sql, q.params);

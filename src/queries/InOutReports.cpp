@@ -286,6 +286,8 @@ TReportDef InOutSumReport()
     d.chart.valueTitle = u"金额"_s;
     d.chart.series = {ChartBars(u"入库总金额"_s, u"入库总金额"_s), ChartBars(u"出库总金额"_s, u"出库总金额"_s)};
     d.readWhole = true;
+    d.partColumn = u"b.SpCode"_s;
+    d.partKeys = kGoodsPartKeys;
     d.query = InOutSumOnServer;
     return d;
 }

@@ -28,12 +28,16 @@ const QString kGoodsGroup = u"b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s;
 TReportSource PeriodSource(const QString& table, bool negated, const QString& periodColumns,
                            const QString& groupBy)
 {
-    return DocumentLines(table, table + u"_2"_s, ReportSource(periodColumns +
+    TReportSource source = DocumentLines(table, table + u"_2"_s, ReportSource(periodColumns +
                             u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
                             "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
                             Sum(u"b.SpQty"_s, negated) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, negated) +
                             u" AS \"总销售金额\""_s,
                         table + u" a, "_s + table + u"_2 b"_s, u"a.BillCode = b.BillCode"_s, groupBy));
+    // The footer: the period's lines summed at once.
+    source.footerSelect = u"CAST("_s + Sum(u"b.SpQty"_s, negated) + u" AS BIGINT) AS \"总销售数量\", CAST("_s +
+                          Sum(u"b.SpMoney"_s, negated) + u" AS BIGINT) AS \"总销售金额\""_s;
+    return source;
 }
 
 // The year page's own statement: on SQLite for a period over up to
@@ -153,7 +157,7 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
     TReportSource documents;
     QStringList ofDocuments, ofLines;
     for (const QString& c : ReportConditions(def, documents, choices, dialect, q.params))
-        (c.startsWith(u"b."_s) ? ofLines : ofDocuments) << c;
+        (c.startsWith(u"b."_s) || c.startsWith(u"+b."_s) ? ofLines : ofDocuments) << c;
     const auto documentsOf = [&](const QStringList& more) {
         const QStringList all = ofDocuments + more;
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
@@ -239,6 +243,10 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     d.kindsCaption = QString::fromUtf16(m.kindsCaption);
     d.kinds = {Kind(u"btnSXCH"_s, QString::fromUtf16(m.sales), PeriodSource(u"SXCH"_s, false, periodColumns, groupBy)),
                Kind(u"btnSXTH"_s, QString::fromUtf16(m.returns), PeriodSource(u"SXTH"_s, true, periodColumns, groupBy))};
+    // The year's rows are read whole, and their footer summed from them.
+    if (period == TSalesPeriod::Year)
+        for (TReportKind& k : d.kinds)
+            k.sources.front().footerSelect.clear();
 
     const TFieldKind periodKind = period == TSalesPeriod::Day    ? TFieldKind::Date
                                   : period == TSalesPeriod::Year ? TFieldKind::Integer
@@ -278,8 +286,12 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     // they group; the days and months of a long period are many, each
     // cheap to group, and keep being read as the grid scrolls.
     d.readWhole = period == TSalesPeriod::Year;
-    if (period == TSalesPeriod::Year)
+    if (period == TSalesPeriod::Year) {
         d.query = YearSaleQuery;
+        d.partColumn = u"b.SpCode"_s;
+        d.partKeys = kGoodsPartKeys;
+    } else
+        d.monthByMonth = true;
     return d;
 }
 
@@ -342,6 +354,10 @@ TReportDef CustomSaleReport()
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     d.readWhole = true;
+    // A screen of customers first (a row each, in their codes' order).
+    d.partColumn = u"a.UnitCode"_s;
+    d.partKeys = kPartnerPartKeys;
+    d.partFirstKeys = 40;
     return d;
 }
 
@@ -410,6 +426,8 @@ TReportDef SalesProfitReport()
     d.chart.top = 20;
     d.refreshCaption = u"    刷新    "_s;
     d.readWhole = true;
+    d.partColumn = u"b.SpCode"_s;
+    d.partKeys = kGoodsPartKeys;
     return d;
 }
 

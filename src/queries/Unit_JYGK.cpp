@@ -11,6 +11,7 @@
 #include "framework/UnitMain.h"
 #include "framework/Unit_ShowStockWarning.h"
 
+#include <QTimer>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -171,7 +172,13 @@ TfrmJYGK::TfrmJYGK(QWidget* parent) : TfrmBaseManager(parent)
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
     connect(dMonth, &QDateEdit::dateChanged, this, [this] { RefreshRecord(); });
 
-    RefreshRecord();
+    // The page shows at once, its tiles empty; the first figures are read
+    // once it is on the screen, so the tiles paint as soon as they are read
+    // and the trend and the lists follow (unless a refresh came first).
+    QTimer::singleShot(0, this, [this] {
+        if (!refreshed_)
+            RefreshRecord();
+    });
 }
 
 TfrmJYGK::~TfrmJYGK() = default;
@@ -189,6 +196,7 @@ bool TfrmJYGK::RefreshRecord()
     if (refreshing_ || !dm)
         return false;
     refreshing_ = true;
+    refreshed_ = true;
     const TOverviewMonths months = OverviewMonths(dMonth->date());
     bool ok = false;
     try {

@@ -72,4 +72,5 @@ private:
     QMap<TOverviewTile, TOverviewFigures> figures_;
     TRecordSet trend_, goods_, customers_;
     bool refreshing_ = false;
+    bool refreshed_ = false;  // a refresh began since the page was made
 };

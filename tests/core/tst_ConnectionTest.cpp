@@ -14,6 +14,7 @@
 #include "support/UnprivilegedFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -238,6 +239,50 @@ private Q_SLOTS:
                          QStringLiteral("磁盘空间已满，本次数据没有保存。请清理账套所在磁盘的空间后重试。\n")),
                      qPrintable(e.Message()));
         }
+    }
+
+    // The page cache and the memory map follow the file's size within the
+    // bounds the machine's memory sets.
+    void sqliteCacheBounds_data()
+    {
+        constexpr qint64 MiB = 1024 * 1024, GiB = 1024 * MiB;
+        QTest::addColumn<qint64>("file");
+        QTest::addColumn<qint64>("memory");
+        QTest::addColumn<qint64>("cacheKiB");
+        QTest::addColumn<qint64>("mmapBytes");
+        QTest::newRow("new file") << qint64(0) << 16 * GiB << qint64(2048) << 64 * MiB;
+        QTest::newRow("small file") << 300 * 1024LL << 16 * GiB << qint64(2048) << 64 * MiB;
+        QTest::newRow("whole file held") << 600 * MiB << 16 * GiB << 600 * 1024LL << 1200 * MiB;
+        QTest::newRow("a sixteenth of the memory") << 600 * MiB << 4 * GiB << 256 * 1024LL << 1 * GiB;
+        QTest::newRow("at most 1 GiB cache, 4 GiB map") << 8 * GiB << 64 * GiB << 1024 * 1024LL << 4 * GiB;
+        QTest::newRow("little memory") << 600 * MiB << 16 * MiB << qint64(2048) << 64 * MiB;
+        QTest::newRow("memory unknown") << 600 * MiB << qint64(0) << 64 * 1024LL << 256 * MiB;
+    }
+    void sqliteCacheBounds()
+    {
+        QFETCH(qint64, file);
+        QFETCH(qint64, memory);
+        QFETCH(qint64, cacheKiB);
+        QFETCH(qint64, mmapBytes);
+        const TSqliteCacheSettings s = SqliteCacheSettings(file, memory);
+        QCOMPARE(s.cacheKiB, cacheKiB);
+        QCOMPARE(s.mmapBytes, mmapBytes);
+    }
+
+    // An opened file account set runs with the settings of its size.
+    void sqliteCacheSet()
+    {
+        TempAppFolder app;
+        TConnectionParams p;
+        p.fileName = app.CreateAccountSet();
+        TAdoConnection con;
+        con.Open(p);
+        const TSqliteCacheSettings s = SqliteCacheSettings(QFileInfo(p.fileName).size(), MachineMemoryBytes());
+        QCOMPARE(con.Scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -s.cacheKiB);
+        // The engine's own ceiling of the map may be lower than asked.
+        const qint64 map = con.Scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong();
+        QVERIFY2(map > 0 && map <= s.mmapBytes, qPrintable(QString::number(map)));
+        QVERIFY(MachineMemoryBytes() > 0);
     }
 
     // A trigger or view that a file brings never runs on the program's own

@@ -162,6 +162,42 @@ private Q_SLOTS:
         QCOMPARE(plainIndexes(old.con), old.fresh);
     }
 
+    // A set of the version before, whose trading documents' date index held
+    // the date alone, gets the wider index in its place, once.
+    void dateIndexWidenedOnce_data() { engines(); }
+    void dateIndexWidenedOnce()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg")
+            JXC_REQUIRE_PG();
+        testing_support::EngineAccountSet set(u"upgrade_dates"_s);
+        TAdoConnection& con = set.Open(engine);
+        const QStringList tables{u"ckjh"_s, u"ckth"_s, u"sxch"_s, u"sxth"_s};
+        for (const QString& t : tables) {
+            con.Execute(u"DROP INDEX ix_%1_ddate_issh_billmoney_notgetmoney_getedmoney"_s.arg(t));
+            con.Execute(u"CREATE INDEX ix_%1_ddate ON %1 (dDate)"_s.arg(t));
+        }
+        con.Execute(u"UPDATE SysSchema SET Version = 5"_s);
+        const auto ofDates = [&] {
+            QStringList names;
+            for (const QString& ix : plainIndexes(con))
+                for (const QString& t : tables)
+                    if (ix.startsWith(u"ix_"_s + t + u"_ddate"_s))
+                        names << ix;
+            names.sort();
+            return names;
+        };
+        const QStringList wide{u"ix_ckjh_ddate_issh_billmoney_notgetmoney_getedmoney"_s,
+                               u"ix_ckth_ddate_issh_billmoney_notgetmoney_getedmoney"_s,
+                               u"ix_sxch_ddate_issh_billmoney_notgetmoney_getedmoney"_s,
+                               u"ix_sxth_ddate_issh_billmoney_notgetmoney_getedmoney"_s};
+        QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Upgraded));
+        QCOMPARE(ofDates(), wide);
+        QCOMPARE(StoredSchemaVersion(con), AccountSetSchemaVersion());
+        QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Current));
+        QCOMPARE(ofDates(), wide);
+    }
+
     // An upgrade that fails on its way leaves the set as it was: no index,
     // no version table; the next open tries again.
     void failedUpgradeChangesNothing_data() { engines(); }

@@ -91,10 +91,11 @@ inline bool InstallServerScripts(const QString& db, const QString& owner, const 
 {
     if (!files.contains(QStringLiteral("secret_checks.sql")))
         files.prepend(QStringLiteral("secret_checks.sql"));
-    // The server's own postings come with its rights, as scripts/server
-    // installs them.
+    // The server's own postings and its operation log come with its
+    // rights, as scripts/server installs them.
     if (const qsizetype at = files.indexOf(QStringLiteral("server_rights.sql")); at >= 0) {
-        for (const QString& postings : {QStringLiteral("money_postings.sql"), QStringLiteral("goods_postings.sql")})
+        for (const QString& postings : {QStringLiteral("oplog.sql"), QStringLiteral("money_postings.sql"),
+                                        QStringLiteral("goods_postings.sql")})
             if (!files.contains(postings))
                 files.insert(at + 1, postings);
     }

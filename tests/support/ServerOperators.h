@@ -70,6 +70,13 @@ public:
         owner_->Open(ServerParamsAs(db_, ownerRole_, ownerPassword_));
         return true;
     }
+    // Runs the files again over the set, as a second scripts/server run
+    // does. False with *error set when a file fails.
+    bool Reinstall(QString* error)
+    {
+        return InstallServerScripts(db_, ownerRole_, listRole_,
+                                    {QStringLiteral("operator_logins.sql"), QStringLiteral("server_rights.sql")}, error);
+    }
     void Drop()
     {
         if (suffix_.isEmpty())

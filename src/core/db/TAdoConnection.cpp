@@ -24,8 +24,30 @@
 #include <limits>
 #include <vector>
 #include <poll.h>
+#include <unistd.h>
 #include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
+
+TSqliteCacheSettings SqliteCacheSettings(qint64 fileBytes, qint64 memoryBytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const qint64 file = qMax<qint64>(0, fileBytes);
+    // A machine whose memory is not known is taken as a small one.
+    const qint64 memory = memoryBytes > 0 ? memoryBytes : 1024 * MiB;
+    TSqliteCacheSettings s;
+    const qint64 cacheBytes = qBound<qint64>(2 * MiB, file, qMax<qint64>(2 * MiB, qMin<qint64>(memory / 16, 1024 * MiB)));
+    s.cacheKiB = (cacheBytes + 1023) / 1024;
+    const qint64 mapCap = qMax<qint64>(64 * MiB, qMin<qint64>(memory / 4, 4096 * MiB));
+    s.mmapBytes = qBound<qint64>(64 * MiB, 2 * file, mapCap);
+    return s;
+}
+
+qint64 MachineMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? qint64(pages) * qint64(size) : 0;
+}
 
 EDatabaseError::EDatabaseError(QString message, TDbErrorKind kind, QString nativeCode)
     : msg_(std::move(message)), utf8_(msg_.toUtf8()), kind_(kind), code_(std::move(nativeCode))
@@ -212,6 +234,9 @@ void TAdoConnection::Open(const TConnectionParams& p)
             if (!SqliteFileIsReadOnly(*this))
                 Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
             Execute(QStringLiteral("PRAGMA synchronous = FULL"));
+            const TSqliteCacheSettings cache = SqliteCacheSettings(QFileInfo(p.fileName).size(), MachineMemoryBytes());
+            Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cache.cacheKiB));
+            Execute(QStringLiteral("PRAGMA mmap_size = %1").arg(cache.mmapBytes));
         } else {
             Execute(QStringLiteral("SET client_encoding = 'UTF8'"));
             SetCommandTimeout(p.commandTimeout);
@@ -447,6 +472,26 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
     }
     return ok;
 }
+
+TAdoConnection::TWatchedRead::TWatchedRead(TAdoConnection& con)
+{
+    work_ = currentWork();
+    if (!work_ || con.DBType() != 326 || !con.Connected())
+        return;
+    sqlite3* h = nativeHandle<sqlite3>(con.Database(), "sqlite3*");
+    if (!h)
+        return;
+    handle_ = h;
+    sqlite3_progress_handler(h, kSqliteStepsPerPoll, sqliteStep, work_);
+}
+
+TAdoConnection::TWatchedRead::~TWatchedRead()
+{
+    if (handle_)
+        sqlite3_progress_handler(static_cast<sqlite3*>(handle_), 0, nullptr, nullptr);
+}
+
+bool TAdoConnection::TWatchedRead::Cancelled() const { return work_ && work_->Cancelled(); }
 
 bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
 {

@@ -119,6 +119,24 @@ public:
     // raises ECancelled without running. Meanwhile the window messages get
     // through a few times a second. COMMIT and ROLLBACK are never stopped.
 
+    // While it lives, the current work's 取消 also stops a file account
+    // set's engine between the rows of a result read on (its rows after the
+    // first, which the statement's own watch no longer sees): the read then
+    // fails, and Cancelled() says why. Nothing on the server, whose fetches
+    // are statements of their own, or without a current work.
+    class TWatchedRead {
+    public:
+        explicit TWatchedRead(TAdoConnection& con);
+        ~TWatchedRead();
+        TWatchedRead(const TWatchedRead&) = delete;
+        TWatchedRead& operator=(const TWatchedRead&) = delete;
+        bool Cancelled() const;
+
+    private:
+        void* handle_ = nullptr;
+        class TProgress* work_ = nullptr;
+    };
+
     // Gives up `q`, a forward-only result of this connection read only in
     // part, and lets it go. On the server the statement is cancelled and
     // what was sent meanwhile read and dropped, so that the connection is
@@ -172,6 +190,21 @@ private:
     bool unstoppable_ = false; // a statement that must finish (COMMIT, ROLLBACK)
     QHash<QString, QVariant> sessionAnswers_;
 };
+
+// The page cache and memory map of a file account set's connection, set
+// at its opening for the file's size: the cache holds the whole file while
+// it stays within a sixteenth of the machine's memory (and 1 GiB), never
+// less than the engine's own 2 MiB; the map reaches twice the file (room to
+// grow until the next opening), at least 64 MiB, at most a quarter of the
+// memory (and 4 GiB). The map takes no memory of its own: its pages are the
+// system's cache of the file, which the cache then need not copy.
+struct TSqliteCacheSettings {
+    qint64 cacheKiB = 0;   // PRAGMA cache_size = -cacheKiB
+    qint64 mmapBytes = 0;  // PRAGMA mmap_size
+};
+TSqliteCacheSettings SqliteCacheSettings(qint64 fileBytes, qint64 memoryBytes);
+// The machine's physical memory in bytes (0 when it cannot be told).
+qint64 MachineMemoryBytes();
 
 // The error of a server connection that did not open, in Chinese by what
 // went wrong (nothing answers at the address and port; the login or password

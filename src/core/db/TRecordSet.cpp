@@ -11,6 +11,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -976,6 +977,9 @@ void TRecordSet::clearData()
     cursor_.reset();
     engineSorted_ = false;
     totals_.reset();
+    totalsSql_.clear();
+    totalsFields_.clear();
+    totalsParams_.clear();
     cur_ = -1;
     eof_ = bof_ = true;
     sort_.clear();
@@ -1177,8 +1181,17 @@ int TRecordSet::readBatch(int want)
         if (n < c.asked)
             c.done = true;
     }
+    // The engine's steps between the rows (a grouping's next part) can be
+    // stopped as the statement's first ones could.
+    std::optional<TAdoConnection::TWatchedRead> watched;
+    if (!c.server && work)
+        watched.emplace(*c.con);
     while (!c.server && (want < 0 || got < want)) {
         if (!c.q.next()) {
+            if (watched && watched->Cancelled()) {
+                cursor_.reset(); // the engine stopped the statement
+                throw ECancelled();
+            }
             c.done = true;
             break;
         }
@@ -1213,6 +1226,12 @@ int TRecordSet::FetchMore(int rows)
                 Q_EMIT rs->RowsAppended(first, rs->RecordCount() - 1);
         }
     } announce{this, first};
+    // A view that asks for more while a read lets the window messages
+    // through (a server's fetch) waits for that read.
+    if (reading_)
+        return 0;
+    reading_ = true;
+    const auto done = qScopeGuard([this] { reading_ = false; });
     return readBatch(rows > 0 ? rows : qMax(batch_, 1));
 }
 
@@ -1221,7 +1240,9 @@ void TRecordSet::FetchAll()
     if (!CanFetchMore())
         return;
     std::optional<TProgress> own;
-    if (!TProgress::Current()) {
+    if (TProgress* work = TProgress::Current()) {
+        work->Check(); // a 取消 before the rest is read stops it
+    } else {
         own.emplace(QStringLiteral("读取数据"));
         own->SetStage(QStringLiteral("正在读取数据..."));
     }
@@ -1257,12 +1278,38 @@ TRecordSet::TTotals TRecordSet::Totals(const QStringList& fields) const
         }
         return t;
     }
-    if (totals_ && totals_->first == fields)
-        return totals_->second;
-    QStringList select{QStringLiteral("COUNT(*)")};
-    for (int f : idx)
-        select << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(quotedColumn(f));
-    const QString sql = QStringLiteral("SELECT %1 FROM (%2) q").arg(select.join(QStringLiteral(", ")), sql_);
+    if (totals_) {
+        // The sums asked before, in whatever order the fields are asked now.
+        const QStringList& had = totals_->first;
+        bool all = true;
+        for (const QString& name : fields)
+            all = all && had.contains(name);
+        if (all && (totals_->second.count >= 0 || !fields.isEmpty())) {
+            TTotals kept;
+            kept.count = totals_->second.count;
+            for (const QString& name : fields)
+                kept.sums << totals_->second.sums.value(int(had.indexOf(name)));
+            return kept;
+        }
+    }
+    // The page's own statement of the sums, when it names every field.
+    QList<int> ownColumns;
+    if (!totalsSql_.isEmpty() && !fields.isEmpty()) {
+        const QStringList& named = totalsFields_;
+        for (int f : idx)
+            ownColumns << int(named.indexOf(fields_[f].name.toLower()));
+        if (ownColumns.contains(-1))
+            ownColumns.clear();
+    }
+    QString sql;
+    if (!ownColumns.isEmpty()) {
+        sql = totalsSql_;
+    } else {
+        QStringList select{QStringLiteral("COUNT(*)")};
+        for (int f : idx)
+            select << QStringLiteral("CAST(SUM(%1) AS BIGINT)").arg(quotedColumn(f));
+        sql = QStringLiteral("SELECT %1 FROM (%2) q").arg(select.join(QStringLiteral(", ")), sql_);
+    }
     // While the rows held are those of a server cursor's snapshot, the count
     // and sums are taken in it, so that they are those of the rows the
     // cursor gives, whatever was stored since; a failure (a sum out of
@@ -1273,14 +1320,20 @@ TRecordSet::TTotals TRecordSet::Totals(const QStringList& fields) const
     if (inSnapshot)
         on.Execute(QStringLiteral("SAVEPOINT jxc_totals"));
     try {
-        QSqlQuery q = on.Exec(sql, params_);
+        QSqlQuery q = on.Exec(sql, ownColumns.isEmpty() ? params_ : totalsParams_);
         if (!q.next()) {
             CheckReadEnd(on, q);
             throw EDatabaseError(QStringLiteral("合计没有返回结果"));
         }
-        t.count = q.value(0).toLongLong();
-        for (int i = 0; i < idx.size(); ++i)
-            t.sums << RecordValueFromDb(q.value(i + 1), fields_[idx[i]].kind);
+        if (ownColumns.isEmpty()) {
+            t.count = q.value(0).toLongLong();
+            for (int i = 0; i < idx.size(); ++i)
+                t.sums << RecordValueFromDb(q.value(i + 1), fields_[idx[i]].kind);
+        } else {
+            t.count = -1; // not counted: TotalCount asks the query
+            for (int i = 0; i < idx.size(); ++i)
+                t.sums << RecordValueFromDb(q.value(ownColumns[i]), fields_[idx[i]].kind);
+        }
     } catch (const EDatabaseError& e) {
         if (inSnapshot && !e.IsConnectionLost() && e.Kind() != TDbErrorKind::Cancelled)
             QSqlQuery(on.Database()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT jxc_totals"));
@@ -1299,10 +1352,27 @@ qint64 TRecordSet::TotalCount() const
     if (!CanFetchMore())
         return RecordCount();
     // The sums' statement counted the rows too, in the same snapshot.
-    if (totals_)
+    if (totals_ && totals_->second.count >= 0)
         return totals_->second.count;
-    return Totals({}).count;
+    const std::optional<std::pair<QStringList, TTotals>> sums = totals_;
+    const qint64 n = Totals({}).count;
+    if (sums) {
+        totals_ = sums;
+        totals_->second.count = n;
+    }
+    return n;
 }
+
+void TRecordSet::SetTotalsQuery(const QString& sql, const QStringList& fields, const TParams& params)
+{
+    totalsSql_ = sql;
+    totalsFields_.clear();
+    for (const QString& f : fields)
+        totalsFields_ << f.toLower();
+    totalsParams_ = params;
+    totals_.reset();
+}
+
 
 void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TParams& params)
 {
@@ -1375,7 +1445,11 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
                 cursor->cells.push_back({store_[f], columns[f], fields_[f].kind});
         makeStore();
         cursor_ = std::move(cursor);
-        readBatch(batch_ > 0 ? batch_ : -1);
+        {
+            reading_ = true;
+            const auto done = qScopeGuard([this] { reading_ = false; });
+            readBatch(batch_ > 0 ? batch_ : -1);
+        }
         active_ = true;
     } catch (...) {
         clearData();
@@ -1417,7 +1491,7 @@ void TRecordSet::Requery()
 TRecordSet::TContents TRecordSet::Contents() const
 {
     return {active_, con_,   sql_, params_, fields_, store_, calc_,         index_,
-            columns_, rows_, cursor_, cur_,  eof_,   bof_,   sort_, engineSorted_};
+            columns_, rows_, cursor_, cur_,  eof_,   bof_,   sort_, engineSorted_, totalsSql_, totalsFields_, totalsParams_};
 }
 
 void TRecordSet::RestoreContents(const TContents& kept)
@@ -1436,6 +1510,9 @@ void TRecordSet::RestoreContents(const TContents& kept)
     cursor_ = kept.cursor;
     engineSorted_ = kept.engineSorted;
     totals_.reset();
+    totalsSql_ = kept.totalsSql;
+    totalsFields_ = kept.totalsFields;
+    totalsParams_ = kept.totalsParams;
     cur_ = kept.cur;
     eof_ = kept.eof;
     bof_ = kept.bof;

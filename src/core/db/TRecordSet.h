@@ -125,6 +125,9 @@ public:
         bool eof = true, bof = true;
         QString sort;
         bool engineSorted = false;
+        QString totalsSql;
+        QStringList totalsFields;
+        TParams totalsParams;
     };
     TContents Contents() const;
     void RestoreContents(const TContents& kept);
@@ -156,10 +159,18 @@ public:
     // is a typed value of the field's kind, null when every value is null.
     // Only stored fields of numbers count; others raise EDatabaseError.
     struct TTotals {
-        qint64 count = 0;
+        qint64 count = 0;  // -1: not counted (sums of SetTotalsQuery)
         QList<QVariant> sums;
     };
     TTotals Totals(const QStringList& fields) const;
+    // The statement of the sums for the current opening, in place of the
+    // aggregate over the query: one row, its columns the sums of `fields`
+    // in that order (a grouped result's sums over the lines it groups, so
+    // that the groups are not made twice). Sums asked of a field it does not
+    // name come from the aggregate over the query as above; the count is
+    // asked of the query only when TotalCount wants it. Another opening
+    // forgets it.
+    void SetTotalsQuery(const QString& sql, const QStringList& fields, const TParams& params = {});
     // The number of rows of the query: RecordCount() once all are read.
     qint64 TotalCount() const;
 
@@ -324,8 +335,12 @@ private:
     std::shared_ptr<TRowStore> rows_;
     std::shared_ptr<TRecordCursor> cursor_;
     int batch_ = 0;
+    bool reading_ = false;           // FetchMore runs
     bool engineSorted_ = false;      // the rows came in the order of sort_ from the engine
     mutable std::optional<std::pair<QStringList, TTotals>> totals_;
+    QString totalsSql_;              // SetTotalsQuery
+    QStringList totalsFields_;       // lower-cased
+    TParams totalsParams_;
     int cur_ = -1;
     bool eof_ = true;
     bool bof_ = true;

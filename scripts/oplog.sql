@@ -1,0 +1,792 @@
+-- The operation log (SysLog) of a server account set, written by the server
+-- itself. Installed by the server's administrator after the postings
+-- (goods_postings.sql, money_postings.sql), in the same database; run again
+-- it changes nothing that is there.
+--
+-- Every change of an account table that an operator's action makes writes
+-- its row in the transaction of the change, with the operator's name (the
+-- operator the login is), the server's clock (in its log zone, which no
+-- session sets) and the workstation (application_name "jxc@<host>", else
+-- the client's address):
+--
+-- - each table of the list below carries three statement triggers (insert,
+--   update, delete) that keep what the statement changed, the rows before
+--   and after, in jxc_log_pending (the server's alone); at commit a
+--   deferred constraint trigger folds what one transaction kept into one
+--   row per object (kind and key: a document's header table and number, a
+--   record's table and code), so that a document saved with its lines is
+--   one row. The lines are compared as a whole: lines stored again as they
+--   were (the save rewrites them all) are no change, a line whose goods
+--   stays gives its changed columns ("<SpCode>:<column>"), the others are
+--   added or removed;
+-- - the review and un-review functions mark where their own statements
+--   start and end (jxc_log_posting): the stock, cost, settled amounts,
+--   advance balances and account balances they move belong to the row of
+--   the review ("审核"/"去审"), the settled documents under their numbers
+--   (a goods posting gives its stock and cost moves itself at its end, and
+--   the goods' trigger keeps nothing of its update); the same columns
+--   changed by any other statement are a change (修改) of their goods,
+--   document or record;
+-- - the system initialisation's clearing (jxc_init_clear, by a holder of
+--   its right) writes the count of rows cleared per table, into the
+--   program's own 初始化 row of that transaction when there is one;
+-- - jxc_log_event writes the events only the program knows (login, print,
+--   export, backup, ...), never a change of a table; jxc_clear_log empties
+--   the log for a holder of the log page's right and writes who cleared
+--   how many rows.
+--
+-- Operators read the log; nobody but the account set's owner writes it
+-- directly. The triggers fire in every replication mode, and the operators
+-- are not the tables' owners, so they can neither disable nor bypass them.
+-- No password or hint answer is kept, not even in jxc_log_pending: the
+-- operators' rows say only that those columns changed.
+
+-- The tables whose changes are logged: the table, the kind of object it
+-- belongs to (the table of a document's header or of a record, as the
+-- schema spells it), the column naming the object, for lines the column
+-- naming the line, the kind's Chinese name, whether the key is a code
+-- (a changed key is then 改编码), and the columns as the schema spells them.
+CREATE TABLE IF NOT EXISTS public.jxc_log_tables (
+  table_name text PRIMARY KEY,
+  kind text NOT NULL,
+  key_column text,
+  line_key text,
+  kind_name text NOT NULL,
+  coded boolean NOT NULL,
+  spelled text NOT NULL,
+  spell jsonb,
+  decimals text[],
+  dates text[],
+  secrets text[] NOT NULL DEFAULT '{}'
+);
+INSERT INTO public.jxc_log_tables (table_name, kind, key_column, line_key, kind_name, coded, spelled) VALUES
+  ('ckjh', 'CKJH', 'billcode', NULL, '采购入库单', false,
+   'BillCode dDate JhMan UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode MoneyType BillQty BillMoney NotGetMoney GetedMoney JhNote IsSH SHMan IsOver IsPrint FpCode IsFp OperMan InputDate LastDate'),
+  ('ckth', 'CKTH', 'billcode', NULL, '采购退货单', false,
+   'BillCode dDate ThMan UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode MoneyType BillQty BillMoney NotGetMoney GetedMoney ThNote IsSH SHMan IsOver IsPrint FpCode IsFp OperMan InputDate LastDate'),
+  ('sxch', 'SXCH', 'billcode', NULL, '销售出库单', false,
+   'BillCode dDate SXMan UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode MoneyType BillQty BillMoney NotGetMoney GetedMoney SxNote IsSH SHMan IsOver IsPrint FpCode IsFp OperMan InputDate LastDate'),
+  ('sxth', 'SXTH', 'billcode', NULL, '销售退货单', false,
+   'BillCode dDate SXMan UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode MoneyType BillQty BillMoney NotGetMoney GetedMoney SxNote IsSH SHMan IsOver IsPrint FpCode IsFp OperMan InputDate LastDate'),
+  ('sprk', 'SPRK', 'billcode', NULL, '其它入库单', false,
+   'BillCode dDate RKMan RKNote RKRemark InOutType BillQty BillMoney IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('spck', 'SPCK', 'billcode', NULL, '其它出库单', false,
+   'BillCode dDate CKMan CKNote CKRemark InOutType BillQty BillMoney IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('kcpd', 'KCPD', 'billcode', NULL, '库存盘点单', false,
+   'BillCode dDate PDMan PDNote PDRemark IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('sxsk', 'SXSK', 'billcode', NULL, '销售收款单', false,
+   'BillCode dDate SKMan UnitCode TheUnit SKNote GetedMoney SKMoney BankID BankName BankCode IFYS IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('jhfk', 'JHFK', 'billcode', NULL, '采购付款单', false,
+   'BillCode dDate FKMan UnitCode TheUnit FKNote GetedMoney FKMoney BankID BankName BankCode IFYF IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('srdj', 'SRDJ', 'billcode', NULL, '日常收入单', false,
+   'BillCode dDate SRMan BillMoney SRNote SRRemark BankID BankName BankCode IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('zcdj', 'ZCDJ', 'billcode', NULL, '日常支出单', false,
+   'BillCode dDate ZCMan BillMoney ZCNote ZCRemark BankID BankName BankCode IsSH IsPrint SHMan OperMan InputDate LastDate'),
+  ('ysyfmoney', 'YSYFMoney', 'billcode', NULL, '预收预付款单', false,
+   'BillCode BillType dDate yyMan CusCode CusName yyMoney BankID BankCode BankName yyNote ISSH SHMan OperMan'),
+  ('zlinitmoney', 'ZlInitMoney', 'billcode', NULL, '期初应收应付款', false,
+   'BillCode BillType dDate InMan UnitCode TheUnit InNote BillMoney GetedMoney IsSH SHMan OperMan InputDate LastDate'),
+  ('zlspinfo', 'ZlSpInfo', 'spcode', NULL, '商品', true,
+   'SpCode SpName SpPinPai SpColor SpKg SpSn SpClass SpDw SpPrice SpOutPrice SpNote SpCount SpCosPrice SpCosQty SpLow SpHi SpState IMCode OperMan InputDate LastModDate'),
+  ('zlspclass', 'ZlSpClass', 'mainid', NULL, '商品类别', false,
+   'MainID ParentID ClsName OperMan InputDate LastModDate'),
+  ('zlspcolor', 'ZlSpColor', 'spcolor', NULL, '颜色', false,
+   'SpColor'),
+  ('zlsppinpai', 'ZlSpPinPai', 'sppinpai', NULL, '品牌', false,
+   'SpPinPai'),
+  ('zlspkg', 'ZlSpKg', 'spkg', NULL, '规格', false,
+   'SpKg'),
+  ('zldw', 'ZlDW', 'dwname', NULL, '计量单位', false,
+   'DWName'),
+  ('zlinouttype', 'ZlInOutType', 'classname', NULL, '出入库类型', false,
+   'ClassName'),
+  ('zlmoneytype', 'ZlMoneyType', 'moneytype', NULL, '结算方式', false,
+   'MoneyType'),
+  ('zlcustom', 'ZlCustom', 'cuscode', NULL, '往来单位', true,
+   'CusCode CusName CusMan CusAddr CusPhone CusEmail CusUrl CusFax CusNote CusBank CusAccNo CusTaxNo CusType CusState YsMoney YfMoney CusPrice IMCode OperMan InputDate LastModDate'),
+  ('zlemployee', 'ZlEmployee', 'empcode', NULL, '员工', true,
+   'EmpCode EmpName EmpSex EmpPhone EmpAddr EmpNote EmpInDate EmpState IfDefault IMCode OperMan InputDate LastModDate'),
+  ('zlbank', 'ZlBank', 'bankcode', NULL, '银行帐户', true,
+   'iID BankName BankCode BankAddr BankMan BankMoney BankInitMoney BankNote OperMan InputDate LastDate'),
+  ('zlfeeclass', 'ZlFeeClass', 'id', NULL, '收支项目', false,
+   'ID FeeName OperMan InputDate'),
+  ('zlcompany', 'ZlCompany', NULL, NULL, '公司资料', false,
+   'CompanyName CompanyMan CompanyAddr CompanyPhone CompanyFax CompanyEMail CompanyUrl CompanyYB CompanyNote'),
+  ('zluserinfo', 'ZlUserInfo', 'usercode', NULL, '操作员', true,
+   'UserCode UserName UserPassWord UserNote UseState UserWenTi UserDaan'),
+  ('zlusermodule', 'ZlUserInfo', 'usercode', 'mainkey', '操作员', false,
+   'UserCode MainKey UpKey ModuleEnName ModuleChName IfForm CanPop'),
+  ('ckjh_2', 'CKJH', 'billcode', 'spcode', '采购入库单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpQty SpPrice JK JKPrice SpMoney SpNote'),
+  ('ckth_2', 'CKTH', 'billcode', 'spcode', '采购退货单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpQty SpPrice JK JKPrice SpMoney SpNote'),
+  ('sxch_2', 'SXCH', 'billcode', 'spcode', '销售出库单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpQty SpPrice JK JKPrice SpMoney SpNote'),
+  ('sxth_2', 'SXTH', 'billcode', 'spcode', '销售退货单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpQty SpPrice JK JKPrice SpMoney SpNote'),
+  ('sprk_2', 'SPRK', 'billcode', 'spcode', '其它入库单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpQty SpPrice SpMoney SpNote'),
+  ('spck_2', 'SPCK', 'billcode', 'spcode', '其它出库单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpQty SpPrice SpMoney SpNote'),
+  ('kcpd_2', 'KCPD', 'billcode', 'spcode', '库存盘点单', false,
+   'BillCode SH SpCode SpName SpColor SpKg SpDw SpPdQty SpSysQty SpQty SpNote'),
+  ('sxsk_2', 'SXSK', 'billcode', 'busbillcode', '销售收款单', false,
+   'BillCode SH BusBillCode BillType BillMoney GetedMoney ThisGet GetNote'),
+  ('jhfk_2', 'JHFK', 'billcode', 'busbillcode', '采购付款单', false,
+   'BillCode SH BusBillCode BillType BillMoney GetedMoney ThisGet GetNote'),
+  ('srdj_2', 'SRDJ', 'billcode', 'feename', '日常收入单', false,
+   'BillCode SH FeeName FeeMoney FeeNote'),
+  ('zcdj_2', 'ZCDJ', 'billcode', 'feename', '日常支出单', false,
+   'BillCode SH FeeName FeeMoney FeeNote')
+ON CONFLICT (table_name) DO UPDATE SET kind = EXCLUDED.kind, key_column = EXCLUDED.key_column,
+  line_key = EXCLUDED.line_key, kind_name = EXCLUDED.kind_name, coded = EXCLUDED.coded, spelled = EXCLUDED.spelled;
+-- What the database holds of them: the spelling of each column by its
+-- name on the server (lower case), the amounts, prices and counts (64-bit
+-- ten-thousandths), the dates; the operators' secrets.
+UPDATE public.jxc_log_tables t
+   SET spell = (SELECT jsonb_object_agg(lower(s), s) FROM unnest(string_to_array(t.spelled, ' ')) s),
+       decimals = coalesce((SELECT array_agg(a.attname::text) FROM pg_attribute a
+                            WHERE a.attrelid = to_regclass(format('public.%I', t.table_name)) AND a.attnum > 0
+                              AND NOT a.attisdropped AND a.atttypid = 'bigint'::regtype), '{}'),
+       dates = coalesce((SELECT array_agg(a.attname::text) FROM pg_attribute a
+                         WHERE a.attrelid = to_regclass(format('public.%I', t.table_name)) AND a.attnum > 0
+                           AND NOT a.attisdropped AND a.atttypid IN ('timestamp'::regtype, 'timestamptz'::regtype)), '{}'),
+       secrets = CASE WHEN t.table_name = 'zluserinfo' THEN ARRAY['userpassword', 'userdaan'] ELSE '{}' END;
+
+-- What the statements of the running transaction changed, until its
+-- commit folds it into the log. role: rows (the rows of one statement
+-- of a header's or a record's table: [key, old, new, secrets changed] per
+-- row, in new), lines (the lines of one document as arrays), init (the count the initialisation cleared), posting and posted
+-- (where a review's own statements start and end). The operators' secrets
+-- are never kept: secrets names those that changed.
+CREATE UNLOGGED TABLE IF NOT EXISTS public.jxc_log_pending (
+  seq bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  tx xid8 NOT NULL DEFAULT pg_current_xact_id(),
+  kind text NOT NULL,
+  key text NOT NULL,
+  tbl text NOT NULL,
+  role text NOT NULL,
+  old jsonb,
+  new jsonb,
+  secrets text[]
+);
+CREATE INDEX IF NOT EXISTS jxc_log_pending_tx ON public.jxc_log_pending (tx);
+-- Whether nothing is kept yet for this transaction: only its first kept
+-- row queues the fold at commit (the trigger's WHEN), one fold for the
+-- whole transaction.
+CREATE OR REPLACE FUNCTION public.jxc_log_first() RETURNS boolean
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p WHERE p.tx = pg_current_xact_id());
+END
+$fn$;
+ALTER TABLE public.jxc_log_pending ADD COLUMN IF NOT EXISTS first boolean NOT NULL DEFAULT public.jxc_log_first();
+
+-- The log's clock: the server's, in its log zone (no session sets it).
+-- This and the next are taken into the statements of the fold that call
+-- them (no SET clause: they run under the fold's fixed search_path), so
+-- that no statement plans a function body again at every run.
+CREATE OR REPLACE FUNCTION public.jxc_log_now() RETURNS timestamp
+LANGUAGE sql STABLE
+AS $$ SELECT pg_catalog.date_trunc('second', pg_catalog.clock_timestamp() AT TIME ZONE pg_catalog.current_setting('log_timezone')) $$;
+
+-- The workstation: the host the program names in application_name
+-- ("jxc@<host>"), else the client's address.
+CREATE OR REPLACE FUNCTION public.jxc_log_host() RETURNS text
+LANGUAGE sql STABLE
+AS $$
+  SELECT left(coalesce(CASE WHEN current_setting('application_name') LIKE 'jxc@%'
+                            THEN nullif(btrim(substr(current_setting('application_name'), 5)), '') END,
+                       host(inet_client_addr()), 'local'), 100)
+$$;
+
+-- A stored value as the log shows it: amounts, prices and counts with
+-- their four decimals, dates as yyyy-MM-dd HH:mm:ss, nothing as ''.
+-- (Without a SET clause, so that the queries of the fold take it in as an
+-- expression: it runs inside them, under their fixed search_path.)
+CREATE OR REPLACE FUNCTION public.jxc_log_text(m public.jxc_log_tables, col text, v jsonb) RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT CASE WHEN v IS NULL OR jsonb_typeof(v) = 'null' THEN ''
+              WHEN col OPERATOR(pg_catalog.=) ANY (m.decimals) AND jsonb_typeof(v) = 'number'
+                THEN ((v #>> '{}')::numeric / 10000)::numeric(38, 4)::text
+              WHEN col OPERATOR(pg_catalog.=) ANY (m.dates) THEN replace(left(v #>> '{}', 19), 'T', ' ')
+              ELSE v #>> '{}' END
+$$;
+
+-- The details [[field, old, new], ...] as the log keeps them: a JSON array
+-- of {"field", "old", "new"} within the column's 20000 characters (what
+-- does not fit is counted in a last entry).
+CREATE OR REPLACE FUNCTION public.jxc_log_detail(det jsonb) RETURNS text
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN (
+  WITH p AS (SELECT x.i, format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(x.e ->> 0, '')),
+                                to_json(coalesce(x.e ->> 1, '')), to_json(coalesce(x.e ->> 2, ''))) AS part
+             FROM jsonb_array_elements(coalesce(det, '[]')) WITH ORDINALITY AS x (e, i)),
+       r AS (SELECT p.i, p.part, sum(length(p.part) + 1) OVER (ORDER BY p.i) <= 19900 AS fits FROM p),
+       c AS (SELECT string_agg(r.part, ',' ORDER BY r.i) FILTER (WHERE r.fits) AS body,
+                    count(*) FILTER (WHERE NOT r.fits) AS left_off FROM r)
+  SELECT '[' || concat_ws(',', c.body, CASE WHEN c.left_off > 0 THEN
+                 format('{"field":"…","old":"","new":%s}', to_json(format('另有 %s 项未列出', c.left_off))) END) || ']'
+  FROM c);
+END
+$fn$;
+
+-- The statement triggers: what the statement changed, kept for the fold.
+CREATE OR REPLACE FUNCTION public.jxc_log_capture() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  m public.jxc_log_tables;
+  olds jsonb := '[]';
+  news jsonb := '[]';
+  cnt bigint;
+BEGIN
+  SELECT * INTO m FROM public.jxc_log_tables WHERE table_name = TG_TABLE_NAME;
+  IF m.table_name IS NULL THEN
+    RETURN NULL;
+  END IF;
+  -- The initialisation's clearing, by a holder of its right: the count.
+  IF TG_OP = 'DELETE' AND coalesce(current_setting('jxc.init_clear', true), '') = 'on'
+     AND (public.jxc_is_owner() OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
+                                           WHERE s.page = 'mmSystem' AND s.control = 'mmClean'
+                                             AND pg_has_role(session_user, s.role_name, 'MEMBER'))) THEN
+    SELECT count(*) INTO cnt FROM jxc_old;
+    IF cnt > 0 THEN
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+      VALUES ('System', '', TG_TABLE_NAME, 'init', to_jsonb(cnt));
+    END IF;
+    RETURN NULL;
+  END IF;
+  IF TG_TABLE_NAME = 'zlspinfo' AND TG_OP = 'UPDATE' AND public.jxc_log_goods_posting() THEN
+    RETURN NULL;
+  END IF;
+  -- (Static statements: the function is compiled for each trigger, so
+  -- their plans are kept.)
+  IF m.line_key IS NOT NULL THEN
+    -- Lines: per document, what went and what came.
+    IF TG_OP = 'INSERT' THEN
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(y.e)
+      FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k
+            FROM jxc_new x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e) y
+      GROUP BY lower(y.k);
+    ELSIF TG_OP = 'DELETE' THEN
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', jsonb_agg(y.e), '[]'
+      FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k
+            FROM jxc_old x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e) y
+      GROUP BY lower(y.k);
+    ELSE
+      INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
+      SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines',
+             coalesce(jsonb_agg(y.e) FILTER (WHERE y.old), '[]'), coalesce(jsonb_agg(y.e) FILTER (WHERE NOT y.old), '[]')
+      FROM (SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')) AS k, true AS old
+            FROM jxc_old x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e
+            UNION ALL
+            SELECT e.e, btrim(coalesce(e.e ->> m.key_column, '')), false
+            FROM jxc_new x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e) y
+      GROUP BY lower(y.k);
+    END IF;
+    RETURN NULL;
+  END IF;
+  -- Rows: the statement's [key, old, new, secrets changed] in one array;
+  -- an update's old row paired with its new one by the key (a lone row of
+  -- each side with another key: the key changed), both with only the
+  -- columns it changed beside the key, the state and the type.
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+    SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+           jsonb_agg(jsonb_build_array(btrim(coalesce(e.e ->> m.key_column, '')), NULL::jsonb, e.e - m.secrets,
+                                       to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s WHERE coalesce(e.e ->> s, '') <> ''))))
+    FROM jxc_new x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e
+    HAVING count(*) > 0;
+    RETURN NULL;
+  ELSIF TG_OP = 'DELETE' THEN
+    INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+    SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+           jsonb_agg(jsonb_build_array(btrim(coalesce(e.e ->> m.key_column, '')), e.e - m.secrets, NULL::jsonb, '[]'::jsonb))
+    FROM jxc_old x CROSS JOIN LATERAL (SELECT to_jsonb(x) AS e) e
+    HAVING count(*) > 0;
+    RETURN NULL;
+  END IF;
+  SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO olds FROM jxc_old x;
+  SELECT coalesce(jsonb_agg(to_jsonb(x)), '[]') INTO news FROM jxc_new x;
+  INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+  WITH o AS (SELECT a.e, lower(btrim(coalesce(a.e ->> m.key_column, ''))) AS k,
+                    row_number() OVER (PARTITION BY lower(btrim(coalesce(a.e ->> m.key_column, ''))) ORDER BY a.i) AS r
+             FROM jsonb_array_elements(olds) WITH ORDINALITY AS a (e, i)),
+       n AS (SELECT a.e, lower(btrim(coalesce(a.e ->> m.key_column, ''))) AS k,
+                    row_number() OVER (PARTITION BY lower(btrim(coalesce(a.e ->> m.key_column, ''))) ORDER BY a.i) AS r
+             FROM jsonb_array_elements(news) WITH ORDINALITY AS a (e, i)),
+       p AS (SELECT o.e AS oe, n.e AS ne FROM o FULL JOIN n ON o.k = n.k AND o.r = n.r),
+       lone AS (SELECT count(*) FILTER (WHERE ne IS NULL) = 1 AND count(*) FILTER (WHERE oe IS NULL) = 1 AS yes FROM p),
+       q AS (SELECT p.oe, p.ne FROM p, lone WHERE (p.oe IS NOT NULL AND p.ne IS NOT NULL) OR NOT lone.yes
+             UNION ALL
+             SELECT (SELECT oe FROM p WHERE ne IS NULL LIMIT 1), (SELECT ne FROM p WHERE oe IS NULL LIMIT 1)
+             FROM lone WHERE lone.yes),
+       c AS (SELECT q.oe, q.ne,
+                    CASE WHEN q.oe IS NULL OR q.ne IS NULL THEN NULL
+                         ELSE ARRAY(SELECT k FROM jsonb_object_keys(q.oe) k
+                                    WHERE (q.oe -> k) IS NOT DISTINCT FROM (q.ne -> k)
+                                      AND k <> ALL (ARRAY[m.key_column, 'issh', 'billtype'])) END AS same
+             FROM q WHERE q.oe IS DISTINCT FROM q.ne)
+  SELECT m.kind, '', TG_TABLE_NAME, 'rows',
+         jsonb_agg(jsonb_build_array(btrim(coalesce(coalesce(c.ne, c.oe) ->> m.key_column, '')),
+                                     c.oe - m.secrets - coalesce(c.same, '{}'), c.ne - m.secrets - coalesce(c.same, '{}'),
+                                     to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s
+                                                    WHERE c.ne IS NOT NULL AND (c.oe -> s) IS DISTINCT FROM (c.ne -> s)
+                                                      AND NOT (c.oe IS NULL AND coalesce(c.ne ->> s, '') = '')))))
+  FROM c
+  HAVING count(*) > 0;
+  RETURN NULL;
+END
+$fn$;
+
+-- The marks of a review's or un-review's own statements (header table
+-- `tbl`): what they change between the marks is the posting's. Called by
+-- the server's posting functions only.
+-- A goods posting gives its moves at its end (`moves`: [code, stock
+-- before, after, cost before, after] per goods it changed), and the goods'
+-- own triggers keep nothing of its update.
+DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean);
+CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+  INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+  VALUES ('', '', lower($1), CASE WHEN $2 THEN 'posting' ELSE 'posted' END, $3)
+$$;
+
+-- Whether a goods posting is running in this transaction (its start kept,
+-- its end not yet): the goods it moves are in its moves.
+CREATE OR REPLACE FUNCTION public.jxc_log_goods_posting() RETURNS boolean
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN coalesce((SELECT p.role = 'posting' AND p.tbl = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd'])
+                   FROM public.jxc_log_pending p
+                   WHERE p.tx = pg_current_xact_id() AND p.role IN ('posting', 'posted')
+                   ORDER BY p.seq DESC LIMIT 1), false);
+END
+$fn$;
+
+-- The row of one object (`obj_kind`, `obj_key`) from what the transaction kept of
+-- it (`list`, in the order it was kept).
+CREATE OR REPLACE FUNCTION public.jxc_log_object(obj_kind text, obj_key text, list jsonb) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  m public.jxc_log_tables;
+  lm public.jxc_log_tables;
+  sm public.jxc_log_tables;
+  e jsonb;
+  own boolean := false;
+  before jsonb;
+  after jsonb;
+  secrets text[] := '{}';
+  line_table text;
+  olds jsonb := '[]';
+  news jsonb := '[]';
+  strip text[];
+  l record;
+  c text;
+  label text;
+  det jsonb := '[]';
+  moves jsonb := '[]';
+  action text;
+  name text;
+  bt text;
+BEGIN
+  SELECT * INTO m FROM public.jxc_log_tables t WHERE t.table_name = lower(obj_kind);
+  FOR e IN SELECT value FROM jsonb_array_elements(list) LOOP
+    IF e ->> 'role' = 'own' THEN
+      -- Each column as it was before the first change of the transaction
+      -- and after the last (an update keeps only the columns it changed).
+      IF NOT own THEN
+        before := nullif(e -> 'old', 'null');
+        own := true;
+      ELSIF before IS NOT NULL THEN
+        before := coalesce(nullif(e -> 'old', 'null'), '{}') || before;
+      END IF;
+      after := CASE WHEN nullif(e -> 'new', 'null') IS NULL THEN NULL ELSE coalesce(after, '{}') || (e -> 'new') END;
+      secrets := secrets || ARRAY(SELECT jsonb_array_elements_text(coalesce(nullif(e -> 'secrets', 'null'), '[]')));
+    ELSIF e ->> 'role' = 'lines' THEN
+      line_table := e ->> 'tbl';
+      olds := olds || coalesce(nullif(e -> 'old', 'null'), '[]');
+      news := news || coalesce(nullif(e -> 'new', 'null'), '[]');
+    ELSIF e ->> 'role' = 'moves' THEN
+      moves := moves || (e -> 'new');
+    END IF;
+  END LOOP;
+
+  -- The object's own fields: those that changed, in the schema's order.
+  IF before IS NOT NULL OR after IS NOT NULL THEN
+    SELECT coalesce(jsonb_agg(jsonb_build_array(f.name, f.o, f.n) ORDER BY f.i), '[]') INTO det
+    FROM (SELECT coalesce(m.spell ->> k.c, k.c) AS name, coalesce(s.i, 1000 + k.i) AS i,
+                 public.jxc_log_text(m, k.c, before -> k.c) AS o, public.jxc_log_text(m, k.c, after -> k.c) AS n
+          FROM jsonb_object_keys(coalesce(after, '{}') || coalesce(before, '{}')) WITH ORDINALITY AS k (c, i)
+          LEFT JOIN unnest(string_to_array(lower(m.spelled), ' ')) WITH ORDINALITY AS s (c, i) ON s.c = k.c
+          WHERE (before -> k.c) IS DISTINCT FROM (after -> k.c) AND k.c <> ALL (m.secrets)) f
+    WHERE f.o <> f.n;
+    -- The secrets: that they changed, never what they are.
+    det := det || coalesce((SELECT jsonb_agg(jsonb_build_array(coalesce(m.spell ->> x.s, x.s), '', '已修改')
+                                             ORDER BY array_position(m.secrets, x.s))
+                            FROM (SELECT DISTINCT s FROM unnest(secrets) s) x), '[]');
+  END IF;
+
+  -- The lines: those stored again unchanged (whatever their line number)
+  -- are no change; one whose line key stays gives its changed columns.
+  IF line_table IS NOT NULL THEN
+    SELECT * INTO lm FROM public.jxc_log_tables t WHERE t.table_name = line_table;
+    strip := ARRAY[lm.key_column, 'sh'];
+  END IF;
+  IF line_table IS NOT NULL AND lm.table_name <> 'zlusermodule' AND (olds = '[]' OR news = '[]') THEN
+    -- Lines only added (a new document) or only removed.
+    SELECT det || coalesce(jsonb_agg(jsonb_build_array(btrim(coalesce(v ->> lm.line_key, '')),
+                                                       CASE WHEN olds = '[]' THEN '' ELSE '删除明细' END,
+                                                       CASE WHEN olds = '[]' THEN '新增明细' ELSE '' END)
+                                     ORDER BY lower(btrim(coalesce(v ->> lm.line_key, '')))), '[]')
+      INTO det FROM jsonb_array_elements(CASE WHEN olds = '[]' THEN news ELSE olds END) v;
+  ELSIF line_table IS NOT NULL THEN
+    WITH r AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(olds) v
+                                EXCEPT ALL SELECT v - strip FROM jsonb_array_elements(news) v) x),
+           a AS (SELECT v FROM (SELECT v - strip AS v FROM jsonb_array_elements(news) v
+                                EXCEPT ALL SELECT v - strip FROM jsonb_array_elements(olds) v) x),
+           rk AS (SELECT v, lower(btrim(coalesce(v ->> lm.line_key, ''))) AS k,
+                         row_number() OVER (PARTITION BY lower(btrim(coalesce(v ->> lm.line_key, ''))) ORDER BY v::text) AS n
+                  FROM r),
+           ak AS (SELECT v, lower(btrim(coalesce(v ->> lm.line_key, ''))) AS k,
+                         row_number() OVER (PARTITION BY lower(btrim(coalesce(v ->> lm.line_key, ''))) ORDER BY v::text) AS n
+                  FROM a),
+           pr AS (SELECT rk.v AS ov, ak.v AS nv, coalesce(rk.k, ak.k) AS k, coalesce(rk.n, ak.n) AS n,
+                         btrim(coalesce(coalesce(ak.v, rk.v) ->> lm.line_key, '')) AS label
+                  FROM rk FULL JOIN ak ON rk.k = ak.k AND rk.n = ak.n),
+      -- A rights row: its page and name, given (1) or not; the rights
+      -- stored again unchanged are no change.
+      d AS (
+      SELECT pr.k, pr.n, 0 AS i,
+             jsonb_build_array(coalesce((SELECT btrim(f.modulechname::text) || '/' FROM public.zlfunmodule f
+                                         WHERE f.mainkey = (coalesce(pr.nv, pr.ov) ->> 'upkey')::integer
+                                           AND coalesce((coalesce(pr.nv, pr.ov) ->> 'upkey')::integer, 0) <> 0), '')
+                               || coalesce(btrim(coalesce(pr.nv, pr.ov) ->> 'modulechname'), coalesce(pr.nv, pr.ov) ->> 'mainkey'),
+                               coalesce(pr.ov ->> 'canpop', ''), coalesce(pr.nv ->> 'canpop', '')) AS e
+      FROM pr WHERE lm.table_name = 'zlusermodule' AND coalesce(pr.ov ->> 'canpop', '0') <> coalesce(pr.nv ->> 'canpop', '0')
+      UNION ALL
+      SELECT pr.k, pr.n, 0, jsonb_build_array(pr.label, '', '新增明细') FROM pr
+      WHERE lm.table_name <> 'zlusermodule' AND pr.ov IS NULL
+      UNION ALL
+      SELECT pr.k, pr.n, 0, jsonb_build_array(pr.label, '删除明细', '') FROM pr
+      WHERE lm.table_name <> 'zlusermodule' AND pr.nv IS NULL
+      UNION ALL
+      SELECT pr.k, pr.n, coalesce(array_position(string_to_array(lower(lm.spelled), ' '), c.c), 1000),
+             jsonb_build_array(pr.label || ':' || coalesce(lm.spell ->> c.c, c.c), f.o, f.n)
+      FROM pr CROSS JOIN LATERAL jsonb_object_keys(pr.nv || pr.ov) AS c (c)
+      CROSS JOIN LATERAL (SELECT public.jxc_log_text(lm, c.c, pr.ov -> c.c) AS o, public.jxc_log_text(lm, c.c, pr.nv -> c.c) AS n) f
+      WHERE lm.table_name <> 'zlusermodule' AND pr.ov IS NOT NULL AND pr.nv IS NOT NULL
+        AND (pr.ov -> c.c) IS DISTINCT FROM (pr.nv -> c.c) AND f.o <> f.n
+    )
+    SELECT det || coalesce(jsonb_agg(d.e ORDER BY d.k, d.n, d.i), '[]') INTO det FROM d;
+  END IF;
+
+  -- What a review moved: per goods, document, partner or account, the
+  -- columns that changed; a settled document under its number.
+  det := det || coalesce((
+    WITH x AS (SELECT e2 ->> 'tbl' AS tbl, e2 ->> 'rowkey' AS rowkey, coalesce(nullif(e2 -> 'old', 'null'), '{}') AS o,
+                      coalesce(nullif(e2 -> 'new', 'null'), '{}') AS n, (e2 ->> 'seq')::integer AS seq
+               FROM jsonb_array_elements(list) e2 WHERE e2 ->> 'role' = 'side'),
+         v AS (SELECT x.tbl, x.rowkey, lower(x.rowkey) AS rk, x.seq, k.c, x.o -> k.c AS ov, x.n -> k.c AS nv
+               FROM x CROSS JOIN LATERAL jsonb_object_keys(x.o || x.n) AS k (c)),
+         fo AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.ov FROM v WHERE v.ov IS NOT NULL
+                ORDER BY v.tbl, v.rk, v.c, v.seq),
+         ln AS (SELECT DISTINCT ON (v.tbl, v.rk, v.c) v.tbl, v.rowkey, v.rk, v.c, v.nv FROM v WHERE v.nv IS NOT NULL
+                ORDER BY v.tbl, v.rk, v.c, v.seq DESC),
+         g AS (SELECT coalesce(fo.tbl, ln.tbl) AS tbl, coalesce(fo.rowkey, ln.rowkey) AS rowkey, coalesce(fo.c, ln.c) AS c,
+                      fo.ov AS o, ln.nv AS n
+               FROM fo FULL JOIN ln ON fo.tbl = ln.tbl AND fo.rk = ln.rk AND fo.c = ln.c)
+    SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.key_column = 'billcode' AND g.c = 'getedmoney' THEN g.rowkey
+                                            ELSE g.rowkey || ':' || coalesce(t.spell ->> g.c, g.c) END,
+                                       public.jxc_log_text(t, g.c, g.o), public.jxc_log_text(t, g.c, g.n))
+                     ORDER BY g.tbl, lower(g.rowkey), coalesce(array_position(string_to_array(lower(t.spelled), ' '), g.c), 1000))
+    FROM g JOIN public.jxc_log_tables t ON t.table_name = g.tbl
+    WHERE public.jxc_log_text(t, g.c, g.o) <> public.jxc_log_text(t, g.c, g.n)), '[]') || moves;
+
+  IF before IS NULL AND after IS NOT NULL THEN
+    action := '新增';
+  ELSIF before IS NOT NULL AND after IS NULL THEN
+    action := '删除';
+  ELSIF before IS NOT NULL THEN
+    IF coalesce((before ->> 'issh')::integer, 0) = 0 AND coalesce((after ->> 'issh')::integer, 0) <> 0 THEN
+      action := '审核';
+    ELSIF coalesce((before ->> 'issh')::integer, 0) <> 0 AND coalesce((after ->> 'issh')::integer, 0) = 0 THEN
+      action := '去审';
+    ELSIF m.coded AND lower(btrim(before ->> m.key_column)) IS DISTINCT FROM lower(btrim(after ->> m.key_column)) THEN
+      action := '改编码';
+    ELSE
+      action := '修改';
+    END IF;
+  ELSIF own THEN
+    RETURN; -- stored and removed again in the same transaction
+  ELSIF line_table = 'zlusermodule' THEN
+    action := '授权';
+  ELSE
+    action := '修改';
+  END IF;
+  IF det = '[]' AND action IN ('修改', '授权') THEN
+    RETURN;
+  END IF;
+
+  bt := coalesce(after, before) ->> 'billtype';
+  name := CASE WHEN m.table_name = 'ysyfmoney' THEN CASE WHEN bt = '2' THEN '预付款单' ELSE '预收款单' END
+               WHEN m.table_name = 'zlinitmoney' THEN CASE WHEN bt = '2' THEN '期初应付款' ELSE '期初应收款' END
+               ELSE m.kind_name END;
+  INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
+  VALUES (public.jxc_log_now(), left(public.jxc_operator_name(), 50), left(btrim(action || ' ' || name || ' ' || obj_key), 50),
+          left(m.kind, 20), left(obj_key, 50), action, public.jxc_log_host(), public.jxc_log_detail(det));
+END
+$fn$;
+
+-- The initialisation's counts, into the program's 初始化 row of this
+-- transaction where it fits, else a row of their own.
+CREATE OR REPLACE FUNCTION public.jxc_log_cleared(list jsonb) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  det jsonb;
+  counts text;
+  id integer;
+  d text;
+BEGIN
+  SELECT jsonb_agg(jsonb_build_array(CASE WHEN t.line_key IS NOT NULL AND t.table_name <> 'zlusermodule' THEN t.kind || '_2'
+                                          ELSE t.kind END, x.value ->> 'new', '0') ORDER BY (x.value ->> 'seq')::bigint)
+    INTO det
+    FROM jsonb_array_elements(list) x JOIN public.jxc_log_tables t ON t.table_name = x.value ->> 'tbl';
+  counts := public.jxc_log_detail(det);
+  SELECT s.iid, s.sdetail INTO id, d FROM public.syslog s
+   WHERE s.xmin = pg_current_xact_id()::xid AND s.skind = 'System' AND s.saction = '初始化'
+   ORDER BY s.iid DESC LIMIT 1;
+  IF id IS NOT NULL AND length(coalesce(d, '')) + length(counts) < 20000 THEN
+    UPDATE public.syslog SET sdetail = CASE WHEN coalesce(btrim(d), '') IN ('', '[]') THEN counts
+                                            ELSE left(btrim(d), length(btrim(d)) - 1) || ',' || substr(counts, 2) END
+     WHERE iid = id;
+    RETURN;
+  END IF;
+  INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
+  VALUES (public.jxc_log_now(), left(public.jxc_operator_name(), 50), '初始化 清空数据', 'System', '', '初始化',
+          public.jxc_log_host(), counts);
+END
+$fn$;
+
+-- The fold at commit (a deferred constraint trigger on jxc_log_pending,
+-- queued by the transaction's first kept row): what the transaction kept,
+-- one row per object in the order of its first change. A firing that
+-- finds nothing (the fold ran already) does nothing.
+CREATE OR REPLACE FUNCTION public.jxc_log_fold() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  e record;
+  r jsonb;
+  ents jsonb[] := '{}';
+  ord integer := 0;
+  p_tbl text;
+  p_kind text;
+  p_key text;
+  o record;
+BEGIN
+  FOR e IN WITH d AS (DELETE FROM public.jxc_log_pending WHERE tx = pg_current_xact_id() RETURNING *)
+           SELECT * FROM d ORDER BY seq LOOP
+    IF e.role = 'posting' THEN
+      p_tbl := e.tbl;
+      p_kind := NULL;
+      p_key := NULL;
+    ELSIF e.role = 'posted' THEN
+      IF p_key IS NOT NULL AND e.new IS NOT NULL THEN
+        -- The goods posting's moves, as the details show them.
+        ord := ord + 1;
+        ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'moves',
+                                                      'seq', ord, 'new', (
+          SELECT coalesce(jsonb_agg(d.e ORDER BY d.k, d.i), '[]')
+          FROM (SELECT lower(x.m ->> 0) AS k, x.i,
+                       jsonb_build_array((x.m ->> 0) || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END,
+                                         ((x.m ->> x.i * 2 - 1)::numeric / 10000)::numeric(38, 4)::text,
+                                         ((x.m ->> x.i * 2)::numeric / 10000)::numeric(38, 4)::text) AS e
+                FROM (SELECT m, i FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
+                WHERE (x.m -> (x.i * 2 - 1)) <> (x.m -> (x.i * 2))) d)));
+      END IF;
+      p_tbl := NULL;
+    ELSIF e.role <> 'rows' THEN
+      ord := ord + 1;
+      ents := array_append(ents, jsonb_build_object('kind', e.kind, 'key', e.key, 'tbl', e.tbl, 'role', e.role,
+                                                    'old', e.old, 'new', e.new, 'seq', ord));
+    ELSE
+      FOR r IN SELECT x FROM jsonb_array_elements(e.new) x LOOP
+        ord := ord + 1;
+        IF p_tbl IS NOT NULL AND e.tbl = p_tbl AND p_key IS NULL THEN
+          -- The posting's flip of its own header.
+          p_kind := e.kind;
+          p_key := r ->> 0;
+        ELSIF p_key IS NOT NULL THEN
+          -- A move of the posting: part of its row.
+          ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', e.tbl, 'role', 'side',
+                                                        'rowkey', r ->> 0, 'old', r -> 1, 'new', r -> 2, 'seq', ord));
+          CONTINUE;
+        END IF;
+        ents := array_append(ents, jsonb_build_object('kind', e.kind, 'key', r ->> 0, 'tbl', e.tbl, 'role', 'own',
+                                                      'old', r -> 1, 'new', r -> 2, 'secrets', r -> 3, 'seq', ord));
+      END LOOP;
+    END IF;
+  END LOOP;
+  FOR o IN SELECT (array_agg(x ->> 'kind' ORDER BY (x ->> 'seq')::integer))[1] AS kind,
+                  (array_agg(x ->> 'key' ORDER BY (x ->> 'seq')::integer))[1] AS key,
+                  jsonb_agg(x ORDER BY (x ->> 'seq')::integer) AS list
+           FROM unnest(ents) x
+           GROUP BY x ->> 'kind', lower(x ->> 'key') ORDER BY min((x ->> 'seq')::integer) LOOP
+    IF o.kind = 'System' THEN
+      PERFORM public.jxc_log_cleared(o.list);
+    ELSE
+      PERFORM public.jxc_log_object(o.kind, o.key, o.list);
+    END IF;
+  END LOOP;
+  RETURN NULL;
+END
+$fn$;
+
+-- The events that only the program knows, written as they happen in the
+-- caller's transaction with the operator, the server's time and the
+-- workstation: never a change of a table, which the server logs itself.
+-- The listing login (before an operator's login) writes failed logins
+-- only. `detail`: a JSON array of {"field", "old", "new"} or empty.
+-- Returns the row's iID.
+CREATE OR REPLACE FUNCTION public.jxc_log_event(kind text, key text, action text, note text, detail text)
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  a text := btrim(coalesce(action, ''));
+  d jsonb;
+  det jsonb;
+  id integer;
+BEGIN
+  IF a <> ALL (ARRAY['登录', '登录失败', '退出', '锁定', '解锁', '打印', '导出', '备份', '恢复', '压缩', '执行SQL',
+                     '导入', '设置', '初始化', '重算库存', '设置成本价', '更新余额']) THEN
+    RAISE EXCEPTION '“%”不是程序可以记录的事件：表的改动由服务器自己记录。', a USING ERRCODE = '42501';
+  END IF;
+  IF public.jxc_operator_code() IS NULL AND NOT public.jxc_is_owner() AND a <> '登录失败' THEN
+    RAISE EXCEPTION '只有操作员才能记录“%”。', a USING ERRCODE = '42501';
+  END IF;
+  BEGIN
+    d := coalesce(nullif(btrim(coalesce(detail, '')), ''), '[]')::jsonb;
+  EXCEPTION WHEN others THEN
+    RAISE EXCEPTION '日志的明细不是 JSON。' USING ERRCODE = '22023';
+  END;
+  IF jsonb_typeof(d) <> 'array' OR EXISTS (SELECT 1 FROM jsonb_array_elements(d) x WHERE jsonb_typeof(x) <> 'object') THEN
+    RAISE EXCEPTION '日志的明细应当是 {"field", "old", "new"} 的数组。' USING ERRCODE = '22023';
+  END IF;
+  SELECT coalesce(jsonb_agg(jsonb_build_array(x ->> 'field', x ->> 'old', x ->> 'new') ORDER BY i), '[]') INTO det
+    FROM jsonb_array_elements(d) WITH ORDINALITY AS t (x, i);
+  INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
+  VALUES (public.jxc_log_now(), left(public.jxc_operator_name(), 50),
+          left(coalesce(nullif(btrim(coalesce(note, '')), ''), btrim(a || ' ' || coalesce(key, ''))), 50),
+          left(coalesce(nullif(btrim(coalesce(kind, '')), ''), 'System'), 20), left(btrim(coalesce(key, '')), 50), a,
+          public.jxc_log_host(), public.jxc_log_detail(det))
+  RETURNING iid INTO id;
+  RETURN id;
+END
+$fn$;
+
+-- 清空 of the log: for admin, the owner, or an operator whose rights row of
+-- the log page (mmLog) is allowed. Every row goes; one row then says who
+-- cleared how many. Returns that count.
+CREATE OR REPLACE FUNCTION public.jxc_clear_log() RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+DECLARE
+  code text := public.jxc_operator_code();
+  n integer;
+BEGIN
+  IF NOT (public.jxc_is_owner() OR lower(btrim(coalesce(code, ''))) = 'admin'
+          OR EXISTS (SELECT 1 FROM public.zlusermodule
+                     WHERE lower(usercode::text) = lower(btrim(code)) AND btrim(moduleenname::text) = 'mmLog'
+                       AND canpop = 1)) THEN
+    RAISE EXCEPTION '没有清空系统日志的权限。' USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM public.syslog;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
+  VALUES (public.jxc_log_now(), left(public.jxc_operator_name(), 50), left(format('清空日志 共 %s 条', n), 50), 'System',
+          '', '清空日志', public.jxc_log_host(),
+          public.jxc_log_detail(jsonb_build_array(jsonb_build_array('SysLog', n::text, '0'))));
+  RETURN n;
+END
+$fn$;
+
+DO $$
+DECLARE
+  f text;
+BEGIN
+  FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
+                           'jxc_log_detail(jsonb)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
+                           'jxc_log_goods_posting()', 'jxc_log_first()',
+                           'jxc_log_object(text, text, jsonb)', 'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
+                           'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
+    EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
+    EXECUTE format('REVOKE ALL ON FUNCTION public.%s FROM PUBLIC', f);
+  END LOOP;
+END
+$$;
+ALTER TABLE public.jxc_log_tables OWNER TO CURRENT_USER;
+ALTER TABLE public.jxc_log_pending OWNER TO CURRENT_USER;
+REVOKE ALL ON public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC;
+
+-- The fold at commit.
+DROP TRIGGER IF EXISTS jxc_log_fold ON public.jxc_log_pending;
+CREATE CONSTRAINT TRIGGER jxc_log_fold AFTER INSERT ON public.jxc_log_pending
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.first) EXECUTE FUNCTION public.jxc_log_fold();
+ALTER TABLE public.jxc_log_pending ENABLE ALWAYS TRIGGER jxc_log_fold;
+
+-- The triggers of the logged tables, firing in every replication mode; the
+-- log read by the operators, written by the server's functions only.
+DO $$
+DECLARE
+  owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
+  ops name := public.jxc_login_role('operators');
+  lst text := nullif(current_setting('jxc.list_role', true), '');
+  t text;
+  seq text;
+BEGIN
+  FOR t IN SELECT table_name FROM public.jxc_log_tables WHERE to_regclass(format('public.%I', table_name)) IS NOT NULL LOOP
+    EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_inserted ON public.%I', t);
+    EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_updated ON public.%I', t);
+    EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_deleted ON public.%I', t);
+    EXECUTE format('CREATE TRIGGER jxc_log_inserted AFTER INSERT ON public.%I REFERENCING NEW TABLE AS jxc_new '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
+    EXECUTE format('CREATE TRIGGER jxc_log_updated AFTER UPDATE ON public.%I '
+                   'REFERENCING OLD TABLE AS jxc_old NEW TABLE AS jxc_new '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
+    EXECUTE format('CREATE TRIGGER jxc_log_deleted AFTER DELETE ON public.%I REFERENCING OLD TABLE AS jxc_old '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
+    EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_inserted', t);
+    EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_updated', t);
+    EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_deleted', t);
+    EXECUTE format('REVOKE TRUNCATE, TRIGGER, REFERENCES ON public.%I FROM PUBLIC, %I', t, ops);
+  END LOOP;
+  -- The blanket grants of the logins reach every table of the schema: the
+  -- log's own tables and the sequences behind them are taken back here.
+  EXECUTE format('REVOKE ALL ON public.syslog, public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC, %I, %I',
+                 ops, public.jxc_login_role('managers'));
+  EXECUTE format('GRANT SELECT ON public.syslog TO %I', ops);
+  FOR seq IN SELECT s FROM unnest(ARRAY[pg_get_serial_sequence('public.syslog', 'iid'),
+                                        pg_get_serial_sequence('public.jxc_log_pending', 'seq')]) s
+             WHERE s IS NOT NULL LOOP
+    EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC, %I, %I', seq, ops, public.jxc_login_role('managers'));
+  END LOOP;
+  EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_log_event(text, text, text, text, text), public.jxc_clear_log() '
+                 'TO %I, %I', owner, ops);
+  IF lst IS NOT NULL AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lst) THEN
+    EXECUTE format('GRANT EXECUTE ON FUNCTION public.jxc_log_event(text, text, text, text, text) TO %I', lst);
+  END IF;
+END
+$$;
