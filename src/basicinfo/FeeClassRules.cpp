@@ -32,7 +32,7 @@ int AddFeeItem(TAdoConnection& con, TRecordSet* rs, const QString& name, const Q
             throw EDatabaseError(QStringLiteral("新增的费用项目没有返回编号。"));
         const int stored = q.value(0).toInt();
         q.finish();
-        oplog::Write(con, LogEntry(QStringLiteral("ZlFeeClass"), name.trimmed(), QStringLiteral("新增"),
+        oplog::Write(con, LogEntry(QStringLiteral("ZlFeeClass"), QString::number(stored), QStringLiteral("新增"),
                                    {TLogChange{QStringLiteral("FeeName"), {}, name.trimmed()}}));
         return stored;
     });
@@ -51,7 +51,7 @@ void EditFeeItem(TAdoConnection& con, TRecordSet& rs, const QString& name, const
                          {QStringLiteral("sOper"), operMan.trimmed()},
                          {QStringLiteral("ID"), id}}) == 0)
             throw EDatabaseError(QStringLiteral("该费用项目已被删除。"));
-        log.Write(QStringLiteral("修改"), name.trimmed());
+        log.Write(QStringLiteral("修改"), id.toString());
     });
     rs.RefreshRow(con, QStringLiteral("ID"), id, kRowById, {{QStringLiteral("ID"), id}});
 }
@@ -59,12 +59,11 @@ void EditFeeItem(TAdoConnection& con, TRecordSet& rs, const QString& name, const
 void DeleteFeeItem(TAdoConnection& con, TRecordSet& rs)
 {
     const QVariant id = currentId(rs);
-    const QString name = rs.FieldByName(QStringLiteral("FeeName")).AsString().trimmed();
     oplog::InOneTransaction(con, [&] {
         oplog::TRecordLog log(con, QStringLiteral("ZlFeeClass"), QStringLiteral("ID"), id);
         // A row another workstation deleted first is gone all the same.
         if (con.Execute(QStringLiteral("DELETE FROM ZlFeeClass WHERE ID=:ID"), {{QStringLiteral("ID"), id}}) > 0)
-            log.Write(QStringLiteral("删除"), name);
+            log.Write(QStringLiteral("删除"), id.toString());
     });
     rs.DeleteCurrent();
 }

@@ -46,10 +46,13 @@ void insertClass(const QString& table, int parent)
         return;
     try {
         oplog::InOneTransaction(dm->ADOCon, [&] {
-            dm->ADOCon.Execute(
-                QStringLiteral("INSERT INTO %1 (ParentID, ClsName) VALUES (:ParentID, :ClsName)").arg(table),
+            QSqlQuery q = dm->ADOCon.Exec(
+                QStringLiteral("INSERT INTO %1 (ParentID, ClsName) VALUES (:ParentID, :ClsName) RETURNING MainID")
+                    .arg(table),
                 {{QStringLiteral("ParentID"), parent}, {QStringLiteral("ClsName"), name}});
-            oplog::Write(dm->ADOCon, LogEntry(table, name.trimmed(), QStringLiteral("新增"),
+            const QString id = q.next() ? q.value(0).toString() : QString();
+            q.finish();
+            oplog::Write(dm->ADOCon, LogEntry(table, id, QStringLiteral("新增"),
                                               {TLogChange{QStringLiteral("ClsName"), {}, name}}));
         });
     } catch (const EDatabaseError& e) {
@@ -162,7 +165,7 @@ void ModClass(const QString& ATableName, QTreeWidget* ATree)
         oplog::InOneTransaction(dm->ADOCon, [&] {
             if (dm->ADOCon.Execute(QStringLiteral("UPDATE %1 SET ClsName=:ClsName WHERE MainID=:MainID").arg(ATableName),
                                    {{QStringLiteral("ClsName"), name}, {QStringLiteral("MainID"), rec->MainKey}}) == 1)
-                oplog::Write(dm->ADOCon, LogEntry(ATableName, name.trimmed(), QStringLiteral("修改"),
+                oplog::Write(dm->ADOCon, LogEntry(ATableName, QString::number(rec->MainKey), QStringLiteral("修改"),
                                                   {TLogChange{QStringLiteral("ClsName"), node->text(0), name}}));
         });
     } catch (const EDatabaseError& e) {
@@ -224,7 +227,7 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
             oplog::InOneTransaction(con, [&] {
                 deleted = con.Execute(conditional, keys);
                 if (deleted == 1)
-                    oplog::Write(con, LogEntry(ATableName, node->text(0).trimmed(), QStringLiteral("删除"),
+                    oplog::Write(con, LogEntry(ATableName, QString::number(rec->MainKey), QStringLiteral("删除"),
                                                {TLogChange{QStringLiteral("ClsName"), node->text(0), {}}}));
             });
         }

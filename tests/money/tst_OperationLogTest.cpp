@@ -6,6 +6,7 @@
 // stored form or hint answer reaches any row.
 #include "basicinfo/ClassRules.h"
 #include "basicinfo/EmployeeRules.h"
+#include "basicinfo/FeeClassRules.h"
 #include "basicinfo/GoodsRules.h"
 #include "basicinfo/PartnerRules.h"
 #include "core/LoginService.h"
@@ -107,6 +108,7 @@ const std::map<QString, TChange>& changes()
              e.name = u"王五"_s;
              InsertEmployee(con, e);
          }},
+        {u"fee item added"_s, [](TAdoConnection& con) { AddFeeItem(con, nullptr, u"房租"_s, u"tester"_s); }},
         {u"name list"_s,
          [](TAdoConnection& con) {
              TRecordSet rows;
@@ -252,6 +254,7 @@ void OperationLogTest::change_data()
     row("partner discount", "ZlCustom|K1|修改|王五", {u"CusPrice 1.0000→0.9000"_s});
     row("partner deleted", "ZlCustom|K1|删除|王五", {u"CusName 客户甲→"_s});
     row("employee added", "ZlEmployee|E1|新增|王五", {u"EmpName →王五"_s});
+    row("fee item added", "ZlFeeClass|1|新增|王五", {u"FeeName →房租"_s});
     row("name list", "ZlSpColor|红|新增|王五", {u"SpColor →红"_s});
     row("advance", "YSYFMoney|%1|修改|王五", {u"yyMoney 100.0000→120.5000"_s});
     row("opening balance", "ZlInitMoney|%1|新增|王五", {u"BillMoney →400.0000"_s});

@@ -313,7 +313,7 @@ private Q_SLOTS:
             "ZlCustom", "K1");
         row("TfrmZlEmployee", "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E1', '张三', '在职')",
             "ZlEmployee", "E1");
-        row("TfrmZlFeeClass", "INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')", "ZlFeeClass", "房租");
+        row("TfrmZlFeeClass", "INSERT INTO ZlFeeClass (ID, FeeName) VALUES (7, '房租')", "ZlFeeClass", "7");
         row("TfrmZlBank", "INSERT INTO ZlBank (BankCode, BankName, BankMoney) VALUES ('B1', '工行', 0)", "ZlBank", "B1");
         row("TfrmYsYfMoney", "INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMoney, ISSH) VALUES ('YS.1', 1, :today, 0, 0)",
             "YSYFMoney", "YS.1");
