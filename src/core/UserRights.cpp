@@ -194,7 +194,7 @@ void TOperatorStore::SaveRights(const QString& userCode, const QList<QPair<int, 
                 given << TLogChange{it->first, QString::number(it->second), QString::number(pop == 1 ? 1 : 0)};
         }
         if (!given.isEmpty())
-            oplog::Write(con_, LogEntry(QStringLiteral("ZlUserModule"), code, QStringLiteral("授权"), given));
+            oplog::Write(con_, LogEntry(QStringLiteral("ZlUserInfo"), code, QStringLiteral("授权"), given));
         for (const auto& [mainKey, pop] : canPop)
             con_.Execute(QStringLiteral("UPDATE ZlUserModule SET CanPop = :iPop WHERE MainKey = :iKey AND UserCode = :sCode"),
                          {{QStringLiteral("iPop"), pop}, {QStringLiteral("iKey"), mainKey}, {QStringLiteral("sCode"), code}});

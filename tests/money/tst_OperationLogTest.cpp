@@ -262,7 +262,7 @@ void OperationLogTest::change_data()
     row("stock recount", "System||重算库存|王五", {u"S1 0.0000→-5.0000"_s});
     row("cost price", "ZlSpInfo|S1|设置成本价|王五", {u"SpCosPrice 2.0000→2.5000"_s});
     row("balances", "System||更新余额|王五", {});
-    row("rights", "ZlUserModule|op1|授权|王五", {u"系统操作日志跟踪 0→1"_s});
+    row("rights", "ZlUserInfo|op1|授权|王五", {u"系统操作日志跟踪 0→1"_s});
     row("password", "ZlUserInfo|op1|修改|王五", {u"UserPassWord →（已修改）"_s});
     row("hint", "ZlUserInfo|op1|修改|王五", {u"UserDaan →（已修改）"_s});
     row("failed login", "System||登录失败|张三", {u"UserName →张三"_s});
