@@ -80,6 +80,7 @@
 #include "queries/StockView.h"
 #include "queries/Unit_JYGK.h"
 #include "ui/MainWindow.h"
+#include "OpLogBench.h"
 
 #include <QAction>
 #include <QApplication>
@@ -3050,7 +3051,8 @@ int main(int argc, char** argv)
                                           "with and without the file's cache settings, cold and warm) | logcost (a new "
                                           "account set with the server's scripts: saves and reviews with the server's "
                                           "operation log on and off) | workstations (saves and reviews of several "
-                                          "workstations at once, on an account set of their own) | all (generate, then run)"_s);
+                                          "workstations at once, on an account set of their own) | oplog (the operation log's cost "
+                                          "on the program's side) | all (generate, then run)"_s);
     const QCommandLineOption engine(u"engine"_s, u"sqlite or pg"_s, u"engine"_s, u"sqlite"_s);
     const QCommandLineOption file(u"file"_s, u"SQLite account-set file"_s, u"file"_s, u"/tmp/jxc-bench.MDB"_s);
     const QCommandLineOption database(u"database"_s, u"PostgreSQL database (server from JXC_PG_*)"_s, u"name"_s,
@@ -3083,7 +3085,7 @@ int main(int argc, char** argv)
     if (args.size() != 1 || !(command == u"generate"_s || command == u"run"_s || command == u"reports"_s ||
                             command == u"plans"_s || command == u"screens"_s || command == u"recount"_s ||
                             command == u"firstrows"_s || command == u"logcost"_s || command == u"workstations"_s ||
-                            command == u"all"_s))
+                            command == u"oplog"_s || command == u"all"_s))
         p.showHelp(2);
 
     Options o;
@@ -3108,7 +3110,12 @@ int main(int argc, char** argv)
     try {
         if (command == u"generate"_s || command == u"all"_s)
             generate(o);
-        if (command == u"workstations"_s) {
+        if (command == u"oplog"_s) {
+            dm = new Tdm;
+            RunOpLogBench({paramsOf(o), o.repeat, o.warmup, 1000000});
+            delete dm;
+            dm = nullptr;
+        } else if (command == u"workstations"_s) {
             dm = new Tdm;
             runWorkstations(o);
             delete dm;

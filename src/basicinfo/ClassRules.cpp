@@ -1,5 +1,7 @@
 #include "basicinfo/ClassRules.h"
 
+#include "core/OpLog.h"
+
 #include "core/db/TRecordSet.h"
 
 #include <array>
@@ -82,8 +84,11 @@ TNameAdd AddListName(TAdoConnection& con, const TNameListKind& kind, TRecordSet&
     for (int r = 0; r < rows.RecordCount(); ++r)
         if (rows.FieldAt(r, NameListField()).AsString() == name)
             return TNameAdd::Duplicate;
-    con.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (:sName)").arg(kind.table, kind.column),
-                {{QStringLiteral("sName"), name}});
+    oplog::InOneTransaction(con, [&] {
+        con.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (:sName)").arg(kind.table, kind.column),
+                    {{QStringLiteral("sName"), name}});
+        oplog::Write(con, LogEntry(kind.table, name, QStringLiteral("新增"), {TLogChange{kind.column, {}, name}}));
+    });
     rows.AppendRow({{NameListField(), name}});
     return TNameAdd::Added;
 }
@@ -98,10 +103,14 @@ bool RenameListName(TAdoConnection& con, const TNameListKind& kind, TRecordSet& 
     const QVariant old = rows.Value(row, NameListField());
     TParams p = oldParam(old);
     p.insert(QStringLiteral("sName"), name);
-    if (con.Execute(QStringLiteral("UPDATE %1 SET %2 = :sName WHERE ").arg(kind.table, kind.column) +
-                        oneRowWithName(con, kind, old),
-                    p) == 0)
-        rowGone();
+    oplog::InOneTransaction(con, [&] {
+        if (con.Execute(QStringLiteral("UPDATE %1 SET %2 = :sName WHERE ").arg(kind.table, kind.column) +
+                            oneRowWithName(con, kind, old),
+                        p) == 0)
+            rowGone();
+        oplog::Write(con, LogEntry(kind.table, name, QStringLiteral("修改"),
+                                   {TLogChange{kind.column, old.toString(), name}}));
+    });
     rows.SetValue(row, NameListField(), name);
     return true;
 }
@@ -110,8 +119,12 @@ void DeleteListName(TAdoConnection& con, const TNameListKind& kind, TRecordSet& 
 {
     requireRow(rows);
     const QVariant old = rows.Value(rows.CurrentRow(), NameListField());
-    if (con.Execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(kind.table) + oneRowWithName(con, kind, old),
-                    oldParam(old)) == 0)
-        rowGone();
+    oplog::InOneTransaction(con, [&] {
+        if (con.Execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(kind.table) + oneRowWithName(con, kind, old),
+                        oldParam(old)) == 0)
+            rowGone();
+        oplog::Write(con, LogEntry(kind.table, old.toString(), QStringLiteral("删除"),
+                                   {TLogChange{kind.column, old.toString(), {}}}));
+    });
     rows.DeleteCurrent();
 }

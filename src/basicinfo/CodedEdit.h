@@ -44,6 +44,7 @@ public Q_SLOTS:
     void edtNameChange();
 
 protected:
+    QString HistoryKind() const override { return kind_.table; }
     bool SaveAddRecord() override;
     bool SaveEditRecord() override;
     bool eventFilter(QObject* o, QEvent* e) override;

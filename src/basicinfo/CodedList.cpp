@@ -38,6 +38,7 @@ TfrmCodedList::TfrmCodedList(const TCodedKind& kind, QWidget* parent)
 
     DBGrid->SetRecordSet(&records());
     SetRowKey(kind_.codeColumn);
+    SetHistorySource(kind_.table, kind_.codeColumn);
     for (const TCodedColumn& c : kind_.listColumns) {
         DBGrid->AddColumn(c.field, c.title, c.width);
         if (!c.visible)

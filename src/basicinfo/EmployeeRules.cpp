@@ -1,5 +1,7 @@
 #include "basicinfo/EmployeeRules.h"
 
+#include "core/OpLog.h"
+
 #include "core/IniFile.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
@@ -57,7 +59,12 @@ void InsertEmployee(TAdoConnection& con, const TEmployeeInput& in)
     QStringList marks;
     for (const QString& c : cols)
         marks << u':' + c;
-    con.Execute(QStringLiteral("INSERT INTO ZlEmployee (%1) VALUES (%2)").arg(cols.join(u", "), marks.join(u", ")), p);
+    const QString code = in.code.trimmed();
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), code);
+        con.Execute(QStringLiteral("INSERT INTO ZlEmployee (%1) VALUES (%2)").arg(cols.join(u", "), marks.join(u", ")), p);
+        log.Write(QStringLiteral("新增"), code);
+    });
 }
 
 void UpdateEmployee(TAdoConnection& con, const TEmployeeInput& in)
@@ -68,8 +75,13 @@ void UpdateEmployee(TAdoConnection& con, const TEmployeeInput& in)
         if (it.key() != QStringLiteral("EmpCode"))
             sets << QStringLiteral("%1 = :%1").arg(it.key());
     // Another workstation may have deleted the employee since the list read it.
-    if (con.Execute(QStringLiteral("UPDATE ZlEmployee SET %1 WHERE EmpCode = :EmpCode").arg(sets.join(u", ")), p) == 0)
-        throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(in.code.trimmed()));
+    const QString code = in.code.trimmed();
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), code);
+        if (con.Execute(QStringLiteral("UPDATE ZlEmployee SET %1 WHERE EmpCode = :EmpCode").arg(sets.join(u", ")), p) == 0)
+            throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(code));
+        log.Write(QStringLiteral("修改"), code);
+    });
 }
 
 QString EmployeeRowSql() { return QStringLiteral("SELECT * FROM ZlEmployee WHERE EmpCode = :sCode"); }
@@ -83,9 +95,13 @@ bool EmployeeCodeExists(TAdoConnection& con, const QString& code)
 
 void ChangeEmployeeCode(TAdoConnection& con, const QString& oldCode, const QString& newCode)
 {
-    if (con.Execute(QStringLiteral("UPDATE ZlEmployee SET EmpCode = :sNew WHERE EmpCode = :sOld"),
-                    {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}}) == 0)
-        throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
+    oplog::InOneTransaction(con, [&] {
+        if (con.Execute(QStringLiteral("UPDATE ZlEmployee SET EmpCode = :sNew WHERE EmpCode = :sOld"),
+                        {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}}) == 0)
+            throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
+        oplog::Write(con, LogEntry(QStringLiteral("ZlEmployee"), newCode, QStringLiteral("改编码"),
+                                   {TLogChange{QStringLiteral("EmpCode"), oldCode.trimmed(), newCode.trimmed()}}));
+    });
 }
 
 const QList<TCodeColumn>& EmployeeHandlerColumns()
@@ -111,8 +127,12 @@ QString EmployeeDeleteRefusal(TAdoConnection& con, const QString& name)
 
 void DeleteEmployee(TAdoConnection& con, const QString& code)
 {
-    if (con.Execute(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = :sCode"), {{kEmpCodeParam, code.trimmed()}}) == 0)
-        throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), code.trimmed());
+        if (con.Execute(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = :sCode"), {{kEmpCodeParam, code.trimmed()}}) == 0)
+            throw EDatabaseError(QStringLiteral("职员资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
+        log.Write(QStringLiteral("删除"), code.trimmed());
+    });
 }
 
 void SaveDefaultEmp(const QString& appPath, const QString& name)

@@ -1,5 +1,7 @@
 #include "basicinfo/GoodsRules.h"
 
+#include "core/OpLog.h"
+
 #include "core/Common.h"
 #include "core/db/MoneyInput.h"
 #include "basicinfo/PinyinCode.h"
@@ -136,18 +138,21 @@ void InsertGoods(TAdoConnection& con, const TGoodsValues& v, const QString& oper
     p.insert(u"InputDate"_s, now);
     p.insert(u"SpCount"_s, QVariant::fromValue(Money()));
     inClassKept(con, v.SpClass, [&] {
+        oplog::TRecordLog log(con, u"ZlSpInfo"_s, u"SpCode"_s, v.SpCode);
         con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpSn, SpName, SpKg, SpPinPai, SpColor, SpClass, SpDw, SpPrice, "
                     "SpOutPrice, SpNote, SpState, InputDate, LastModDate, OperMan, SpCount, SpLow, SpHi, IMCode) "
                     "VALUES (:SpCode, :SpSn, :SpName, :SpKg, :SpPinPai, :SpColor, :SpClass, :SpDw, :SpPrice, "
                     ":SpOutPrice, :SpNote, :SpState, :InputDate, :LastModDate, :OperMan, :SpCount, :SpLow, :SpHi, "
                     ":IMCode)"_s,
                     p);
+        log.Write(u"新增"_s, v.SpCode);
     });
 }
 
 void UpdateGoods(TAdoConnection& con, const TGoodsValues& v, const QString& operMan, const QDateTime& now)
 {
     inClassKept(con, v.SpClass, [&] {
+        oplog::TRecordLog log(con, u"ZlSpInfo"_s, u"SpCode"_s, v.SpCode);
         const int n = con.Execute(u"UPDATE ZlSpInfo SET SpSn=:SpSn, SpName=:SpName, SpKg=:SpKg, SpPinPai=:SpPinPai, "
                                   "SpColor=:SpColor, SpClass=:SpClass, SpDw=:SpDw, SpPrice=:SpPrice, "
                                   "SpOutPrice=:SpOutPrice, SpNote=:SpNote, SpState=:SpState, "
@@ -156,6 +161,7 @@ void UpdateGoods(TAdoConnection& con, const TGoodsValues& v, const QString& oper
                                   paramsOf(v, operMan, now));
         if (n == 0)
             throw EDatabaseError(u"商品资料【%1】已不存在。"_s.arg(v.SpCode));
+        log.Write(u"修改"_s, v.SpCode);
     });
 }
 
@@ -197,6 +203,7 @@ void ChangeGoodsCode(TAdoConnection& con, const QString& oldCode, const QString&
         for (const QString& t : GoodsCodeChangeTables())
             con.Execute(u"UPDATE %1 SET SpCode=:sNew WHERE SpCode=:sOld"_s.arg(t),
                         {{u"sNew"_s, newCode}, {u"sOld"_s, oldCode}});
+        oplog::Write(con, LogEntry(u"ZlSpInfo"_s, newCode, u"改编码"_s, {TLogChange{u"SpCode"_s, oldCode, newCode}}));
         con.CommitTrans();
     } catch (...) {
         if (con.InTransaction())
@@ -215,8 +222,12 @@ QString GoodsUsedIn(TAdoConnection& con, const QString& code)
 
 void DeleteGoods(TAdoConnection& con, const QString& code)
 {
-    if (con.Execute(u"DELETE FROM ZlSpInfo WHERE SpCode=:sCode"_s, {{u"sCode"_s, code}}) == 0)
-        throw EDatabaseError(u"商品资料【%1】已不存在，可能已被其他用户删除。"_s.arg(code));
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, u"ZlSpInfo"_s, u"SpCode"_s, code);
+        if (con.Execute(u"DELETE FROM ZlSpInfo WHERE SpCode=:sCode"_s, {{u"sCode"_s, code}}) == 0)
+            throw EDatabaseError(u"商品资料【%1】已不存在，可能已被其他用户删除。"_s.arg(code));
+        log.Write(u"删除"_s, code);
+    });
 }
 
 void RebuildIMCodes(TAdoConnection& con, const QList<TGoodsName>& goods)

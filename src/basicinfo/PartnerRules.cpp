@@ -1,5 +1,7 @@
 #include "basicinfo/PartnerRules.h"
 
+#include "core/OpLog.h"
+
 #include "core/Common.h"
 #include "core/db/MoneyInput.h"
 #include "basicinfo/PinyinCode.h"
@@ -76,7 +78,12 @@ void InsertPartner(TAdoConnection& con, const TPartnerInput& in)
     QStringList marks;
     for (const QString& c : cols)
         marks << u':' + c;
-    con.Execute(QStringLiteral("INSERT INTO ZlCustom (%1) VALUES (%2)").arg(cols.join(u", "), marks.join(u", ")), p);
+    const QString code = in.code.trimmed();
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), code);
+        con.Execute(QStringLiteral("INSERT INTO ZlCustom (%1) VALUES (%2)").arg(cols.join(u", "), marks.join(u", ")), p);
+        log.Write(QStringLiteral("新增"), code);
+    });
 }
 
 void UpdatePartner(TAdoConnection& con, const TPartnerInput& in)
@@ -87,8 +94,13 @@ void UpdatePartner(TAdoConnection& con, const TPartnerInput& in)
         if (it.key() != QStringLiteral("CusCode"))
             sets << QStringLiteral("%1 = :%1").arg(it.key());
     // Another workstation may have deleted the partner since the list read it.
-    if (con.Execute(QStringLiteral("UPDATE ZlCustom SET %1 WHERE CusCode = :CusCode").arg(sets.join(u", ")), p) == 0)
-        throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(in.code.trimmed()));
+    const QString code = in.code.trimmed();
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), code);
+        if (con.Execute(QStringLiteral("UPDATE ZlCustom SET %1 WHERE CusCode = :CusCode").arg(sets.join(u", ")), p) == 0)
+            throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(code));
+        log.Write(QStringLiteral("修改"), code);
+    });
 }
 
 QString PartnerRowSql() { return QStringLiteral("SELECT * FROM ZlCustom WHERE CusCode = :sCode"); }
@@ -128,6 +140,8 @@ void ChangePartnerCode(TAdoConnection& con, const QString& oldCode, const QStrin
         // its documents must not move to a code that names no partner.
         if (changed == 0)
             throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
+        oplog::Write(con, LogEntry(QStringLiteral("ZlCustom"), newCode, QStringLiteral("改编码"),
+                                   {TLogChange{QStringLiteral("CusCode"), oldCode.trimmed(), newCode.trimmed()}}));
         con.CommitTrans();
     } catch (...) {
         try {
@@ -153,8 +167,12 @@ QString PartnerDeleteRefusal(TAdoConnection& con, const QString& code)
 
 void DeletePartner(TAdoConnection& con, const QString& code)
 {
-    if (con.Execute(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = :sCode"), {{kCusCodeParam, code.trimmed()}}) == 0)
-        throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), code.trimmed());
+        if (con.Execute(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = :sCode"), {{kCusCodeParam, code.trimmed()}}) == 0)
+            throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(code.trimmed()));
+        log.Write(QStringLiteral("删除"), code.trimmed());
+    });
 }
 
 QStringList PartnerKindNodes()

@@ -17,6 +17,7 @@ TfrmSimpleList::TfrmSimpleList(const TSimpleListKind& kind, QWidget* parent)
 
     DBGrid->SetRecordSet(&records());
     SetRowKey(kind_.rowKey);
+    SetHistorySource(kind_.logTable, kind_.logKey);
     for (const TSimpleListColumn& c : kind_.columns) {
         DBGrid->AddColumn(c.field, c.title, c.width);
         if (!c.visible)

@@ -28,6 +28,7 @@ struct TSimpleListKind {
     QString title;    // "银行帐户资料管理"
     TRecordSet Tdm::*recordSet;
     QString rowKey;   // the column that names a row ("ID", "iID")
+    QString logTable, logKey; // the operation log's kind of a row and the column of its key
     QList<TSimpleListColumn> columns;
     // The rows are read when the page is made (else at its first showing),
     // then the stored layout.

@@ -1,5 +1,6 @@
 #include "basicinfo/SpreadsheetImport.h"
 
+#include "core/OpLog.h"
 #include "basicinfo/GoodsRules.h"
 #include "core/db/EngineChecks.h"
 #include "core/Common.h"
@@ -440,6 +441,9 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
             con.Execute(sql, p);
             ++result.imported;
         }
+        oplog::Write(con, LogEvent(def.table, QString(), u"导入"_s,
+                                   {TLogChange{u"文件"_s, QString(), choices.file},
+                                    TLogChange{u"条数"_s, QString(), QString::number(result.imported)}}));
         con.CommitTrans();
     } catch (const ERowError& e) {
         rollBack(con, began);

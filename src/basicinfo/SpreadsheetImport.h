@@ -96,6 +96,7 @@ const TImportKindDef& ImportKindDef(TImportKind kind);
 struct TImportChoices {
     QHash<QString, QString> columns;
     QHash<QString, QString> fixed;
+    QString file; // the workbook and sheet read, for the log
 };
 
 struct TMissingChoice {

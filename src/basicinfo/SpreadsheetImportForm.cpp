@@ -333,6 +333,7 @@ void TfrmSpreadsheetImport::btnCloseClick() { reject(); }
 TImportChoices TfrmSpreadsheetImport::choices() const
 {
     TImportChoices ch;
+    ch.file = strExcel.trimmed() + u" ["_s + cbbSheet->currentText().trimmed() + u"]"_s;
     for (const TImportColumn& ic : def_.columns) {
         const QComboBox* b = boxes_.value(ic.box);
         if (b && b->currentIndex() >= 0)

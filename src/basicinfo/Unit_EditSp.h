@@ -57,6 +57,7 @@ public Q_SLOTS:
     void btnAddClick() override;
 
 protected:
+    QString HistoryKind() const override { return QStringLiteral("ZlSpInfo"); }
     bool CheckInput() override;
     bool SaveAddRecord() override;
     bool SaveEditRecord() override;

@@ -11,6 +11,8 @@ TSimpleListKind makeFeeClassList()
 {
     TSimpleListKind k;
     k.formName = QStringLiteral("frmZlFeeClass");
+    k.logTable = QStringLiteral("ZlFeeClass");
+    k.logKey = QStringLiteral("ID");
     k.title = QStringLiteral("费用项目(名称)管理");
     k.recordSet = &Tdm::dsQryFeeClass;
     k.rowKey = QStringLiteral("ID");

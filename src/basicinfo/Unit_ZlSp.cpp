@@ -37,6 +37,7 @@ TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
     setObjectName(u"frmZlSp"_s);
     setWindowTitle(u"商品资料管理"_s);
     frmZlSp = this;
+    SetHistorySource(u"ZlSpInfo"_s, u"SpCode"_s);
 
     AddClassTree();
     tvClass->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,6 @@
 #include "core/LoginService.h"
 
+#include "core/OpLog.h"
 #include "core/IniFile.h"
 #include "core/PasswordHash.h"
 #include "core/RunState.h"
@@ -81,8 +82,10 @@ TLoginService::TLoginResult TLoginService::Login(const QString& code, const QStr
         return TLoginResult::NameBlank;
     if (server_logins::Installed(con_)) {
         const TLoginResult r = serverLogin(code, password);
-        if (r == TLoginResult::Refused || r == TLoginResult::NoServerLogin)
+        if (r == TLoginResult::Refused || r == TLoginResult::NoServerLogin) {
+            logFailure(nameText);
             return r;
+        }
         CurUserCode = code.trimmed();
         CurUserName = nameText.trimmed();
         try {
@@ -90,11 +93,15 @@ TLoginService::TLoginResult TLoginService::Login(const QString& code, const QStr
         } catch (const EFileWriteError& e) {
             qWarning("login: %s", e.what());
         }
+        if (r == TLoginResult::LoggedIn)
+            oplog::WriteQuietly(con_, LogEvent(oplog::kSystem, QString(), QStringLiteral("登录")));
         return r;
     }
     bool upgrade = false;
-    if (!CheckLogin(code, password, &upgrade))
+    if (!CheckLogin(code, password, &upgrade)) {
+        logFailure(nameText);
         return TLoginResult::Refused;
+    }
 
     CurUserCode = code.trimmed();
     CurUserName = nameText.trimmed();
@@ -112,7 +119,17 @@ TLoginService::TLoginResult TLoginService::Login(const QString& code, const QStr
     } catch (const EFileWriteError& e) {
         qWarning("login: %s", e.what());
     }
+    oplog::WriteQuietly(con_, LogEvent(oplog::kSystem, QString(), QStringLiteral("登录")));
     return TLoginResult::LoggedIn;
+}
+
+void TLoginService::logFailure(const QString& nameText) const
+{
+    // The name as typed, never what was typed as the password.
+    TLogEntry e = LogEvent(oplog::kSystem, QString(), QStringLiteral("登录失败"),
+                           {TLogChange{QStringLiteral("UserName"), QString(), nameText.trimmed()}});
+    e.userName = nameText.trimmed();
+    oplog::WriteQuietly(con_, e);
 }
 
 TLoginService::TLoginResult TLoginService::serverLogin(const QString& code, const QString& password)

@@ -92,5 +92,7 @@ public:
 
 private:
     TLoginResult serverLogin(const QString& code, const QString& password);
+    // The log's row of a refused login: the name typed, nothing else.
+    void logFailure(const QString& nameText) const;
     TAdoConnection& con_;
 };

@@ -1,11 +1,13 @@
 #include "core/UserRights.h"
 
+#include "core/OpLog.h"
 #include "core/ServerLogins.h"
 #include "core/db/EngineChecks.h"
 
 #include "core/PasswordHash.h"
 #include "core/db/TAdoConnection.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace {
@@ -173,6 +175,26 @@ void TOperatorStore::SaveRights(const QString& userCode, const QList<QPair<int, 
 {
     const QString code = userCode.trimmed();
     inTransaction(con_, [&] {
+        // The rights before, for the log: who gave whom which right.
+        QHash<int, std::pair<QString, int>> before;
+        if (oplog::WritesRows(con_)) {
+            QSqlQuery q = con_.Exec(QStringLiteral("SELECT MainKey, ModuleChName, ModuleEnName, CanPop FROM ZlUserModule "
+                                                   "WHERE UserCode = :sCode"),
+                                    {{QStringLiteral("sCode"), code}});
+            while (q.next()) {
+                const QString ch = q.value(1).toString().trimmed();
+                before.insert(q.value(0).toInt(),
+                              {ch.isEmpty() ? q.value(2).toString().trimmed() : ch, q.value(3).toInt() == 1 ? 1 : 0});
+            }
+        }
+        QList<TLogChange> given;
+        for (const auto& [mainKey, pop] : canPop) {
+            const auto it = before.constFind(mainKey);
+            if (it != before.cend() && it->second != (pop == 1 ? 1 : 0))
+                given << TLogChange{it->first, QString::number(it->second), QString::number(pop == 1 ? 1 : 0)};
+        }
+        if (!given.isEmpty())
+            oplog::Write(con_, LogEntry(QStringLiteral("ZlUserInfo"), code, QStringLiteral("授权"), given));
         for (const auto& [mainKey, pop] : canPop)
             con_.Execute(QStringLiteral("UPDATE ZlUserModule SET CanPop = :iPop WHERE MainKey = :iKey AND UserCode = :sCode"),
                          {{QStringLiteral("iPop"), pop}, {QStringLiteral("iKey"), mainKey}, {QStringLiteral("sCode"), code}});
@@ -226,6 +248,7 @@ void TOperatorStore::AddOperator(const TOperatorInput& in)
     if (logins && NormalizeSecret(in.password).isEmpty())
         throw EDatabaseError(server_logins::kPasswordNeeded);
     inTransaction(con_, [&] {
+        oplog::TRecordLog log(con_, QStringLiteral("ZlUserInfo"), QStringLiteral("UserCode"), code);
         con_.Execute(QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState, UserWenTi, "
                                     "UserDaan, UserNote) VALUES (:sCode, :sName, :sPwd, :iState, :sWenTi, :sDaan, :sNote)"),
                      {{QStringLiteral("sCode"), code},
@@ -235,6 +258,7 @@ void TOperatorStore::AddOperator(const TOperatorInput& in)
                       {QStringLiteral("sWenTi"), in.question.trimmed()},
                       {QStringLiteral("sDaan"), answer},
                       {QStringLiteral("sNote"), in.note.trimmed()}});
+        log.Write(QStringLiteral("新增"), code);
         // Every module of the template, denied.
         con_.Execute(QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, "
                                     "IfForm, CanPop) SELECT :sCode, MainKey, UpKey, TRIM(ModuleEnName), "
@@ -267,7 +291,14 @@ void TOperatorStore::UpdateOperator(const QString& code, const TOperatorInput& i
     }
     const bool logins = server_logins::Installed(con_);
     inTransaction(con_, [&] {
+        oplog::TRecordLog log(con_, QStringLiteral("ZlUserInfo"), QStringLiteral("UserCode"), code.trimmed());
         con_.Execute(sql + QStringLiteral(" WHERE UserCode = :sCode"), p);
+        QList<TLogChange> secrets;
+        if (p.contains(QStringLiteral("sPwd")))
+            secrets << SecretChanged(QStringLiteral("UserPassWord"));
+        if (p.contains(QStringLiteral("sDaan")))
+            secrets << SecretChanged(QStringLiteral("UserDaan"));
+        log.Write(QStringLiteral("修改"), code.trimmed(), secrets);
         if (logins)
             server_logins::SaveLogin(con_, code,
                                      in.password.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(in.password));
@@ -278,7 +309,9 @@ void TOperatorStore::DeleteOperator(const QString& code)
 {
     const TParams p{{QStringLiteral("sCode"), code.trimmed()}};
     inTransaction(con_, [&] {
+        oplog::TRecordLog log(con_, QStringLiteral("ZlUserInfo"), QStringLiteral("UserCode"), code.trimmed());
         con_.Execute(QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode = :sCode"), p);
+        log.Write(QStringLiteral("删除"), code.trimmed());
         con_.Execute(QStringLiteral("DELETE FROM ZlUserModule WHERE UserCode = :sCode"), p);
         if (server_logins::Installed(con_))
             server_logins::DropLogin(con_, code);
@@ -314,8 +347,10 @@ void TOperatorStore::SetPassword(const QString& code, const QString& newPassword
     const QString stored = server_logins::StoredSecret(con_, newPassword.trimmed());
     const bool logins = server_logins::Installed(con_);
     inTransaction(con_, [&] {
-        con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
-                     {{QStringLiteral("sPwd"), stored}, {QStringLiteral("sCode"), code.trimmed()}});
+        if (con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
+                         {{QStringLiteral("sPwd"), stored}, {QStringLiteral("sCode"), code.trimmed()}}) > 0)
+            oplog::Write(con_, LogEntry(QStringLiteral("ZlUserInfo"), code, QStringLiteral("修改"),
+                                        {SecretChanged(QStringLiteral("UserPassWord"))}));
         if (logins)
             server_logins::SaveLogin(con_, code, newPassword);
     });
@@ -353,8 +388,13 @@ bool TOperatorStore::HintMatches(const QString& code, const QString& password, c
 
 void TOperatorStore::SetHint(const QString& code, const QString& question, const QString& answer)
 {
-    con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi = :sWenTi, UserDaan = :sDaan WHERE UserCode = :sCode"),
-                 {{QStringLiteral("sWenTi"), question.trimmed()},
-                  {QStringLiteral("sDaan"), server_logins::StoredSecret(con_, answer.trimmed())},
-                  {QStringLiteral("sCode"), code.trimmed()}});
+    const QString stored = server_logins::StoredSecret(con_, answer.trimmed());
+    inTransaction(con_, [&] {
+        oplog::TRecordLog log(con_, QStringLiteral("ZlUserInfo"), QStringLiteral("UserCode"), code.trimmed());
+        con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi = :sWenTi, UserDaan = :sDaan WHERE UserCode = :sCode"),
+                     {{QStringLiteral("sWenTi"), question.trimmed()},
+                      {QStringLiteral("sDaan"), stored},
+                      {QStringLiteral("sCode"), code.trimmed()}});
+        log.Write(QStringLiteral("修改"), code.trimmed(), {SecretChanged(QStringLiteral("UserDaan"))});
+    });
 }

@@ -1,5 +1,6 @@
 #include "documents/DocumentList.h"
 
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/DataGrid.h"
 #include "ui/FormRoutines.h"
@@ -48,6 +49,7 @@ const TDocumentListKind& GoodsListKind(const TTradingKind& k)
             const TTradingKind& kind = TradingKind(TTradingKindId(id));
             TDocumentListKind l;
             l.listRecordSet = kind.listRecordSet;
+            l.headerTable = kind.headerTable;
             l.listFormName = kind.listFormName;
             l.listCaption = kind.listCaption;
             l.rightsKey = kind.rightsKey;
@@ -121,6 +123,7 @@ TfrmDocumentList::TfrmDocumentList(const TDocumentListKind& kind, QWidget* paren
     rs_->SetFetchBatch(kPageFetchBatch);
     DBGridMain->SetRecordSet(rs_);
     SetRowKey(QStringLiteral("BillCode"));
+    SetHistorySource(kind.headerTable, QStringLiteral("BillCode"));
     // A kind without sums (the stocktaking) shows no footer.
     DBGridMain->SetFooterVisible(!kind.footerSums.isEmpty());
 
@@ -433,6 +436,7 @@ void TfrmDocumentList::PrintRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
+    oplog::LogReviewedOutput(dm->ADOCon, kind_.headerTable, code, QStringLiteral("打印"));
     TfrmReport frm(nullptr);
     frm.ShowReport(kind_.printKind, code);
 }

@@ -40,6 +40,7 @@ struct TDocumentListKind {
     QString listCaption;   // "采购入库单管理"
     QString rightsKey;     // "mmCKJH"
     QString numberPrefix;  // "JH.": the number column is as wide as a whole number
+    QString headerTable;   // "CKJH": the kind of its rows in the operation log
     TBillType printKind = btCKJH;
     // The invoice radios and the invoice-number item (trading kinds).
     bool invoiced = false;

@@ -1,5 +1,6 @@
 #include "documents/StockRecount.h"
 
+#include "core/OpLog.h"
 #include "core/db/EngineChecks.h"
 #include "core/UnitDm.h"
 #include "documents/StockMoves.h"
@@ -88,10 +89,12 @@ int StockRecount(TAdoConnection& con)
         QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (%1) v WHERE ZlSpInfo.SpCode = v.c").arg(reviewedStockSql());
     try {
         beginLocked(con);
+        oplog::TColumnLog log(con, QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("SpCount"));
         const int goods = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode IS NOT NULL")).toInt();
         const int set = con.Execute(sql);
         if (set != goods)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(set).arg(goods));
+        log.Write(QStringLiteral("重算库存"));
         con.CommitTrans();
         return set;
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "documents/TradingPosting.h"
 
+#include "core/OpLog.h"
 #include "core/ServerRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
@@ -311,8 +312,10 @@ TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable,
             .arg(headerTable, keyed,
                  review ? QStringLiteral("(IsSH = 0 OR IsSH IS NULL)") : QStringLiteral("IsSH <> 0")),
         flip);
-    if (changed == 1)
+    if (changed == 1) {
+        oplog::Write(con, LogEntry(headerTable, code, review ? QStringLiteral("审核") : QStringLiteral("去审")));
         return PostingOutcome(prOk, QString(), pbInfo);
+    }
     if (changed > 1) {
         RollbackPostingQuietly(con);
         return PostingOutcome(prFailed, review ? texts.reviewFailed : texts.unReviewFailed, pbError);
@@ -365,6 +368,7 @@ TPostingOutcome DeleteBill(TAdoConnection& con, const QString& headerTable, cons
                           : PostingOutcome(prNotFound, texts.notFound, pbWarning);
         }
         con.Execute(QStringLiteral("DELETE FROM %1 WHERE BillCode = :sCode").arg(lineTable), key);
+        oplog::Write(con, LogEntry(headerTable, code, QStringLiteral("删除")));
         return std::nullopt;
     });
 }

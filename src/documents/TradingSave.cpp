@@ -1,7 +1,9 @@
 #include "documents/TradingSave.h"
 
 #include "core/UnitDm.h"
+#include "core/OpLog.h"
 #include "core/RunState.h"
+#include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
 #include "documents/TradingPosting.h"
@@ -199,6 +201,120 @@ void storeNew(TAdoConnection& con, const TBillTables& k, const TBillColumns& bil
                 p);
     if (reviewer.isEmpty())
         insertLines(con, k, number, bill);
+    oplog::Write(con, LogEntry(k.headerTable, number, u"新增"_s));
+}
+
+// What names a line in the log: its goods, the document it settles, or
+// its line number.
+QString lineKeyColumn(const TBillColumns& bill)
+{
+    for (const QString& c : {u"SpCode"_s, u"BusBillCode"_s})
+        if (bill.lineColumns.contains(c))
+            return c;
+    return u"SH"_s;
+}
+
+// The columns of each line of `bill`, by name.
+QList<std::pair<QString, oplog::TColumnValues>> lineValues(const TBillColumns& bill)
+{
+    QList<std::pair<QString, oplog::TColumnValues>> out;
+    const QString keyColumn = lineKeyColumn(bill);
+    const qsizetype code = bill.lineColumns.indexOf(keyColumn);
+    for (const TBillColumns::Line& l : bill.lines) {
+        oplog::TColumnValues v;
+        for (qsizetype i = 0; i < bill.lineColumns.size() && i < l.values.size(); ++i)
+            v.append({bill.lineColumns.at(i), l.values.at(i)});
+        out.append({code >= 0 ? l.values.value(code).toString().trimmed() : QString::number(l.sh), v});
+    }
+    return out;
+}
+
+// What an edit is about to change, read before it writes: the stored
+// header's columns and the stored lines, each line by its goods code.
+struct TStoredBill {
+    oplog::TColumnValues header;
+    QList<std::pair<QString, oplog::TColumnValues>> lines;
+};
+
+// The stored header's columns of the edit, read before it writes.
+oplog::TColumnValues readStoredHeader(TAdoConnection& con, const TBillTables& k, const QString& code,
+                                      const TBillColumns& bill)
+{
+    QStringList columns;
+    for (const auto& [column, value] : bill.header)
+        columns << column;
+    oplog::TColumnValues values;
+    if (columns.isEmpty())
+        return values;
+    QSqlQuery h = con.Exec(u"SELECT %1 FROM %2 WHERE BillCode=:sCode"_s.arg(columns.join(u", "_s), k.headerTable),
+                           {{u"sCode"_s, code}});
+    if (h.next())
+        for (int i = 0; i < columns.size(); ++i)
+            values.append({columns.at(i), h.value(i)});
+    return values;
+}
+
+// Deletes the stored lines of the edit and hands back what they held, in
+// their line order, each by its goods code (or what else names a line):
+// one statement, the delete the edit runs anyway.
+QList<std::pair<QString, oplog::TColumnValues>> deleteStoredLines(TAdoConnection& con, const TBillTables& k,
+                                                                 const QString& code, const TBillColumns& bill)
+{
+    const QString keyColumn = lineKeyColumn(bill);
+    const QStringList columns = QStringList{u"SH"_s, keyColumn} + bill.lineColumns;
+    QSqlQuery l = con.Exec(u"DELETE FROM %1 WHERE BillCode=:sCode RETURNING %2"_s.arg(k.lineTable, columns.join(u", "_s)),
+                           {{u"sCode"_s, code}});
+    std::vector<std::pair<int, std::pair<QString, oplog::TColumnValues>>> lines;
+    while (l.next()) {
+        oplog::TColumnValues v;
+        v.reserve(bill.lineColumns.size());
+        for (int i = 0; i < bill.lineColumns.size(); ++i)
+            v.append({bill.lineColumns.at(i), l.value(2 + i)});
+        lines.push_back({l.value(0).toInt(), {l.value(1).toString().trimmed(), std::move(v)}});
+    }
+    CheckReadEnd(con, l);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<std::pair<QString, oplog::TColumnValues>> out;
+    for (auto& l2 : lines)
+        out.append(std::move(l2.second));
+    return out;
+}
+
+// The changes of an edit: header columns old → new, then the lines matched
+// by their goods code (a code's second line with its second line ...).
+QList<TLogChange> billChanges(const TBillTables& k, const TStoredBill& before, const TBillColumns& bill)
+{
+    QList<TLogChange> out;
+    oplog::CompareColumns(out, k.headerTable, before.header, bill.header);
+    const auto now = lineValues(bill);
+    // Each code's lines, in order, by the code without letter case.
+    using TByCode = QHash<QString, QList<qsizetype>>;
+    const auto byCode = [](const QList<std::pair<QString, oplog::TColumnValues>>& lines) {
+        TByCode m;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            m[lines.at(i).first.toLower()].append(i);
+        return m;
+    };
+    const TByCode oldLines = byCode(before.lines), newLines = byCode(now);
+    auto label = [](const QString& code, qsizetype n) { return n == 0 ? code : u"%1#%2"_s.arg(code).arg(n + 1); };
+    QHash<QString, qsizetype> seen;
+    for (const auto& [code, values] : now) {
+        const QString key = code.toLower();
+        const qsizetype n = seen[key]++;
+        const QList<qsizetype> olds = oldLines.value(key);
+        if (n < olds.size())
+            oplog::CompareColumns(out, k.lineTable, before.lines.at(olds.at(n)).second, values, label(code, n) + u':');
+        else
+            out << TLogChange{label(code, n), QString(), u"新增明细"_s};
+    }
+    seen.clear();
+    for (const auto& [code, values] : before.lines) {
+        const QString key = code.toLower();
+        const qsizetype n = seen[key]++;
+        if (n >= newLines.value(key).size())
+            out << TLogChange{label(code, n), u"删除明细"_s, QString()};
+    }
+    return out;
 }
 
 } // namespace
@@ -246,6 +362,11 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
             sets << column + u"=:"_s + param(i);
             p.insert(param(i++), value);
         }
+        // What the log compares the edit with, read before it is written.
+        const bool logs = oplog::WritesRows(con);
+        TStoredBill before;
+        if (logs)
+            before.header = readStoredHeader(con, k, code, b);
         // A state left empty is a draft, as the review and the delete take it.
         const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
             k.headerTable, sets.join(u", "_s));
@@ -256,8 +377,13 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         }
         // The stored lines become exactly the window's: those deleted,
         // emptied or cleared there go, whatever line numbers they had.
-        con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
+        if (logs)
+            before.lines = deleteStoredLines(con, k, code, b);
+        else
+            con.Execute(u"DELETE FROM %1 WHERE BillCode=:sCode"_s.arg(k.lineTable), {{u"sCode"_s, code}});
         insertLines(con, k, code, b);
+        if (logs)
+            oplog::Write(con, LogEntry(k.headerTable, code, u"修改"_s, billChanges(k, before, b)));
         con.CommitTrans();
         return {tsSaved, code, {}};
     } catch (const ESaveRefused& r) {

@@ -1,5 +1,6 @@
 #include "documents/Unit_ExportInPD.h"
 
+#include "core/OpLog.h"
 #include "ui/Dialogs.h"
 #include "core/RunState.h"
 #include "ui/UnitMsgDialog.h"
@@ -333,6 +334,11 @@ bool RunCountImport(TAdoConnection& con, TBillGridData& grid)
         ShowWarning(r.error);
         return false;
     }
+    // The stocktaking is stored by its own save; what the counts brought in
+    // goes into the log now.
+    oplog::WriteQuietly(con, LogEvent(u"KCPD"_s, QString(), u"导入"_s,
+                                      {TLogChange{u"盘点机数据行数"_s, QString(), QString::number(rows.size())},
+                                       TLogChange{u"取用行数"_s, QString(), QString::number(r.taken)}}));
     const QString report = CountFillReport(r, grid.RowCount() - 1);
     if (!report.isEmpty())
         ShowInfo(report);

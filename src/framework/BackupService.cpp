@@ -1,5 +1,6 @@
 #include "framework/BackupService.h"
 
+#include "core/OpLog.h"
 #include "core/AccountSetManager.h"
 #include "ui/Dialogs.h"
 #include "core/RunState.h"
@@ -176,6 +177,19 @@ bool endWithoutBackup()
 
 } // namespace
 
+namespace {
+
+// The log's row of a backup, restore or compaction, with its file, on the
+// open account set.
+void logFileEvent(const QString& action, const QString& file)
+{
+    if (dm)
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), action,
+                                                 {TLogChange{QStringLiteral("文件"), QString(), file}}));
+}
+
+} // namespace
+
 bool ExitBackupFile()
 {
     std::optional<TReopen> reopen;
@@ -211,9 +225,15 @@ bool ExitBackupFile()
             ShowError(failure);
         return false;
     }
-    if (ok)
+    if (ok) {
+        // The row goes to the account set itself, opened once more for it
+        // and closed again: the program is ending.
+        if (reopen && reopen->wasOpen && reopen->Reopen().isEmpty()) {
+            logFileEvent(QStringLiteral("备份"), target);
+            dm->ADOCon.Close();
+        }
         ShowInfo(QStringLiteral("数据已成功备份至：") + target);
-    else
+    } else
         // The reason on a line of its own: a full disk or a folder that
         // cannot be written is mended otherwise than a name already taken.
         ShowWarning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。") + u'\n' + why);
@@ -231,6 +251,7 @@ QString RunServerBackup()
                                  .toString();
         if (file.isEmpty())
             throw EDatabaseError(QStringLiteral("服务器没有告知备份文件的名称。"));
+        logFileEvent(QStringLiteral("备份"), file);
         return file;
     } catch (const EDatabaseError& e) {
         // The server's refusals before the function runs, in words: no right
@@ -378,6 +399,8 @@ void MenuBackup()
         cancelled = true;
     }
     const QString reopenError = reopen.Reopen();
+    if (ok && !cancelled)
+        logFileEvent(QStringLiteral("备份"), name);
     if (cancelled)
         ShowInfo(kCancelledText);
     else if (ok)
@@ -619,6 +642,8 @@ void MenuRestore()
         removeSideFiles(tmp);
     }
     const QString reopenError = reopen.Reopen();
+    if (error.isEmpty() && !cancelled)
+        logFileEvent(QStringLiteral("恢复"), chosen);
     if (cancelled)
         ShowInfo(kCancelledText);
     else if (error.isEmpty())
@@ -653,6 +678,8 @@ void MenuCompact()
             TProgressRun work(QStringLiteral("账套数据维护"));
             ok = dm->CompressDB(AccountSetFile());
         }
+        if (ok)
+            logFileEvent(QStringLiteral("压缩"), AccountSetFile());
         if (ok)
             ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
         else

@@ -22,7 +22,7 @@ constexpr TMenuItemDef kItems[] = {
     {u"mmReBuildData",      u"压缩整理当前账套",     u"", u"mmSystem",        K::Dialog,    u"mmReBuildData"},
     {u"",                   u"",                     u"", u"mmSystem",        K::Separator, u""},
     {u"mmSQL",              u"SQL脚本维护工具",      u"", u"mmSystem",        K::Dialog,    u"TfrmSQL"},
-    {u"mmLog",              u"系统操作日志跟踪",     u"", u"mmSystem",        K::Page,      u"TfrmSysLog",         0, true},
+    {u"mmLog",              u"系统操作日志跟踪",     u"", u"mmSystem",        K::Page,      u"TfrmSysLog"},
     {u"mmClean",            u"系统状态初始化管理",   u"", u"mmSystem",        K::Dialog,    u"TfrmInitSys"},
     {u"",                   u"",                     u"", u"mmSystem",        K::Separator, u""},
     {u"mmClose",            u"关闭打开的所有页面",   u"", u"mmSystem",        K::Action,    u"CloseAll"},

@@ -1,5 +1,6 @@
 #include "framework/SqlConsole.h"
 
+#include "core/OpLog.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TRecordSet.h"
 
@@ -41,6 +42,17 @@ QString ScriptRefusal(TAdoConnection& con, const QString& text)
     return {};
 }
 
+namespace {
+
+// The log's row of a statement the console ran, with its text.
+void logStatement(TAdoConnection& con, const QString& sql)
+{
+    oplog::WriteQuietly(con, LogEvent(oplog::kSystem, QString(), QStringLiteral("执行SQL"),
+                                      {TLogChange{QStringLiteral("SQL"), QString(), sql}}));
+}
+
+} // namespace
+
 void RunConsoleQuery(TAdoConnection& con, TRecordSet& rs, const QString& text)
 {
     const QString refusal = QueryRefusal(con, text);
@@ -48,6 +60,7 @@ void RunConsoleQuery(TAdoConnection& con, TRecordSet& rs, const QString& text)
         throw EDatabaseError(refusal);
     rs.Close();
     rs.Open(con, text.trimmed());
+    logStatement(con, text.trimmed());
 }
 
 TScriptResult RunConsoleScript(TAdoConnection& con, const QString& text)
@@ -72,6 +85,7 @@ TScriptResult RunConsoleScript(TAdoConnection& con, const QString& text)
             continue;
         try {
             con.Execute(sql);
+            logStatement(con, sql);
         } catch (const EDatabaseError& e) {
             r.ok = false;
             r.failedLine = i;

@@ -1,5 +1,6 @@
 #include "framework/SystemInit.h"
 
+#include "core/OpLog.h"
 #include "core/Progress.h"
 #include "core/ServerRights.h"
 #include "core/db/Schema.h"
@@ -113,6 +114,16 @@ TInitOutcome RunSystemInit(TAdoConnection& con, const QList<TClearAction>& actio
         if (steps.recording)
             steps.recording();
         out.opening = RecordKeptStock(con, cleared, operMan);
+        // What was cleared, what failed and kept, and the documents that
+        // keep the stock on hand.
+        QList<TLogChange> done;
+        for (const TClearAction& a : cleared)
+            done << TLogChange{a.description, QString(), QStringLiteral("已清空")};
+        for (const TInitFailure& f : out.failures)
+            done << TLogChange{actions.value(f.index).description, QString(), QStringLiteral("未清空：") + f.message};
+        if (!out.opening.isEmpty())
+            done << TLogChange{QStringLiteral("保留库存"), QString(), out.opening.join(u' ')};
+        oplog::Write(con, LogEvent(oplog::kSystem, QString(), QStringLiteral("初始化"), done));
         if (steps.beforeCommit)
             steps.beforeCommit();
         con.CommitTrans();

@@ -1,5 +1,10 @@
 #include "framework/UnitBaseBaseInfoInputForm.h"
 
+#include "framework/ChangeHistory.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include <QKeyEvent>
 
 #include "ui/FormRoutines.h"
@@ -41,7 +46,21 @@ void TfrmBaseBaseInfoInput::ViewRecord(const QString&)
     LockInput(this);
     FOpt = otView;
     setWindowTitle(QStringLiteral("查看记录"));
+    if (HistoryKind().isEmpty())
+        return;
+    if (!btnHistory) {
+        btnHistory = new QPushButton(QStringLiteral("修改记录"), this);
+        btnHistory->setObjectName(QStringLiteral("btnHistory"));
+        btnHistory->setAutoDefault(false);
+        layButtons->insertWidget(layButtons->indexOf(btnClose), btnHistory);
+        connect(btnHistory, &QPushButton::clicked, this,
+                [this] { ShowChangeHistory(HistoryKind(), HistoryKey(), this); });
+    }
+    btnHistory->setEnabled(true);
+    btnHistory->show();
 }
+
+QString TfrmBaseBaseInfoInput::HistoryKey() const { return edtCode->text().trimmed(); }
 
 void TfrmBaseBaseInfoInput::btnAddClick()
 {

@@ -69,6 +69,10 @@ public:
 
     TOpType Opt() const { return FOpt; }
 
+    // "修改记录" (shown in view mode where the editor names its kind): the
+    // operation log's rows of the record looked at.
+    QPushButton* btnHistory = nullptr;
+
 public Q_SLOTS:
     // Prepares the form for a new record: otAdd, caption "新增记录", fields
     // emptied, focus on the code field (when visible and enabled), Save
@@ -91,6 +95,12 @@ protected:
     // right of the code field, for the editors whose code can be changed in
     // every document that names it; returns the button.
     QToolButton* AddCodeChangeButton();
+
+    // The log's kind of the records edited (a table: "ZlSpInfo"), empty
+    // for an editor whose records the log does not key by its code field;
+    // and the record's key as the log keys it (the code field's text).
+    virtual QString HistoryKind() const { return QString(); }
+    virtual QString HistoryKey() const;
 
     TOpType FOpt = otAdd;
 };

@@ -1,5 +1,8 @@
 #include "framework/UnitBaseBillInputForm.h"
 
+#include "framework/ChangeHistory.h"
+
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/Dialogs.h"
 #include "core/GridLayout.h"
@@ -606,6 +609,16 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     connect(mmPrint, &QAction::triggered, this, [this] { PrintBill(); });
     connect(N2, &QAction::triggered, this, [this] { N2Click(); });
     connect(mmClean, &QAction::triggered, this, [this] { mmCleanClick(); });
+    // 修改记录 of the document looked at (view mode only).
+    mmHistory = item("mmHistory", u"查看修改记录"_s);
+    mmHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    mmHistory->setShortcutContext(Qt::WindowShortcut);
+    mmHistory->setVisible(false);
+    addAction(mmHistory);
+    connect(mmHistory, &QAction::triggered, this, [this] {
+        if (FOpt == otView)
+            ShowChangeHistory(KindInfo().name, edtCode->text(), this);
+    });
     connect(strGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
 
@@ -690,6 +703,7 @@ void TfrmBaseBillInput::PrintStoredBill(TBillType printKind, const QString& list
             return;
         }
         OpenBillLines(printKind, lines, dm->ADOCon, code);
+        oplog::LogReviewedOutput(dm->ADOCon, headerTable, code, QStringLiteral("打印"));
         TfrmReport frm;
         frm.ShowReport(printKind, &header, &lines);
     } catch (const std::exception& e) {
@@ -802,6 +816,7 @@ void TfrmBaseBillInput::OpenStored(TOpType op, const QString& caption, const std
 void TfrmBaseBillInput::ViewRecord(const QString&)
 {
     FOpt = otView;
+    mmHistory->setVisible(true);
     btnSelectSP->setEnabled(false);
     btnSelectSP->hide();
     btnQueryPrice->hide();

@@ -216,6 +216,7 @@ public:
     QAction* N2;
     QAction* mmAddRow;
     QAction* mmClean;
+    QAction* mmHistory; // "查看修改记录": the log's rows of the document viewed
 
     // Places a labelled header field at a grid position (column = pair index).
     void PlaceField(QLabel* label, QWidget* field, int row, int pair, int pairSpan = 1);

@@ -1,6 +1,11 @@
 #include "framework/UnitBaseRecordManagerForm.h"
 
+#include "core/db/TRecordSet.h"
+#include "framework/ChangeHistory.h"
 #include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QSplitter>
 #include <QToolButton>
@@ -58,6 +63,37 @@ void TfrmBaseRecordManager::ConnectRecordButtons()
     connect(btnUp, &QToolButton::clicked, this, [this] { btnUpClick(); });
     connect(btnNext, &QToolButton::clicked, this, [this] { btnNextClick(); });
     connect(btnLast, &QToolButton::clicked, this, [this] { btnLastClick(); });
+    if (PopupMenu) {
+        PopupMenu->addSeparator();
+        mniHistory = new QAction(QStringLiteral("查看修改记录"), PopupMenu);
+        mniHistory->setObjectName(QStringLiteral("mniHistory"));
+        mniHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+        mniHistory->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        mniHistory->setVisible(false);
+        addAction(mniHistory);
+        PopupMenu->addAction(mniHistory);
+        connect(mniHistory, &QAction::triggered, this, [this] { ShowHistory(); });
+    }
+}
+
+void TfrmBaseRecordManager::SetHistorySource(const QString& kind, const QString& keyField)
+{
+    historyKind_ = kind;
+    historyKeyField_ = keyField;
+    if (mniHistory)
+        mniHistory->setVisible(!kind.isEmpty());
+}
+
+void TfrmBaseRecordManager::ShowHistory()
+{
+    if (historyKind_.isEmpty())
+        return;
+    DataGrid* grid = PageGrid();
+    TRecordSet* rs = grid ? grid->RecordSet() : nullptr;
+    QString key;
+    if (rs && rs->Active() && rs->CurrentRow() >= 0)
+        key = rs->Value(rs->CurrentRow(), historyKeyField_).toString().trimmed();
+    ShowChangeHistory(historyKind_, key, this);
 }
 
 void TfrmBaseRecordManager::btnExcelClick()

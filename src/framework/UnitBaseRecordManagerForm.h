@@ -45,6 +45,11 @@ public:
     // The grid's popup menu; each item acts only while its button is both
     // enabled and shown.
     QMenu* PopupMenu = nullptr;
+    // "查看修改记录" in the popup menu (Ctrl+H): the operation log's rows of
+    // the current row's document or record (framework/ChangeHistory.h);
+    // shown once the list says what its rows are (SetHistorySource).
+    QAction* mniHistory = nullptr;
+    void ShowHistory();
 
     // The operations each list fills in (empty here).
     virtual void AddRecord() {}
@@ -69,6 +74,12 @@ protected:
     // add, change, delete, view, export, print, the four row steps, close
     // and the column chooser.
     void ConnectRecordButtons();
+    // The log's kind of the list's rows (a header table, a record's table)
+    // and the field of the page grid's rows that holds their key.
+    void SetHistorySource(const QString& kind, const QString& keyField);
 
     QVBoxLayout* layMain;
+
+private:
+    QString historyKind_, historyKeyField_;
 };

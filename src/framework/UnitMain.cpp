@@ -1,5 +1,6 @@
 #include "framework/UnitMain.h"
 
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/Dialogs.h"
 #include "core/IniFile.h"
@@ -772,6 +773,8 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    if (!leaving_ && dm && !CurUserName.isEmpty())
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), QStringLiteral("退出")));
     leaving_ = true;
     e->accept();
 }

@@ -1,5 +1,6 @@
 #include "framework/Unit_LockSys.h"
 
+#include "core/OpLog.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
@@ -52,6 +53,8 @@ TfrmLockSys::TfrmLockSys(QWidget* parent) : TfrmBase(parent)
                    Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     FIfLocal = false;
+    if (dm)
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), QStringLiteral("锁定")));
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
@@ -106,6 +109,7 @@ void TfrmLockSys::BitBtn1Click()
         edtPWD->selectAll();
         return;
     }
+    oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), QStringLiteral("解锁")));
     FIfLocal = true;
     accept();
 }
@@ -114,8 +118,10 @@ void TfrmLockSys::BitBtn2Click()
 {
     if (!ShowQuestion(QStringLiteral("退出系统吗？")))
         return;
-    if (dm)
+    if (dm) {
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), QStringLiteral("退出")));
         dm->ADOCon.Close();
+    }
     FIfLocal = true;
     accept();
     // At once: no exit dialog, no backup.

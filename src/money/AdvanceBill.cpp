@@ -1,5 +1,6 @@
 #include "money/AdvanceBill.h"
 
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "core/ServerRights.h"
 #include "core/db/MoneyInput.h"
@@ -106,6 +107,9 @@ TAdvanceSave SaveAdvance(TAdoConnection& con, int billType, const TAdvanceInput&
                                     [&](const QString& number) {
                                         p.insert(QStringLiteral("sCode"), number);
                                         stored = con.Execute(insert, p) == 1;
+                                        if (stored)
+                                            oplog::Write(con, LogEntry(QStringLiteral("YSYFMoney"), number,
+                                                                       QStringLiteral("新增")));
                                     });
         if (!stored) {
             // Nothing was inserted: the empty commit stored nothing.
@@ -120,7 +124,9 @@ TAdvanceSave SaveAdvance(TAdoConnection& con, int billType, const TAdvanceInput&
     // edit of a draft leaves it.
     const QString shMan = server_rights::PostsOnServer(con, QStringLiteral("YSYFMoney")) ? QString()
                                                                                          : QStringLiteral("SHMan = :sOper, ");
-    const int changed = con.Execute(
+    const int changed = oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("YSYFMoney"), QStringLiteral("BillCode"), code);
+        const int n = con.Execute(
         QStringLiteral("UPDATE YSYFMoney SET dDate = :dDate, yyMan = :sMan, CusCode = :sCus, CusName = :sCusName, "
                        "yyMoney = :m, BankID = :iBank, "
                        "BankCode = (SELECT BankCode FROM ZlBank WHERE iID = :iBank), "
@@ -130,6 +136,10 @@ TAdvanceSave SaveAdvance(TAdoConnection& con, int billType, const TAdvanceInput&
                        "AND EXISTS (SELECT 1 FROM ZlBank WHERE iID = :iBank)")
             .arg(shMan),
         p);
+        if (n == 1)
+            log.Write(QStringLiteral("修改"), code);
+        return n;
+    });
     if (changed == 1)
         return {asSaved, code};
     if (changed > 1)
@@ -139,9 +149,15 @@ TAdvanceSave SaveAdvance(TAdoConnection& con, int billType, const TAdvanceInput&
 
 TAdvanceSaveResult DeleteAdvance(TAdoConnection& con, int billType, const QString& billCode)
 {
-    const int changed = con.Execute(QStringLiteral("DELETE FROM YSYFMoney WHERE BillCode = :sCode AND BillType = :iType "
-                                                   "AND (ISSH = 0 OR ISSH IS NULL)"),
-                                    Key(billType, billCode));
+    const int changed = oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("YSYFMoney"), QStringLiteral("BillCode"), billCode.trimmed());
+        const int n = con.Execute(QStringLiteral("DELETE FROM YSYFMoney WHERE BillCode = :sCode AND BillType = :iType "
+                                                 "AND (ISSH = 0 OR ISSH IS NULL)"),
+                                  Key(billType, billCode));
+        if (n >= 1)
+            log.Write(QStringLiteral("删除"), billCode.trimmed());
+        return n;
+    });
     if (changed >= 1)
         return asSaved;
     const TAdvanceSaveResult why = WhyUnchanged(con, billType, billCode);

@@ -1,5 +1,6 @@
 #include "money/BankRecount.h"
 
+#include "core/OpLog.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "documents/TradingPosting.h"
@@ -43,6 +44,7 @@ void BankRecount(TAdoConnection& con)
     const SqlDialect d(con.DBType());
     try {
         con.BeginTrans();
+        oplog::TColumnLog log(con, u"ZlBank"_s, u"BankCode"_s, u"BankMoney"_s);
         QSqlQuery locked = con.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s + d.ForUpdate());
         int accounts = 0;
         while (locked.next())
@@ -51,6 +53,7 @@ void BankRecount(TAdoConnection& con)
         // Every locked account is rewritten (one added meanwhile as well).
         if (con.Execute(BankRecountSql()) < accounts)
             throw EDatabaseError(u"有银行帐户在更新余额时被删除，请重试。"_s);
+        log.Write(u"更新余额"_s);
         con.CommitTrans();
     } catch (...) {
         RollbackPostingQuietly(con);

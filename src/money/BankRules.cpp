@@ -1,5 +1,7 @@
 #include "money/BankRules.h"
 
+#include "core/OpLog.h"
+
 #include "core/db/EngineChecks.h"
 #include "core/Common.h"
 #include "core/db/MoneyInput.h"
@@ -48,14 +50,21 @@ Money BankOpeningBalance(const QString& text)
 
 int AddBankAccount(TAdoConnection& con, TRecordSet* rs, const TBankInput& in, const QString& operMan)
 {
-    QSqlQuery q = con.Exec(
-        QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMan, BankInitMoney, BankAddr, BankNote, "
-                       "BankMoney, OperMan, InputDate, LastDate) VALUES (:BankName, :BankCode, :BankMan, "
-                       ":BankInitMoney, :BankAddr, :BankNote, 0, :OperMan, :dNow, :dNow) RETURNING iID"),
-        textParams(in, operMan));
-    if (!q.next())
-        throw EDatabaseError(QStringLiteral("新增的银行帐户没有返回编号。"));
-    const int id = q.value(0).toInt();
+    const TParams p = textParams(in, operMan);
+    const int id = oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlBank"), QStringLiteral("iID"), QVariant());
+        QSqlQuery q = con.Exec(
+            QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMan, BankInitMoney, BankAddr, BankNote, "
+                           "BankMoney, OperMan, InputDate, LastDate) VALUES (:BankName, :BankCode, :BankMan, "
+                           ":BankInitMoney, :BankAddr, :BankNote, 0, :OperMan, :dNow, :dNow) RETURNING iID"),
+            p);
+        if (!q.next())
+            throw EDatabaseError(QStringLiteral("新增的银行帐户没有返回编号。"));
+        const int stored = q.value(0).toInt();
+        q.finish();
+        log.Write(QStringLiteral("新增"), p.value(QStringLiteral("BankCode")).toString(), {}, stored);
+        return stored;
+    });
     if (rs && rs->Active())
         rs->RefreshRow(con, QStringLiteral("iID"), id, kRowById, {{QStringLiteral("iID"), id}});
     return id;
@@ -66,11 +75,15 @@ void EditBankAccount(TAdoConnection& con, TRecordSet& rs, const TBankInput& in, 
     const QVariant id = currentId(rs);
     TParams p = textParams(in, operMan);
     p.insert(QStringLiteral("iID"), id);
-    if (con.Execute(QStringLiteral("UPDATE ZlBank SET BankName=:BankName, BankCode=:BankCode, BankMan=:BankMan, "
-                                   "BankAddr=:BankAddr, BankInitMoney=:BankInitMoney, BankNote=:BankNote, "
-                                   "OperMan=:OperMan, LastDate=:dNow WHERE iID=:iID"),
-                    p) == 0)
-        throw EDatabaseError(QStringLiteral("该银行帐户已被删除。"));
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlBank"), QStringLiteral("iID"), id);
+        if (con.Execute(QStringLiteral("UPDATE ZlBank SET BankName=:BankName, BankCode=:BankCode, BankMan=:BankMan, "
+                                       "BankAddr=:BankAddr, BankInitMoney=:BankInitMoney, BankNote=:BankNote, "
+                                       "OperMan=:OperMan, LastDate=:dNow WHERE iID=:iID"),
+                        p) == 0)
+            throw EDatabaseError(QStringLiteral("该银行帐户已被删除。"));
+        log.Write(QStringLiteral("修改"), p.value(QStringLiteral("BankCode")).toString());
+    });
     rs.RefreshRow(con, QStringLiteral("iID"), id, kRowById, {{QStringLiteral("iID"), id}});
 }
 
@@ -89,8 +102,13 @@ bool BankAccountInUse(TAdoConnection& con, int iID)
 void DeleteBankAccount(TAdoConnection& con, TRecordSet& rs)
 {
     const QVariant id = currentId(rs);
-    if (con.Execute(QStringLiteral("DELETE FROM ZlBank WHERE iID=:iID"), {{QStringLiteral("iID"), id}}) == 0)
-        throw EDatabaseError(QStringLiteral("该银行帐户已被删除。"));
+    const QString code = rs.FieldByName(QStringLiteral("BankCode")).AsString().trimmed();
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, QStringLiteral("ZlBank"), QStringLiteral("iID"), id);
+        if (con.Execute(QStringLiteral("DELETE FROM ZlBank WHERE iID=:iID"), {{QStringLiteral("iID"), id}}) == 0)
+            throw EDatabaseError(QStringLiteral("该银行帐户已被删除。"));
+        log.Write(QStringLiteral("删除"), code);
+    });
     rs.DeleteCurrent();
 }
 

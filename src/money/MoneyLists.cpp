@@ -110,6 +110,7 @@ const TDocumentListKind& MoneyListKind(const TMoneyKind& k)
             const TMoneyListData d = DataOf(id);
             TDocumentListKind l;
             l.listRecordSet = kind->listRecordSet;
+            l.headerTable = kind->headerTable;
             l.listFormName = kind->listFormName;
             l.listCaption = d.caption;
             l.rightsKey = kind->rightsKey;

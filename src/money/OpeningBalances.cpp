@@ -1,5 +1,6 @@
 #include "money/OpeningBalances.h"
 
+#include "core/OpLog.h"
 #include "core/Common.h"
 #include "core/db/MoneyInput.h"
 #include "core/RunState.h"
@@ -141,6 +142,9 @@ TOpeningOutcome AddOpeningBalance(TAdoConnection& con, const TOpeningKind& k, co
                                                          ":TheUnit, :InNote, :BillMoney, 0, 1, :OperMan, "
                                                          ":OperMan, :tNow, :tNow)"_s,
                                                          p);
+                                                     oplog::TRecordLog(con, u"ZlInitMoney"_s, u"BillCode"_s,
+                                                                       QVariant())
+                                                         .Write(u"新增"_s, number, {}, number);
                                                  });
     if (result != orStored)
         return {result, QString()};
@@ -157,6 +161,7 @@ TOpeningOutcome EditOpeningBalance(TAdoConnection& con, const TOpeningKind& k, c
     con.BeginTrans();
     try {
         TOpeningResult result = claimPartner(con, p.value(u"UnitCode"_s).toString(), code);
+        oplog::TRecordLog log(con, u"ZlInitMoney"_s, u"BillCode"_s, code);
         if (result == orStored &&
             con.Execute(u"UPDATE ZlInitMoney SET dDate=:dDate, InMan=:InMan, UnitCode=:UnitCode, "
                         "TheUnit=:TheUnit, InNote=:InNote, BillMoney=:BillMoney, IsSH=1, SHMan=:OperMan, "
@@ -170,6 +175,7 @@ TOpeningOutcome EditOpeningBalance(TAdoConnection& con, const TOpeningKind& k, c
                 refreshRow(con, rs, code);
             return {result, code};
         }
+        log.Write(u"修改"_s, code);
         con.CommitTrans();
     } catch (...) {
         RollbackPostingQuietly(con);
@@ -183,8 +189,15 @@ TOpeningOutcome DeleteOpeningBalance(TAdoConnection& con, const TOpeningKind& k,
                                      TRecordSet* rs)
 {
     const QString code = billCode.trimmed();
-    if (con.Execute(u"DELETE FROM ZlInitMoney WHERE BillCode=:sCode AND BillType=:iType AND "_s + noLine(k),
-                    {{u"sCode"_s, code}, {u"iType"_s, k.billType}}) == 1) {
+    const bool deleted = oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, u"ZlInitMoney"_s, u"BillCode"_s, code);
+        if (con.Execute(u"DELETE FROM ZlInitMoney WHERE BillCode=:sCode AND BillType=:iType AND "_s + noLine(k),
+                        {{u"sCode"_s, code}, {u"iType"_s, k.billType}}) != 1)
+            return false;
+        log.Write(u"删除"_s, code);
+        return true;
+    });
+    if (deleted) {
         refreshRow(con, rs, code);
         return {orStored, code};
     }

@@ -1,5 +1,6 @@
 #include "money/SettlementPosting.h"
 
+#include "core/OpLog.h"
 #include "core/ServerRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoStatement.h"
@@ -47,7 +48,8 @@ class TSettledUpdates {
 public:
     explicit TSettledUpdates(TAdoConnection& con) : con_(con) {}
 
-    void Move(const TSettled& s, const QString& partner, bool review)
+    // Returns the document's settled amount after the move.
+    Money Move(const TSettled& s, const QString& partner, bool review)
     {
         const Money x = review ? s.delta : -s.delta;
         TParams p{{QStringLiteral("x"), x.toVariant()},
@@ -55,8 +57,14 @@ public:
                   {QStringLiteral("sUnit"), partner}};
         if (s.kind->initBillType != 0)
             p.insert(QStringLiteral("iType"), s.kind->initBillType);
-        if (statement(*s.kind).Execute(p) != 1)
+        QSqlQuery& q = statement(*s.kind).Exec(p);
+        if (!q.next())
             throw EPostingRefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
+        const Money after = Money::fromVariant(q.value(0));
+        if (q.next())
+            throw EPostingRefused((review ? MoneyTexts::NotOpen : MoneyTexts::NotReversible) + s.code);
+        q.finish();
+        return after;
     }
 
 private:
@@ -71,7 +79,7 @@ private:
             st = std::make_unique<TAdoStatement>(
                 con_, QStringLiteral("UPDATE %1 SET GetedMoney = COALESCE(GetedMoney, 0) + :x WHERE BillCode = :sCode "
                                      "AND IsSH = 1 AND UnitCode = :sUnit%2 AND COALESCE(GetedMoney, 0) + :x "
-                                     "BETWEEN 0 AND %3")
+                                     "BETWEEN 0 AND %3 RETURNING GetedMoney")
                           .arg(k.table, extra, due));
         }
         return *st;
@@ -160,8 +168,14 @@ TPostingOutcome PostSettlement(TAdoConnection& con, const TMoneyKind& kind, cons
             throw EPostingRefused(MoneyTexts::PartnerMissing);
 
         TSettledUpdates updates(con);
-        for (const TSettled& s : settled)
-            updates.Move(s, h.partner, review);
+        QList<TLogChange> moved;
+        for (const TSettled& s : settled) {
+            const Money after = updates.Move(s, h.partner, review);
+            moved << TLogChange{s.code, oplog::ValueText(QVariant::fromValue(after - (review ? s.delta : -s.delta))),
+                                oplog::ValueText(QVariant::fromValue(after))};
+        }
+        if (!moved.isEmpty())
+            oplog::Write(con, LogEntry(kind.headerTable, code, QStringLiteral("结算"), moved));
 
         // Review takes the total from the advance or puts it into the
         // account; un-review gives it back.

@@ -40,6 +40,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int billType, QWidget* parent)
 
     DBGrid->SetRecordSet(&RecordSet());
     SetRowKey(QStringLiteral("BillCode"));
+    SetHistorySource(u"ZlInitMoney"_s, u"BillCode"_s);
     const QList<std::tuple<const char*, QString, int, bool>> cols = {
         {"BillCode", u"单据编号"_s, 150, true},
         {"BillType", u"BillType"_s, 50, false},

@@ -48,6 +48,7 @@ TfrmAdvanceList::TfrmAdvanceList(int billType, const QString& name, QWidget* par
 
     DBGrid->SetRecordSet(&Rs());
     SetRowKey(QStringLiteral("BillCode"));
+    SetHistorySource(u"YSYFMoney"_s, u"BillCode"_s);
     const QString oper = u"OperMan"_s, sh = u"SHMan"_s;
     const QList<std::tuple<QString, QString, int, bool>> cols = {
         {u"BillCode"_s, u"单据编号"_s, 150, true},

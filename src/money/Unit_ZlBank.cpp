@@ -11,6 +11,8 @@ TSimpleListKind makeBankList()
 {
     TSimpleListKind k;
     k.formName = QStringLiteral("frmZlBank");
+    k.logTable = QStringLiteral("ZlBank");
+    k.logKey = QStringLiteral("BankCode");
     k.title = QStringLiteral("银行帐户资料管理");
     k.recordSet = &Tdm::dsQryBank;
     k.rowKey = QStringLiteral("iID");

@@ -1,5 +1,6 @@
 #include "queries/StockView.h"
 
+#include "core/OpLog.h"
 #include "basicinfo/GoodsRules.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/MoneyInput.h"
@@ -56,6 +57,18 @@ void requireOne(int changed, const QString& code)
 {
     if (changed != 1)
         throw EDatabaseError(StockViewTexts::Gone(code));
+}
+
+// Sets a goods' cost by `set` (the changed rows it returns), with the
+// log's row of its old and new cost, in one transaction.
+template <class F>
+void setCost(TAdoConnection& con, const QString& code, F&& set)
+{
+    oplog::InOneTransaction(con, [&] {
+        oplog::TRecordLog log(con, u"ZlSpInfo"_s, u"SpCode"_s, code);
+        requireOne(set(), code);
+        log.Write(u"设置成本价"_s, code);
+    });
 }
 
 std::optional<Money> firstPrice(QSqlQuery& q)
@@ -266,13 +279,13 @@ CostService::TResult CostService::SetCustomPrice(const QString& code, const QStr
         return crTooLarge;
     if (!price || *price < Money())
         return crBadNumber;
-    requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+    setCost(con_, code, [&] { return con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}); });
     return crDone;
 }
 
 void CostService::SetPresetPrice(const QString& code)
 {
-    requireOne(con_.Execute(kSetPresetSql, {{u"sCode"_s, code}}), code);
+    setCost(con_, code, [&] { return con_.Execute(kSetPresetSql, {{u"sCode"_s, code}}); });
 }
 
 std::optional<Money> CostService::LastPurchasePrice(const QString& code)
@@ -290,7 +303,8 @@ CostService::TResult CostService::SetLastPurchasePrice(const QString& code)
         const std::optional<Money> price = LastPurchasePrice(code);
         if (!price)
             return 0;
-        requireOne(con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+        setCost(con_, code,
+                [&] { return con_.Execute(kSetCostSql, {{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}); });
         return 1;
     });
     return set == 0 ? crNoPurchase : crDone;
@@ -319,7 +333,7 @@ int CostService::BatchPresetPrice(const QStringList& codes)
     TAdoStatement upd(con_, kSetPresetSql);
     return inTransaction([&] {
         for (const QString& code : ordered)
-            requireOne(upd.Execute({{u"sCode"_s, code}}), code);
+            setCost(con_, code, [&] { return upd.Execute({{u"sCode"_s, code}}); });
         return int(ordered.size());
     });
 }
@@ -338,7 +352,7 @@ int CostService::BatchLastPurchasePrice(const QStringList& codes)
             const std::optional<Money> price = firstPrice(last.Exec({{u"sCode"_s, code}}));
             if (!price)
                 continue;
-            requireOne(upd.Execute({{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}), code);
+            setCost(con_, code, [&] { return upd.Execute({{u"spprice"_s, price->toVariant()}, {u"sCode"_s, code}}); });
             ++changed;
         }
         return changed;

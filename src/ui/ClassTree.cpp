@@ -1,5 +1,6 @@
 #include "ui/ClassTree.h"
 
+#include "core/OpLog.h"
 #include "ui/FormRoutines.h"
 #include "ui/InputPrompt.h"
 #include "core/RunState.h"
@@ -44,8 +45,16 @@ void insertClass(const QString& table, int parent)
     if (name.trimmed().isEmpty())
         return;
     try {
-        dm->ADOCon.Execute(QStringLiteral("INSERT INTO %1 (ParentID, ClsName) VALUES (:ParentID, :ClsName)").arg(table),
-                           {{QStringLiteral("ParentID"), parent}, {QStringLiteral("ClsName"), name}});
+        oplog::InOneTransaction(dm->ADOCon, [&] {
+            QSqlQuery q = dm->ADOCon.Exec(
+                QStringLiteral("INSERT INTO %1 (ParentID, ClsName) VALUES (:ParentID, :ClsName) RETURNING MainID")
+                    .arg(table),
+                {{QStringLiteral("ParentID"), parent}, {QStringLiteral("ClsName"), name}});
+            const QString id = q.next() ? q.value(0).toString() : QString();
+            q.finish();
+            oplog::Write(dm->ADOCon, LogEntry(table, id, QStringLiteral("新增"),
+                                              {TLogChange{QStringLiteral("ClsName"), {}, name}}));
+        });
     } catch (const EDatabaseError& e) {
         ShowError(QStringLiteral("保存失败：") + e.Message());
     }
@@ -153,8 +162,12 @@ void ModClass(const QString& ATableName, QTreeWidget* ATree)
     if (name.trimmed().isEmpty() || name.trimmed() == node->text(0).trimmed())
         return;
     try {
-        dm->ADOCon.Execute(QStringLiteral("UPDATE %1 SET ClsName=:ClsName WHERE MainID=:MainID").arg(ATableName),
-                           {{QStringLiteral("ClsName"), name}, {QStringLiteral("MainID"), rec->MainKey}});
+        oplog::InOneTransaction(dm->ADOCon, [&] {
+            if (dm->ADOCon.Execute(QStringLiteral("UPDATE %1 SET ClsName=:ClsName WHERE MainID=:MainID").arg(ATableName),
+                                   {{QStringLiteral("ClsName"), name}, {QStringLiteral("MainID"), rec->MainKey}}) == 1)
+                oplog::Write(dm->ADOCon, LogEntry(ATableName, QString::number(rec->MainKey), QStringLiteral("修改"),
+                                                  {TLogChange{QStringLiteral("ClsName"), node->text(0), name}}));
+        });
     } catch (const EDatabaseError& e) {
         ShowError(QStringLiteral("保存失败：") + e.Message());
     }
@@ -211,7 +224,12 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
                 throw;
             }
         } else {
-            deleted = con.Execute(conditional, keys);
+            oplog::InOneTransaction(con, [&] {
+                deleted = con.Execute(conditional, keys);
+                if (deleted == 1)
+                    oplog::Write(con, LogEntry(ATableName, QString::number(rec->MainKey), QStringLiteral("删除"),
+                                               {TLogChange{QStringLiteral("ClsName"), node->text(0), {}}}));
+            });
         }
         if (deleted == 1)
             return;

@@ -1,5 +1,6 @@
 #include "ui/Unit_SysSet.h"
 
+#include "core/OpLog.h"
 #include "ui/FormRoutines.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
@@ -72,17 +73,22 @@ void SaveCompany(TAdoConnection& con, const TCompanyRecord& r)
         sets << c + QStringLiteral(" = :") + c;
         params.insert(c, (r.*f.member).trimmed());
     }
-    const int rows = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany")).toInt();
-    if (rows == 0) {
-        con.Execute(QStringLiteral("INSERT INTO ZlCompany (%1) VALUES (%2)").arg(columns.join(u','), names.join(u',')),
-                    params);
-        return;
-    }
-    // The table has no key: the first row is the engine's first row.
-    const QString first = con.DBType() == DB_SERVER
-                              ? QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)")
-                              : QStringLiteral("rowid = (SELECT rowid FROM ZlCompany LIMIT 1)");
-    con.Execute(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2").arg(sets.join(u','), first), params);
+    oplog::InOneTransaction(con, [&] {
+        // The table has no key and one row: the log compares that row.
+        oplog::TRecordLog log(con, QStringLiteral("ZlCompany"), QStringLiteral("1"), 1);
+        const int rows = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlCompany")).toInt();
+        if (rows == 0) {
+            con.Execute(QStringLiteral("INSERT INTO ZlCompany (%1) VALUES (%2)").arg(columns.join(u','), names.join(u',')),
+                        params);
+        } else {
+            // The first row is the engine's first row.
+            const QString first = con.DBType() == DB_SERVER
+                                      ? QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)")
+                                      : QStringLiteral("rowid = (SELECT rowid FROM ZlCompany LIMIT 1)");
+            con.Execute(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2").arg(sets.join(u','), first), params);
+        }
+        log.Write(QStringLiteral("设置"), QString());
+    });
 }
 
 void ApplyCompany(const TCompanyRecord& r)
@@ -218,8 +224,27 @@ void applyParams(const TSysParams& p)
 
 void SaveSysParams(const QString& iniPath, const TSysParams& p) { SaveSettings(iniPath, nullptr, &p); }
 
+namespace {
+
+// The keys a save writes, each as "[section] key" with its stored text.
+QList<std::pair<QString, QString>> storedKeys(const QString& iniPath, bool floats, bool params)
+{
+    const TIniFile ini(iniPath);
+    QList<std::pair<QString, QString>> keys;
+    if (floats)
+        for (const char* k : {"PriceSet", "CountSet", "MoneySet"})
+            keys.append({QStringLiteral("[FloatSet] ") + QLatin1String(k), ini.ReadString(kSecFloatSet, QLatin1String(k), QString())});
+    if (params)
+        for (const char* k : kWriteOrder)
+            keys.append({QStringLiteral("[SysSet] ") + QLatin1String(k), ini.ReadString(kSecSysSet, QLatin1String(k), QString())});
+    return keys;
+}
+
+} // namespace
+
 void SaveSettings(const QString& iniPath, const TFloatSettings* f, const TSysParams* p)
 {
+    const auto before = storedKeys(iniPath, f, p);
     TIniFile ini(iniPath);
     ini.BeginUpdate();
     if (f)
@@ -227,6 +252,14 @@ void SaveSettings(const QString& iniPath, const TFloatSettings* f, const TSysPar
     if (p)
         writeParams(ini, *p);
     ini.EndUpdate();
+    // The keys that changed, old → new, in the account set's log.
+    QList<TLogChange> changed;
+    const auto after = storedKeys(iniPath, f, p);
+    for (qsizetype i = 0; i < after.size() && i < before.size(); ++i)
+        if (after[i].second != before[i].second)
+            changed << TLogChange{after[i].first, before[i].second, after[i].second};
+    if (!changed.isEmpty() && dm)
+        oplog::WriteQuietly(dm->ADOCon, LogEvent(oplog::kSystem, QString(), QStringLiteral("设置"), changed));
     if (f)
         applyFloat(*f);
     if (p)

@@ -174,7 +174,7 @@ private Q_SLOTS:
 
     // Deleting 饮料 while another workstation works on the same account set:
     // its statement is run through its own connection the moment this
-    // workstation's delete statement starts, so a class that gains a goods
+    // workstation's delete starts, so a class that gains a goods
     // record or a sub-class then is kept, never left behind by its records.
     void deleteMeetsAnotherWorkstation()
     {
@@ -196,7 +196,12 @@ private Q_SLOTS:
         sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
         auto onStatement = [](unsigned, void* ctx, void*, void* text) -> int {
             auto* k = static_cast<Hook*>(ctx);
-            if (!k->ran && !k->sql.isEmpty() && QByteArray(static_cast<const char*>(text)).startsWith("DELETE")) {
+            // The delete's transaction (it writes the log's row with it)
+            // takes the file's write lock at its BEGIN: the other
+            // workstation's write lands just before that, or the delete
+            // itself where it runs alone.
+            const QByteArray sql(static_cast<const char*>(text));
+            if (!k->ran && !k->sql.isEmpty() && (sql.startsWith("DELETE") || sql.startsWith("BEGIN"))) {
                 k->ran = true;
                 k->con->Execute(k->sql);
             }

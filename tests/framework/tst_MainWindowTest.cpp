@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTest::newRow("CanPop 2 is no right") << "mmSXTH" << true << false;
         QTest::newRow("no row keeps its state") << "mmRKDJ" << true << true;
         QTest::newRow("page not built, allowed") << "mmCKTH" << false << false;
-        QTest::newRow("hidden by design") << "mmLog" << false << false; // a hidden action is never enabled
+        QTest::newRow("the log, by its right") << "mmLog" << true << true;
         QTest::newRow("main window's own command") << "mmClose" << true << true;
         QTest::newRow("dialog not built") << "N65" << false << false;
     }

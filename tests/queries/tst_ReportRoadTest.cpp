@@ -113,11 +113,8 @@ private Q_SLOTS:
         ModalDriver driver;
         QAction* action = road_.main()->MenuItem(item);
         QVERIFY(action);
-        // The log's item stays hidden: its page opens only by its class.
-        const bool hidden = pageClass == u"TfrmSysLog"_s;
-        QCOMPARE(action->isVisible(), !hidden);
-        auto* page = qobject_cast<TfrmReportPage*>(hidden ? road_.main()->ShowMPIForm(pageClass)
-                                                           : road_.Open(item, pageClass));
+        QVERIFY(action->isVisible());
+        auto* page = qobject_cast<TfrmReportPage*>(road_.Open(item, pageClass));
         QVERIFY(page);
         QCOMPARE(page->objectName(), formName);
         QCOMPARE(page->windowTitle(), caption);
@@ -133,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(page->DBGrid->FooterVisible(), pageClass != u"TfrmSysLog"_s);
         GrabIfAsked(*road_.main(), pageClass + u".png"_s);
         // Opening the item again shows the same page.
-        QCOMPARE(hidden ? road_.main()->ShowMPIForm(pageClass) : road_.Open(item, pageClass), static_cast<QWidget*>(page));
+        QCOMPARE(road_.Open(item, pageClass), static_cast<QWidget*>(page));
     }
 
     // "查看" on the sales detail opens the sale read-only; the result

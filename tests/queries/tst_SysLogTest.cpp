@@ -1,11 +1,18 @@
 // The operation log view on both engines: the period at any time of the
-// last day, the operator, the operator list from the operators' names; the
-// clearing of every row whatever the panel shows, and its question, answer
-// and error.
+// last day, the operator, the kind, action and key of the object, the
+// operator list from the operators' names; the clearing of every row
+// whatever the panel shows (the row saying so written after it), and its
+// question, answer and error; the selected row's details under the rows;
+// 查看修改记录 on every document and basic-information list.
+#include "core/OpLog.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
+#include "framework/ChangeHistory.h"
+#include "framework/MainMenu.h"
 #include "framework/ReportPage.h"
+#include "framework/UnitBaseBaseInfoManagerForm.h"
+#include "ui/DataGrid.h"
 #include "queries/SysLogReport.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
@@ -13,7 +20,10 @@
 #include "support/TestRegistry.h"
 #include "SalesFixture.h"
 
+#include <QAction>
+#include <QTableWidget>
 #include <QTest>
+#include <tuple>
 
 namespace tst_SysLogTest {
 
@@ -49,6 +59,8 @@ int LogCount(TAdoConnection& con)
 
 const QDate kBegin(2026, 3, 1), kEnd(2026, 3, 31);
 
+using TFilterTexts = QMap<QString, QString>; // combo name → text
+
 } // namespace
 
 class SysLogTest : public QObject {
@@ -61,8 +73,8 @@ private Q_SLOTS:
     void text()
     {
         const TReportSql q = ReportQuery(SysLogReport(), Choices(kBegin, kEnd, u" 张三 "_s), SqlDialect(929));
-        QCOMPARE(q.sql, u"SELECT iID, dDate, sUserName, sNote FROM SysLog WHERE dDate >= :d1 AND dDate < :d2 AND "
-                        "sUserName = :f0"_s);
+        QCOMPARE(q.sql, u"SELECT iID, dDate, sUserName, sNote, sAction, sKind, sKey, sHost, sDetail FROM SysLog "
+                        "WHERE dDate >= :d1 AND dDate < :d2 AND sUserName = :f0"_s);
         QCOMPARE(q.params.value(u"d1"_s).toDateTime(), QDateTime(kBegin, QTime(0, 0)));
         QCOMPARE(q.params.value(u"d2"_s).toDateTime(), QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
         QCOMPARE(q.params.value(u"f0"_s).toString(), u"张三"_s);
@@ -129,7 +141,6 @@ private Q_SLOTS:
         con.Execute(u"INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord) VALUES ('U1', '王五', 'secret'), "
                     "('U2', 'o''50%_', 'x')"_s);
         const TReportDef d = SysLogReport();
-        QCOMPARE(d.filters.size(), size_t(1));
         const TReportFilter& f = d.filters.front();
         QCOMPARE(f.comboName, u"cbbOperMan"_s);
         QVERIFY(f.checkName.isEmpty());
@@ -158,10 +169,16 @@ private Q_SLOTS:
         OpenReport(con, rs, SysLogReport(), Choices(kEnd, kEnd, u"张三"_s));
         QCOMPARE(rs.RecordCount(), 2);
         QCOMPARE(ClearSysLog(con), 6);
-        QCOMPARE(LogCount(con), 0);
-        OpenReport(con, rs, SysLogReport(), Choices(QDate(2000, 1, 1), QDate(2100, 12, 31)));
-        QCOMPARE(rs.RecordCount(), 0);
-        QCOMPARE(ClearSysLog(con), 0);
+        // What stays is the row of the clearing: the file account set's
+        // own (the server writes its row itself, where it keeps the log).
+        QCOMPARE(con.Scalar(u"SELECT COUNT(*) FROM SysLog WHERE sAction IS NULL OR sAction <> '清空日志'"_s).toInt(), 0);
+        if (engine == u"sqlite"_s) {
+            QCOMPARE(LogCount(con), 1);
+            QCOMPARE(con.Scalar(u"SELECT sNote FROM SysLog"_s).toString(), u"清空日志 6 条"_s);
+            QCOMPARE(con.Scalar(u"SELECT sUserName FROM SysLog"_s).toString(), CurUserName);
+        }
+        const int kept = LogCount(con);
+        QCOMPARE(ClearSysLog(con), kept);
     }
 
     // "清空" on the data module's account set: asked first; yes clears and
@@ -175,7 +192,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("left");
         QTest::addColumn<QStringList>("boxes");
         const QString ask = u"是否要清空所有日志记录。"_s;
-        QTest::newRow("yes") << true << false << true << 0 << QStringList{ask, u"日志已清空。"_s};
+        QTest::newRow("yes") << true << false << true << 1 << QStringList{ask, u"日志已清空。"_s};
         QTest::newRow("no") << false << false << false << 6 << QStringList{ask};
         QTest::newRow("database error") << true << true << false << 6 << QStringList{ask, u"error"_s};
     }
@@ -208,6 +225,147 @@ private Q_SLOTS:
             QCOMPARE(driver.shown[1].message, boxes[1]);
             QVERIFY(!driver.shown[1].question);
         }
+    }
+
+    // The kind, the action and the key of the object, each applied alone
+    // and together with the others when not blank.
+    void objectFilters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<TFilterTexts>("filters");
+        QTest::addColumn<QStringList>("expected");
+        using F = TFilterTexts;
+        for (const char* e : {"sqlite", "pg"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s kind", e) << en << F{{u"cbbKind"_s, u"SXCH"_s}}
+                                        << QStringList{u"a"_s, u"b"_s};
+            QTest::addRow("%s action", e) << en << F{{u"cbbAction"_s, u"审核"_s}} << QStringList{u"b"_s, u"c"_s};
+            QTest::addRow("%s key", e) << en << F{{u"cbbKey"_s, u"SX.1"_s}} << QStringList{u"a"_s, u"b"_s};
+            QTest::addRow("%s all three", e)
+                << en << F{{u"cbbKind"_s, u"SXCH"_s}, {u"cbbAction"_s, u"审核"_s}, {u"cbbKey"_s, u"SX.1"_s}}
+                << QStringList{u"b"_s};
+            QTest::addRow("%s blank", e) << en << F{{u"cbbKind"_s, u" "_s}} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        }
+    }
+    void objectFilters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(TFilterTexts, filters);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = db_.Open(engine, {u"SysLog"_s});
+        for (const auto& [note, kind, key, action] :
+             {std::tuple{"a", "SXCH", "SX.1", "修改"}, {"b", "SXCH", "SX.1", "审核"}, {"c", "CKJH", "JH.1", "审核"}})
+            con.Execute(u"INSERT INTO SysLog (dDate, sUserName, sNote, sKind, sKey, sAction) "
+                        "VALUES (:d, 'u', :n, :k, :key, :a)"_s,
+                        {{u"d"_s, QDateTime(kBegin, QTime(9, 0))}, {u"n"_s, QString::fromUtf8(note)},
+                         {u"k"_s, QString::fromUtf8(kind)}, {u"key"_s, QString::fromUtf8(key)},
+                         {u"a"_s, QString::fromUtf8(action)}});
+        TReportChoices choices = Choices(kBegin, kEnd);
+        choices.filters.insert(filters);
+        TRecordSet rs;
+        OpenReport(con, rs, SysLogReport(), choices);
+        QTEST(Notes(rs), "expected");
+    }
+
+    // The page shows the selected row's details, fields by their captions.
+    void detailsOfTheSelectedRow()
+    {
+        FileAccountSet account;
+        TAdoConnection& con = dm->ADOCon;
+        oplog::Write(con, LogEntry(u"SXCH"_s, u"SX.1"_s, u"修改"_s,
+                                   {TLogChange{u"SXMan"_s, u"张三"_s, u"李四"_s},
+                                    TLogChange{u"S00019:SpQty"_s, u"1.0000"_s, u"2.5000"_s}}));
+        ModalDriver driver;
+        TfrmSysLog page;
+        page.RefreshRecord();
+        QCOMPARE(page.Rows().RecordCount(), 1);
+        page.DBGrid->setCurrentIndex(page.DBGrid->model()->index(0, 1));
+        QCOMPARE(page.grdDetail->rowCount(), 2);
+        const auto cell = [&](int r, int c) { return page.grdDetail->item(r, c)->text(); };
+        QCOMPARE((QStringList{cell(0, 0), cell(0, 1), cell(0, 2)}), (QStringList{u"经手人"_s, u"张三"_s, u"李四"_s}));
+        QCOMPARE((QStringList{cell(1, 0), cell(1, 1), cell(1, 2)}),
+                 (QStringList{u"S00019 数量"_s, u"1.0000"_s, u"2.5000"_s}));
+    }
+
+    // 查看修改记录 on each list shows the rows of the selected document or
+    // record under the kind and key the rules layer writes, none of another
+    // record of the same code.
+    void historyOfEveryList_data()
+    {
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        const auto row = [](const char* page, const char* insert, const char* kind, const char* key) {
+            QTest::newRow(page) << QString::fromLatin1(page) << QString::fromUtf8(insert) << QString::fromLatin1(kind)
+                                << QString::fromUtf8(key);
+        };
+        const auto doc = [&](const char* page, const char* table, const char* code) {
+            const QByteArray insert = "INSERT INTO " + QByteArray(table) + " (BillCode, dDate, IsSH) VALUES ('" + code +
+                                      "', :today, 0)";
+            row(page, insert.constData(), table, code);
+        };
+        for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH", "SPRK", "SPCK", "KCPD", "SXSK", "JHFK", "SRDJ", "ZCDJ"})
+            doc(("Tfrm" + QByteArray(t)).constData(), t, "D.1");
+        row("TfrmZlSp", "INSERT INTO ZlSpInfo (SpCode, SpName, SpClass) VALUES ('S1', '绿茶', 1)", "ZlSpInfo", "S1");
+        row("TfrmZlCustom", "INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney) VALUES ('K1', '客户甲', 0, 0)",
+            "ZlCustom", "K1");
+        row("TfrmZlEmployee", "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E1', '张三', '在职')",
+            "ZlEmployee", "E1");
+        row("TfrmZlFeeClass", "INSERT INTO ZlFeeClass (ID, FeeName) VALUES (7, '房租')", "ZlFeeClass", "7");
+        row("TfrmZlBank", "INSERT INTO ZlBank (BankCode, BankName, BankMoney) VALUES ('B1', '工行', 0)", "ZlBank", "B1");
+        row("TfrmYsYfMoney", "INSERT INTO YSYFMoney (BillCode, BillType, dDate, yyMoney, ISSH) VALUES ('YS.1', 1, :today, 0, 0)",
+            "YSYFMoney", "YS.1");
+        row("TfrmYsMoney", "INSERT INTO ZlInitMoney (BillCode, BillType, BillMoney, GetedMoney, IsSH) VALUES ('QC.1', 1, 0, 0, 0)",
+            "ZlInitMoney", "QC.1");
+    }
+    void historyOfEveryList()
+    {
+        QFETCH(QString, pageClass);
+        QFETCH(QString, insert);
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        FileAccountSet account;
+        TAdoConnection& con = dm->ADOCon;
+        con.Execute(u"INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (1, 0, '饮料')"_s);
+        TParams today;
+        if (insert.contains(u":today"_s))
+            today[u"today"_s] = QDateTime(QDate::currentDate(), QTime(9, 0));
+        con.Execute(insert, today);
+        oplog::Write(con, LogEntry(kind, key, u"新增"_s, {}));
+        oplog::Write(con, LogEntry(kind, key, u"修改"_s, {TLogChange{u"BillCode"_s, u"a"_s, u"b"_s}}));
+        oplog::Write(con, LogEntry(u"Other"_s, key, u"修改"_s, {}));
+
+        const TPageFactory factory = FindPage(pageClass);
+        QVERIFY(factory);
+        std::unique_ptr<QWidget> opened(factory());
+        auto* page = qobject_cast<TfrmBaseRecordManager*>(opened.get());
+        QVERIFY(page && page->mniHistory);
+        QVERIFY(page->mniHistory->isVisible());
+        if (auto* records = qobject_cast<TfrmBaseBaseInfoManager*>(page))
+            records->RefreshRecord(QString());
+        // The page's grid is the one whose rows hold the record.
+        DataGrid* grid = nullptr;
+        for (DataGrid* g : page->findChildren<DataGrid*>()) {
+            TRecordSet* rs = g->RecordSet();
+            if (rs && rs->Active() && rs->RecordCount() == 1 && grid == nullptr)
+                grid = g;
+        }
+        QVERIFY2(grid, "no grid shows the record");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+
+        ModalDriver driver;
+        QStringList shown;
+        driver.onDialog = [&](QDialog& d) {
+            if (auto* h = qobject_cast<TfrmChangeHistory*>(&d))
+                for (const oplog::TLogRow& r : h->Rows())
+                    shown << r.action;
+            return int(QDialog::Accepted);
+        };
+        page->mniHistory->trigger();
+        QCOMPARE(driver.boxTexts(), QStringList{});
+        QCOMPARE(shown, (QStringList{u"新增"_s, u"修改"_s}));
     }
 
     void registered()

@@ -40,6 +40,10 @@ inline QMap<QString, QStringList> AllTables(TAdoConnection& con)
                 // sequences go on counting.
                 if (q.record().fieldName(c).compare(QStringLiteral("iID"), Qt::CaseInsensitive) == 0)
                     continue;
+                // The operation log's rows carry the time they were written.
+                if (t.compare(QStringLiteral("SysLog"), Qt::CaseInsensitive) == 0 &&
+                    q.record().fieldName(c).compare(QStringLiteral("dDate"), Qt::CaseInsensitive) == 0)
+                    continue;
                 cells << (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
             }
             rows << cells.join(u'|');

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QTcpSocket>
 #include <QThread>
+#include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
 #include <chrono>
@@ -198,7 +199,14 @@ void TAdoConnection::Open(const TConnectionParams& p)
             db.setDatabaseName(p.database);
             db.setUserName(p.user);
             db.setPassword(p.password);
-            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, p.connectTimeout)));
+            // The server's log names the workstation by the session's
+            // application name: "jxc@" and the host name, of the letters a
+            // host name has (nothing else reaches the connection's options).
+            QString host = QSysInfo::machineHostName();
+            host.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.'; });
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=jxc@%2")
+                                     .arg(qMax(1, p.connectTimeout))
+                                     .arg(host.left(50)));
         }
         if (!db.open()) {
             const QSqlError error = db.lastError();
