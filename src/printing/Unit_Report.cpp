@@ -74,6 +74,7 @@ const TBillTypeInfo& BillTypeInfo(TBillType type)
         {btSXSKCount, "btSXSKCount", u"收款统计"_s, u"dsQrySXSKCount"_s, {}},
         {btJHFKCount, "btJHFKCount", u"付款统计"_s, u"dsQryJHFKCount"_s, {}},
         {btBarCodeBySn, "btBarCodeBySn", u"条码"_s, u"cdsPrintBarCode"_s, {}},
+        {btSysLog, "btSysLog", u"系统日志跟踪"_s, u"dsQryLog"_s, {}},
     };
     return table[qBound(0, int(type), kBillTypeCount - 1)];
 }
