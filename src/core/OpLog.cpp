@@ -325,14 +325,17 @@ void WriteQuietly(TAdoConnection& con, const TLogEntry& e)
     }
 }
 
-void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QString& code, const QString& action)
+void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QString& code, const QString& action,
+                       const QString& file)
 {
     if (!gLogOn || headerTable.isEmpty() || code.trimmed().isEmpty())
         return;
     try {
         if (con.Scalar(u"SELECT IsSH FROM %1 WHERE BillCode = :sCode"_s.arg(headerTable), {{u"sCode"_s, code.trimmed()}})
                 .toLongLong() != 0)
-            WriteQuietly(con, LogEvent(headerTable, code, action));
+            WriteQuietly(con, LogEvent(headerTable, code, action,
+                                       file.isEmpty() ? QList<TLogChange>{}
+                                                      : QList<TLogChange>{TLogChange{u"文件"_s, QString(), file}}));
     } catch (const EDatabaseError& e) {
         qWarning("operation log: %s %s: %s", qPrintable(action), qPrintable(code), e.what());
     }

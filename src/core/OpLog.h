@@ -104,8 +104,10 @@ void WriteQuietly(TAdoConnection& con, const TLogEntry& e);
 
 // A reviewed document handed to the printout (who took it out of the
 // house): the row of `action` (打印, 导出) for document `code` of
-// `headerTable`, when it is stored reviewed. Never throws.
-void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QString& code, const QString& action);
+// `headerTable`, when it is stored reviewed, with the file written (an
+// export) in its details. Never throws.
+void LogReviewedOutput(TAdoConnection& con, const QString& headerTable, const QString& code, const QString& action,
+                       const QString& file = QString());
 
 // Clears the log and writes the row saying who cleared how many; returns
 // that count. The server does both itself (jxc_clear_log). Raises

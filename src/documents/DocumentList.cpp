@@ -1,6 +1,5 @@
 #include "documents/DocumentList.h"
 
-#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/DataGrid.h"
 #include "ui/FormRoutines.h"
@@ -436,8 +435,8 @@ void TfrmDocumentList::PrintRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    oplog::LogReviewedOutput(dm->ADOCon, kind_.headerTable, code, QStringLiteral("打印"));
     TfrmReport frm(nullptr);
+    frm.LogOutputOf(dm->ADOCon, kind_.headerTable, code);
     frm.ShowReport(kind_.printKind, code);
 }
 

@@ -2,7 +2,6 @@
 
 #include "framework/ChangeHistory.h"
 
-#include "core/OpLog.h"
 #include "core/Common.h"
 #include "ui/Dialogs.h"
 #include "core/GridLayout.h"
@@ -703,8 +702,8 @@ void TfrmBaseBillInput::PrintStoredBill(TBillType printKind, const QString& list
             return;
         }
         OpenBillLines(printKind, lines, dm->ADOCon, code);
-        oplog::LogReviewedOutput(dm->ADOCon, headerTable, code, QStringLiteral("打印"));
         TfrmReport frm;
+        frm.LogOutputOf(dm->ADOCon, headerTable, code);
         frm.ShowReport(printKind, &header, &lines);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + ExceptionMessage(e));

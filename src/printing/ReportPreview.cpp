@@ -212,7 +212,8 @@ void TfrmReportPreview::updatePage()
 void TfrmReportPreview::PrintClick()
 {
     try {
-        PrinterPort().PrintWithDialog(doc_, this);
+        if (PrinterPort().PrintWithDialog(doc_, this))
+            Q_EMIT Output(u"打印"_s, QString());
     } catch (const ECancelled& e) {
         ShowInfo(e.Message());
     } catch (const EReportError& e) {
@@ -244,6 +245,7 @@ void TfrmReportPreview::ExportPdfClick()
         return;
     try {
         doc_.ExportPdf(file);
+        Q_EMIT Output(u"导出"_s, file);
         ShowInfo(u"已导出到 %1"_s.arg(QDir::toNativeSeparators(file)));
     } catch (const ECancelled& e) {
         ShowInfo(e.Message());
@@ -259,6 +261,7 @@ void TfrmReportPreview::exportImages(const QString& caption, const QString& filt
         return;
     try {
         const QStringList files = doc_.ExportImages(file);
+        Q_EMIT Output(u"导出"_s, files.join(u'\n'));
         ShowInfo(u"已导出 %1 个图片文件到 %2"_s.arg(files.size()).arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
     } catch (const EReportError& e) {
         ShowError(u"导出失败：%1"_s.arg(e.Message()));
@@ -277,6 +280,7 @@ void TfrmReportPreview::exportFile(const QString& caption, const QString& filter
         return;
     try {
         write(doc_, file);
+        Q_EMIT Output(u"导出"_s, file);
         ShowInfo(u"已导出到 %1"_s.arg(QDir::toNativeSeparators(file)));
     } catch (const EReportError& e) {
         ShowError(u"导出失败：%1"_s.arg(e.Message()));

@@ -44,6 +44,12 @@ public:
     QAction* actExportCsv;
     QAction* actClose;
 
+Q_SIGNALS:
+    // A printout made: printed ("打印", `file` empty) or exported ("导出")
+    // to `file` (an image export: the pages' files, one a line). Not sent
+    // when the operator cancels or the output fails.
+    void Output(const QString& action, const QString& file);
+
 public Q_SLOTS:
     void PageSetupClick();
     void PrintClick();

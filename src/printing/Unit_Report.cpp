@@ -3,6 +3,7 @@
 #include "core/Progress.h"
 #include "ui/Dialogs.h"
 #include "core/IniFile.h"
+#include "core/OpLog.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UnitDm.h"
@@ -73,6 +74,7 @@ const TBillTypeInfo& BillTypeInfo(TBillType type)
         {btSXSKCount, "btSXSKCount", u"收款统计"_s, u"dsQrySXSKCount"_s, {}},
         {btJHFKCount, "btJHFKCount", u"付款统计"_s, u"dsQryJHFKCount"_s, {}},
         {btBarCodeBySn, "btBarCodeBySn", u"条码"_s, u"cdsPrintBarCode"_s, {}},
+        {btSysLog, "btSysLog", u"系统日志跟踪"_s, u"dsQryLog"_s, {}},
     };
     return table[qBound(0, int(type), kBillTypeCount - 1)];
 }
@@ -399,6 +401,19 @@ TReportDocument TfrmReport::buildDocument()
     return TReportDocument::Build(t, data);
 }
 
+void TfrmReport::LogOutputOf(TAdoConnection& con, const QString& headerTable, const QString& code)
+{
+    logCon_ = &con;
+    logTable_ = headerTable;
+    logCode_ = code.trimmed();
+}
+
+void TfrmReport::logOutput(const QString& action, const QString& file)
+{
+    if (logCon_)
+        oplog::LogReviewedOutput(*logCon_, logTable_, logCode_, action, file);
+}
+
 void TfrmReport::btnYesClick()
 {
     const QString pressed = sender() ? sender()->objectName().toLower() : u"btnyes"_s;
@@ -418,6 +433,7 @@ void TfrmReport::btnYesClick()
         const TReportDocument doc = buildDocument();
         if (pressed == u"btnyes"_s) {
             TfrmReportPreview preview(doc, this);
+            connect(&preview, &TfrmReportPreview::Output, this, &TfrmReport::logOutput);
             ExecModal(preview);
             accept();
             return;
@@ -441,6 +457,7 @@ void TfrmReport::btnYesClick()
             PrinterPort().PrintOn(doc, printer);
         else if (!PrinterPort().PrintWithDialog(doc, this))
             return; // the operator cancelled the print dialog: the choice stays open
+        logOutput(u"打印"_s, QString());
         accept();
     } catch (const ECancelled& e) {
         ShowInfo(e.Message()); // the choice stays open

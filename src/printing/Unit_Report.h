@@ -84,6 +84,11 @@ public:
     void SetColumns(const QList<TPrintColumn>& columns) { columns_ = columns; }
     // A picture printed under the report (the page's chart); null: none.
     void SetPicture(const QImage& picture) { picture_ = picture; }
+    // The document printed, for the operation log: each printout made (the
+    // direct print, the preview's print) writes its 打印 row and each export
+    // from the preview its 导出 row with the file, when the document is
+    // stored reviewed; closing or cancelling writes nothing.
+    void LogOutputOf(TAdoConnection& con, const QString& headerTable, const QString& code);
 
     // The period of a report, set by its page before printing.
     QDateTime FBeginDate;
@@ -111,6 +116,7 @@ private:
     void fillLayouts(TBillType type);
     void showIfTemplate();
     TReportDocument buildDocument();
+    void logOutput(const QString& action, const QString& file);
 
     QString FstrReportFileName;
     TBillType MyBillType = btCKJH;
@@ -118,4 +124,6 @@ private:
     TRecordSet* detail_ = nullptr;
     QList<TPrintColumn> columns_;
     QImage picture_;
+    TAdoConnection* logCon_ = nullptr;
+    QString logTable_, logCode_;
 };

@@ -8,9 +8,11 @@
 #include "ui/DataGrid.h"
 #include "ui/UnitMsgDialog.h"
 
+#include <QBoxLayout>
 #include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +107,20 @@ TfrmSysLog::TfrmSysLog(QWidget* parent) : TfrmReportPage(SysLogReport(), parent)
     split->setStretchFactor(1, 1);
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowDetails(); });
     ShowDetails();
+
+    // The page's print button is 清空: the log prints from a button of its
+    // own before it.
+    btnPrintLog = AddToolButton(ttBar, u"btnPrintLog"_s, u"打印"_s, u"打印当前日志记录"_s, QStyle::SP_FileDialogListView);
+    if (auto* lay = qobject_cast<QBoxLayout*>(ttBar->layout())) {
+        lay->removeWidget(btnPrintLog);
+        lay->insertWidget(lay->indexOf(btnPrint), btnPrintLog);
+    }
+    connect(btnPrintLog, &QToolButton::clicked, this, [this] {
+        if (!ResultRows())
+            ShowWarning(u"没有数据可打印。"_s);
+        else if (ReadAllRows(DBGrid))
+            PrintPeriod(btSysLog);
+    });
 }
 
 void TfrmSysLog::RefreshRecord()

@@ -8,6 +8,7 @@
 
 class TAdoConnection;
 class QTableWidget;
+class QToolButton;
 
 // Clears the whole log, whatever a page shows, and writes the row saying
 // who cleared how many (on the server the server does both); returns how
@@ -19,12 +20,14 @@ int ClearSysLog(TAdoConnection& con);
 TReportDef SysLogReport();
 
 // The page (TfrmSysLog): the report page of the descriptor with the
-// selected row's details in a grid under the rows.
+// selected row's details in a grid under the rows, and 打印 beside 清空:
+// the rows shown, all of them read first, in the shared table layout.
 class TfrmSysLog : public TfrmReportPage {
     Q_OBJECT
 public:
     explicit TfrmSysLog(QWidget* parent = nullptr);
     QTableWidget* grdDetail = nullptr;
+    QToolButton* btnPrintLog = nullptr;
 
     void RefreshRecord() override;
     // Shows the details of the grid's current row.

@@ -14,6 +14,7 @@
 #include "framework/UnitBaseBaseInfoManagerForm.h"
 #include "ui/DataGrid.h"
 #include "queries/SysLogReport.h"
+#include "printing/ReportPreview.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -21,7 +22,11 @@
 #include "SalesFixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <tuple>
 
@@ -366,6 +371,54 @@ private Q_SLOTS:
         page->mniHistory->trigger();
         QCOMPARE(driver.boxTexts(), QStringList{});
         QCOMPARE(shown, (QStringList{u"新增"_s, u"修改"_s}));
+    }
+
+    // 打印 beside 清空: the rows the panel shows, all of them, under the
+    // grid's visible columns (no details' text), exported from the preview;
+    // 清空 stays.
+    void printOfTheRowsShown()
+    {
+        FileAccountSet account;
+        account.app().CopyReports();
+        TAdoConnection& con = dm->ADOCon;
+        for (int i = 1; i <= 3; ++i)
+            oplog::Write(con, LogEvent(u"SXCH"_s, u"SX.%1"_s.arg(i), u"打印"_s, {TLogChange{u"文件"_s, {}, u"secret.pdf"_s}}));
+        TLogEntry other = LogEvent(u"SXCH"_s, u"SX.9"_s, u"打印"_s);
+        other.userName = u"李四"_s;
+        oplog::Write(con, other);
+
+        ModalDriver driver;
+        TfrmSysLog page;
+        QCOMPARE(page.btnPrint->text(), u"清空"_s);
+        page.findChild<QComboBox*>(u"cbbOperMan"_s)->setEditText(u"tester"_s);
+        page.RefreshRecord();
+        QCOMPARE(page.Rows().RecordCount(), 3);
+
+        const QString csv = account.app().file(u"log.csv"_s);
+        driver.onDialog = [&](QDialog& dlg) {
+            if (auto* frm = qobject_cast<TfrmReport*>(&dlg)) {
+                frm->btnYes->click();
+                return frm->result();
+            }
+            if (auto* preview = qobject_cast<TfrmReportPreview*>(&dlg)) {
+                preview->actExportCsv->trigger();
+                return int(QDialog::Rejected);
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&dlg)) {
+                files->selectFile(csv);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        page.btnPrintLog->click();
+        QFile f(csv);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(driver.messages().join(u" / "_s)));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.contains(u"系统日志跟踪"_s) && text.contains(u"操作员"_s) && text.contains(u"工作站"_s), qPrintable(text));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY2(text.contains(u"打印 销售出库单 SX.%1"_s.arg(i)), qPrintable(text));
+        QVERIFY2(!text.contains(u"SX.9"_s) && !text.contains(u"secret.pdf"_s), qPrintable(text));
+        QCOMPARE(LogCount(con), 4); // 清空 did not run
     }
 
     void registered()
