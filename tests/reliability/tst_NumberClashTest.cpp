@@ -87,8 +87,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("kind");
-        for (const QString engine : {u"sqlite"_s, u"pg"_s})
-            for (const QString kind : {u"purchase"_s, u"advance"_s, u"opening"_s})
+        for (const QString& engine : {u"sqlite"_s, u"pg"_s})
+            for (const QString& kind : {u"purchase"_s, u"advance"_s, u"opening"_s})
                 QTest::newRow(qPrintable(engine + u' ' + kind)) << engine << kind;
     }
 
