@@ -757,6 +757,17 @@ private Q_SLOTS:
             QCOMPARE(field(profit, u"销售总金额"_s), sales);
             QCOMPARE(field(profit, u"销售总成本"_s), saleCost);
             QCOMPARE(field(profit, u"商品利润"_s), sales - saleCost);
+            // The four moves of S00001 on the stock detail come to the stored stock.
+            QStringList moves;
+            Money moved;
+            for (stockLines->Rows().First(); !stockLines->Rows().Eof(); stockLines->Rows().Next()) {
+                const Money q = stockLines->Rows().FieldByName(u"库存变动"_s).AsMoney();
+                moves << q.ToString();
+                moved += q;
+            }
+            moves.sort();
+            QCOMPARE(moves, (QStringList{u"-2"_s, u"-30"_s, u"100"_s, u"50"_s}));
+            QCOMPARE(moved, stock());
             QCOMPARE(Money::Parse(overview->TileText(TOverviewTile::Sales)), sales);
             QCOMPARE(Money::Parse(overview->TileText(TOverviewTile::Profit)), sales - saleCost);
             QVERIFY2(s.AllBoxes().isEmpty(), qPrintable(s.AllBoxes().join(u'\n')));
