@@ -1,17 +1,18 @@
 // The manual's first day, followed on a fresh account set through the
 // program's windows as the tutorial says: the company's name in the
-// settings; the goods class in the class dialog and the handler in the
-// employee editor; the first goods in the goods editor, its class chosen
-// in the class dialog and its unit from the units list, the units entered
-// in their own dialog; the next goods imported from a filled template
-// workbook through the goods' import dialog; the supplier and the customer
+// settings; the units in their dialog, the goods class in the class
+// dialog and the handler in the employee editor; the first goods in the
+// goods editor, its class chosen in the class dialog and its unit in the
+// units list; the next goods imported from a filled template workbook
+// through the goods' import dialog; the supplier and the customer
 // in the partner editor; a bank and a cash account in the account editor;
 // two purchases saved and reviewed in the purchase form, a sale whose
 // goods come from the barcode field, a receipt that settles it from the
-// cash account, a stocktaking read from a count file, and the backup of
-// the day into a file the operator names. After each step the stored
-// stock, cost, receivable and balance are those the tutorial promises, to
-// the last decimal.
+// cash account, a stocktaking read from a count file; the day's figures on
+// the report pages and the overview; the backup of the day into a file the
+// operator names, and 备份退出 of the exit dialog. After each step the
+// stored stock, cost, receivable and balance are those the tutorial
+// promises, to the last decimal, and both backups hold the day.
 #include "DesktopBooks.h"
 #include "DesktopInput.h"
 #include "DesktopSteps.h"
@@ -372,6 +373,24 @@ private Q_SLOTS:
             QCOMPARE(s.AllBoxes().value(0), u"友情提示|参数已更改成功！"_s);
             QCOMPARE(books.Con().Scalar(u"SELECT CompanyName FROM ZlCompany"_s).toString(), u"东方五金商行"_s);
         }
+        // Step 2: the units in 计量单位管理, each by 新增.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmDW"_s).WaitModal("TfrmGroup");
+            for (const QString& unit : {u"盒"_s, u"包"_s}) {
+                s.Click(u"新增"_s, [] { return modal<TfrmGroup>()->btnAdd; }).WaitModal("TfrmInputPrompt");
+                fill(s, u"计量单位"_s,
+                     [] { return modal<TfrmInputPrompt>() ? modal<TfrmInputPrompt>()->edtValue : nullptr; }, unit)
+                    .Click(u"确定"_s, [] { return modal<TfrmInputPrompt>()->btnOK; })
+                    .WaitModal("TfrmGroup")
+                    .Until(u"%1 listed"_s.arg(unit), [unit] { return pickerRow(unit) >= 0; });
+            }
+            s.Click(u"关闭"_s, [] { return modal<TfrmGroup>()->btnClose; }).WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT group_concat(DWName, ',') FROM (SELECT DWName FROM ZlDW ORDER BY DWName DESC)"_s)
+                         .toString(),
+                     u"盒,包"_s);
+        }
         // Step 2: the goods class in the class dialog, under 所有类别.
         {
             DesktopScript s;
@@ -402,24 +421,6 @@ private Q_SLOTS:
                 .WaitNoModal();
             QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
             QCOMPARE(books.Con().Scalar(u"SELECT ClsName || '/' || ParentID FROM ZlSpClass"_s).toString(), u"五金配件/0"_s);
-        }
-        // Step 2: the units in 计量单位管理, each by 新增.
-        {
-            DesktopScript s;
-            s.ChooseMenuItem(u"mmDW"_s).WaitModal("TfrmGroup");
-            for (const QString& unit : {u"盒"_s, u"包"_s}) {
-                s.Click(u"新增"_s, [] { return modal<TfrmGroup>()->btnAdd; }).WaitModal("TfrmInputPrompt");
-                fill(s, u"计量单位"_s,
-                     [] { return modal<TfrmInputPrompt>() ? modal<TfrmInputPrompt>()->edtValue : nullptr; }, unit)
-                    .Click(u"确定"_s, [] { return modal<TfrmInputPrompt>()->btnOK; })
-                    .WaitModal("TfrmGroup")
-                    .Until(u"%1 listed"_s.arg(unit), [unit] { return pickerRow(unit) >= 0; });
-            }
-            s.Click(u"关闭"_s, [] { return modal<TfrmGroup>()->btnClose; }).WaitNoModal();
-            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
-            QCOMPARE(books.Con().Scalar(u"SELECT group_concat(DWName, ',') FROM (SELECT DWName FROM ZlDW ORDER BY DWName DESC)"_s)
-                         .toString(),
-                     u"盒,包"_s);
         }
         // Step 2: the handler in the employee editor.
         {
