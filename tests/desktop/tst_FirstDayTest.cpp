@@ -1,16 +1,18 @@
 // The manual's first day, followed on a fresh account set through the
 // program's windows as the tutorial says: the company's name in the
-// settings; the goods class in the class dialog and the handler in the
-// employee editor; the first goods in the goods editor, its class chosen
-// in the class dialog (the goods the tutorial imports from the template
-// workbook stored as it has them entered); the supplier and the customer
+// settings; the units in their dialog, the goods class in the class
+// dialog and the handler in the employee editor; the first goods in the
+// goods editor, its class chosen in the class dialog and its unit in the
+// units list; the next goods imported from a filled template workbook
+// through the goods' import dialog; the supplier and the customer
 // in the partner editor; a bank and a cash account in the account editor;
 // two purchases saved and reviewed in the purchase form, a sale whose
 // goods come from the barcode field, a receipt that settles it from the
-// cash account, a stocktaking read from a count file, and the backup of
-// the day into a file the operator names. After each step the stored
-// stock, cost, receivable and balance are those the tutorial promises, to
-// the last decimal.
+// cash account, a stocktaking read from a count file; the day's figures on
+// the report pages and the overview; the backup of the day into a file the
+// operator names, and 备份退出 of the exit dialog. After each step the
+// stored stock, cost, receivable and balance are those the tutorial
+// promises, to the last decimal, and both backups hold the day.
 #include "DesktopBooks.h"
 #include "DesktopInput.h"
 #include "DesktopSteps.h"
@@ -20,11 +22,17 @@
 #include "core/db/Money.h"
 #include "documents/Unit_ExportInPD.h"
 #include "documents/Unit_KCPDBill.h"
+#include "framework/ReportPage.h"
 #include "framework/UnitBaseBillInputForm.h"
+#include "framework/UnitClose.h"
+#include "framework/UnitMain.h"
+#include "queries/Unit_JYGK.h"
 #include "basicinfo/Unit_EditCustom.h"
 #include "basicinfo/Unit_EditEmployee.h"
 #include "basicinfo/Unit_EditSp.h"
 #include "basicinfo/Unit_EditSpClass.h"
+#include "basicinfo/Unit_ExcelToSp.h"
+#include "basicinfo/Unit_KgPinPaiColor.h"
 #include "money/BankComboBox.h"
 #include "ui/InputPrompt.h"
 #include "money/Unit_EditBank.h"
@@ -35,18 +43,24 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <xlsxwriter.h>
 
 namespace tst_FirstDayTest {
 
@@ -54,6 +68,10 @@ using namespace Qt::StringLiterals;
 using namespace desktop;
 
 const QString kAsk = u"系统询问|单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s;
+// What the day leaves stored (dayIn): 118 of S00001 at 6.20 after the
+// count, S00002 imported without stock, the sale of 城南建材 settled, its
+// 450.00 in 现金.
+const QString kDay = u"S00001:118:6.2,S00002:0:0 / K00002:450:450 / 工商银行:0,现金:450"_s;
 const QString kReviewed = u"友情提示|单据信息已审核入账成功。"_s;
 
 TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication::activeModalWidget()); }
@@ -61,13 +79,60 @@ TfrmBaseBillInput* form() { return qobject_cast<TfrmBaseBillInput*>(QApplication
 Money value(const QString& sql) { return Money::fromVariant(dm->ADOCon.Scalar(sql)); }
 Money m(const char* text) { return Money::Parse(QString::fromLatin1(text)).value(); }
 
-// The goods the tutorial imports from the template workbook after typing
-// the first.
-void importedGoods(TAdoConnection& con)
+// The template workbook as the operator fills it: the template's title
+// row, then the goods of the tutorial's example.
+bool writeGoodsWorkbook(const QString& path)
 {
-    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpState, SpPrice, SpOutPrice, SpCount, "
-                "SpCosPrice, SpClass) VALUES ('S00002', '六角螺母', 'M6', '包', '6900000000028', '启用', 25000, 40000, "
-                "0, 0, (SELECT MainID FROM ZlSpClass))"_s);
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb)
+        return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    const auto& columns = ImportKindDef(TImportKind::ikGoods).columns;
+    const QHash<QString, QString> row{{u"SpCode"_s, u"S00002"_s}, {u"SpName"_s, u"六角螺母"_s},
+                                      {u"SpSn"_s, u"6900000000028"_s}, {u"SpKg"_s, u"M6"_s},
+                                      {u"SpDw"_s, u"包"_s}};
+    for (int c = 0; c < int(columns.size()); ++c) {
+        worksheet_write_string(ws, 0, lxw_col_t(c), columns[c].label.toUtf8().constData(), nullptr);
+        if (row.contains(columns[c].column))
+            worksheet_write_string(ws, 1, lxw_col_t(c), row[columns[c].column].toUtf8().constData(), nullptr);
+        else if (columns[c].column == u"SpPrice"_s)
+            worksheet_write_number(ws, 1, lxw_col_t(c), 2.5, nullptr);
+        else if (columns[c].column == u"SpOutPrice"_s)
+            worksheet_write_number(ws, 1, lxw_col_t(c), 4, nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// What the day stored, as read from the account set file `path`: the
+// goods' stock and cost, the sale and what is left to receive of it, and
+// the accounts' balances.
+QString dayIn(const QString& path)
+{
+    QString day;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"firstday-file"_s);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return db.lastError().text();
+        const auto rows = [&](const QString& sql) {
+            QSqlQuery q(sql, db);
+            QStringList out;
+            while (q.next()) {
+                QStringList row{q.value(0).toString()};
+                for (int c = 1; c < q.record().count(); ++c)
+                    row << Money::fromVariant(q.value(c)).ToString();
+                out << row.join(u':');
+            }
+            return out.join(u',');
+        };
+        day = rows(u"SELECT SpCode, SpCount, SpCosPrice FROM ZlSpInfo ORDER BY SpCode"_s) + u" / "_s +
+              rows(u"SELECT UnitCode, BillMoney, NotGetMoney + GetedMoney FROM SXCH WHERE IsSH = 1"_s) + u" / "_s +
+              rows(u"SELECT BankName, BankMoney FROM ZlBank ORDER BY BankName"_s);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"firstday-file"_s);
+    return day;
 }
 
 // Chinese text into the focused field as an input method hands it over
@@ -107,6 +172,42 @@ template <class T>
 T* modal()
 {
     return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// The combo box that `box` names clicked, its list dropped down, and the
+// item holding `text` clicked.
+DesktopScript& chooseItem(DesktopScript& s, const QString& what, std::function<QComboBox*()> box, const QString& text)
+{
+    return s.Click(what, [box] { return box(); })
+        .Until(u"a click on %1 in %2"_s.arg(text, what), [box, text] {
+            QComboBox* b = box();
+            if (!b || !b->view()->isVisible() || b->findText(text, Qt::MatchContains) < 0)
+                return false;
+            const QModelIndex i = b->model()->index(b->findText(text, Qt::MatchContains), 0);
+            const QRect r = b->view()->visualRect(i);
+            if (r.isEmpty())
+                return false;
+            XInput::Click(b->view()->viewport(), r.center());
+            return true;
+        })
+        .Until(u"%1 chosen in %2"_s.arg(text, what),
+               [box, text] { return box() && !box()->view()->isVisible() && box()->currentText().contains(text); });
+}
+
+// The report page of `pageClass` opened by its menu item and 生成报表
+// clicked, until it shows `rows` rows; *page receives it.
+DesktopScript& runReport(DesktopScript& s, const QString& item, const QString& pageClass, int rows, TfrmReportPage** page)
+{
+    return s.ChooseMenuItem(item)
+        .Until(u"the page %1"_s.arg(pageClass), [=] {
+            auto* main = qobject_cast<TfrmMain*>(frmMain);
+            *page = main ? qobject_cast<TfrmReportPage*>(main->OpenPage(pageClass)) : nullptr;
+            return *page && (*page)->isVisible() && main->ActivePage() == *page;
+        })
+        .Click(u"生成报表"_s, [page] { return (*page)->btnCount; })
+        .Until(u"%1 rows on %2"_s.arg(rows).arg(pageClass), [page, rows] {
+            return (*page)->Rows().Active() && (*page)->Rows().RecordCount() == rows;
+        });
 }
 
 // A click on a cell of the active entry form's line grid, until the grid
@@ -272,6 +373,24 @@ private Q_SLOTS:
             QCOMPARE(s.AllBoxes().value(0), u"友情提示|参数已更改成功！"_s);
             QCOMPARE(books.Con().Scalar(u"SELECT CompanyName FROM ZlCompany"_s).toString(), u"东方五金商行"_s);
         }
+        // Step 2: the units in 计量单位管理, each by 新增.
+        {
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmDW"_s).WaitModal("TfrmGroup");
+            for (const QString& unit : {u"盒"_s, u"包"_s}) {
+                s.Click(u"新增"_s, [] { return modal<TfrmGroup>()->btnAdd; }).WaitModal("TfrmInputPrompt");
+                fill(s, u"计量单位"_s,
+                     [] { return modal<TfrmInputPrompt>() ? modal<TfrmInputPrompt>()->edtValue : nullptr; }, unit)
+                    .Click(u"确定"_s, [] { return modal<TfrmInputPrompt>()->btnOK; })
+                    .WaitModal("TfrmGroup")
+                    .Until(u"%1 listed"_s.arg(unit), [unit] { return pickerRow(unit) >= 0; });
+            }
+            s.Click(u"关闭"_s, [] { return modal<TfrmGroup>()->btnClose; }).WaitNoModal();
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT group_concat(DWName, ',') FROM (SELECT DWName FROM ZlDW ORDER BY DWName DESC)"_s)
+                         .toString(),
+                     u"盒,包"_s);
+        }
         // Step 2: the goods class in the class dialog, under 所有类别.
         {
             DesktopScript s;
@@ -352,7 +471,10 @@ private Q_SLOTS:
                 })
                 .WaitModal("TfrmEditSp")
                 .Until(u"the class taken"_s, [sp] { return sp()->cbbCls->text().contains(u"五金配件"_s); });
-            fill(s, u"计量单位"_s, [sp] { return sp() ? sp()->edtDW : nullptr; }, u"盒"_s);
+            s.Click(u"计量单位's ..."_s, [sp] { return sp()->findChild<QWidget*>(u"btnDW"_s); });
+            pickRow(s, "TfrmGroup", u"盒"_s)
+                .WaitModal("TfrmEditSp")
+                .Until(u"the unit taken"_s, [sp] { return sp()->edtDW->text() == u"盒"_s; });
             fill(s, u"预设进价"_s, [sp] { return sp() ? sp()->edtPrices : nullptr; }, u"6"_s);
             fill(s, u"预设售价"_s, [sp] { return sp() ? sp()->edtOutPrice : nullptr; }, u"15"_s)
                 .Click(u"保存"_s, [sp] { return sp()->btnSave; })
@@ -369,7 +491,44 @@ private Q_SLOTS:
             QCOMPARE(value(u"SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s), m("15"));
             QCOMPARE(value(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00001'"_s), m("0"));
         }
-        importedGoods(books.Con());
+        // Step 3: the next goods from the template workbook, through 导入.
+        {
+            QTemporaryDir work;
+            const QString workbook = work.filePath(u"goods.xlsx"_s); // typed: the keyboard has ASCII only
+            QVERIFY(writeGoodsWorkbook(workbook));
+            const auto dlg = [] { return modal<TfrmExcelToSp>(); };
+            DesktopScript s;
+            s.Until(u"the goods' page"_s, [&] { return books.Main()->OpenPage(u"TfrmZlSp"_s); })
+                .Click(u"导入"_s, [&] { return books.Main()->OpenPage(u"TfrmZlSp"_s)->findChild<QWidget*>(u"btnPrint"_s); })
+                .WaitModal("TfrmExcelToSp")
+                .Click(u"打开要导入的EXCEL文件"_s, [dlg] { return dlg()->btnExcel; })
+                .WaitModal("QFileDialog")
+                .WaitFocus(u"the file name field"_s, [] {
+                    QWidget* d = QApplication::activeModalWidget();
+                    return d ? d->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+                })
+                .Type(workbook)
+                .Key(Qt::Key_Return)
+                .WaitModal("TfrmExcelToSp")
+                .Until(u"the sheet shown"_s, [dlg] {
+                    return dlg() && dlg()->cbbSheet->currentText() == u"Sheet1"_s && dlg()->DBGrid->model()->rowCount() == 1;
+                });
+            for (const auto& [box, title] : std::initializer_list<std::pair<QString, QString>>{
+                     {u"cbbSpCode"_s, u"商品编码"_s}, {u"cbbSpName"_s, u"商品名称"_s}, {u"cbbSpSn"_s, u"商品条码"_s},
+                     {u"cbbSpKg"_s, u"规格型号"_s}, {u"cbbSpDw"_s, u"计量单位"_s}, {u"cbbSpInPrice"_s, u"预设进价"_s},
+                     {u"cbbSpOutPrice"_s, u"预设售价"_s}, {u"cbbSpClass"_s, u"五金配件"_s}})
+                chooseItem(s, box, [dlg, box] { return dlg() ? dlg()->Box(box) : nullptr; }, title);
+            s.Click(u"开始导入"_s, [dlg] { return dlg()->btnYes; })
+                .AnswerBox(Qt::Key_Return)
+                .WaitNoModal();
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            QCOMPARE(books.Con().Scalar(u"SELECT SpName || '/' || SpSn || '/' || SpKg || '/' || SpDw || '/' || SpState FROM ZlSpInfo "
+                                        "WHERE SpCode = 'S00002' AND SpClass = (SELECT MainID FROM ZlSpClass)"_s).toString(),
+                     u"六角螺母/6900000000028/M6/包/启用"_s);
+            QCOMPARE(value(u"SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'S00002'"_s), m("2.5"));
+            QCOMPARE(value(u"SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'S00002'"_s), m("4"));
+            QCOMPARE(value(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00002'"_s), m("0"));
+        }
         // Step 4: the supplier and the customer in the partner editor.
         {
             DesktopScript s;
@@ -567,6 +726,54 @@ private Q_SLOTS:
             QCOMPARE(value(u"SELECT SpQty FROM KCPD_2"_s), m("-2"));
         }
 
+        // Step 10: the day's figures on the report pages and the overview
+        // are those of the stored documents.
+        {
+            const Money sales = value(u"SELECT SUM(BillMoney) FROM SXCH WHERE IsSH = 1"_s);
+            const Money saleCost = cost().MulInt(30); // the sale's 30 at the moving average
+            QCOMPARE(sales, m("450"));
+            TfrmReportPage* detail = nullptr;
+            TfrmReportPage* day = nullptr;
+            TfrmReportPage* profit = nullptr;
+            TfrmReportPage* stockLines = nullptr;
+            TfrmJYGK* overview = nullptr;
+            DesktopScript s;
+            runReport(s, u"mmSXCHDetail"_s, u"TfrmSXCHDetail"_s, 1, &detail);
+            runReport(s, u"mmDaySaleReport"_s, u"TfrmDaySale"_s, 1, &day);
+            runReport(s, u"mmSpCos"_s, u"TfrmCountSpCos"_s, 1, &profit);
+            runReport(s, u"mmInOutDetail"_s, u"TfrmInOutDetail"_s, 4, &stockLines);
+            s.ChooseMenuItem(u"mmJYGK"_s).Until(u"the overview's sales"_s, [&] {
+                overview = qobject_cast<TfrmJYGK*>(books.Main()->OpenPage(u"TfrmJYGK"_s));
+                return overview && overview->isVisible() && !overview->TileText(TOverviewTile::Sales).isEmpty() &&
+                       !overview->TileText(TOverviewTile::Profit).isEmpty();
+            });
+            QVERIFY2(s.Run(90000), qPrintable(s.Failure()));
+            const auto field = [](TfrmReportPage* p, const QString& name) {
+                p->Rows().First();
+                return p->Rows().FieldByName(name).AsMoney();
+            };
+            QCOMPARE(field(day, u"总销售数量"_s), m("30"));
+            QCOMPARE(field(day, u"总销售金额"_s), sales);
+            QCOMPARE(field(profit, u"销售总数量"_s), m("30"));
+            QCOMPARE(field(profit, u"销售总金额"_s), sales);
+            QCOMPARE(field(profit, u"销售总成本"_s), saleCost);
+            QCOMPARE(field(profit, u"商品利润"_s), sales - saleCost);
+            // The four moves of S00001 on the stock detail come to the stored stock.
+            QStringList moves;
+            Money moved;
+            for (stockLines->Rows().First(); !stockLines->Rows().Eof(); stockLines->Rows().Next()) {
+                const Money q = stockLines->Rows().FieldByName(u"库存变动"_s).AsMoney();
+                moves << q.ToString();
+                moved += q;
+            }
+            moves.sort();
+            QCOMPARE(moves, (QStringList{u"-2"_s, u"-30"_s, u"100"_s, u"50"_s}));
+            QCOMPARE(moved, stock());
+            QCOMPARE(Money::Parse(overview->TileText(TOverviewTile::Sales)), sales);
+            QCOMPARE(Money::Parse(overview->TileText(TOverviewTile::Profit)), sales - saleCost);
+            QVERIFY2(s.AllBoxes().isEmpty(), qPrintable(s.AllBoxes().join(u'\n')));
+        }
+
         // Step 11: 备份当前账套数据 into a file of the operator's choice,
         // which holds the day.
         const QString backup = dir.filePath(u"firstday.MDB"_s);
@@ -585,18 +792,34 @@ private Q_SLOTS:
             QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
             QCOMPARE(s.AllBoxes(), QStringList{u"友情提示|已成功备份当前账套。"_s});
         }
+        QCOMPARE(dayIn(backup), kDay);
+
+        // Step 11: 退出系统, 备份退出: the account set copied into the backup
+        // folder of the settings, then the program ends.
+        TfrmMain::ConfirmExit = ConfirmProgramExit;
+        QApplication::setQuitOnLastWindowClosed(false);
+        const auto restore = qScopeGuard([] {
+            TfrmMain::ConfirmExit = {};
+            QApplication::setQuitOnLastWindowClosed(true);
+        });
+        const QDir folder(gAutoDir.trimmed());
+        QVERIFY2(folder.exists(), qPrintable(gAutoDir));
+        const QStringList before = folder.entryList({u"*.MDB"_s}, QDir::Files);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"firstday-backup"_s);
-            db.setDatabaseName(backup);
-            QVERIFY(db.open());
-            QSqlQuery q(u"SELECT SpCount, SpCosPrice FROM ZlSpInfo WHERE SpCode = 'S00001'"_s, db);
-            QVERIFY(q.next());
-            QCOMPARE(Money::fromVariant(q.value(0)), m("118"));
-            QCOMPARE(Money::fromVariant(q.value(1)), m("6.2"));
-            q.finish();
-            db.close();
+            DesktopScript s;
+            s.ChooseMenuItem(u"mmOut"_s)
+                .WaitModal("TfrmClose")
+                .Click(u"备份退出"_s, [] { return modal<TfrmClose>()->SpeedButton3; })
+                .AnswerBox(Qt::Key_Return)
+                .Until(u"the main window closed"_s, [&] { return !books.Main()->isVisible(); });
+            QVERIFY2(s.Run(60000), qPrintable(s.Failure()));
+            QVERIFY2(s.AllBoxes().value(0).startsWith(u"友情提示|数据已成功备份至："_s), qPrintable(s.AllBoxes().join(u'\n')));
         }
-        QSqlDatabase::removeDatabase(u"firstday-backup"_s);
+        QStringList made = folder.entryList({u"*.MDB"_s}, QDir::Files);
+        for (const QString& f : before)
+            made.removeAll(f);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(dayIn(folder.filePath(made.first())), kDay);
     }
 };
 
