@@ -9,6 +9,7 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "support/Fixtures.h"
+#include "support/StockBills.h"
 #include "support/TestRegistry.h"
 
 #include <QDate>
@@ -40,16 +41,7 @@ TTradingHeader header()
 
 TTradingLine line(int sh, const QString& code, const char* qty, const char* price, const char* money)
 {
-    TTradingLine l;
-    l.sh = sh;
-    l.spCode = code;
-    l.spName = u"商品"_s + code;
-    l.qty = M(qty);
-    l.price = M(price);
-    l.jk = M("1");
-    l.jkPrice = M(price);
-    l.money = M(money);
-    return l;
+    return TradingLine(sh, code, qty, price, money);
 }
 
 TStockLine stockLine(int sh, const QString& code, const char* qty)

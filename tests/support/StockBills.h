@@ -14,6 +14,23 @@
 
 namespace testing_support {
 
+// A goods line of a trading document at no discount: quantity, price and
+// amount as decimal texts.
+inline TTradingLine TradingLine(int sh, const QString& code, const char* qty, const char* price, const char* money)
+{
+    auto m = [](const char* t) { return Money::Parse(QString::fromLatin1(t)).value(); };
+    TTradingLine l;
+    l.sh = sh;
+    l.spCode = code;
+    l.spName = QStringLiteral("商品") + code;
+    l.qty = m(qty);
+    l.price = m(price);
+    l.jk = m("1");
+    l.jkPrice = m(price);
+    l.money = m(money);
+    return l;
+}
+
 // The goods and the header and line tables of the seven kinds.
 inline QStringList StockMoveTables()
 {
