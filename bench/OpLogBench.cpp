@@ -12,6 +12,7 @@
 #include "framework/ReportDef.h"
 #include "queries/SysLogReport.h"
 #include "ui/DataGrid.h"
+#include "core/db/TTransaction.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -153,9 +154,9 @@ void fillLog(TAdoConnection& con, qint64 rows)
               "SELECT datetime('now', 'localtime', '-' || (n % 31536000) || ' seconds'), 'u' || (n % 7), "
               "'修改 单据 ' || n, 'Bench', 'B.' || n, '修改', 'bench', "
               "'[{\"field\":\"SpQty\",\"old\":\"1.0000\",\"new\":\"2.0000\"}]' FROM c"_s;
-    con.BeginTrans();
+    TTransaction tx(con);
     con.Execute(sql, {{u"n"_s, rows}});
-    con.CommitTrans();
+    tx.Commit();
 }
 
 } // namespace
@@ -246,16 +247,16 @@ void RunOpLogBench(const TOpLogBenchOptions& o)
                 .arg(shown)
                 .arg(medianOf(first), 0, 'f', 2)
                 .arg(*std::max_element(first.begin(), first.end()), 0, 'f', 2));
-        con.BeginTrans();
+        TTransaction tx(con);
         con.Execute(u"DELETE FROM SysLog WHERE sKind = 'Bench'"_s);
-        con.CommitTrans();
+        tx.Commit();
     }
 
     // The account set as it was: stock and cost back, the run's log rows gone.
-    con.BeginTrans();
+    TTransaction restore(con);
     for (const auto& [c, count, cost] : kept)
         con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :p WHERE SpCode = :c"_s,
                     {{u"n"_s, count}, {u"p"_s, cost}, {u"c"_s, c}});
     con.Execute(u"DELETE FROM SysLog WHERE iID > :n"_s, {{u"n"_s, lastLogRow}});
-    con.CommitTrans();
+    restore.Commit();
 }

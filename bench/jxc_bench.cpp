@@ -61,6 +61,7 @@
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
+#include "core/db/TTransaction.h"
 #include "documents/StockMoves.h"
 #include "documents/StockRecount.h"
 #include "documents/TradingKinds.h"
@@ -263,7 +264,7 @@ void generate(const Options& o)
 
     // Goods.
     std::vector<Money> price(o.goods);
-    con.BeginTrans();
+    std::optional<TTransaction> tx(std::in_place, con);
     {
         Stmt ins(db, u"INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpColor, SpDw, SpSn, SpClass, SpPrice, SpOutPrice, "
                      "SpCount, SpCosPrice, SpState, IMCode, OperMan, InputDate, LastModDate) VALUES (:c, :n, :kg, "
@@ -302,7 +303,7 @@ void generate(const Options& o)
                 .bind("t", now)
                 .exec();
     }
-    con.CommitTrans();
+    tx->Commit();
 
     // Goods documents over the last months: purchases from suppliers and
     // sales to customers about 42 % each with a few percent returns of
@@ -435,7 +436,7 @@ void generate(const Options& o)
         }
         return goods;
     };
-    con.BeginTrans();
+    tx.emplace(con);
     for (int d = 0; d < openingDocs; ++d) {
         std::vector<int> goods;
         for (int g = d * o.lines; g < std::min(o.goods, (d + 1) * o.lines); ++g)
@@ -453,8 +454,8 @@ void generate(const Options& o)
             storeStock(ks, day, pickGoods(o.lines), rng.bounded(100) < 85, false);
             ++kindCount[size_t(ki)];
             if ((d + 1) % 500 == 0) {
-                con.CommitTrans();
-                con.BeginTrans();
+                tx->Commit();
+                tx.emplace(con);
             }
             continue;
         }
@@ -514,8 +515,8 @@ void generate(const Options& o)
         if (reviewed)
             open.push_back({k.headerTable, code, k.kindName, returned ? -1 : 1, day, moneySum, Money(), keepOpen});
         if ((d + 1) % 500 == 0) {
-            con.CommitTrans();
-            con.BeginTrans();
+            tx->Commit();
+            tx.emplace(con);
         }
     }
     // Every goods' stock on hand: what its reviewed lines moved.
@@ -779,7 +780,7 @@ void generate(const Options& o)
         for (int a = 0; a < accounts; ++a)
             bank.bind("m", bankMoved[size_t(a)].raw()).bind("i", qint64(bankId[size_t(a)])).exec();
     }
-    con.CommitTrans();
+    tx->Commit();
     if (o.engine == 929)
         con.Execute(u"ANALYZE"_s); // what the server's autovacuum does on its own
     out(u"generated %1: %2 goods, %3 partners, %4 goods documents (%5 purchases, %6 purchase returns, %7 sales, "
@@ -2549,7 +2550,7 @@ void run(const Options& o)
         DeleteBill(con, kind, c);
     for (const auto& [k, c] : stockStored)
         DeleteBill(con, *k, c);
-    con.BeginTrans();
+    TTransaction restore(con);
     for (const QString& c : receiptsStored) {
         con.Execute(u"DELETE FROM SXSK_2 WHERE BillCode = :c"_s, {{u"c"_s, c}});
         con.Execute(u"DELETE FROM SXSK WHERE BillCode = :c AND IsSH = 0"_s, {{u"c"_s, c}});
@@ -2557,7 +2558,7 @@ void run(const Options& o)
     for (const Kept& k : kept)
         con.Execute(u"UPDATE ZlSpInfo SET SpCount = :n, SpCosPrice = :p WHERE SpCode = :c"_s,
                     {{u"n"_s, k.count}, {u"p"_s, k.cost}, {u"c"_s, k.code}});
-    con.CommitTrans();
+    restore.Commit();
 
     out(QString());
     out(tableRow({{u"operation"_s, 26},
@@ -2697,14 +2698,14 @@ void runWorkstations(const Options& o)
     const int reviewsEach = 40;
     const int rounds = std::max(1, std::min(o.repeat, 6));
     QStringList codes;
-    con.BeginTrans();
+    TTransaction goodsTx(con);
     for (int i = 1; i <= kGoods; ++i) {
         codes << u"S%1"_s.arg(i, 5, 10, QLatin1Char('0'));
         con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpCount, SpCosPrice) VALUES (:c, :n, '个', :q, :p)"_s,
                     {{u"c"_s, codes.last()}, {u"n"_s, u"商品"_s + codes.last()},
                      {u"q"_s, Money::FromInt(1000000).toVariant()}, {u"p"_s, Money::FromInt(10).toVariant()}});
     }
-    con.CommitTrans();
+    goodsTx.Commit();
     QRandomGenerator rng(o.seed + 45);
     QSet<QString> touched;
     const auto document = [&](int n) {

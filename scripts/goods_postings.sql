@@ -90,12 +90,15 @@ END
 $fn$;
 
 -- The name of the operator that the login is (ZlUserInfo.UserName of its
--- code in jxc_operator_logins); for another login (the owner) its own name.
+-- code in jxc_operator_logins), as the postings store it in SHMan and the
+-- log in its rows; for another login (the owner) its own name.
 CREATE OR REPLACE FUNCTION public.jxc_operator_name() RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
   SELECT coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
-                   WHERE lower(u.usercode::text) = lower(public.jxc_operator_code())), session_user::text)
+                   JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
+                   WHERE l.role_name = session_user
+                   ORDER BY u.usercode LIMIT 1), session_user::text)
 $$;
 
 -- The review (or un-review) of document `bill` of the goods kind of

@@ -26,17 +26,10 @@
 --
 -- Afterwards no operator role may write IsSH or SHMan of these tables.
 
--- The name the logged-in operator is stored under (SHMan), from the
--- server's own list of the operators' logins; the login's own name for a
--- login that is no operator (the account set's owner).
-CREATE OR REPLACE FUNCTION public.jxc_posting_operator() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
-                   JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
-                   WHERE l.role_name = session_user
-                   ORDER BY u.usercode LIMIT 1), session_user::text)
-$$;
+-- SHMan is the name the logged-in operator is stored under,
+-- jxc_operator_name() (goods_postings.sql, installed before this file); an
+-- account set set up before had a copy of its own here.
+DROP FUNCTION IF EXISTS public.jxc_posting_operator();
 
 -- The state flip of document `bill` of `tbl`: the header locked; P0002 when
 -- it is not stored, 42501 without the right (of its stored BillType where
@@ -67,7 +60,7 @@ BEGIN
   -- (oplog.sql).
   PERFORM public.jxc_log_posting(tbl, true);
   EXECUTE format('UPDATE public.%I SET issh = $2, shman = $3 WHERE billcode OPERATOR(public.=) $1::public.citext', tbl)
-    USING bill, CASE WHEN review THEN 1 ELSE 0 END, public.jxc_posting_operator();
+    USING bill, CASE WHEN review THEN 1 ELSE 0 END, public.jxc_operator_name();
   RETURN 1;
 END
 $fn$;
@@ -302,7 +295,7 @@ DECLARE
   t text;
   rt record;
 BEGIN
-  FOR f IN SELECT unnest(ARRAY['jxc_posting_operator()', 'jxc_money_flip(text, text, boolean)',
+  FOR f IN SELECT unnest(ARRAY['jxc_money_flip(text, text, boolean)',
                                'jxc_money_move_account(integer, bigint)', 'jxc_money_post_fee(text, text, boolean)',
                                'jxc_money_post_settlement(text, text, boolean)', 'jxc_money_post_advance(text, boolean)']) LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);

@@ -8,6 +8,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
+#include "core/db/TTransaction.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -90,17 +91,11 @@ template <class F>
 void inClassKept(TAdoConnection& con, qint64 classId, F&& write)
 {
     const QString share = con.DBType() == DB_SERVER ? u" FOR SHARE"_s : QString();
-    con.BeginTrans();
-    try {
-        if (!con.Exec(u"SELECT MainID FROM ZlSpClass WHERE MainID=:iID"_s + share, {{u"iID"_s, classId}}).next())
-            throw EDatabaseError(GoodsClassGoneText());
-        write();
-        con.CommitTrans();
-    } catch (...) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        throw;
-    }
+    TTransaction tx(con);
+    if (!con.Exec(u"SELECT MainID FROM ZlSpClass WHERE MainID=:iID"_s + share, {{u"iID"_s, classId}}).next())
+        throw EDatabaseError(GoodsClassGoneText());
+    write();
+    tx.Commit();
 }
 
 } // namespace
@@ -198,18 +193,11 @@ bool GoodsCodeExists(TAdoConnection& con, const QString& code)
 
 void ChangeGoodsCode(TAdoConnection& con, const QString& oldCode, const QString& newCode)
 {
-    con.BeginTrans();
-    try {
-        for (const QString& t : GoodsCodeChangeTables())
-            con.Execute(u"UPDATE %1 SET SpCode=:sNew WHERE SpCode=:sOld"_s.arg(t),
-                        {{u"sNew"_s, newCode}, {u"sOld"_s, oldCode}});
-        oplog::Write(con, LogEntry(u"ZlSpInfo"_s, newCode, u"改编码"_s, {TLogChange{u"SpCode"_s, oldCode, newCode}}));
-        con.CommitTrans();
-    } catch (...) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        throw;
-    }
+    TTransaction tx(con);
+    for (const QString& t : GoodsCodeChangeTables())
+        con.Execute(u"UPDATE %1 SET SpCode=:sNew WHERE SpCode=:sOld"_s.arg(t), {{u"sNew"_s, newCode}, {u"sOld"_s, oldCode}});
+    oplog::Write(con, LogEntry(u"ZlSpInfo"_s, newCode, u"改编码"_s, {TLogChange{u"SpCode"_s, oldCode, newCode}}));
+    tx.Commit();
 }
 
 QString GoodsUsedIn(TAdoConnection& con, const QString& code)

@@ -4,6 +4,7 @@
 
 #include "core/Common.h"
 #include "core/db/MoneyInput.h"
+#include "core/db/TTransaction.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/RunState.h"
 #include "framework/UnitBaseEditorRules.h"
@@ -130,26 +131,18 @@ const QList<TCodeColumn>& PartnerCodeColumns()
 
 void ChangePartnerCode(TAdoConnection& con, const QString& oldCode, const QString& newCode)
 {
-    con.BeginTrans();
-    try {
-        int changed = 0;
-        for (const TCodeColumn& c : PartnerCodeColumns())
-            changed = con.Execute(QStringLiteral("UPDATE %1 SET %2 = :sNew WHERE %2 = :sOld").arg(c.table, c.column),
-                                  {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}});
-        // The partner itself comes last: when another workstation deleted it,
-        // its documents must not move to a code that names no partner.
-        if (changed == 0)
-            throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
-        oplog::Write(con, LogEntry(QStringLiteral("ZlCustom"), newCode, QStringLiteral("改编码"),
-                                   {TLogChange{QStringLiteral("CusCode"), oldCode.trimmed(), newCode.trimmed()}}));
-        con.CommitTrans();
-    } catch (...) {
-        try {
-            con.RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    TTransaction tx(con);
+    int changed = 0;
+    for (const TCodeColumn& c : PartnerCodeColumns())
+        changed = con.Execute(QStringLiteral("UPDATE %1 SET %2 = :sNew WHERE %2 = :sOld").arg(c.table, c.column),
+                              {{QStringLiteral("sNew"), newCode}, {QStringLiteral("sOld"), oldCode}});
+    // The partner itself comes last: when another workstation deleted it,
+    // its documents must not move to a code that names no partner.
+    if (changed == 0)
+        throw EDatabaseError(QStringLiteral("往来单位资料【%1】已不存在，可能已被其他用户删除。").arg(oldCode.trimmed()));
+    oplog::Write(con, LogEntry(QStringLiteral("ZlCustom"), newCode, QStringLiteral("改编码"),
+                               {TLogChange{QStringLiteral("CusCode"), oldCode.trimmed(), newCode.trimmed()}}));
+    tx.Commit();
 }
 
 QString PartnerDeleteRefusal(TAdoConnection& con, const QString& code)

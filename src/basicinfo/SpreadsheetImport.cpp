@@ -9,6 +9,7 @@
 #include "core/db/Money.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/Schema.h"
+#include "core/db/TTransaction.h"
 #include "framework/UnitBaseEditorRules.h"
 
 #include <QSqlQuery>
@@ -292,18 +293,6 @@ void keepNamedRow(TAdoConnection& con, const TImportFixed& f, const QVariant& va
     throw ERowError{f.goneText};
 }
 
-// Ends the import's transaction after a failure; a rollback that fails too
-// adds nothing to the first fault.
-void rollBack(TAdoConnection& con, bool began)
-{
-    if (!began || !con.InTransaction())
-        return;
-    try {
-        con.RollbackTrans();
-    } catch (...) {
-    }
-}
-
 // An import that ended before its commit, with what the operator is told.
 TImportResult ended(TImportOutcome outcome, const QString& message)
 {
@@ -405,14 +394,14 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
     const int codeCol = mapped[0].second;
     const int nameCol = mapped[1].second;
     TImportResult result;
-    // A transaction already open is not the import's to end.
-    bool began = false;
     TProgress* work = TProgress::Current();
+    // Every way out of the block before its commit rolls the import back; a
+    // transaction already open is not the import's to end (it refuses to
+    // begin and leaves that one be).
     try {
         if (work)
             work->SetStage(u"正在检查并保存记录..."_s, sheet.rows.size());
-        con.BeginTrans();
-        began = true;
+        TTransaction tx(con);
         for (const TImportFixed& f : def.fixed)
             if (!f.keptTable.isEmpty())
                 keepNamedRow(con, f, fixedValue(f, choices.fixed.value(f.column)));
@@ -425,10 +414,8 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
                     ++result.skipped;
                 continue;
             }
-            if (cellText(sheet.Cell(row, nameCol)).trimmed().isEmpty()) {
-                rollBack(con, began);
+            if (cellText(sheet.Cell(row, nameCol)).trimmed().isEmpty())
                 return ended(TImportOutcome::EmptyName, def.emptyNameText);
-            }
             // Documents take a picked record as code ")" name: a code that
             // holds the separator would be stored cut at it.
             if (const QString refusal = CheckPickableCode(code); !refusal.isEmpty())
@@ -444,24 +431,19 @@ TImportResult RunSpreadsheetImport(TAdoConnection& con, const TImportKindDef& de
         oplog::Write(con, LogEvent(def.table, QString(), u"导入"_s,
                                    {TLogChange{u"文件"_s, QString(), choices.file},
                                     TLogChange{u"条数"_s, QString(), QString::number(result.imported)}}));
-        con.CommitTrans();
+        tx.Commit();
     } catch (const ERowError& e) {
-        rollBack(con, began);
         return failed(def, e.message);
     } catch (const ECancelled& e) {
-        rollBack(con, began);
         return ended(TImportOutcome::Cancelled, e.Message());
     } catch (const EDatabaseError& e) {
-        rollBack(con, began);
         if (e.IsUniqueViolation() && !def.duplicateText.isEmpty()) {
             return ended(TImportOutcome::Failed, def.duplicateText);
         }
         return failed(def, e.Message());
     } catch (const std::exception& e) {
-        rollBack(con, began);
         return failed(def, ExceptionMessage(e));
     } catch (...) {
-        rollBack(con, began);
         return failed(def, u"导入时发生未知错误，已导入的记录全部撤消。"_s);
     }
     result.outcome = TImportOutcome::Imported;

@@ -6,6 +6,7 @@
 #include "core/Progress.h"
 #include "core/RunState.h"
 #include "core/db/AccountSetBuilder.h"
+#include "core/db/TTransaction.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -562,7 +563,6 @@ TManagerReply TAccountSetManager::Delete(const QString& name, const QString& pas
     const TManagerReply check = CheckDelete(true, name);
     if (!check.ok)
         return check;
-    bool inTransaction = false;
     try {
         const std::optional<QString> stored = matchingRow(name, password);
         if (!stored)
@@ -572,26 +572,16 @@ TManagerReply TAccountSetManager::Delete(const QString& name, const QString& pas
             return reply(TManagerReply::Warning, QStringLiteral("您提供的账套密码不正确，不能删除。"));
         const QString file = fileOf(name);
         const bool hadFile = QFileInfo(file).isFile();
-        con.BeginTrans();
-        inTransaction = true;
+        TTransaction tx(con);
         if (con.Execute(QStringLiteral("DELETE FROM MultiDBTable WHERE rowid = :iRow"), {{QStringLiteral("iRow"), row}}) != 1)
             throw EDatabaseError(QStringLiteral("账套列表中的这一行已被更改，请重新选择。"));
-        if (hadFile && !QFile::remove(file)) {
-            con.RollbackTrans();
+        if (hadFile && !QFile::remove(file))
             return reply(TManagerReply::Error, QStringLiteral("删除账套失败。"));
-        }
         removeSideFiles(file);
-        con.CommitTrans();
-        inTransaction = false;
+        tx.Commit();
         if (!hadFile)
             return reply(TManagerReply::Info, QStringLiteral("该账套的文件已不存在，已从账套列表中删除。"), true);
     } catch (const EDatabaseError& e) {
-        if (inTransaction) {
-            try {
-                con.RollbackTrans();
-            } catch (const EDatabaseError&) {
-            }
-        }
         return reply(TManagerReply::Error, QStringLiteral("删除账套发生错误:") + e.Message());
     }
     return reply(TManagerReply::Info, QStringLiteral("该账套已删除。"), true);

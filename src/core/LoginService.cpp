@@ -9,6 +9,7 @@
 #include "core/UserRights.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoConnection.h"
+#include "core/db/TTransaction.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -245,16 +246,8 @@ void TLoginService::SetPassword(const QString& code, const QString& newPassword,
         return;
     }
     // The operator's server login takes the same password in the same step.
-    con_.BeginTrans();
-    try {
-        con_.Execute(sql, p);
-        server_logins::SaveLogin(con_, code, newPassword);
-        con_.CommitTrans();
-    } catch (...) {
-        try {
-            con_.RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    TTransaction tx(con_);
+    con_.Execute(sql, p);
+    server_logins::SaveLogin(con_, code, newPassword);
+    tx.Commit();
 }

@@ -348,23 +348,13 @@ int Clear(TAdoConnection& con)
     if (ServerLogs(con))
         return serverHas(con, u"jxc_clear_log"_s) ? con.Scalar(u"SELECT jxc_clear_log()"_s).toInt()
                                                    : con.Execute(u"DELETE FROM SysLog"_s);
-    const bool own = !con.InTransaction();
-    if (own)
-        con.BeginTrans();
-    try {
-        const int n = con.Execute(u"DELETE FROM SysLog"_s);
-        TLogEntry e = LogEvent(kSystem, QString(), u"清空日志"_s,
-                               {TLogChange{u"rows"_s, QString::number(n), u"0"_s}});
-        e.note = u"清空日志 %1 条"_s.arg(n);
-        Write(con, e);
-        if (own)
-            con.CommitTrans();
-        return n;
-    } catch (...) {
-        if (own && con.InTransaction())
-            con.RollbackTrans();
-        throw;
-    }
+    TTransaction tx(con, TTransaction::JoinOpen);
+    const int n = con.Execute(u"DELETE FROM SysLog"_s);
+    TLogEntry e = LogEvent(kSystem, QString(), u"清空日志"_s, {TLogChange{u"rows"_s, QString::number(n), u"0"_s}});
+    e.note = u"清空日志 %1 条"_s.arg(n);
+    Write(con, e);
+    tx.Commit();
+    return n;
 }
 
 namespace {

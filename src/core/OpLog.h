@@ -19,6 +19,7 @@
 //   TLogEntry e = LogEntry(u"SXCH", code, u"审核");
 //   oplog::Write(con, e);       // inside the review's transaction
 #include "core/db/TAdoConnection.h"
+#include "core/db/TTransaction.h"
 
 #include <QList>
 #include <QString>
@@ -175,22 +176,14 @@ private:
 template <class F>
 decltype(auto) InOneTransaction(TAdoConnection& con, F&& change)
 {
-    if (con.InTransaction())
-        return change();
-    con.BeginTrans();
-    try {
-        if constexpr (std::is_void_v<decltype(change())>) {
-            change();
-            con.CommitTrans();
-        } else {
-            auto r = change();
-            con.CommitTrans();
-            return r;
-        }
-    } catch (...) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        throw;
+    TTransaction tx(con, TTransaction::JoinOpen);
+    if constexpr (std::is_void_v<decltype(change())>) {
+        change();
+        tx.Commit();
+    } else {
+        auto r = change();
+        tx.Commit();
+        return r;
     }
 }
 

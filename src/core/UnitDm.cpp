@@ -12,6 +12,7 @@
 #include "core/db/AccountSetUpgrade.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TRecordSet.h"
+#include "core/db/TTransaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -332,29 +333,18 @@ qint64 Tdm::RefusedNumbers() { return refusedNumbers.load(); }
 
 void Tdm::StoreNewDocuments(TAdoConnection& con, const std::function<void()>& store)
 {
-    const auto rollback = [&con] {
-        try {
-            if (con.InTransaction())
-                con.RollbackTrans();
-        } catch (...) {
-        }
-    };
     for (int attempt = 1;; ++attempt) {
-        con.BeginTrans();
         try {
+            TTransaction tx(con);
             store();
-            con.CommitTrans();
+            tx.Commit();
             return;
         } catch (const EDatabaseError& e) {
-            rollback();
             if (e.IsUniqueViolation()) {
                 ++refusedNumbers;
                 if (attempt < StoreNumberAttempts)
                     continue;
             }
-            throw;
-        } catch (...) {
-            rollback();
             throw;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "core/PasswordHash.h"
 #include "core/db/TAdoConnection.h"
+#include "core/db/TTransaction.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -24,18 +25,9 @@ bool sameCode(const QString& a, const QString& b)
 template <class F>
 void inTransaction(TAdoConnection& con, F&& work)
 {
-    con.BeginTrans();
-    try {
-        work();
-        con.CommitTrans();
-    } catch (...) {
-        try {
-            con.RollbackTrans();
-        } catch (...) {
-            // the first failure is the one to report
-        }
-        throw;
-    }
+    TTransaction tx(con);
+    work();
+    tx.Commit();
 }
 
 } // namespace

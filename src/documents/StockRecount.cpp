@@ -2,6 +2,7 @@
 
 #include "core/OpLog.h"
 #include "core/db/EngineChecks.h"
+#include "core/db/TTransaction.h"
 #include "core/UnitDm.h"
 #include "documents/StockMoves.h"
 #include "documents/TradingSave.h"
@@ -23,22 +24,12 @@ QString reviewedStockSql()
         .arg(ReviewedStockMovesSql());
 }
 
-// Begins the transaction that holds the goods against every review until
-// it ends.
-void beginLocked(TAdoConnection& con)
+// Inside the transaction just begun, holds the goods against every review
+// until it ends (a file account set took its write lock at the begin).
+void lockGoods(TAdoConnection& con)
 {
-    con.BeginTrans(); // a file account set takes its write lock here
     if (con.DBType() == 929)
         con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
-}
-
-void rollbackQuietly(TAdoConnection& con)
-{
-    try {
-        if (con.InTransaction())
-            con.RollbackTrans();
-    } catch (const EDatabaseError&) {
-    }
 }
 
 // The server writes only the goods whose count changes (a row written is a
@@ -57,26 +48,22 @@ int serverStockRecount(TAdoConnection& con)
         "COUNT(*), COUNT(*) FILTER (WHERE g.SpCount IS DISTINCT FROM v.n) "
         "FROM ZlSpInfo g JOIN v ON g.SpCode = v.c")
                             .arg(reviewedStockSql());
-    try {
-        beginLocked(con);
-        qint64 written = 0, goods = 0, named = 0, changed = 0;
-        {
-            QSqlQuery q = con.Exec(sql);
-            if (!q.next())
-                throw EDatabaseError(QStringLiteral("核算库存没有得到结果。"));
-            written = q.value(0).toLongLong();
-            goods = q.value(1).toLongLong();
-            named = q.value(2).toLongLong();
-            changed = q.value(3).toLongLong();
-        }
-        if (named != goods || written != changed)
-            throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(named).arg(goods));
-        con.CommitTrans();
-        return int(named);
-    } catch (...) {
-        rollbackQuietly(con);
-        throw;
+    TTransaction tx(con);
+    lockGoods(con);
+    qint64 written = 0, goods = 0, named = 0, changed = 0;
+    {
+        QSqlQuery q = con.Exec(sql);
+        if (!q.next())
+            throw EDatabaseError(QStringLiteral("核算库存没有得到结果。"));
+        written = q.value(0).toLongLong();
+        goods = q.value(1).toLongLong();
+        named = q.value(2).toLongLong();
+        changed = q.value(3).toLongLong();
     }
+    if (named != goods || written != changed)
+        throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(named).arg(goods));
+    tx.Commit();
+    return int(named);
 }
 
 } // namespace
@@ -87,20 +74,16 @@ int StockRecount(TAdoConnection& con)
         return serverStockRecount(con);
     const QString sql =
         QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (%1) v WHERE ZlSpInfo.SpCode = v.c").arg(reviewedStockSql());
-    try {
-        beginLocked(con);
-        oplog::TColumnLog log(con, QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("SpCount"));
-        const int goods = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode IS NOT NULL")).toInt();
-        const int set = con.Execute(sql);
-        if (set != goods)
-            throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(set).arg(goods));
-        log.Write(QStringLiteral("重算库存"));
-        con.CommitTrans();
-        return set;
-    } catch (...) {
-        rollbackQuietly(con);
-        throw;
-    }
+    TTransaction tx(con);
+    lockGoods(con);
+    oplog::TColumnLog log(con, QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("SpCount"));
+    const int goods = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode IS NOT NULL")).toInt();
+    const int set = con.Execute(sql);
+    if (set != goods)
+        throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(set).arg(goods));
+    log.Write(QStringLiteral("重算库存"));
+    tx.Commit();
+    return set;
 }
 
 QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, const QString& operMan)

@@ -207,7 +207,6 @@ TPostingOutcome StateRefusal(TAdoConnection& con, const QString& headerTable, co
 {
     const bool exists =
         con.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(headerTable, keyed), key).toLongLong() > 0;
-    RollbackPostingQuietly(con);
     if (!exists)
         return PostingOutcome(prNotFound, review ? texts.reviewNotFound : texts.unReviewNotFound, texts.notFoundBox);
     return review ? PostingOutcome(prAlreadyReviewed, texts.alreadyReviewed, pbWarning)
@@ -275,15 +274,6 @@ void LockGoodsRows(TAdoConnection& con, const QStringList& codes)
     LockGoods(con, keyed);
 }
 
-void RollbackPostingQuietly(TAdoConnection& con)
-{
-    try {
-        if (con.InTransaction())
-            con.RollbackTrans();
-    } catch (const EDatabaseError&) {
-    }
-}
-
 TPostingOutcome PostingOutcome(TPostingResult result, const QString& message, TPostingBox box, const QString& detail)
 {
     TPostingOutcome o;
@@ -316,10 +306,8 @@ TPostingOutcome FlipReviewState(TAdoConnection& con, const QString& headerTable,
         oplog::Write(con, LogEntry(headerTable, code, review ? QStringLiteral("审核") : QStringLiteral("去审")));
         return PostingOutcome(prOk, QString(), pbInfo);
     }
-    if (changed > 1) {
-        RollbackPostingQuietly(con);
+    if (changed > 1)
         return PostingOutcome(prFailed, review ? texts.reviewFailed : texts.unReviewFailed, pbError);
-    }
     return StateRefusal(con, headerTable, keyed, key, review, texts);
 }
 

@@ -34,6 +34,7 @@
 //   if (r.result == prOk) ShowInfo(r.message); ...
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
+#include "core/db/TTransaction.h"
 #include "documents/TradingKinds.h"
 
 #include <QString>
@@ -98,27 +99,22 @@ struct EPostingRefused : std::runtime_error {
     explicit EPostingRefused(QString t) : std::runtime_error("refused"), text(std::move(t)) {}
 };
 
-// Rolls back the connection's open transaction, if any, and swallows a
-// failure of the rollback itself.
-void RollbackPostingQuietly(TAdoConnection& con);
-
-// One posting in one transaction on `con`: `body` runs after the BEGIN and
-// returns std::nullopt to commit, or a refusal to give back as it is (the
-// transaction rolled back). An EPostingRefused, an EDatabaseError or any
-// other std::exception rolls everything back and comes back as prFailed
-// with `failText` followed by its text, which is also the `detail`. A
-// commit gives prOk with `okText`. Never throws.
+// One posting in one transaction on `con` (a TTransaction): `body` runs
+// after the BEGIN and returns std::nullopt to commit, or a refusal to give
+// back as it is (the transaction rolled back). An EPostingRefused, an
+// EDatabaseError or any other std::exception rolls everything back and
+// comes back as prFailed with `failText` followed by its text, which is
+// also the `detail`; so does a commit that fails. A commit gives prOk with
+// `okText`. Never throws.
 template <class Body>
 TPostingOutcome RunPosting(TAdoConnection& con, const QString& failText, const QString& okText, Body body)
 {
     QString why;
     try {
-        con.BeginTrans();
-        if (std::optional<TPostingOutcome> refused = body()) {
-            RollbackPostingQuietly(con);
+        TTransaction tx(con);
+        if (std::optional<TPostingOutcome> refused = body())
             return *refused;
-        }
-        con.CommitTrans();
+        tx.Commit();
         return PostingOutcome(prOk, okText, pbInfo);
     } catch (const EPostingRefused& e) {
         why = e.text;
@@ -127,7 +123,6 @@ TPostingOutcome RunPosting(TAdoConnection& con, const QString& failText, const Q
     } catch (const std::exception& e) {
         why = QString::fromUtf8(e.what());
     }
-    RollbackPostingQuietly(con);
     return PostingOutcome(prFailed, failText + why, pbError, why);
 }
 
@@ -138,11 +133,11 @@ TPostingOutcome RunPosting(TAdoConnection& con, const QString& failText, const Q
 // for an un-review), so that two workstations never post a document twice.
 // A table holding several kinds (the advances) names the document by its
 // `billType` as well.
-// Returns prOk with the transaction still open; else it rolls back and
-// returns the refusal: prNotFound with the not-found text of the direction
-// in `notFoundBox`, prAlreadyReviewed / prNotReviewed with their warning,
-// or prFailed with `failText` when more than one row matched. Raises
-// EDatabaseError (the transaction left to the caller).
+// Returns prOk, or the refusal for the caller to roll back (RunPosting
+// does when its body returns it): prNotFound with the not-found text of
+// the direction in `notFoundBox`, prAlreadyReviewed / prNotReviewed with
+// their warning, or prFailed with `failText` when more than one row
+// matched. Raises EDatabaseError. The transaction is the caller's either way.
 struct TStateFlipTexts {
     QString reviewNotFound;
     QString unReviewNotFound;

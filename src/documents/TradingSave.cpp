@@ -6,6 +6,7 @@
 #include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TAdoStatement.h"
+#include "core/db/TTransaction.h"
 #include "documents/TradingPosting.h"
 #include "framework/BillInputRules.h"
 
@@ -337,8 +338,8 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
                                    const TBillColumns& bill, const QString& operMan, const TSaveCheck& check)
 {
     const QString code = billCode.trimmed();
-    con.BeginTrans();
     try {
+        TTransaction tx(con);
         TBillColumns b = bill;
         if (check) {
             // The own header first, as the review takes its locks, then the
@@ -349,10 +350,8 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
             const bool found = own.next();
             const bool reviewed = found && own.value(0).toLongLong() != 0;
             own.finish();
-            if (!found || reviewed) {
-                con.RollbackTrans();
+            if (!found || reviewed)
                 return {found ? tsReviewed : tsMissing, code, {}};
-            }
             b = checked(bill, check);
         }
         QStringList sets{u"OperMan=:sOperMan"_s, u"LastDate=:tNow"_s};
@@ -370,11 +369,8 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         // A state left empty is a draft, as the review and the delete take it.
         const QString updateHeader = u"UPDATE %1 SET %2 WHERE BillCode=:sCode AND (IsSH=0 OR IsSH IS NULL)"_s.arg(
             k.headerTable, sets.join(u", "_s));
-        if (con.Execute(updateHeader, p) == 0) {
-            const bool exists = numberStored(con, k, code);
-            con.RollbackTrans();
-            return {exists ? tsReviewed : tsMissing, code, {}};
-        }
+        if (con.Execute(updateHeader, p) == 0)
+            return {numberStored(con, k, code) ? tsReviewed : tsMissing, code, {}};
         // The stored lines become exactly the window's: those deleted,
         // emptied or cleared there go, whatever line numbers they had.
         if (logs)
@@ -384,14 +380,10 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
         insertLines(con, k, code, b);
         if (logs)
             oplog::Write(con, LogEntry(k.headerTable, code, u"修改"_s, billChanges(k, before, b)));
-        con.CommitTrans();
+        tx.Commit();
         return {tsSaved, code, {}};
     } catch (const ESaveRefused& r) {
-        RollbackPostingQuietly(con);
         return {tsRefused, code, r.text};
-    } catch (...) {
-        RollbackPostingQuietly(con);
-        throw;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/ServerRights.h"
 #include "core/db/Schema.h"
 #include "core/db/TAdoConnection.h"
+#include "core/db/TTransaction.h"
 
 const QList<TClearAction>& ClearActions()
 {
@@ -46,22 +47,8 @@ void RunClearAction(TAdoConnection& con, const TClearAction& action)
     // reviewed documents are closed to the operators: the server's function
     // clears what the initialisation clears, for the holder of its right.
     // Inside a transaction (the initialisation's) the action is part of it.
-    const bool own = !con.InTransaction();
-    const auto inOne = [&con, own](const std::function<void()>& run) {
-        if (own)
-            con.BeginTrans();
-        try {
-            run();
-            if (own)
-                con.CommitTrans();
-        } catch (...) {
-            if (own)
-                con.RollbackTrans();
-            throw;
-        }
-    };
     if (server_rights::Installed(con)) {
-        inOne([&] { server_rights::InitClear(con, action.table); });
+        oplog::InOneTransaction(con, [&] { server_rights::InitClear(con, action.table); });
         return;
     }
     const QString lines = action.table + QStringLiteral("_2");
@@ -69,7 +56,7 @@ void RunClearAction(TAdoConnection& con, const TClearAction& action)
         con.Execute(QStringLiteral("DELETE FROM ") + action.table);
         return;
     }
-    inOne([&] {
+    oplog::InOneTransaction(con, [&] {
         con.Execute(QStringLiteral("DELETE FROM ") + lines);
         con.Execute(QStringLiteral("DELETE FROM ") + action.table);
     });
@@ -80,57 +67,45 @@ TInitOutcome RunSystemInit(TAdoConnection& con, const QList<TClearAction>& actio
 {
     TInitOutcome out;
     QList<TClearAction> cleared;
-    const auto rollback = [&con] {
+    TTransaction tx(con);
+    for (int i = 0; i < actions.size(); ++i) {
+        if (steps.before)
+            steps.before(i);
+        // Each action by itself: a failing one is taken back alone and
+        // the others go on.
+        con.Execute(QStringLiteral("SAVEPOINT init_action"));
         try {
-            if (con.InTransaction())
-                con.RollbackTrans();
-        } catch (const EDatabaseError&) {
+            RunClearAction(con, actions[i]);
+            con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
+            cleared << actions[i];
+            if (steps.done)
+                steps.done(i);
+        } catch (const ECancelled&) {
+            throw;
+        } catch (const EDatabaseError& e) {
+            // The engine may have ended the whole transaction (a full
+            // disk): then nothing is kept, and the error says why.
+            con.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT init_action"));
+            con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
+            out.failures.append({i, e.Message(), e.NativeCode()});
         }
-    };
-    con.BeginTrans();
-    try {
-        for (int i = 0; i < actions.size(); ++i) {
-            if (steps.before)
-                steps.before(i);
-            // Each action by itself: a failing one is taken back alone and
-            // the others go on.
-            con.Execute(QStringLiteral("SAVEPOINT init_action"));
-            try {
-                RunClearAction(con, actions[i]);
-                con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
-                cleared << actions[i];
-                if (steps.done)
-                    steps.done(i);
-            } catch (const ECancelled&) {
-                throw;
-            } catch (const EDatabaseError& e) {
-                // The engine may have ended the whole transaction (a full
-                // disk): then nothing is kept, and the error says why.
-                con.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT init_action"));
-                con.Execute(QStringLiteral("RELEASE SAVEPOINT init_action"));
-                out.failures.append({i, e.Message(), e.NativeCode()});
-            }
-        }
-        if (steps.recording)
-            steps.recording();
-        out.opening = RecordKeptStock(con, cleared, operMan);
-        // What was cleared, what failed and kept, and the documents that
-        // keep the stock on hand.
-        QList<TLogChange> done;
-        for (const TClearAction& a : cleared)
-            done << TLogChange{a.description, QString(), QStringLiteral("已清空")};
-        for (const TInitFailure& f : out.failures)
-            done << TLogChange{actions.value(f.index).description, QString(), QStringLiteral("未清空：") + f.message};
-        if (!out.opening.isEmpty())
-            done << TLogChange{QStringLiteral("保留库存"), QString(), out.opening.join(u' ')};
-        oplog::Write(con, LogEvent(oplog::kSystem, QString(), QStringLiteral("初始化"), done));
-        if (steps.beforeCommit)
-            steps.beforeCommit();
-        con.CommitTrans();
-    } catch (...) {
-        rollback();
-        throw;
     }
+    if (steps.recording)
+        steps.recording();
+    out.opening = RecordKeptStock(con, cleared, operMan);
+    // What was cleared, what failed and kept, and the documents that
+    // keep the stock on hand.
+    QList<TLogChange> done;
+    for (const TClearAction& a : cleared)
+        done << TLogChange{a.description, QString(), QStringLiteral("已清空")};
+    for (const TInitFailure& f : out.failures)
+        done << TLogChange{actions.value(f.index).description, QString(), QStringLiteral("未清空：") + f.message};
+    if (!out.opening.isEmpty())
+        done << TLogChange{QStringLiteral("保留库存"), QString(), out.opening.join(u' ')};
+    oplog::Write(con, LogEvent(oplog::kSystem, QString(), QStringLiteral("初始化"), done));
+    if (steps.beforeCommit)
+        steps.beforeCommit();
+    tx.Commit();
     out.cleared = cleared.size();
     return out;
 }

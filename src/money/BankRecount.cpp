@@ -3,7 +3,7 @@
 #include "core/OpLog.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/SqlDialect.h"
-#include "documents/TradingPosting.h"
+#include "core/db/TTransaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,21 +42,16 @@ QString BankRecountSql()
 void BankRecount(TAdoConnection& con)
 {
     const SqlDialect d(con.DBType());
-    try {
-        con.BeginTrans();
-        oplog::TColumnLog log(con, u"ZlBank"_s, u"BankCode"_s, u"BankMoney"_s);
-        QSqlQuery locked = con.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s + d.ForUpdate());
-        int accounts = 0;
-        while (locked.next())
-            ++accounts;
-        CheckReadEnd(con, locked);
-        // Every locked account is rewritten (one added meanwhile as well).
-        if (con.Execute(BankRecountSql()) < accounts)
-            throw EDatabaseError(u"有银行帐户在更新余额时被删除，请重试。"_s);
-        log.Write(u"更新余额"_s);
-        con.CommitTrans();
-    } catch (...) {
-        RollbackPostingQuietly(con);
-        throw;
-    }
+    TTransaction tx(con);
+    oplog::TColumnLog log(con, u"ZlBank"_s, u"BankCode"_s, u"BankMoney"_s);
+    QSqlQuery locked = con.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s + d.ForUpdate());
+    int accounts = 0;
+    while (locked.next())
+        ++accounts;
+    CheckReadEnd(con, locked);
+    // Every locked account is rewritten (one added meanwhile as well).
+    if (con.Execute(BankRecountSql()) < accounts)
+        throw EDatabaseError(u"有银行帐户在更新余额时被删除，请重试。"_s);
+    log.Write(u"更新余额"_s);
+    tx.Commit();
 }

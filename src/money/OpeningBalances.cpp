@@ -7,6 +7,7 @@
 #include "core/UnitDm.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TRecordSet.h"
+#include "core/db/TTransaction.h"
 #include "money/SettlementPosting.h"
 
 #include <QDateTime>
@@ -158,9 +159,10 @@ TOpeningOutcome EditOpeningBalance(TAdoConnection& con, const TOpeningKind& k, c
     const QString code = in.billCode.trimmed();
     TParams p = savedColumns(k, in, operMan, QDateTime::currentDateTime());
     p.insert(u"sCode"_s, code);
-    con.BeginTrans();
-    try {
-        TOpeningResult result = claimPartner(con, p.value(u"UnitCode"_s).toString(), code);
+    TOpeningResult result = orStored;
+    {
+        TTransaction tx(con);
+        result = claimPartner(con, p.value(u"UnitCode"_s).toString(), code);
         oplog::TRecordLog log(con, u"ZlInitMoney"_s, u"BillCode"_s, code);
         if (result == orStored &&
             con.Execute(u"UPDATE ZlInitMoney SET dDate=:dDate, InMan=:InMan, UnitCode=:UnitCode, "
@@ -169,20 +171,15 @@ TOpeningOutcome EditOpeningBalance(TAdoConnection& con, const TOpeningKind& k, c
                             noLine(k),
                         p) != 1)
             result = whyUnchanged(con, k, code);
-        if (result != orStored) {
-            con.RollbackTrans();
-            if (result == orMissing)
-                refreshRow(con, rs, code);
-            return {result, code};
+        if (result == orStored) {
+            log.Write(u"修改"_s, code);
+            tx.Commit();
         }
-        log.Write(u"修改"_s, code);
-        con.CommitTrans();
-    } catch (...) {
-        RollbackPostingQuietly(con);
-        throw;
     }
-    refreshRow(con, rs, code);
-    return {orStored, code};
+    // After the commit or the rollback: the row as it is stored now.
+    if (result == orStored || result == orMissing)
+        refreshRow(con, rs, code);
+    return {result, code};
 }
 
 TOpeningOutcome DeleteOpeningBalance(TAdoConnection& con, const TOpeningKind& k, const QString& billCode,

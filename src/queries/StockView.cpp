@@ -5,6 +5,7 @@
 #include "core/db/EngineChecks.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/TAdoStatement.h"
+#include "core/db/TTransaction.h"
 #include "documents/GoodsLock.h"
 #include "framework/BillInputRules.h"
 #include "framework/SearchClause.h"
@@ -313,16 +314,10 @@ CostService::TResult CostService::SetLastPurchasePrice(const QString& code)
 template <class F>
 int CostService::inTransaction(F&& body)
 {
-    con_.BeginTrans();
-    try {
-        const int n = body();
-        con_.CommitTrans();
-        return n;
-    } catch (...) {
-        if (con_.InTransaction())
-            con_.RollbackTrans();
-        throw;
-    }
+    TTransaction tx(con_);
+    const int n = body();
+    tx.Commit();
+    return n;
 }
 
 int CostService::BatchPresetPrice(const QStringList& codes)

@@ -8,6 +8,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TRecordSet.h"
+#include "core/db/TTransaction.h"
 
 #include <QHash>
 #include <QTreeWidget>
@@ -205,24 +206,16 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
             // sees the goods the save stored (a single statement would test
             // with what it saw before it waited).
             // Nothing is committed unless the one class row went.
-            con.BeginTrans();
-            try {
-                QSqlQuery lock =
-                    con.Exec(QStringLiteral("SELECT MainID FROM %1 WHERE MainID=:MainKey FOR UPDATE").arg(ATableName), key);
-                const bool there = lock.next();
-                if (!there)
-                    CheckReadEnd(con, lock);
-                lock.finish();
-                deleted = there ? con.Execute(conditional, keys) : 0;
-                if (deleted == 1)
-                    con.CommitTrans();
-                else
-                    con.RollbackTrans();
-            } catch (...) {
-                if (con.InTransaction())
-                    con.RollbackTrans();
-                throw;
-            }
+            TTransaction tx(con);
+            QSqlQuery lock =
+                con.Exec(QStringLiteral("SELECT MainID FROM %1 WHERE MainID=:MainKey FOR UPDATE").arg(ATableName), key);
+            const bool there = lock.next();
+            if (!there)
+                CheckReadEnd(con, lock);
+            lock.finish();
+            deleted = there ? con.Execute(conditional, keys) : 0;
+            if (deleted == 1)
+                tx.Commit();
         } else {
             oplog::InOneTransaction(con, [&] {
                 deleted = con.Execute(conditional, keys);

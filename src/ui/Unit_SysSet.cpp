@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "ui/UnitMsgDialog.h"
 #include "core/db/TAdoConnection.h"
+#include "core/db/TTransaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 QString GetDecimalFormat(int n)
 {
@@ -296,15 +298,6 @@ QLineEdit* companyField(QGridLayout* grid, int row, const char* name, const QStr
     return e;
 }
 
-void rollbackQuietly(TAdoConnection& con)
-{
-    try {
-        if (con.InTransaction())
-            con.RollbackTrans();
-    } catch (const EDatabaseError&) {
-    }
-}
-
 QComboBox* decimalBox(QGridLayout* grid, int row, const char* name, const QString& caption)
 {
     auto* label = new QLabel(caption);
@@ -559,20 +552,19 @@ void TfrmSysSet::btnSaveClick()
     const TFloatSettings f = shownFloat();
     const TSysParams p = shownParams();
     TAdoConnection& con = dm->ADOCon;
-    // Nothing is kept of a save that failed on the way.
-    const auto failed = [&con](const QString& why) {
-        rollbackQuietly(con);
-        ShowError(QStringLiteral("保存失败，错误信息：") + why);
-    };
+    // Nothing is kept of a save that failed on the way: the company's
+    // transaction ends with the block.
+    const auto failed = [](const QString& why) { ShowError(QStringLiteral("保存失败，错误信息：") + why); };
     try {
+        std::optional<TTransaction> tx;
         if (company) {
-            con.BeginTrans();
+            tx.emplace(con);
             SaveCompany(con, r);
         }
         if (decimals || params)
             SaveSettings(iniPath_, decimals ? &f : nullptr, params ? &p : nullptr);
         if (company) {
-            con.CommitTrans();
+            tx->Commit();
             ApplyCompany(r);
         }
         ShowInfo(QStringLiteral("参数已更改成功！"));

@@ -2,6 +2,7 @@
 // record codes on both engines, goods lookups and existence tests, the
 // operator's rights on the main menu and on a form, the stock warning, the
 // shared record sets' design queries and the compacting of a file account set.
+#include "core/db/TTransaction.h"
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -197,12 +198,14 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         JXC_OPEN_ENGINE(engine);
         TAdoConnection& con = dm_->ADOCon;
-        con.BeginTrans();
-        const QString first = dm_->GetBillCode(con, QStringLiteral("SXCH"), QStringLiteral("BillCode"), QStringLiteral("SX."));
-        con.Execute(QStringLiteral("INSERT INTO SXCH (BillCode) VALUES (:c)"), {{QStringLiteral("c"), first}});
-        QCOMPARE(dm_->GetBillCode(con, QStringLiteral("SXCH"), QStringLiteral("BillCode"), QStringLiteral("SX.")),
-                 dated(QStringLiteral("SX.{d}-00002")));
-        con.RollbackTrans();
+        QString first;
+        {
+            TTransaction tx(con); // rolled back
+            first = dm_->GetBillCode(con, QStringLiteral("SXCH"), QStringLiteral("BillCode"), QStringLiteral("SX."));
+            con.Execute(QStringLiteral("INSERT INTO SXCH (BillCode) VALUES (:c)"), {{QStringLiteral("c"), first}});
+            QCOMPARE(dm_->GetBillCode(con, QStringLiteral("SXCH"), QStringLiteral("BillCode"), QStringLiteral("SX.")),
+                     dated(QStringLiteral("SX.{d}-00002")));
+        }
         QCOMPARE(first, dated(QStringLiteral("SX.{d}-00001")));
         // Two saves that drew the same number: the unique key refuses the second.
         con.Execute(QStringLiteral("INSERT INTO SXCH (BillCode) VALUES (:c)"), {{QStringLiteral("c"), first}});
@@ -616,10 +619,10 @@ private Q_SLOTS:
     {
         open(QStringLiteral("sqlite"));
         const QString note = QString(200, u'备');
-        dm_->ADOCon.BeginTrans();
+        TTransaction tx(dm_->ADOCon);
         for (int i = 0; i < 3000; ++i)
             addGoods(QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0')), money("1"), {{QStringLiteral("SpNote"), note}});
-        dm_->ADOCon.CommitTrans();
+        tx.Commit();
         exec(QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode > 'S00009'"));
         dm_->ADOCon.Scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const qint64 before = QFileInfo(file_).size();

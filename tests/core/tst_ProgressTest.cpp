@@ -3,6 +3,7 @@
 // connection goes on working; a statement after 取消 does not run; nothing
 // can run a statement of its own while the work's statement runs. The
 // window shows only after half a second, and its 取消 stops the work.
+#include "core/db/TTransaction.h"
 #include "ui/UnitProcess.h"
 #include "support/CancelRuns.h"
 #include "support/EngineRows.h"
@@ -73,14 +74,14 @@ private Q_SLOTS:
         total.start();
         try {
             TProgress work(u"测试"_s);
-            con.BeginTrans();
+            // Rolled back while the cancelled work is still current.
+            TTransaction tx(con);
             con.Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('A', 'A')"_s);
             con.Scalar(longStatement(con));
         } catch (const ECancelled& e) {
             cancelled = true;
             QCOMPARE(e.Message(), u"已取消。"_s);
             QCOMPARE(e.Kind(), TDbErrorKind::Cancelled);
-            con.RollbackTrans();
         }
         TProgress::SetPollHook({});
         QVERIFY(started);
@@ -90,9 +91,9 @@ private Q_SLOTS:
         QCOMPARE(con.Scalar(u"SELECT COUNT(*) FROM ZlBank"_s).toInt(), 0);
         // Out of the transaction for real, and nothing of the cancel is left
         // over for the next statements.
-        con.BeginTrans();
+        TTransaction tx(con);
         con.Execute(u"INSERT INTO ZlBank (BankName, BankCode) VALUES ('B', 'B')"_s);
-        con.CommitTrans();
+        tx.Commit();
         QCOMPARE(con.Scalar(u"SELECT BankCode FROM ZlBank"_s).toString(), u"B"_s);
     }
 

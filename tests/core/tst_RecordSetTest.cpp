@@ -2,6 +2,7 @@
 // engines, the engine-specific SQL pieces, calculated money fields, Locate,
 // sorting, the current row, re-reading one row after a save, and the table
 // model the grids draw.
+#include "core/db/TTransaction.h"
 #include "core/RunState.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
@@ -253,10 +254,12 @@ void RecordSetTest::checkEngine(TAdoConnection& con)
     QVERIFY(qAbs(rs.FieldByName(QStringLiteral("dNow")).AsDateTime().secsTo(QDateTime::currentDateTime())) < 120);
 
     // A locking read inside a transaction.
-    con.BeginTrans();
-    rs.Open(con, QStringLiteral("SELECT BillMoney FROM CKJH WHERE BillCode = :c") + d.ForUpdate(),
-            {{QStringLiteral("c"), code(3)}});
-    con.CommitTrans();
+    {
+        TTransaction tx(con);
+        rs.Open(con, QStringLiteral("SELECT BillMoney FROM CKJH WHERE BillCode = :c") + d.ForUpdate(),
+                {{QStringLiteral("c"), code(3)}});
+        tx.Commit();
+    }
     QCOMPARE(rs.FieldByName(QStringLiteral("BillMoney")).AsMoney().ToString(), QStringLiteral("1.5"));
 }
 
@@ -392,7 +395,7 @@ void RecordSetTest::valuesInRuns()
                                 QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10))};
     const QVariantList flags{0, 1, 2, -1, QVariant(), 0, 1, 7, 0};
     constexpr int kRows = 10000;
-    con_->BeginTrans();
+    TTransaction tx(*con_);
     for (int i = 0; i < kRows; ++i) {
         const int r = i % int(dates.size());
         con_->Execute(QStringLiteral("INSERT INTO Runs (i, d, b, t) VALUES (:i, :d, :b, :t)"),
@@ -401,7 +404,7 @@ void RecordSetTest::valuesInRuns()
                        {QStringLiteral("b"), flags[r]},
                        {QStringLiteral("t"), QStringLiteral("T%1").arg(i < 5000 ? i : i % 7)}});
     }
-    con_->CommitTrans();
+    tx.Commit();
     TRecordSet rs;
     rs.SetFieldKind(QStringLiteral("d"), TFieldKind::Date);
     rs.SetFieldKind(QStringLiteral("b"), TFieldKind::Boolean);

@@ -7,6 +7,7 @@
 // reads the rest. On the server, a reader connection serves the next
 // openings, also after a result given up half-read, which the server stops;
 // the cursor it reads through takes its values beside its text.
+#include "core/db/TTransaction.h"
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
@@ -273,9 +274,11 @@ void ResultOnDemandTest::cursorKeepsWorking()
     openGenerated(rs, con, engine, 10, 100);
     rs.RestoreContents(kept);
     QCOMPARE(model.rowCount(), 100);
-    con.BeginTrans();
-    con.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("箱")}});
-    con.CommitTrans();
+    {
+        TTransaction tx(con);
+        con.Execute(QStringLiteral("INSERT INTO ZlDW (DWName) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("箱")}});
+        tx.Commit();
+    }
     QCOMPARE(con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlDW WHERE DWName = '箱'")).toInt(), 1);
     QVERIFY(model.canFetchMore({}));
     model.fetchMore({});

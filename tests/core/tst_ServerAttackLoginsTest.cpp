@@ -7,6 +7,7 @@
 // program, reading the stored passwords and answers. Each row says the
 // attempt, the server's refusal (SQLSTATE and text) or, where the login
 // holds the right, what it gets.
+#include "core/db/TTransaction.h"
 #include "core/PasswordHash.h"
 #include "core/ServerLogins.h"
 #include "core/UserRights.h"
@@ -277,10 +278,11 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
          {TWho::Listing,
           [](T& t, TAdoConnection& l) {
               t.addOperator(u"g02"_s, u"g pw"_s, u"1990-05-01"_s);
-              l.BeginTrans();
-              for (int i = 1; i <= 5; ++i)
-                  recover(l, u"g02"_s, typed(u"wrong"_s + QString::number(i)));
-              l.RollbackTrans();
+              {
+                  TTransaction tx(l); // rolled back
+                  for (int i = 1; i <= 5; ++i)
+                      recover(l, u"g02"_s, typed(u"wrong"_s + QString::number(i)));
+              }
               return recover(l, u"g02"_s, typed(u"1990-05-01"_s));
           },
           u"55P03"_s, kLocked, {}}},

@@ -5,6 +5,7 @@
 // transaction, rolled back after it, as a login that is not a superuser;
 // the server answers with its SQLSTATE and message, or lets through what
 // the operator's rights allow.
+#include "core/db/TTransaction.h"
 #include "core/ServerRights.h"
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
@@ -204,18 +205,19 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         TAdoConnection& op = *logins_.at(who);
         QVERIFY(!op.Scalar(u"SELECT rolsuper FROM pg_roles WHERE rolname = current_user"_s).toBool());
-        op.BeginTrans();
         QString gotState, got;
-        try {
-            for (qsizetype i = 0; i + 1 < statements.size(); ++i)
-                op.Exec(statements[i]);
-            QSqlQuery q = op.Exec(statements.last());
-            got = q.isSelect() ? (q.next() ? q.value(0).toString() : QString()) : QString::number(q.numRowsAffected());
-        } catch (const EDatabaseError& e) {
-            gotState = e.NativeCode();
-            got = server_rights::RefusalText(e);
+        {
+            TTransaction tx(op); // rolled back: each row starts from the same rows
+            try {
+                for (qsizetype i = 0; i + 1 < statements.size(); ++i)
+                    op.Exec(statements[i]);
+                QSqlQuery q = op.Exec(statements.last());
+                got = q.isSelect() ? (q.next() ? q.value(0).toString() : QString()) : QString::number(q.numRowsAffected());
+            } catch (const EDatabaseError& e) {
+                gotState = e.NativeCode();
+                got = server_rights::RefusalText(e);
+            }
         }
-        RollbackPostingQuietly(op);
         QCOMPARE(gotState, state);
         QCOMPARE(got, answer);
     }

@@ -4,6 +4,7 @@
 // superuser), in one transaction, answered with the refusal's SQLSTATE and
 // text and leaving the goods as they were; where the right is held the
 // server's own review moves exactly what the stored lines say.
+#include "core/db/TTransaction.h"
 #include "core/ServerRights.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
@@ -151,24 +152,27 @@ private Q_SLOTS:
         seed();
         const QStringList before = Books(server_.Owner());
         auto op = server_.Login(who);
-        op->BeginTrans();
         QString gotState, gotText, answer;
-        try {
-            for (const QString& sql : statements)
-                answer = op->Scalar(sql).toString();
-        } catch (const EDatabaseError& e) {
-            gotState = e.NativeCode();
-            gotText = server_rights::RefusalText(e);
+        {
+            TTransaction tx(*op); // committed only where the row expects it to pass
+            try {
+                for (const QString& sql : statements)
+                    answer = op->Scalar(sql).toString();
+            } catch (const EDatabaseError& e) {
+                gotState = e.NativeCode();
+                gotText = server_rights::RefusalText(e);
+            }
+            if (state.isEmpty()) {
+                QVERIFY2(gotState.isEmpty(), qPrintable(gotText));
+                if (!text.isEmpty())
+                    QCOMPARE(answer, text);
+                tx.Commit();
+            }
         }
         if (state.isEmpty()) {
-            QVERIFY2(gotState.isEmpty(), qPrintable(gotText));
-            if (!text.isEmpty())
-                QCOMPARE(answer, text);
-            op->CommitTrans();
             QCOMPARE(server_.Owner().Scalar(after).toString().trimmed(), expected);
             return;
         }
-        op->RollbackTrans();
         QCOMPARE(gotState, state);
         QVERIFY2(gotText.startsWith(text), qPrintable(gotText));
         QCOMPARE(Books(server_.Owner()), before);
@@ -180,7 +184,7 @@ private Q_SLOTS:
     {
         seed();
         auto first = server_.Login(u"rv"_s);
-        first->BeginTrans();
+        TTransaction tx(*first);
         QCOMPARE(first->Scalar(u"SELECT jxc_review_ckjh('A1')"_s).toInt(), 1);
         const int firstPid = BackendOf(*first);
 
@@ -193,10 +197,10 @@ private Q_SLOTS:
             try {
                 TAdoConnection con(u"second"_s);
                 con.Open(second);
-                con.BeginTrans();
+                TTransaction secondTx(con);
                 secondPid = BackendOf(con);
                 secondAnswer = con.Scalar(u"SELECT jxc_review_ckjh('A1')"_s).toInt();
-                con.CommitTrans();
+                secondTx.Commit();
             } catch (const EDatabaseError& e) {
                 secondError = e.Message();
                 failed = true;
@@ -214,7 +218,7 @@ private Q_SLOTS:
                               .toBool();
             QThread::msleep(10);
         }
-        first->CommitTrans();
+        tx.Commit();
         t.join();
         QVERIFY2(blocked, qPrintable(secondError));
         QCOMPARE(secondError, QString());

@@ -3,6 +3,7 @@
 // statement, which says so; a transaction open at the break stores nothing
 // and the next save stores once; a connection that does not open says in
 // Chinese what went wrong, the driver's text after it.
+#include "core/db/TTransaction.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/PgSession.h"
@@ -31,17 +32,12 @@ int rowsOf(const QString& db)
 // One save: two goods rows in one transaction; `between` runs after the first.
 void save(TAdoConnection& con, const std::function<void()>& between = {})
 {
-    con.BeginTrans();
-    try {
-        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00001', 'a')"_s);
-        if (between)
-            between();
-        con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00002', 'b')"_s);
-        con.CommitTrans();
-    } catch (...) {
-        con.RollbackTrans();
-        throw;
-    }
+    TTransaction tx(con);
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00001', 'a')"_s);
+    if (between)
+        between();
+    con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00002', 'b')"_s);
+    tx.Commit();
 }
 
 int freePort()
@@ -159,17 +155,19 @@ private Q_SLOTS:
         TAdoConnection con;
         con.Open(PgServer::Params(db_));
         const int pid = BackendOf(con);
-        con.BeginTrans();
-        for (const QString& sql : {u"SELECT * FROM NoSuchTable"_s, u"SELECT 1"_s}) {
-            try {
-                con.Scalar(sql);
-                QFAIL("a statement ran in a spoilt transaction");
-            } catch (const EDatabaseError& e) {
-                QVERIFY(!e.IsConnectionLost());
+        {
+            TTransaction tx(con);
+            for (const QString& sql : {u"SELECT * FROM NoSuchTable"_s, u"SELECT 1"_s}) {
+                try {
+                    con.Scalar(sql);
+                    QFAIL("a statement ran in a spoilt transaction");
+                } catch (const EDatabaseError& e) {
+                    QVERIFY(!e.IsConnectionLost());
+                }
             }
+            QVERIFY(con.InTransaction());
         }
-        QVERIFY(con.InTransaction());
-        con.RollbackTrans();
+        QVERIFY(!con.InTransaction());
         QCOMPARE(BackendOf(con), pid);
     }
 

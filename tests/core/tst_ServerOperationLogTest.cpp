@@ -5,6 +5,7 @@
 // leaves, their columns and details; what an operator cannot do to the log.
 #include "core/ServerRights.h"
 #include "core/db/Schema.h"
+#include "core/db/TTransaction.h"
 #include "core/db/TAdoConnection.h"
 #include "support/Fixtures.h"
 #include "support/ServerOperators.h"
@@ -246,10 +247,10 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         seed();
         auto op = server_.Login(who);
-        op->BeginTrans();
+        TTransaction tx(*op);
         for (const QString& sql : statements)
             op->Exec(sql);
-        op->CommitTrans();
+        tx.Commit();
         const QList<TLogRow> rows = LogRows(server_.Owner());
         QStringList got;
         for (const TLogRow& r : rows)
@@ -303,12 +304,12 @@ private Q_SLOTS:
     {
         seed();
         auto op = server_.Login(u"clerk"_s);
-        op->BeginTrans();
+        TTransaction tx(*op);
         op->Exec(u"INSERT INTO CKJH (BillCode, dDate, JhMan, BillMoney, IsSH) "
                  "VALUES ('P1', '2026-12-17 10:00:00', '张三', 125000, 0)"_s);
         op->Exec(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) "
                  "SELECT 'P1', g, 'G1', 10000, 100000 FROM generate_series(1, 600) g"_s);
-        op->CommitTrans();
+        tx.Commit();
         const QString text = server_.Owner().Scalar(u"SELECT sDetail FROM SysLog WHERE sKey = 'P1'"_s).toString();
         QVERIFY(text.size() <= 20000);
         const QJsonArray a = QJsonDocument::fromJson(text.toUtf8()).array();
@@ -327,14 +328,16 @@ private Q_SLOTS:
     {
         seed();
         auto op = server_.Login(u"clerk"_s);
-        op->BeginTrans();
-        op->Exec(u"UPDATE ZlSpInfo SET SpPrice = 1 WHERE SpCode = 'G1'"_s);
-        op->Exec(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('P5', 0)"_s);
-        op->RollbackTrans();
-        op->BeginTrans();
-        op->Exec(u"UPDATE CKJH SET JhNote = 'x' WHERE BillCode = 'P2'"_s);
-        QCOMPARE(ServerRefusal(*op, u"SELECT jxc_review_ckjh('P2')"_s), u"42501"_s);
-        op->RollbackTrans();
+        {
+            TTransaction tx(*op); // rolled back
+            op->Exec(u"UPDATE ZlSpInfo SET SpPrice = 1 WHERE SpCode = 'G1'"_s);
+            op->Exec(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('P5', 0)"_s);
+        }
+        {
+            TTransaction tx(*op); // refused, then rolled back
+            op->Exec(u"UPDATE CKJH SET JhNote = 'x' WHERE BillCode = 'P2'"_s);
+            QCOMPARE(ServerRefusal(*op, u"SELECT jxc_review_ckjh('P2')"_s), u"42501"_s);
+        }
         QCOMPARE(server_.Owner().Scalar(u"SELECT count(*) FROM SysLog"_s).toInt(), 0);
     }
 
@@ -344,12 +347,12 @@ private Q_SLOTS:
     {
         seed();
         auto op = server_.Login(u"clerk"_s);
-        op->BeginTrans();
+        TTransaction tx(*op);
         op->Exec(u"SAVEPOINT a"_s);
         op->Exec(u"UPDATE ZlSpInfo SET SpPrice = 1 WHERE SpCode = 'G1'"_s);
         op->Exec(u"ROLLBACK TO SAVEPOINT a"_s);
         op->Exec(u"UPDATE ZlSpInfo SET SpName = '长螺丝' WHERE SpCode = 'G1'"_s);
-        op->CommitTrans();
+        tx.Commit();
         const QList<TLogRow> rows = LogRows(server_.Owner());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().detail, u"SpName 螺丝>长螺丝"_s);
@@ -361,7 +364,7 @@ private Q_SLOTS:
     {
         seed();
         auto first = server_.Login(u"rv"_s);
-        first->BeginTrans();
+        TTransaction tx(*first);
         first->Exec(u"UPDATE CKJH SET JhNote = '第一' WHERE BillCode = 'P2'"_s);
         const int firstPid = first->Scalar(u"SELECT pg_backend_pid()"_s).toInt();
         const TConnectionParams params = ServerParamsAs(server_.Database(), server_.RoleOf(u"clerk"_s), server_.password);
@@ -388,7 +391,7 @@ private Q_SLOTS:
                               .toBool();
             QThread::msleep(10);
         }
-        first->CommitTrans();
+        tx.Commit();
         t.join();
         QVERIFY2(blocked, qPrintable(secondError));
         const QList<TLogRow> rows = LogRows(server_.Owner());
@@ -468,18 +471,20 @@ private Q_SLOTS:
         server_.Owner().Execute(u"INSERT INTO SysLog (sUserName, sAction, sNote) VALUES ('admin', '登录', '登录')"_s);
         const int next = NextLogId(server_.Owner());
         auto op = server_.Login(who);
-        op->BeginTrans();
         QString got;
-        for (const QString& sql : statements)
+        {
+            TTransaction tx(*op); // committed when every statement ran
+            for (const QString& sql : statements)
+                if (got.isEmpty())
+                    got = ServerRefusal(*op, sql);
             if (got.isEmpty())
-                got = ServerRefusal(*op, sql);
+                tx.Commit();
+        }
         if (!got.isEmpty()) {
-            op->RollbackTrans();
             QCOMPARE(got, state);
             QCOMPARE(server_.Owner().Scalar(u"SELECT string_agg(sAction, ',') FROM SysLog"_s).toString(), u"登录"_s);
             return;
         }
-        op->CommitTrans();
         QVERIFY2(state.isEmpty(), "ran");
         const QList<TLogRow> rows = LogRows(server_.Owner(), next);
         QCOMPARE(rows.size(), 1);
@@ -531,11 +536,11 @@ private Q_SLOTS:
     {
         seed();
         auto rv = server_.Login(u"rv"_s);
-        rv->BeginTrans();
+        TTransaction tx(*rv);
         rv->Scalar(u"SELECT jxc_log_event('System', '', '初始化', '系统初始化', "
                    "'[{\"field\":\"库存\",\"old\":\"\",\"new\":\"保留\"}]')"_s);
         rv->Scalar(u"SELECT jxc_init_clear('ckjh')"_s);
-        rv->CommitTrans();
+        tx.Commit();
         const QList<TLogRow> rows = LogRows(server_.Owner());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().head, u"初始化|System||审核员乙|系统初始化"_s);

@@ -4,6 +4,7 @@
 // which is not a superuser; the rights page's rows give and take the
 // rights; the program's own postings run through the server's functions
 // and store what they store on a file account set.
+#include "core/db/TTransaction.h"
 #include "core/RunState.h"
 #include "core/ServerRights.h"
 #include "core/UnitDm.h"
@@ -364,9 +365,10 @@ private Q_SLOTS:
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
         QCOMPARE(ServerRefusal(*op, u"ROLLBACK"_s), QString());
         allow(code, {page, control});
-        op->BeginTrans();
-        QCOMPARE(Changed(*op, statement), 1);
-        op->RollbackTrans(); // the next rows start from the same goods and accounts
+        {
+            TTransaction tx(*op); // rolled back: the next rows start from the same goods and accounts
+            QCOMPARE(Changed(*op, statement), 1);
+        }
         allow(code, {page, control}, false);
         QCOMPARE(ServerRefusal(*op, statement), u"42501"_s);
     }
@@ -418,15 +420,12 @@ private Q_SLOTS:
             mover_ = operatorWithout({});
         auto op = login(mover_);
         const auto answer = [](TAdoConnection& con, const QString& sql) {
-            con.BeginTrans();
-            QString got;
+            TTransaction tx(con); // rolled back
             try {
-                got = QString::number(con.Execute(sql));
+                return QString::number(con.Execute(sql));
             } catch (const EDatabaseError& e) {
-                got = e.NativeCode();
+                return e.NativeCode();
             }
-            RollbackPostingQuietly(con);
-            return got;
         };
         for (const QString& sql : statements(reviewed))
             QVERIFY2(answer(*op, sql) == u"42501"_s, qPrintable(sql));
@@ -523,16 +522,17 @@ private Q_SLOTS:
         if (mover_.isEmpty())
             mover_ = operatorWithout({});
         auto op = login(mover_);
-        op->BeginTrans();
-        if (!flip.isEmpty())
-            QCOMPARE(Changed(*op, flip), 1);
         QString got;
-        try {
-            got = op->Scalar(move).toString();
-        } catch (const EDatabaseError& e) {
-            got = e.NativeCode();
+        {
+            TTransaction tx(*op); // rolled back
+            if (!flip.isEmpty())
+                QCOMPARE(Changed(*op, flip), 1);
+            try {
+                got = op->Scalar(move).toString();
+            } catch (const EDatabaseError& e) {
+                got = e.NativeCode();
+            }
         }
-        op->RollbackTrans();
         QCOMPARE(got, answer);
     }
 

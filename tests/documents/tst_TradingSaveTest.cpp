@@ -7,6 +7,7 @@
 // saving under the same proposed number at once, the statements of a save
 // and a review, which do not grow with the lines, the engine errors known
 // as a unique key's refusal, and the number drawn again only on those.
+#include "core/db/TTransaction.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "documents/TradingPosting.h"
@@ -435,7 +436,7 @@ void TradingSaveTest::concurrentSameNumberOnServer()
         // Workstation A draws the number and stores its document, not yet committed.
         TAdoConnection a(u"tradingsave_a"_s);
         a.Open(PgServer::Params(db));
-        a.BeginTrans();
+        TTransaction txA(a);
         codeA = dm->GetBillCode(a, k.headerTable, u"BillCode"_s, k.numberPrefix);
         a.Execute(u"INSERT INTO %1 (BillCode, %2, IsSH) VALUES (:c, 'A', 0)"_s.arg(k.headerTable, k.handlerColumn),
                   {{u"c"_s, codeA}});
@@ -464,7 +465,7 @@ void TradingSaveTest::concurrentSameNumberOnServer()
         });
         QTest::qWait(800);
         const bool bWaited = !done;
-        a.CommitTrans();
+        txA.Commit();
         b.join();
         QVERIFY(bWaited);
     }

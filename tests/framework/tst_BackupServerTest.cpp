@@ -5,6 +5,7 @@
 // name; a role without the right and an account set of another role are
 // refused; the hosted link downloads the dump into the local backup folder. 取消 leaves no file on the server nor on this
 // computer, asks whether the program ends, and the next backup runs.
+#include "core/db/TTransaction.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "core/db/TAdoConnection.h"
@@ -24,6 +25,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace tst_BackupServerTest {
 
@@ -226,8 +228,11 @@ private Q_SLOTS:
         TAdoConnection acc;
         acc.Open(PgServer::Params(account_));
         const QMap<QString, QStringList> before = AllTables(acc);
+        // Another workstation writing: its transaction is rolled back when
+        // the case ends.
+        std::optional<TTransaction> writing;
         if (whileWriting) {
-            acc.BeginTrans();
+            writing.emplace(acc);
             acc.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN ACCESS EXCLUSIVE MODE"));
         }
         bool sawFile = false;
@@ -243,8 +248,7 @@ private Q_SLOTS:
         const bool ends = backup::ExitBackup();
         const qint64 took = clock.elapsed();
         TProgress::SetPollHook({});
-        if (whileWriting)
-            acc.RollbackTrans();
+        writing.reset();
         QCOMPARE(ends, !goOn);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.shown.first().question);

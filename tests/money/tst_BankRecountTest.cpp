@@ -4,6 +4,7 @@
 // any, BankInitMoney untouched; the incremental postings and the rebuild
 // agree after a random run of reviews; a failure changes nothing; on the
 // server a review held open while the recount starts is counted once.
+#include "core/db/TTransaction.h"
 #include "core/db/Money.h"
 #include "money/BankRecount.h"
 #include "money/MoneyKinds.h"
@@ -329,13 +330,13 @@ private Q_SLOTS:
             try {
                 TAdoConnection con(u"bankrecount-other"_s);
                 con.Open(PgServer::Params(db_.ServerDatabase()));
-                con.BeginTrans();
+                TTransaction tx(con);
                 con.Execute(u"UPDATE SRDJ SET IsSH = 1 WHERE BillCode = 'SR.2' AND IsSH = 0"_s);
                 con.Execute(u"UPDATE ZlBank SET BankMoney = COALESCE(BankMoney, 0) + :d WHERE iID = :i"_s,
                             {{u"d"_s, M(u"40"_s).toVariant()}, {u"i"_s, a}});
                 held.release();
                 QThread::msleep(800);
-                con.CommitTrans();
+                tx.Commit();
                 con.Close();
             } catch (const EDatabaseError& e) {
                 failure = e.Message();

@@ -3,6 +3,7 @@
 // negative total the other way) and back exactly; a total that is not its
 // lines, a missing account or an unknown number refuses and changes
 // nothing; the income un-review waits while the connection is busy.
+#include "core/db/TTransaction.h"
 #include "money/SettlementPosting.h"
 #include "support/BillStates.h"
 #include "support/CashAccount.h"
@@ -157,13 +158,14 @@ private Q_SLOTS:
         const TMoneyKind& k = MoneyKind(mkIncome);
         addBill(k, u"SR.1"_s, {M("40")}, M("40"), bank_);
         QVERIFY(ReviewFeeBill(*con_, k, u"SR.1"_s, u"甲"_s).ok());
-        con_->BeginTrans();
-        const TPostingOutcome r = UnReviewFeeBill(*con_, k, u"SR.1"_s, u"乙"_s);
-        QVERIFY(!r.ok());
-        QCOMPARE(r.message, u"系统正在忙。。。请稍后。"_s);
-        QCOMPARE(r.box, pbWarning);
-        QVERIFY(con_->InTransaction());
-        con_->RollbackTrans();
+        {
+            TTransaction busy(*con_);
+            const TPostingOutcome r = UnReviewFeeBill(*con_, k, u"SR.1"_s, u"乙"_s);
+            QVERIFY(!r.ok());
+            QCOMPARE(r.message, u"系统正在忙。。。请稍后。"_s);
+            QCOMPARE(r.box, pbWarning);
+            QVERIFY(con_->InTransaction());
+        }
         QCOMPARE(state(k, u"SR.1"_s), u"reviewed 甲"_s);
         QCOMPARE(bank(), M("140"));
         QVERIFY(UnReviewFeeBill(*con_, k, u"SR.1"_s, u"乙"_s).ok());

@@ -3,6 +3,7 @@
 // against a second workstation adding at the same moment), what a new and
 // an edited balance store, and the edit and the delete refused while a
 // receipt or payment line names the balance.
+#include "core/db/TTransaction.h"
 #include "basicinfo/ClassesFixture.h"
 #include "core/db/TRecordSet.h"
 #include "money/OpeningBalances.h"
@@ -217,13 +218,13 @@ private Q_SLOTS:
         std::thread other([&] {
             TAdoConnection con(u"other"_s);
             con.Open(PgServer::Params(db.ServerDatabase()));
-            con.BeginTrans();
+            TTransaction tx(con);
             con.Exec(u"SELECT CusCode FROM ZlCustom WHERE CusCode='K1' FOR UPDATE"_s);
             con.Execute(u"INSERT INTO ZlInitMoney (BillCode, BillType, UnitCode, BillMoney, GetedMoney, IsSH) "
                         "VALUES ('YF.other', 2, 'K1', 10000, 0, 1)"_s);
             locked.set_value();
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            con.CommitTrans();
+            tx.Commit();
             con.Close();
         });
         locked.get_future().wait();

@@ -5,6 +5,7 @@
 // with its exact total and the line snapshot, and the stored lines read
 // back with the current amounts of what they settle. The checks against
 // the database and the save and load run on both engines.
+#include "core/db/TTransaction.h"
 #include "core/UnitDm.h"
 #include "core/db/Money.h"
 #include "framework/BillInputRules.h"
@@ -760,14 +761,15 @@ void SettlementBillTest::namedRowsLockedOnTheServer()
     const QString code = codeOf(k, u"A.2"_s);
     TAdoConnection other;
     other.Open(PgServer::Params(db_.ServerDatabase()));
-    other.BeginTrans();
-    QCOMPARE(other.Execute(u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s.arg(k.settledKinds[0].table),
-                           {{u"c"_s, code}}),
-             1);
-    con_->SetCommandTimeout(1);
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|300"_s})));
-    con_->SetCommandTimeout(30);
-    other.RollbackTrans();
+    {
+        TTransaction held(other); // rolled back when the block ends
+        QCOMPARE(other.Execute(u"UPDATE %1 SET IsSH = 0 WHERE BillCode = :c"_s.arg(k.settledKinds[0].table),
+                               {{u"c"_s, code}}),
+                 1);
+        con_->SetCommandTimeout(1);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|300"_s})));
+        con_->SetCommandTimeout(30);
+    }
     QCOMPARE(con_->Scalar(u"SELECT COUNT(*) FROM %1"_s.arg(k.headerTable)).toInt(), 0);
     // Once the other workstation is done, the save goes through.
     QCOMPARE(SaveNewSettlement(*con_, k, header(), lines(k, {u"A.2|300"_s})).result, tsSaved);

@@ -1,3 +1,4 @@
+#include "core/db/TTransaction.h"
 #include "core/db/QueryPlan.h"
 #include "core/db/SqlDialect.h"
 #include "framework/ReportPage.h"
@@ -36,7 +37,7 @@ void fillTwoYears(TAdoConnection& con)
         con.Execute(u"SET work_mem = '4MB'"_s);
         return;
     }
-    con.BeginTrans();
+    TTransaction tx(con);
     con.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) "
                 "INSERT INTO SXCH (BillCode, dDate, IsSH, UnitCode, TheUnit, SXMan) "
                 "SELECT 'XS' || substr('000000' || i, -6), datetime('2024-12-01', '+' || (i % 730) || ' days'), 1, "
@@ -45,7 +46,7 @@ void fillTwoYears(TAdoConnection& con)
                 "INSERT INTO SXCH_2 (BillCode, SpCode, SpName, SpQty, SpPrice, SpMoney) "
                 "SELECT 'XS' || substr('000000' || (1 + i % 2400), -6), 'G' || (i % 500), '商品', 10000, 20000, 20000 "
                 "FROM n"_s);
-    con.CommitTrans();
+    tx.Commit();
 }
 
 const TReportPeriod kMonth{QDate(2025, 11, 1), QDate(2025, 11, 30)};

@@ -1,3 +1,4 @@
+#include "core/db/TTransaction.h"
 #include "reliability/Harness.h"
 
 #include "documents/TradingKinds.h"
@@ -126,7 +127,7 @@ public:
                 Step();
             } catch (const std::exception& e) {
                 // Something outside the services (the harness's own reads).
-                RollbackQuietly();
+                EndLeftTransaction();
                 figures_.errors << u"harness: "_s + QString::fromUtf8(e.what());
             }
         }
@@ -136,12 +137,13 @@ public:
 private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-    void RollbackQuietly()
+    // Ends a transaction that something failing left open: not one a
+    // guard of the harness holds (that one has ended with its scope), so
+    // the connection's own rollback, which never throws.
+    void EndLeftTransaction()
     {
-        try {
+        if (con_.InTransaction())
             con_.RollbackTrans();
-        } catch (...) {
-        }
     }
 
     // One operation on the document `code`: what the services throw is its
@@ -161,7 +163,7 @@ private:
         if (con_.InTransaction()) {
             a.result = u"error"_s;
             a.detail = u"left a transaction open: "_s + a.detail;
-            RollbackQuietly();
+            EndLeftTransaction();
         }
         return a;
     }
@@ -397,24 +399,18 @@ private:
     // then its lines, in one transaction.
     QString DeleteMoneyBill(const TMoneyKind& k, const QString& code)
     {
-        con_.BeginTrans();
-        try {
-            const TParams c{{u"c"_s, code}};
-            const int n =
-                con_.Execute(u"DELETE FROM %1 WHERE BillCode = :c AND (IsSH = 0 OR IsSH IS NULL)"_s.arg(k.headerTable), c);
-            if (n != 1) {
-                const bool exists =
-                    con_.Scalar(u"SELECT COUNT(*) FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), c).toLongLong() > 0;
-                con_.RollbackTrans();
-                return n == 0 ? (exists ? u"reviewed"_s : u"not found"_s) : u"error"_s;
-            }
-            con_.Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(k.lineTable), c);
-            con_.CommitTrans();
-            return u"ok"_s;
-        } catch (...) {
-            RollbackQuietly();
-            throw;
+        TTransaction tx(con_);
+        const TParams c{{u"c"_s, code}};
+        const int n =
+            con_.Execute(u"DELETE FROM %1 WHERE BillCode = :c AND (IsSH = 0 OR IsSH IS NULL)"_s.arg(k.headerTable), c);
+        if (n != 1) {
+            const bool exists =
+                con_.Scalar(u"SELECT COUNT(*) FROM %1 WHERE BillCode = :c"_s.arg(k.headerTable), c).toLongLong() > 0;
+            return n == 0 ? (exists ? u"reviewed"_s : u"not found"_s) : u"error"_s;
         }
+        con_.Execute(u"DELETE FROM %1 WHERE BillCode = :c"_s.arg(k.lineTable), c);
+        tx.Commit();
+        return u"ok"_s;
     }
 
     // Whether the stored receipt or payment `code` fits the account set as

@@ -4,6 +4,7 @@
 // Afterwards the file is whole and either everything happened (no
 // document of the cleared kinds but the opening ones) or nothing did (every
 // table as before); in both the stock recount keeps every goods' stock.
+#include "core/db/TTransaction.h"
 #include "core/db/TAdoConnection.h"
 #include "documents/StockRecount.h"
 #include "reliability/Harness.h"
@@ -60,7 +61,7 @@ QMap<QString, qlonglong> stock(TAdoConnection& con)
 // (which move no stock), so that the initialisation takes a while.
 void prepare(TAdoConnection& con)
 {
-    con.BeginTrans();
+    TTransaction tx(con);
     for (int i = 0; i < kGoods; ++i) {
         const TParams p{{u"c"_s, u"G%1"_s.arg(i, 5, 10, QLatin1Char('0'))},
                         {u"b"_s, u"RK.20260101-%1"_s.arg(i / 100 + 1, 5, 10, QLatin1Char('0'))},
@@ -76,7 +77,7 @@ void prepare(TAdoConnection& con)
             con.Execute(u"INSERT INTO SXCH (BillCode, IsSH) VALUES (:b, 0)"_s, {{u"b"_s, bill}});
         con.Execute(u"INSERT INTO SXCH_2 (BillCode, SpCode, SpQty) VALUES (:b, 'G00001', 10000)"_s, {{u"b"_s, bill}});
     }
-    con.CommitTrans();
+    tx.Commit();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/db/AccountSetUpgrade.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
+#include "core/db/TTransaction.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -314,22 +315,17 @@ void BuildDatabase(TAdoConnection& con, const QString& kind)
     const QList<TTableDef> tables = TablesOfDatabase(kind, con.DBType());
     if (tables.isEmpty())
         throw std::invalid_argument(QStringLiteral("no tables for a database of kind '%1'").arg(kind).toStdString());
-    con.BeginTrans();
-    try {
-        if (con.DBType() == 929)
-            for (const QString& s : Schema::ServerPrelude())
-                con.Execute(s);
-        for (const TTableDef& t : tables)
-            for (const QString& s : schema.CreateStatements(t, con.DBType()))
-                con.Execute(s);
-        insertFirstRows(con, kind);
-        if (kind == u"account")
-            RecordSchemaVersion(con);
-        con.CommitTrans();
-    } catch (...) {
-        con.RollbackTrans();
-        throw;
-    }
+    TTransaction tx(con);
+    if (con.DBType() == 929)
+        for (const QString& s : Schema::ServerPrelude())
+            con.Execute(s);
+    for (const TTableDef& t : tables)
+        for (const QString& s : schema.CreateStatements(t, con.DBType()))
+            con.Execute(s);
+    insertFirstRows(con, kind);
+    if (kind == u"account")
+        RecordSchemaVersion(con);
+    tx.Commit();
 }
 
 void BuildSqliteDatabase(const QString& fileName, const QString& kind)

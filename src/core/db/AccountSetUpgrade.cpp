@@ -3,6 +3,7 @@
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/Schema.h"
+#include "core/db/TTransaction.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -158,47 +159,38 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
                                   "AND tablename = 'zlspinfo' AND pg_has_role(current_user, tableowner, 'USAGE')"))
                 .toInt() == 0)
         return TSchemaUpgrade::ReadOnly;
-    con.BeginTrans();
-    try {
-        // SQLite's BEGIN IMMEDIATE already holds the write lock; on the
-        // server two workstations opening at once take turns here.
-        if (con.DBType() == 929)
-            con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc account-set upgrade'))"));
-        if (StoredSchemaVersion(con) >= target) {
-            con.CommitTrans();
-            return TSchemaUpgrade::Current;
-        }
-        if (!versionTableExists(con))
-            for (const QString& s : schema.CreateStatements(versionTableDef(), con.DBType()))
-                con.Execute(s);
-        // Columns a later version added, before the indexes that may
-        // name them.
-        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
-            for (const QString& s : missingColumnStatements(con, t))
-                con.Execute(s);
-        // The schema's plain indexes; those it names no more (superseded by
-        // wider ones) go.
-        QSet<QString> named;
-        for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
-            for (const QString& s : missingIndexStatements(t, con.DBType())) {
-                con.Execute(s);
-                named.insert(s.section(u' ', 5, 5).toLower());
-            }
-        for (const QString& ix : plainIndexes(con))
-            if (!named.contains(ix.toLower()))
-                con.Execute(QStringLiteral("DROP INDEX \"%1\"").arg(QString(ix).replace(u'"', QStringLiteral("\"\""))));
-        writeVersion(con, target);
-        if (beforeCommit)
-            beforeCommit();
-        con.CommitTrans();
-    } catch (...) {
-        try {
-            if (con.InTransaction())
-                con.RollbackTrans();
-        } catch (...) {
-        }
-        throw;
+    TTransaction tx(con);
+    // SQLite's BEGIN IMMEDIATE already holds the write lock; on the
+    // server two workstations opening at once take turns here.
+    if (con.DBType() == 929)
+        con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc account-set upgrade'))"));
+    if (StoredSchemaVersion(con) >= target) {
+        tx.Commit();
+        return TSchemaUpgrade::Current;
     }
+    if (!versionTableExists(con))
+        for (const QString& s : schema.CreateStatements(versionTableDef(), con.DBType()))
+            con.Execute(s);
+    // Columns a later version added, before the indexes that may
+    // name them.
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
+        for (const QString& s : missingColumnStatements(con, t))
+            con.Execute(s);
+    // The schema's plain indexes; those it names no more (superseded by
+    // wider ones) go.
+    QSet<QString> named;
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
+        for (const QString& s : missingIndexStatements(t, con.DBType())) {
+            con.Execute(s);
+            named.insert(s.section(u' ', 5, 5).toLower());
+        }
+    for (const QString& ix : plainIndexes(con))
+        if (!named.contains(ix.toLower()))
+            con.Execute(QStringLiteral("DROP INDEX \"%1\"").arg(QString(ix).replace(u'"', QStringLiteral("\"\""))));
+    writeVersion(con, target);
+    if (beforeCommit)
+        beforeCommit();
+    tx.Commit();
     return TSchemaUpgrade::Upgraded;
 }
 

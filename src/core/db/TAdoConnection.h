@@ -96,6 +96,8 @@ public:
     void SetCommandTimeout(int seconds);
     int CommandTimeout() const { return params_.commandTimeout; }
 
+    // The steps of a transaction, for the guard TTransaction
+    // (core/db/TTransaction.h) that every transaction goes through.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
