@@ -3,7 +3,7 @@
 // transaction); the count and sums of what is not read yet.
 #include "core/db/TRecordSetCursor.h"
 
-#include "core/Progress.h"
+#include "core/db/DbWork.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/TAdoConnectionCursor.h"
 #include "core/db/TRecordSetReaders.h"
@@ -134,7 +134,7 @@ int TRecordSet::readBatch(int want)
     TRowStore& store = *rows_;
     // Long work (a report's refresh, reading the rest) shows the rows read
     // so far and can be stopped between them.
-    TProgress* work = TProgress::Current();
+    TDbWork* work = TDbWork::Current();
     int got = 0;
     while (c.server && !c.done && (want < 0 || got < want)) {
         if (!c.unread)
@@ -212,13 +212,11 @@ void TRecordSet::FetchAll()
 {
     if (!CanFetchMore())
         return;
-    std::optional<TProgress> own;
-    if (TProgress* work = TProgress::Current()) {
+    std::unique_ptr<TDbWork> own;
+    if (TDbWork* work = TDbWork::Current())
         work->Check(); // a 取消 before the rest is read stops it
-    } else {
-        own.emplace(QStringLiteral("读取数据"));
-        own->SetStage(QStringLiteral("正在读取数据..."));
-    }
+    else
+        own = TDbWork::Begin(QStringLiteral("读取数据"), QStringLiteral("正在读取数据..."));
     while (CanFetchMore())
         FetchMore(kReadAllStep);
 }
