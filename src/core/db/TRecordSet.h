@@ -32,8 +32,8 @@
 
 class QSqlRecord;
 class TRecordSet;
-struct TRowStore;
-struct TRecordCursor;
+struct TRowStore;     // the rows column by column: TRecordSetStore.h
+struct TRecordCursor; // the engine's cursor read on demand: TRecordSetCursor.h
 
 struct TFieldDef {
     TFieldDef() = default;
