@@ -187,22 +187,30 @@ QString TProgress::CountText() const
     return text(done_) + QStringLiteral(" / ") + text(total_);
 }
 
-TProgress::TInterrupt::TInterrupt(TProgress* work, std::function<void()> stop) : work_(work ? work->root() : nullptr)
+size_t TProgress::addInterrupt(std::function<void()> stop)
 {
-    if (!work_)
-        return;
-    slot_ = work_->interrupts_.size();
-    work_->interrupts_.push_back(std::move(stop));
+    TProgress* r = root();
+    r->interrupts_.push_back(std::move(stop));
+    return r->interrupts_.size() - 1;
 }
 
-TProgress::TInterrupt::~TInterrupt()
+void TProgress::dropInterrupt(size_t slot)
 {
-    if (!work_)
-        return;
-    work_->interrupts_[slot_] = nullptr;
-    while (!work_->interrupts_.empty() && !work_->interrupts_.back())
-        work_->interrupts_.pop_back();
+    TProgress* r = root();
+    r->interrupts_[slot] = nullptr;
+    while (!r->interrupts_.empty() && !r->interrupts_.back())
+        r->interrupts_.pop_back();
 }
+
+const bool TProgress::hooksInstalled_ = TDbWork::InstallHooks({
+    []() -> TDbWork* { return gCurrent; },
+    [] { return gInsideStatement > 0; },
+    [](const QString& caption, const QString& stage) -> std::unique_ptr<TDbWork> {
+        auto own = std::make_unique<TProgress>(caption);
+        own->SetStage(stage);
+        return own;
+    },
+});
 
 void TProgress::SetViewFactory(TViewFactory factory) { viewFactory() = std::move(factory); }
 

@@ -9,12 +9,14 @@
 // stopped on the engine (TAdoConnection): 取消 interrupts a running SQLite
 // statement and cancels a running server statement, and the statement then
 // raises ECancelled; the work's own error handling rolls back its
-// transaction and removes a file it was writing, as after any failure.
+// transaction and removes a file it was writing, as after any failure. The
+// database layer sees a work as TDbWork (core/db/DbWork.h, where ECancelled
+// is), which this implements: the layer includes nothing of this file.
 //
 // The window that shows a work (UnitProcess) comes half a second after the
 // work began, so short work shows nothing and runs as without it; from
 // then on the work lets the window messages through a few times a second.
-#include "core/db/TAdoConnection.h"
+#include "core/db/DbWork.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -23,23 +25,15 @@
 #include <memory>
 #include <vector>
 
-inline const QString kCancelledText = QStringLiteral("已取消。");
-
-// The work was stopped by the operator; nothing of it is kept.
-class ECancelled : public EDatabaseError {
-public:
-    ECancelled() : EDatabaseError(kCancelledText, TDbErrorKind::Cancelled) {}
-};
-
 enum class TProgressUnit { Items, Bytes };
 
-class TProgress {
+class TProgress : public TDbWork {
 public:
     // How long work runs before its window shows.
     static constexpr int kShowAfterMs = 500;
 
     explicit TProgress(const QString& caption = QString());
-    ~TProgress();
+    ~TProgress() override;
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
@@ -52,11 +46,11 @@ public:
     void SetStage(const QString& text, qint64 total = -1, TProgressUnit unit = TProgressUnit::Items);
     void SetTotal(qint64 total);
     // How much is done; raises ECancelled when the work was cancelled.
-    void SetDone(qint64 done);
+    void SetDone(qint64 done) override;
     void Step(qint64 n = 1) { SetDone(done_ + n); }
     // Lets the window messages through when it is time; raises ECancelled
     // when the work was cancelled.
-    void Check();
+    void Check() override;
     // The same without raising (for engine callbacks): true when cancelled.
     bool Poll();
 
@@ -79,8 +73,8 @@ public:
 
     // Asks the work to stop: a statement running on the engine is stopped
     // at once, the work stops at its next check.
-    void Cancel();
-    bool Cancelled() const;
+    void Cancel() override;
+    bool Cancelled() const override;
 
     const QString& Caption() const { return caption_; }
     const QString& Stage() const { return stage_; }
@@ -95,19 +89,9 @@ public:
     // is not known; empty before anything is counted.
     QString CountText() const;
 
-    // While a statement runs: what stops it on its engine. Set and taken
-    // back by the database layer around the statement.
-    class TInterrupt {
-    public:
-        TInterrupt(TProgress* work, std::function<void()> stop);
-        ~TInterrupt();
-        TInterrupt(const TInterrupt&) = delete;
-        TInterrupt& operator=(const TInterrupt&) = delete;
-
-    private:
-        TProgress* work_;
-        size_t slot_ = 0;
-    };
+    // While a statement runs, what stops it on its engine (TInterrupt, set
+    // and taken back by the database layer around the statement) is kept by
+    // the outermost work, which calls it at its Cancel.
 
     // What shows the work: made by the window layer once the work has run
     // for kShowAfterMs, updated at every pass, deleted with the work.
@@ -129,11 +113,17 @@ public:
     static bool InsideStatement();
     // Runs the window messages as at a check, marked as inside a statement.
     // For the database layer while its statement runs; true when cancelled.
-    bool PollInStatement();
+    bool PollInStatement() override;
+
+protected:
+    size_t addInterrupt(std::function<void()> stop) override;
+    void dropInterrupt(size_t slot) override;
 
 private:
     TProgress* root();
     void pump();
+    // The database layer's hooks, installed before main.
+    static const bool hooksInstalled_;
 
     QString caption_, stage_;
     qint64 done_ = 0, total_ = -1;

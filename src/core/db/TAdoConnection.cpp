@@ -1,7 +1,7 @@
 #include "core/db/TAdoConnection.h"
 #include "core/db/TAdoConnectionCursor.h"
 
-#include "core/Progress.h"
+#include "core/db/DbWork.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
 #include "core/db/SqliteFunctions.h"
@@ -100,7 +100,7 @@ void switchOffStoredCode(const QSqlDatabase& db)
 // and stop the ROLLBACK that follows as well).
 int sqliteStep(void* work)
 {
-    return static_cast<TProgress*>(work)->PollInStatement() ? 1 : 0;
+    return static_cast<TDbWork*>(work)->PollInStatement() ? 1 : 0;
 }
 
 constexpr int kSqliteStepsPerPoll = 4000;
@@ -114,8 +114,8 @@ bool onMainThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
-TProgress* currentWork() { return onMainThread() ? TProgress::Current() : nullptr; }
-bool insideWorkStatement() { return onMainThread() && TProgress::InsideStatement(); }
+TDbWork* currentWork() { return onMainThread() ? TDbWork::Current() : nullptr; }
+bool insideWorkStatement() { return onMainThread() && TDbWork::InsideStatement(); }
 
 } // namespace
 
@@ -459,7 +459,7 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
     // must not run one of its own inside it.
     if (insideWorkStatement())
         throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
-    TProgress* work = currentWork();
+    TDbWork* work = currentWork();
     if (!work)
         return prepared ? q.exec() : q.exec(sql);
     if (!unstoppable_)
@@ -495,7 +495,7 @@ bool TAdoConnection::TWatchedRead::Cancelled() const { return work_ && work_->Ca
 
 bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
 {
-    TProgress* work = currentWork();
+    TDbWork* work = currentWork();
     const QSqlDatabase db = Database();
     if (params_.dbType == 326) {
         sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
@@ -515,7 +515,7 @@ bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
     // request through the session's cancel key.
     bool ok = false;
     {
-        TProgress::TInterrupt stop(work, [cancel] {
+        TDbWork::TInterrupt stop(work, [cancel] {
             char why[256];
             PQcancel(cancel, why, int(sizeof why));
         });
@@ -706,7 +706,7 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
         throw EDatabaseError(QStringLiteral("只有服务器数据库才能打开服务器游标"));
     if (insideWorkStatement())
         throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
-    if (TProgress* work = currentWork())
+    if (TDbWork* work = currentWork())
         work->Check();
     QStringList names;
     const QString text =

@@ -19,7 +19,7 @@ enum class TDbErrorKind {
     ServerUnreachable, // opening: nothing answers at the server's address and port
     LoginRefused,      // opening: the server refused the login name or password
     DatabaseMissing,   // opening: the server has no database of that name
-    Cancelled,         // the operator stopped the work (ECancelled, core/Progress.h)
+    Cancelled,         // the operator stopped the work (ECancelled, core/db/DbWork.h)
 };
 
 class EDatabaseError : public std::exception {
@@ -136,7 +136,7 @@ public:
 
     private:
         void* handle_ = nullptr;
-        class TProgress* work_ = nullptr;
+        class TDbWork* work_ = nullptr;
     };
 
     // Gives up `q`, a forward-only result of this connection read only in

@@ -32,8 +32,8 @@
 
 class QSqlRecord;
 class TRecordSet;
-struct TRowStore;
-struct TRecordCursor;
+struct TRowStore;     // the rows column by column: TRecordSetStore.h
+struct TRecordCursor; // the engine's cursor read on demand: TRecordSetCursor.h
 
 struct TFieldDef {
     TFieldDef() = default;
@@ -309,7 +309,7 @@ private:
     int placeRow(int row, const QList<QVariant>& r);
     std::vector<std::pair<int, bool>> parseSort(const QString& spec) const;
     void openSorted(const QString& spec, const QString& order);
-    void sortInMemory(const QString& spec, const std::vector<std::pair<int, bool>>& keys);
+    void sortInMemory(const std::vector<std::pair<int, bool>>& keys);
     QString engineOrder(const std::vector<std::pair<int, bool>>& keys) const;
     QString quotedColumn(int field) const;
     void buildFields(const QSqlRecord& rec, const QString& sql);
