@@ -60,8 +60,32 @@ QPixmap stampPixmap(const QString& text, const QColor& color)
 
 TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBaseInput(parent), FBillKind(kind)
 {
+    BuildWindow();
+    BuildTitleBand();
+    BuildHeader();
+    BuildGrid();
+    BuildTotalsPanel();
+    BuildButtons();
+    BuildGridMenu();
+
+    // A new window: the kind's title and hint, no document yet.
+    if (KindInfo().goodsHint)
+        strGrid->setToolTip(GoodsGridHint());
+    SetBillTitle();
+    FJK = Money::FromInt(1);
+    FIfSave = false;
+    btnSelectSP->raise();
+    btnQueryPrice->raise();
+    btnAdd->setEnabled(false);
+    dDate->setDate(QDate::currentDate());
+    resize(862, 530);
+}
+
+// A sizeable window with a maximise button, the parts one under the other
+// without spacers, the client part taking the height.
+void TfrmBaseBillInput::BuildWindow()
+{
     FEnterMovesFocus = false;
-    // A sizeable window with a maximise button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -75,8 +99,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xED, 0xED, 0xEF));
     setPalette(pal);
+}
 
-    // Title band with the number at its right.
+// The title band across the window: the kind's title, the review stamps
+// and the number at its right.
+void TfrmBaseBillInput::BuildTitleBand()
+{
     layFields->removeWidget(lbCode);
     layFields->removeWidget(edtCode);
     Bevel3 = new QFrame(pnlClient);
@@ -118,11 +146,15 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     // The band spans the window; the fields, the grid and the totals sit
     // inside a margin.
     Bevel3->setParent(this);
-    vb->insertWidget(0, Bevel3);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, Bevel3);
     layFields->setContentsMargins(8, 0, 8, 0);
     layButtons->setContentsMargins(8, 0, 8, 0);
+}
 
-    // Header fields.
+// The header fields, six columns of label and field pairs: date, handler
+// and the hidden invoice number on the first row, the remark below.
+void TfrmBaseBillInput::BuildHeader()
+{
     auto* header = new QWidget(pnlClient);
     header->setObjectName(u"pnlHeader"_s);
     layHeader = new QGridLayout(header);
@@ -153,8 +185,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     PlaceField(lbRemark, edtRemark, 1, 0, 3);
     lbFpCode->hide();
     edtFpCode->hide();
+}
 
-    // Line grid.
+// The line grid with the entry form's hooks, and the buttons that float
+// over its cells.
+void TfrmBaseBillInput::BuildGrid()
+{
     strGrid = new TStringGrid(pnlClient);
     strGrid->setObjectName(u"strGrid"_s);
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -167,7 +203,25 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     strGrid->OnDblClick = [this] { strGridDblClick(); };
     strGrid->OnSelectCell = [this](int c, int r) { strGridSelectCell(c, r); };
 
-    // Totals panel with the barcode field.
+    // The floating buttons.
+    auto makeFloat = [this](const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(u"..."_s);
+        b->setFixedSize(19, 24);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->hide();
+        return b;
+    };
+    btnSelectSP = makeFloat("btnSelectSP");
+    btnQueryPrice = makeFloat("btnQueryPrice");
+    connect(btnSelectSP, &QToolButton::clicked, this, [this] { RunCellPicker(); });
+}
+
+// The totals panel under the grid with the barcode field, both hidden
+// unless the entry form shows them.
+void TfrmBaseBillInput::BuildTotalsPanel()
+{
     pnlSn = new QFrame(pnlClient);
     pnlSn->setObjectName(u"pnlSn"_s);
     pnlSn->setAutoFillBackground(true);
@@ -191,22 +245,11 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     edtSn->hide();
     layFields->addWidget(pnlSn, 3, 0);
     pnlSn->hide();
+}
 
-    // Floating buttons over the grid.
-    auto makeFloat = [this](const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(u"..."_s);
-        b->setFixedSize(19, 24);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->hide();
-        return b;
-    };
-    btnSelectSP = makeFloat("btnSelectSP");
-    btnQueryPrice = makeFloat("btnQueryPrice");
-    connect(btnSelectSP, &QToolButton::clicked, this, [this] { RunCellPicker(); });
-
-    // Buttons: 开单, 保存, 打印, 审核, 关闭.
+// The buttons 开单, 保存, 打印, 审核 and 关闭 in pnlButtons.
+void TfrmBaseBillInput::BuildButtons()
+{
     btnAdd->setText(u"开单(&A)"_s);
     btnPrint = new QPushButton(u"打印(&P)"_s, this);
     btnPrint->setObjectName(u"btnPrint"_s);
@@ -231,8 +274,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnSh, &QPushButton::clicked, this, [this] { btnShClick(); });
+}
 
-    // Popup menu of the grid.
+// The popup menu of the grid, and 查看修改记录 (Ctrl+H) of a document
+// looked at.
+void TfrmBaseBillInput::BuildGridMenu()
+{
     pMenu = new QMenu(this);
     pMenu->setObjectName(u"pMenu"_s);
     auto item = [this](const char* name, const QString& text) {
@@ -247,6 +294,10 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     pMenu->addSeparator();
     mmAddRow = item("mmAddRow", u"增加表格行"_s);
     mmClean = item("mmClean", u"清除表格数据"_s);
+    // 增加表格行 stays hidden, disabled and unconnected: every document
+    // has its hundred lines from the start (ClearLines gives deleted ones
+    // back), so there is no line to add, and no rights row governs the
+    // item. It keeps its name for the view mode's disabling (FormShow).
     mmAddRow->setVisible(false);
     mmAddRow->setEnabled(false);
     connect(mmPrint, &QAction::triggered, this, [this] { PrintBill(); });
@@ -264,18 +315,6 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     });
     connect(strGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
-
-    // Creation.
-    if (KindInfo().goodsHint)
-        strGrid->setToolTip(GoodsGridHint());
-    SetBillTitle();
-    FJK = Money::FromInt(1);
-    FIfSave = false;
-    btnSelectSP->raise();
-    btnQueryPrice->raise();
-    btnAdd->setEnabled(false);
-    dDate->setDate(QDate::currentDate());
-    resize(862, 530);
 }
 
 TfrmBaseBillInput::~TfrmBaseBillInput() = default;

@@ -238,6 +238,14 @@ protected:
     QList<int> FDeletedSH;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void BuildWindow();
+    void BuildTitleBand();
+    void BuildHeader();
+    void BuildGrid();
+    void BuildTotalsPanel();
+    void BuildButtons();
+    void BuildGridMenu();
     void SetBillTitle();
     // Without a stored layout: a window wide enough for every column of the
     // grid, as far as the screen allows.
