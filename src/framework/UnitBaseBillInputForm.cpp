@@ -354,7 +354,7 @@ void TfrmBaseBillInput::InitGrid()
     for (int c = 0; c < titles.size(); ++c)
         strGrid->SetCells(c, 0, titles[c]);
     strGrid->Data().NumberRows();
-    strGrid->SetCell(1, 1);
+    strGrid->SetCell(LineCol::Key, 1);
 }
 
 bool TfrmBaseBillInput::ConfirmBill()
@@ -419,7 +419,7 @@ bool TfrmBaseBillInput::StartNewBill(const QString& table, const QString& prefix
     // is the new document's first.
     edtSn->clear();
     ClearLines();
-    strGrid->SetCell(1, 1);
+    strGrid->SetCell(LineCol::Key, 1);
     return true;
 }
 
@@ -510,8 +510,7 @@ void TfrmBaseBillInput::ViewRecord(const QString&)
     edtSn->setEnabled(false);
 }
 
-void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const QString&,
-                                     const TGoodsPick& pick, bool)
+void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const TGoodsPick& pick)
 {
     const TFillResult r = FillPickedGoods(strGrid->Data(), dm->dsQrySelectSp, pick.rows, AstrBillType,
                                           strGrid->Row(), FillContext());
@@ -819,7 +818,7 @@ void TfrmBaseBillInput::N2Click()
 {
     QStringList lines;
     for (int r = 0; r < strGrid->RowCount(); ++r) {
-        if (strGrid->Cells(1, r).trimmed().isEmpty())
+        if (strGrid->Cells(LineCol::Key, r).trimmed().isEmpty())
             continue;
         QString line;
         for (int c = 1; c < strGrid->ColCount(); ++c)
@@ -838,7 +837,7 @@ void TfrmBaseBillInput::ClearLines()
         g.SetRowCount(BillGridLines + 1);
     for (int r = 1; r < g.RowCount(); ++r) {
         g.ClearRow(r);
-        g.SetCells(0, r, QString::number(r));
+        g.SetCells(LineCol::SH, r, QString::number(r));
     }
 }
 
@@ -854,7 +853,7 @@ TFillContext TfrmBaseBillInput::FillContext() const
 
 QList<TStockShortLine> StockShortLines(const TBillGridData& g, const std::function<bool(const QString&, Money)>& below)
 {
-    constexpr int codeCol = 1, qtyCol = 6;
+    constexpr int codeCol = TradingCol::Code, qtyCol = TradingCol::Qty;
     QList<TStockShortLine> out;
     for (int row = 1; row < g.RowCount(); ++row) {
         const QString code = g.Cells(codeCol, row);
@@ -895,17 +894,17 @@ void TfrmBaseBillInput::TakePickedGoods(const TGoodsPick& pick, const QString& f
     auto closeAfter = qScopeGuard([] { dm->dsQrySelectSp.Close(); });
     if (pick.code.trimmed().isEmpty())
         return;
-    FillSpToGrid(QString(), fillKind, QString(), pick, false);
-    strGrid->FocusCell(6, strGrid->Row());
+    FillSpToGrid(QString(), fillKind, pick);
+    strGrid->FocusCell(TradingCol::Qty, strGrid->Row());
     strGridClick();
 }
 
 bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKind, const QString& fillKind)
 {
-    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || strGrid->Col() != 1 || FOpt == otView)
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || strGrid->Col() != TradingCol::Code || FOpt == otView)
         return false;
     strGrid->CommitEditor();
-    const QString text = strGrid->Cells(1, strGrid->Row()).trimmed();
+    const QString text = strGrid->Cells(TradingCol::Code, strGrid->Row()).trimmed();
     if (text.isEmpty())
         return false;
     TRecordSet& rs = dm->dsQrySelectSp;
@@ -919,29 +918,29 @@ bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKi
             // goods: the goods of the barcode comes in as if picked, with
             // its book stock, so the line can be saved.
             const int row = strGrid->Row();
-            strGrid->SetCells(1, row, QString());
+            strGrid->SetCells(TradingCol::Code, row, QString());
             TGoodsPick pick;
             pick.code = rs.FieldByName(u"SpCode"_s).AsString();
             pick.rows = {0};
             TakePickedGoods(pick, fillKind);
-            if (strGrid->Data().IsBlank(1, row))
-                strGrid->SetCells(1, row, text);
+            if (strGrid->Data().IsBlank(TradingCol::Code, row))
+                strGrid->SetCells(TradingCol::Code, row, text);
             return true;
         }
         if (rs.RecordCount() == 1) {
             auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
             const int row = strGrid->Row();
-            strGrid->SetCells(1, row, QString());
+            strGrid->SetCells(TradingCol::Code, row, QString());
             const TScanResult r = PlaceScannedGoods(strGrid->Data(), rs, 0, fillKind, FillContext());
             if (r.outcome == TScanResult::srFull) {
-                strGrid->SetCells(1, row, text);
+                strGrid->SetCells(TradingCol::Code, row, text);
                 ShowWarning(GridFullMessage());
                 return true;
             }
             int next = 1;
-            while (next < strGrid->RowCount() - 1 && !strGrid->Data().IsBlank(1, next))
+            while (next < strGrid->RowCount() - 1 && !strGrid->Data().IsBlank(TradingCol::Code, next))
                 ++next;
-            strGrid->FocusCell(1, next);
+            strGrid->FocusCell(TradingCol::Code, next);
             return true;
         }
         rs.Close();
@@ -981,7 +980,7 @@ void TfrmBaseBillInput::FormShow()
     FisSh = false;
     closingSaved_ = false;
     GetFormInfo();
-    placeFloatingButton(btnSelectSP, 1, 1, 6);
+    placeFloatingButton(btnSelectSP, LineCol::Key, 1, 6);
     if (FOpt == otView)
         btnSelectSP->hide();
     if (FOpt == otEdit)
@@ -1013,7 +1012,7 @@ void TfrmBaseBillInput::NextLineOrSave()
 {
     const int row = strGrid->Row();
     if (row < strGrid->RowCount() - 1) {
-        strGrid->FocusCell(1, row + 1);
+        strGrid->FocusCell(LineCol::Key, row + 1);
         return;
     }
     btnSaveClick();
@@ -1039,7 +1038,7 @@ bool TfrmBaseBillInput::strGridKeyDown(QKeyEvent* e)
         const int idx = int(order.indexOf(col));
         if (idx < 0)
             return true;
-        if (col == 1)
+        if (col == LineCol::Key)
             strGridDblClick();
         moveOn(idx);
         return true;
@@ -1060,7 +1059,7 @@ void TfrmBaseBillInput::strGridDblClick()
     if (FOpt == otView)
         return;
     const int col = strGrid->Col();
-    if (col == 1 || col == 2)
+    if (col == LineCol::Key || col == LineCol::Next)
         RunCellPicker();
 }
 
@@ -1090,8 +1089,8 @@ void TfrmBaseBillInput::strGridSelectCell(int col, int row)
     btnQueryPrice->hide();
     if (FOpt == otView)
         return;
-    if (col == 1 || col == 2)
+    if (col == LineCol::Key || col == LineCol::Next)
         placeFloatingButton(btnSelectSP, col, row);
-    if (KindInfo().recentPrice && col == 7)
+    if (KindInfo().recentPrice && col == TradingCol::Price)
         placeFloatingButton(btnQueryPrice, col, row);
 }

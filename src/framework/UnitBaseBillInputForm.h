@@ -32,7 +32,8 @@ class QToolButton;
 // goods' stored stock on hand is below the line's quantity, or (badQty not
 // empty) the quantity text is no number. Lines with a blank code or
 // quantity, and goods without a record, give none. The goods code stands in
-// column 1 and the quantity in column 6, as in every goods grid.
+// TradingCol::Code and the quantity in TradingCol::Qty, as in every goods
+// grid.
 struct TStockShortLine {
     int row = 0;
     QString code;   // as the cell holds it
@@ -119,9 +120,8 @@ public:
     virtual void EditRecord(const QString& ABillCode);
     virtual void ViewRecord(const QString& ABillCode);
     // The goods the picker handed back (pick.rows of dm->dsQrySelectSp) into
-    // the grid; AstrSpCode, strQty and IfSN serve overriding forms.
-    virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const QString& strQty,
-                              const TGoodsPick& pick, bool IfSN);
+    // the grid; AstrSpCode serves overriding forms (the fee form's item).
+    virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const TGoodsPick& pick);
 
     // --- public operations ---------------------------------------------
     void SaveCusInfo(const QString& CusCode);
@@ -186,14 +186,15 @@ protected:
     void ClearLines();
     // Context for the goods filling from the form and the settings.
     virtual TFillContext FillContext() const;
-    // Enter on a goods code cell (column 1) that is not blank: offers the
-    // goods of every state whose pinyin initials, name or model contain the
-    // text, or whose code is the text, in the goods picker (kind
+    // Enter on a goods code cell (TradingCol::Code) that is not blank:
+    // offers the goods of every state whose pinyin initials, name or model
+    // contain the text, or whose code is the text, in the goods picker (kind
     // `pickerKind`) and puts the chosen ones into the grid with the filling
     // kind `fillKind`. False for any other key or cell (the key goes on).
     bool GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKind, const QString& fillKind);
     // Puts the picked goods into the grid with the filling kind, moves to
-    // the quantity (column 6) and recomputes; closes dm->dsQrySelectSp.
+    // the quantity (TradingCol::Qty) and recomputes; closes
+    // dm->dsQrySelectSp.
     void TakePickedGoods(const TGoodsPick& pick, const QString& fillKind);
     // With the setting NoOutStock: asks about each line above the stock on
     // hand ("否" stops); false when the save must stop.
@@ -203,7 +204,8 @@ protected:
     void RunCellPicker();
     // Sets whether the grid edits the selected column.
     void UpdateEditing(int col);
-    // Moves to column 1 of the next line; on the last line saves.
+    // Moves to the key column (LineCol::Key) of the next line; on the last
+    // line saves.
     void NextLineOrSave();
     // Draws the number of a new document of `table` (Tdm::GetBillCode,
     // trimmed) into `number`. A failure (the server connection broke, the

@@ -288,11 +288,11 @@ void BillInputFormTest::pickedGoodsWarnings()
     // S00003 stands on line 2 already: nothing is placed.
     g->SetCell(C::Code, 1);
     pick.rows = {0, 2};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     // Three goods onto the two free lines: two placed.
     g->SetCells(C::Code, 2, u"X"_s);
     pick.rows = {1, 0, 2};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00003"_s,
                                          u"系统警告|当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s}));
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
@@ -304,11 +304,11 @@ void BillInputFormTest::pickedGoodsWarnings()
     g->SetCells(C::Code, 2, QString());
     g->SetCell(C::Code, 1);
     pick.rows = {1, 2};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00002"_s});
     QVERIFY(g->Cells(C::Code, 2).isEmpty());
     pick.rows = {1};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     QCOMPARE(driver.titledBoxes(u"|"_s).size(), 1);
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
     QVERIFY(g->Cells(C::Code, 2).isEmpty());
