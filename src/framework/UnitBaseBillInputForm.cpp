@@ -1,9 +1,11 @@
 #include "framework/UnitBaseBillInputForm.h"
 
+#include "framework/AppGuard.h"
 #include "framework/ChangeHistory.h"
 
 #include "core/Common.h"
 #include "ui/Dialogs.h"
+#include "ui/DmWindows.h"
 #include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
@@ -736,9 +738,7 @@ void TfrmBaseBillInput::btnSaveClick()
     FIfSave = true;
     KeepInputState();
 
-    // The button row is disabled while the save runs: the review button's
-    // own state tells whether the operator may review.
-    const bool canReview = btnSh->isEnabledTo(pnlButtons);
+    const bool canReview = mayReview_;
     auto printIfAsked = [this] {
         if (gSavedPopPrint == 1)
             btnPrintClick();
@@ -999,6 +999,12 @@ void TfrmBaseBillInput::FormClose()
         return;
     closingSaved_ = true;
     SaveFormInfo();
+}
+
+void TfrmBaseBillInput::ApplyFormRights(const QString& rightsKey)
+{
+    mayReview_ = false;
+    GuardedCall([&] { mayReview_ = !ModuleIfTrue(*dm, rightsKey, this).contains(btnSh->objectName()); });
 }
 
 bool TfrmBaseBillInput::FormKeyPress(QKeyEvent* e) { return TfrmBaseInput::FormKeyPress(e); }

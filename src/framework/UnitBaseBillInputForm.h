@@ -167,6 +167,15 @@ public Q_SLOTS:
     virtual void N2Click();
 
 protected:
+    // The operator's rights under the form's rights row `rightsKey`
+    // (ModuleIfTrue): the refused controls disabled, and whether a save may
+    // go on to the review (the row of 审核, btnSh). Rights that cannot be
+    // read allow no review; the error box says why. The entry forms call it
+    // from FormShow, after the base.
+    void ApplyFormRights(const QString& rightsKey);
+    // Whether the operator may review, as ApplyFormRights found it.
+    bool MayReview() const { return mayReview_; }
+
     // Events the entry forms extend (call the base first).
     virtual void FormShow();
     virtual void FormClose();
@@ -254,6 +263,8 @@ private:
     void WidenToColumns();
     void placeFloatingButton(QToolButton* b, int col, int row, int extraDown = 0);
     bool closingSaved_ = false;
+    // Until rights are applied, as with every control enabled.
+    bool mayReview_ = true;
     // A save, a review or a new document of this window is running.
     bool actionRunning_ = false;
     QString newBillError_;

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -46,6 +47,11 @@ public:
         return reviewOk && TfrmBaseBillInput::ConfirmBill();
     }
     void PrintBill() override { ++prints; }
+    void FormShow() override
+    {
+        TfrmBaseBillInput::FormShow();
+        ApplyFormRights(u"mmCKJH"_s);
+    }
     void AddRecord() override
     {
         FOpt = otAdd;
@@ -148,6 +154,11 @@ void BillInputFormTest::saveFlow()
 
     gSaveAndSh = saveAndSh;
     gSavedPopPrint = popPrint;
+    CurUserCode = u"u1"_s;
+    auto restore = qScopeGuard([] { CurUserCode = QString(); });
+    if (!mayReview)
+        dm->ADOCon.Execute(u"INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop) VALUES "
+                           "('u1', 301, 3, 'mmCKJH', 1, 1), ('u1', 30107, 301, 'btnSh', 0, 0)"_s);
     ModalDriver driver;
     driver.answers = answers;
     TTestBill f;
@@ -155,7 +166,7 @@ void BillInputFormTest::saveFlow()
     f.reviewOk = reviewOk;
     f.AddRecord();
     f.show();
-    f.btnSh->setEnabled(mayReview); // as the rights leave it
+    QCOMPARE(f.btnSh->isEnabled(), mayReview);
     f.btnSaveClick();
 
     QCOMPARE(driver.titledBoxes(u"|"_s), expected);
