@@ -173,8 +173,6 @@ protected:
     // read allow no review; the error box says why. The entry forms call it
     // from FormShow, after the base.
     void ApplyFormRights(const QString& rightsKey);
-    // Whether the operator may review, as ApplyFormRights found it.
-    bool MayReview() const { return mayReview_; }
 
     // Events the entry forms extend (call the base first).
     virtual void FormShow();
