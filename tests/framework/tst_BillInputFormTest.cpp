@@ -1,8 +1,9 @@
 // The document entry base: the save-review-print flow by the settings and
-// the review right, the review button before a save, Enter through the
-// grid up to the save on the last line, goods lines from a scanned barcode
-// on a real account set, line deletion with the numbers travelling with
-// their lines, and the window file of the form.
+// the review right (also when the rights cannot be read), the review button
+// before a save, Enter through the grid up to the save on the last line,
+// goods lines from a scanned barcode on a real account set, line deletion
+// with the numbers travelling with their lines, and the window file of the
+// form.
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
 
     void saveFlow_data();
     void saveFlow();
+    void unreadableRightsAllowNoReview();
     void reviewButtonBeforeSave();
     void enterWalksTheLinesAndSavesOnTheLast();
     void barcodeLines();
@@ -187,6 +189,27 @@ void BillInputFormTest::saveFlow()
         QVERIFY(!f.btnAdd->isEnabled());
         QVERIFY(!f.IfSave());
     }
+}
+
+// Rights that cannot be read refuse the review as they refuse the button:
+// the save stores a draft and asks nothing.
+void BillInputFormTest::unreadableRightsAllowNoReview()
+{
+    gSaveAndSh = 1;
+    CurUserCode = u"u1"_s;
+    auto restore = qScopeGuard([] { CurUserCode = QString(); });
+    dm->ADOCon.Execute(u"DROP TABLE ZlUserModule"_s);
+    ModalDriver driver;
+    TTestBill f;
+    f.AddRecord();
+    f.show();
+    QVERIFY(!f.btnSh->isEnabled());
+    f.btnSaveClick();
+    const QStringList boxes = driver.titledBoxes(u"|"_s);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes[0].contains(u"读取操作员权限失败"_s), qPrintable(boxes[0]));
+    QCOMPARE(boxes[1], u"友情提示|单据已成功存入草稿。"_s);
+    QCOMPARE(f.reviews, 0);
 }
 
 void BillInputFormTest::reviewButtonBeforeSave()
