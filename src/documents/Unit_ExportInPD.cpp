@@ -6,7 +6,7 @@
 #include "ui/UnitMsgDialog.h"
 #include "ui/UnitProcess.h"
 #include "framework/AppGuard.h"
-#include "framework/UnitBaseBillInputForm.h"
+#include "framework/LineGrid.h"
 
 #include <QComboBox>
 #include <QFileDialog>

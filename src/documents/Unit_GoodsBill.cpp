@@ -7,8 +7,6 @@
 #include "ui/UnitMsgDialog.h"
 #include "documents/TradingPosting.h"
 #include "printing/Unit_Report.h"
-#include "framework/AppGuard.h"
-#include "ui/DmWindows.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -201,7 +199,7 @@ void TfrmGoodsBill::PrintBill() { PrintStoredBill(Kind().printKind, Kind().listR
 void TfrmGoodsBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { ModuleIfTrue(*dm, Kind().rightsKey, this); });
+    ApplyFormRights(Kind().rightsKey);
 }
 
 void TfrmGoodsBill::btnSelectSPClick()

@@ -68,7 +68,7 @@ TfrmStockBill::TfrmStockBill(const TTradingKind& kind, QWidget* parent)
     connect(edtNote, &QLineEdit::returnPressed, this, [this] { edtRemark->setFocus(); });
     connect(edtRemark, &QLineEdit::returnPressed, this, [this] {
         strGrid->setFocus();
-        strGrid->SetCell(1, 1);
+        strGrid->SetCell(SC::Code, 1);
     });
 
     InitGrid();

@@ -277,7 +277,7 @@ void TfrmTradingBill::btnQueryPriceClick()
 void TfrmTradingBill::edtRemarkKeyDown()
 {
     strGrid->setFocus();
-    strGrid->SetCell(1, 1);
+    strGrid->SetCell(TC::Code, 1);
     if (Kind().remarkEnterEdits)
         strGrid->ShowEditor();
 }

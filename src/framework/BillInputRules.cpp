@@ -35,27 +35,33 @@ QStringList settleTitles(const QString& due, const QString& done, const QString&
 QList<TBillKindInfo> buildKinds()
 {
     using K = TBillKind;
-    const QList<int> trading{1, 6, 7, 8, 9, 10, 11};
-    const QList<int> tradingEnter{6, 7, 8, 11};
+    namespace C = TradingCol;
+    namespace S = StockCol;
+    namespace F = FeeCol;
+    namespace P = SettleCol;
+    const QList<int> trading{C::Code, C::Qty, C::Price, C::Discount, C::DiscPrice, C::Amount, C::Note};
+    const QList<int> tradingEnter{C::Qty, C::Price, C::Discount, C::Note};
+    const QList<int> stockEnter{S::Qty, S::Price, S::Note};
+    const QList<int> stock{S::Code, S::Qty, S::Price, S::Amount, S::Note};
     QList<TBillKindInfo> k;
     k << TBillKindInfo{K::CKJH, u"CKJH"_s, u"采购进货单"_s, true, tradingEnter, false, true, goodsTitles(u"单价"_s), trading};
     k << TBillKindInfo{K::CKTH, u"CKTH"_s, u"采购退货单"_s, true, tradingEnter, false, true, goodsTitles(u"单价"_s), trading};
     k << TBillKindInfo{K::SXCH, u"SXCH"_s, u"销售出货单"_s, true, tradingEnter, false, true, goodsTitles(u"单价"_s), trading};
     k << TBillKindInfo{K::SXTH, u"SXTH"_s, u"销售退货单"_s, true, tradingEnter, false, true, goodsTitles(u"退价"_s), trading};
-    k << TBillKindInfo{K::SPRK, u"SPRK"_s, u"其它入库单"_s, true, {6, 7, 9}, false, false, stockTitles(), {1, 6, 7, 8, 9}};
-    k << TBillKindInfo{K::SPCK, u"SPCK"_s, u"其它出库单"_s, true, {6, 7, 9}, false, false, stockTitles(), {1, 6, 7, 8, 9}};
-    k << TBillKindInfo{K::KCPD, u"KCPD"_s, u"库存盘点单"_s, true, {6, 9}, false, false,
+    k << TBillKindInfo{K::SPRK, u"SPRK"_s, u"其它入库单"_s, true, stockEnter, false, false, stockTitles(), stock};
+    k << TBillKindInfo{K::SPCK, u"SPCK"_s, u"其它出库单"_s, true, stockEnter, false, false, stockTitles(), stock};
+    k << TBillKindInfo{K::KCPD, u"KCPD"_s, u"库存盘点单"_s, true, {S::Counted, S::Note}, false, false,
                        {u"序号"_s, u"商品编码"_s, u"商品名称"_s, u"颜色"_s, u"规格型号"_s, u"单位"_s, u"实际库存"_s,
                         u"系统库存"_s, u"损溢数量"_s, u"备注"_s},
-                       {1, 6, 9}};
-    k << TBillKindInfo{K::SRDJ, u"SRDJ"_s, u"日常收入单"_s, false, {1, 2, 3}, true, false,
-                       {u"序号"_s, u"费用项目(科目)"_s, u"收入金额"_s, u"备注"_s}, {2, 3}};
-    k << TBillKindInfo{K::ZCDJ, u"ZCDJ"_s, u"日常支出单"_s, false, {1, 2, 3}, true, false,
-                       {u"序号"_s, u"费用项目(科目)"_s, u"支出金额"_s, u"备注"_s}, {2, 3}};
-    k << TBillKindInfo{K::JHFK, u"JHFK"_s, u"采购付款单"_s, false, {1, 8, 9}, true, false,
-                       settleTitles(u"本单应付"_s, u"已付金额"_s, u"未付金额"_s, u"本次付款"_s), {8, 9}};
-    k << TBillKindInfo{K::SXSK, u"SXSK"_s, u"销售收款单"_s, false, {1, 8, 9}, true, false,
-                       settleTitles(u"本单应收"_s, u"已收金额"_s, u"未收金额"_s, u"本次收款"_s), {8, 9}};
+                       {S::Code, S::Counted, S::Note}};
+    k << TBillKindInfo{K::SRDJ, u"SRDJ"_s, u"日常收入单"_s, false, {F::Fee, F::Amount, F::Note}, true, false,
+                       {u"序号"_s, u"费用项目(科目)"_s, u"收入金额"_s, u"备注"_s}, {F::Amount, F::Note}};
+    k << TBillKindInfo{K::ZCDJ, u"ZCDJ"_s, u"日常支出单"_s, false, {F::Fee, F::Amount, F::Note}, true, false,
+                       {u"序号"_s, u"费用项目(科目)"_s, u"支出金额"_s, u"备注"_s}, {F::Amount, F::Note}};
+    k << TBillKindInfo{K::JHFK, u"JHFK"_s, u"采购付款单"_s, false, {P::Code, P::ThisGet, P::Note}, true, false,
+                       settleTitles(u"本单应付"_s, u"已付金额"_s, u"未付金额"_s, u"本次付款"_s), {P::ThisGet, P::Note}};
+    k << TBillKindInfo{K::SXSK, u"SXSK"_s, u"销售收款单"_s, false, {P::Code, P::ThisGet, P::Note}, true, false,
+                       settleTitles(u"本单应收"_s, u"已收金额"_s, u"未收金额"_s, u"本次收款"_s), {P::ThisGet, P::Note}};
     return k;
 }
 
@@ -217,7 +223,7 @@ void TBillGridData::NumberRows(int from, int firstNumber)
     if (cols_ == 0)
         return;
     for (int r = std::max(from, 1), n = firstNumber; r < RowCount(); ++r, ++n)
-        SetCells(0, r, QString::number(n));
+        SetCells(LineCol::SH, r, QString::number(n));
 }
 
 void TBillGridData::changed(int col, int row) const
@@ -491,7 +497,7 @@ void writeLine(TBillGridData& g, int r, const TRecordSet& rs, int gr, TPickKind 
             return ctx.cosPrice(code);
         return money(rs, gr, "SpPrice");
     };
-    int noteCol = 9;
+    int noteCol = S::Note;
     switch (kind) {
     case TPickKind::JH:
     case TPickKind::TH:
@@ -506,14 +512,14 @@ void writeLine(TBillGridData& g, int r, const TRecordSet& rs, int gr, TPickKind 
         noteCol = C::Note;
         break;
     case TPickKind::RK:
-        g.SetCells(C::Price, r, purchasePrice().ToString());
+        g.SetCells(S::Price, r, purchasePrice().ToString());
         break;
     case TPickKind::CK:
-        g.SetCells(C::Price, r, money(rs, gr, "SpOutPrice").ToString());
+        g.SetCells(S::Price, r, money(rs, gr, "SpOutPrice").ToString());
         break;
     case TPickKind::PD:
         if (withNote)
-            g.SetCells(7, r, money(rs, gr, "SpCount").ToString());
+            g.SetCells(S::Book, r, money(rs, gr, "SpCount").ToString());
         break;
     case TPickKind::None:
         break;

@@ -116,6 +116,35 @@ constexpr int SH = 0, Code = 1, Name = 2, Color = 3, Kg = 4, Dw = 5, Qty = 6, Pr
 constexpr int Counted = 6, Book = 7, Diff = 8;
 }
 
+// Columns of the fee grid (other income and other expense).
+namespace FeeCol {
+constexpr int SH = 0, Fee = 1, Amount = 2, Note = 3;
+}
+
+// Columns of the settlement grid (receipts and payments): the settled
+// document's number and kind, its amounts, this settlement and a note.
+namespace SettleCol {
+constexpr int SH = 0, Code = 1, Kind = 2, BillMoney = 3, Discount = 4, Due = 5, Settled = 6, Outstanding = 7,
+              ThisGet = 8, Note = 9;
+constexpr int Count = 10;
+} // namespace SettleCol
+
+// The columns the base entry form knows in every kind's grid: the line
+// number; the line's key (the goods code, the fee item, the settled
+// document's number), where a new document and the next line start and a
+// line counts as used; and the column after it. The grid's picker opens
+// over these two.
+namespace LineCol {
+constexpr int SH = 0, Key = 1, Next = 2;
+}
+static_assert(TradingCol::SH == LineCol::SH && StockCol::SH == LineCol::SH && FeeCol::SH == LineCol::SH &&
+              SettleCol::SH == LineCol::SH);
+static_assert(TradingCol::Code == LineCol::Key && StockCol::Code == LineCol::Key && FeeCol::Fee == LineCol::Key &&
+              SettleCol::Code == LineCol::Key);
+// The goods grids' quantity stands in one column (the stocktaking counts
+// there), which the stock question and the picked goods rely on.
+static_assert(TradingCol::Qty == StockCol::Qty && StockCol::Qty == StockCol::Counted);
+
 struct TNumFormats {
     QString price, money, count;
     // The run-time display formats gPriceSet, gMoneySet, gCountSet.

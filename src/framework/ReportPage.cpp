@@ -119,6 +119,17 @@ struct TfrmReportPage::TPanel {
     QComboBox* cbbSh = nullptr;
     const std::vector<TReportColumn>* built = nullptr;  // the columns the grid has
     bool opened = false;
+
+    // The panel's controls placed one row after another: across both
+    // columns, or a label (or check box) and its field.
+    QGridLayout* lay = nullptr;
+    int row = 0;
+    void spanned(QWidget* w) { lay->addWidget(w, row++, 0, 1, 2); }
+    void pair(QWidget* a, QWidget* b)
+    {
+        lay->addWidget(a, row, 0);
+        lay->addWidget(b, row++, 1);
+    }
 };
 
 TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
@@ -133,43 +144,81 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
     rows_->SetFetchBatch(def_.readWhole ? 0 : kPageFetchBatch);
     DBGrid->SetRecordSet(rows_);
 
+    buildQueryPanel();
+    setUpToolbar();
+    if (!def_.chart.IsEmpty())
+        buildChart();
+    openFirst();
+    panel_->opened = true;
+}
+
+// The query panel from the top: kinds, period, quick ranges, filters,
+// grouping, the note, 统计, the review choice.
+void TfrmReportPage::buildQueryPanel()
+{
     QGridLayout* lay = QueryLayout();
+    panel_->lay = lay;
     for (QWidget* w : {static_cast<QWidget*>(lbDate1), static_cast<QWidget*>(dDate1),
                        static_cast<QWidget*>(lbDate2), static_cast<QWidget*>(dDate2),
                        static_cast<QWidget*>(btnCount)})
         lay->removeWidget(w);
-    int row = 0;
-    auto spanned = [&](QWidget* w) { lay->addWidget(w, row++, 0, 1, 2); };
-    auto pair = [&](QWidget* a, QWidget* b) {
-        lay->addWidget(a, row, 0);
-        lay->addWidget(b, row++, 1);
-    };
 
-    if (!def_.kinds.empty()) {
-        auto* box = new QGroupBox(def_.kindsCaption, tsQuery);
-        box->setObjectName(u"gbKinds"_s);
-        auto* v = new QVBoxLayout(box);
-        panel_->kinds = new QButtonGroup(this);
-        for (int i = 0; i < int(def_.kinds.size()); ++i) {
-            auto* r = new QRadioButton(def_.kinds[i].caption, box);
-            r->setObjectName(def_.kinds[i].objectName);
-            r->setChecked(i == 0);
-            panel_->kinds->addButton(r, i);
-            v->addWidget(r);
-        }
-        spanned(box);
+    addKindChoice();
+    addPeriodRows();
+    addQuickRanges();
+    addFilters();
+    addGroupingChoice();
+    if (!def_.note.isEmpty()) {
+        auto* note = new QLabel(def_.note, tsQuery);
+        note->setObjectName(u"lbNote"_s);
+        note->setWordWrap(true);
+        panel_->spanned(note);
     }
+    lay->addWidget(btnCount, panel_->row++, 1);
+    addReviewChoice();
+    lay->setRowStretch(20, 0);
+    lay->setRowStretch(21, 0);
+    lay->setRowStretch(panel_->row, 1);
 
-    const bool withPeriod = def_.period != TDefaultPeriod::None;
-    if (withPeriod) {
-        pair(lbDate1, dDate1);
-        pair(lbDate2, dDate2);
+    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
+}
+
+// The descriptor's kinds as radio buttons, the first chosen.
+void TfrmReportPage::addKindChoice()
+{
+    if (def_.kinds.empty())
+        return;
+    auto* box = new QGroupBox(def_.kindsCaption, tsQuery);
+    box->setObjectName(u"gbKinds"_s);
+    auto* v = new QVBoxLayout(box);
+    panel_->kinds = new QButtonGroup(this);
+    for (int i = 0; i < int(def_.kinds.size()); ++i) {
+        auto* r = new QRadioButton(def_.kinds[i].caption, box);
+        r->setObjectName(def_.kinds[i].objectName);
+        r->setChecked(i == 0);
+        panel_->kinds->addButton(r, i);
+        v->addWidget(r);
+    }
+    panel_->spanned(box);
+}
+
+// The period's two dates, hidden when the report has no period.
+void TfrmReportPage::addPeriodRows()
+{
+    if (def_.period != TDefaultPeriod::None) {
+        panel_->pair(lbDate1, dDate1);
+        panel_->pair(lbDate2, dDate2);
     } else {
         for (QWidget* w : {static_cast<QWidget*>(lbDate1), static_cast<QWidget*>(dDate1),
                            static_cast<QWidget*>(lbDate2), static_cast<QWidget*>(dDate2)})
             w->hide();
     }
+}
 
+// The quick ranges: a month or year combo, or the profit report's radio
+// buttons; each sets the period.
+void TfrmReportPage::addQuickRanges()
+{
     auto setRange = [this](const QString& item) {
         if (const auto p = QuickRange(def_.quickRanges, item, QDate::currentDate(), dDate2->date())) {
             dDate1->setDate(p->begin);
@@ -186,7 +235,7 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         label->setBuddy(cbb);
         panel_->quick = cbb;
         connect(cbb, &QComboBox::activated, this, [cbb, setRange](int i) { setRange(cbb->itemText(i)); });
-        pair(label, cbb);
+        panel_->pair(label, cbb);
     } else if (def_.quickRanges == TQuickRanges::Profit) {
         auto* box = new QGroupBox(u"快速选项"_s, tsQuery);
         box->setObjectName(u"gbQuick"_s);
@@ -200,9 +249,14 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
             v->addWidget(r);
         }
         connect(panel_->profit, &QButtonGroup::idClicked, this, [items, setRange](int id) { setRange(items[id]); });
-        spanned(box);
+        panel_->spanned(box);
     }
+}
 
+// A row for each filter: a label and a combo applied when not blank, or a
+// check box that enables its combo.
+void TfrmReportPage::addFilters()
+{
     for (const TReportFilter& f : def_.filters) {
         TPanel::Filter pf;
         pf.def = &f;
@@ -236,38 +290,38 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         if (f.checkName.isEmpty()) {
             auto* label = new QLabel(f.caption, tsQuery);
             label->setBuddy(cbb);
-            pair(label, cbb);
+            panel_->pair(label, cbb);
         } else {
             pf.btn = new QCheckBox(f.caption, tsQuery);
             pf.btn->setObjectName(f.checkName);
             cbb->setEnabled(false);
             connect(pf.btn, &QCheckBox::toggled, cbb, &QWidget::setEnabled);
-            pair(pf.btn, cbb);
+            panel_->pair(pf.btn, cbb);
         }
         panel_->filters.push_back(pf);
     }
+}
 
-    if (def_.groupings.size() > 1) { // one grouping only carries the period part
-        auto* label = new QLabel(def_.groupingLabel, tsQuery);
-        auto* cbb = new TReportCombo(tsQuery, false);
-        cbb->setObjectName(u"cbbType"_s);
-        for (const TReportGrouping& g : def_.groupings)
-            cbb->addItem(g.caption);
-        cbb->setCurrentIndex(0);
-        label->setBuddy(cbb);
-        panel_->cbbType = cbb;
-        pair(label, cbb);
-    }
+// The grouping combo, when there is more than one grouping.
+void TfrmReportPage::addGroupingChoice()
+{
+    if (def_.groupings.size() < 2) // one grouping only carries the period part
+        return;
+    auto* label = new QLabel(def_.groupingLabel, tsQuery);
+    auto* cbb = new TReportCombo(tsQuery, false);
+    cbb->setObjectName(u"cbbType"_s);
+    for (const TReportGrouping& g : def_.groupings)
+        cbb->addItem(g.caption);
+    cbb->setCurrentIndex(0);
+    label->setBuddy(cbb);
+    panel_->cbbType = cbb;
+    panel_->pair(label, cbb);
+}
 
-    if (!def_.note.isEmpty()) {
-        auto* note = new QLabel(def_.note, tsQuery);
-        note->setObjectName(u"lbNote"_s);
-        note->setWordWrap(true);
-        spanned(note);
-    }
-
-    lay->addWidget(btnCount, row++, 1);
-
+// The review choice: three radio buttons that refresh, or a check box with
+// its combo.
+void TfrmReportPage::addReviewChoice()
+{
     if (def_.review == TReviewChoice::Radios) {
         auto* box = new QGroupBox(u"状态选项"_s, tsQuery);
         box->setObjectName(u"gbReview"_s);
@@ -282,7 +336,7 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
             v->addWidget(r);
         }
         connect(panel_->review, &QButtonGroup::idClicked, this, [this](int) { RefreshRecord(); });
-        spanned(box);
+        panel_->spanned(box);
     } else if (def_.review == TReviewChoice::Combo) {
         panel_->btnSh = new QCheckBox(u"审核状态"_s, tsQuery);
         panel_->btnSh->setObjectName(u"btnSh"_s);
@@ -294,15 +348,13 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         cbb->setEnabled(false);
         connect(panel_->btnSh, &QCheckBox::toggled, cbb, &QWidget::setEnabled);
         panel_->cbbSh = cbb;
-        pair(panel_->btnSh, cbb);
+        panel_->pair(panel_->btnSh, cbb);
     }
-    lay->setRowStretch(20, 0);
-    lay->setRowStretch(21, 0);
-    lay->setRowStretch(row, 1);
+}
 
-    connect(btnCount, &QPushButton::clicked, this, [this] { RefreshRecord(); });
-
-    // The toolbar as the descriptor sets it.
+// The toolbar as the descriptor sets it.
+void TfrmReportPage::setUpToolbar()
+{
     btnView->setVisible(def_.showView);
     btnView->setEnabled(def_.showView);
     btnRefresh->setVisible(def_.showRefresh);
@@ -318,13 +370,13 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
         disconnect(btnPrint, &QToolButton::clicked, this, nullptr);
         connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
     }
+}
 
-    if (!def_.chart.IsEmpty())
-        buildChart();
-
-    // Opening: the default period, one refresh, the stored layout.
+// Opening: the default period, one refresh, the stored layout.
+void TfrmReportPage::openFirst()
+{
     try {
-        if (withPeriod) {
+        if (def_.period != TDefaultPeriod::None) {
             const TReportPeriod p = DefaultPeriod(def_.period, QDate::currentDate());
             dDate1->setDate(p.begin);
             dDate2->setDate(p.end);
@@ -338,7 +390,6 @@ TfrmReportPage::TfrmReportPage(TReportDef def, QWidget* parent)
     } catch (const std::exception& e) {
         ShowError(u"初始化失败。"_s + QString::fromUtf8(e.what()));
     }
-    panel_->opened = true;
 }
 
 TfrmReportPage::~TfrmReportPage() { delete panel_; }

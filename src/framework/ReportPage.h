@@ -42,6 +42,18 @@ public:
     void PrintRecord() override;
 
 private:
+    // The parts of the page, built in this order by the constructor.
+    void buildQueryPanel();
+    void addKindChoice();
+    void addPeriodRows();
+    void addQuickRanges();
+    void addFilters();
+    void addGroupingChoice();
+    void addReviewChoice();
+    void setUpToolbar();
+    // One refresh of the default period; the stored layout after it.
+    void openFirst();
+
     // The grid's columns for the current grouping, rebuilt when they change.
     void buildColumns();
     // One refresh; false after a failure (shown, the record set closed).

@@ -1,9 +1,11 @@
 #include "framework/UnitBaseBillInputForm.h"
 
+#include "framework/AppGuard.h"
 #include "framework/ChangeHistory.h"
 
 #include "core/Common.h"
 #include "ui/Dialogs.h"
+#include "ui/DmWindows.h"
 #include "core/GridLayout.h"
 #include "core/IniFile.h"
 #include "core/RunState.h"
@@ -19,7 +21,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,367 +28,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSpacerItem>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
 
 using namespace Qt::StringLiterals;
-
-// ---------------------------------------------------------------------------
-// the grid's model and drawing
-
-void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i)
-{
-    const int row = i.row() + 1;
-    p->save();
-    p->fillRect(opt.rect, (row % 2) ? QColor(245, 245, 245) : QColor(Qt::white));
-    if (opt.state & QStyle::State_Selected)
-        p->fillRect(opt.rect, QColor(0, 120, 215, 40));
-    p->setPen(Qt::black);
-    p->drawText(opt.rect.adjusted(2, 2, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                i.data(Qt::DisplayRole).toString());
-    p->setPen(QColor(215, 215, 215));
-    p->setBrush(Qt::NoBrush);
-    p->drawRect(opt.rect.adjusted(-1, -1, 0, 0));
-    p->restore();
-}
-
-void StyleLineGridHeader(QHeaderView* h)
-{
-    h->setMinimumHeight(30);
-    h->setHighlightSections(false);
-    h->setSectionsClickable(false);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // 30 pixels with the line below.
-    h->setStyleSheet(u"QHeaderView::section { background-color: #DAECF9; color: black; padding-left: 6px; "
-                     "border: 0px; border-right: 1px solid #D7D7D7; border-bottom: 1px solid #D7D7D7; "
-                     "height: 29px; }"_s);
-}
-
-int TLineGridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : std::max(data_.RowCount() - 1, 0);
-}
-
-int TLineGridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : data_.ColCount();
-}
-
-QVariant TLineGridModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (o == Qt::Horizontal && role == Qt::DisplayRole)
-        return data_.Cells(section, 0);
-    return {};
-}
-
-void TLineGridModel::cellChanged(int col, int row)
-{
-    if (row == 0) {
-        Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
-        return;
-    }
-    const QModelIndex i = index(row - 1, col);
-    Q_EMIT dataChanged(i, i);
-}
-
-void TLineGridModel::resetAll()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-class TStringGridModel : public TLineGridModel {
-public:
-    explicit TStringGridModel(TStringGrid* g) : TLineGridModel(g->data_, g), g_(g) {}
-
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        if (!i.isValid())
-            return {};
-        if (role == Qt::DisplayRole)
-            return data_.Cells(i.column(), i.row() + 1);
-        if (role == Qt::EditRole)
-            return data_.EditText(i.column(), i.row() + 1);
-        return {};
-    }
-    bool setData(const QModelIndex& i, const QVariant& v, int role) override
-    {
-        if (!i.isValid() || role != Qt::EditRole)
-            return false;
-        // An unchanged editor text keeps the value behind the cell.
-        if (v.toString() == data_.EditText(i.column(), i.row() + 1))
-            return true;
-        data_.SetTypedText(i.column(), i.row() + 1, v.toString());
-        return true;
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override
-    {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (g_->editing_ && i.column() > 0)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-private:
-    TStringGrid* g_;
-};
-
-class TStringGridDelegate : public QStyledItemDelegate {
-public:
-    explicit TStringGridDelegate(TStringGrid* g) : QStyledItemDelegate(g), g_(g) {}
-
-    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
-    {
-        PaintLineGridCell(p, opt, i);
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
-    {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        g_->editor_ = e;
-        // What the cell held before this edit, for Esc.
-        g_->editIndex_ = i;
-        g_->editBefore_ = i.data(Qt::EditRole).toString();
-        if (const int n = g_->ColMaxLength(i.column()); n > 0)
-            e->setMaxLength(n);
-        const QPersistentModelIndex pi(i);
-        connect(e, &QLineEdit::textEdited, e, [pi](const QString& t) {
-            // The cell follows the editor at every key, as the line
-            // arithmetic reads the cells.
-            if (pi.isValid())
-                const_cast<QAbstractItemModel*>(pi.model())->setData(pi, t, Qt::EditRole);
-        });
-        return e;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& i) const override
-    {
-        auto* e = static_cast<QLineEdit*>(editor);
-        const QString t = i.data(Qt::EditRole).toString();
-        if (e->text() != t)
-            e->setText(t);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* ev) override
-    {
-        if (ev->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(ev);
-            if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
-                // Esc ends the edit and gives the cell back what it held:
-                // the cell follows the editor at every key, so it is put
-                // back here before the editor closes.
-                if (g_->editIndex_.isValid())
-                    const_cast<QAbstractItemModel*>(g_->editIndex_.model())
-                        ->setData(g_->editIndex_, g_->editBefore_, Qt::EditRole);
-                Q_EMIT closeEditor(static_cast<QWidget*>(o), QAbstractItemDelegate::RevertModelCache);
-                return true;
-            }
-            if (g_->handleKeyPress(ke))
-                return true;
-            if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-                // Tab moves between cells with the editor closed.
-                g_->CommitEditor();
-                QCoreApplication::sendEvent(g_, ev);
-                return true;
-            }
-        } else if (ev->type() == QEvent::KeyRelease) {
-            const bool r = QStyledItemDelegate::eventFilter(o, ev);
-            if (g_->OnKeyUp)
-                g_->OnKeyUp();
-            return r;
-        } else if (ev->type() == QEvent::MouseButtonDblClick) {
-            // What the double click opens may close this editor: it runs
-            // after the event.
-            g_->queueDblClick();
-        } else if (ev->type() == QEvent::MouseButtonRelease) {
-            if (g_->OnClick)
-                g_->OnClick();
-        }
-        return QStyledItemDelegate::eventFilter(o, ev);
-    }
-
-private:
-    TStringGrid* g_;
-};
-
-TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), data_(0, BillGridLines + 1)
-{
-    auto* m = new TStringGridModel(this);
-    model_ = m;
-    data_.onCellChanged = [m](int c, int r) { m->cellChanged(c, r); };
-    data_.onReset = [this, m] {
-        const int c = Col(), r = Row();
-        m->resetAll();
-        if (RowCount() > 1 && ColCount() > 0)
-            SetCell(std::clamp(c, 0, ColCount() - 1), std::clamp(r, 1, RowCount() - 1));
-    };
-    setModel(m);
-    setItemDelegate(new TStringGridDelegate(this));
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
-    setShowGrid(false);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(25);
-    verticalHeader()->setMinimumSectionSize(12);
-    horizontalHeader()->setDefaultSectionSize(40);
-    StyleLineGridHeader(horizontalHeader());
-}
-
-TStringGrid::~TStringGrid()
-{
-    data_.onCellChanged = nullptr;
-    data_.onReset = nullptr;
-}
-
-int TStringGrid::Col() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.column() : 0;
-}
-
-int TStringGrid::Row() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() + 1 : (RowCount() > 1 ? 1 : 0);
-}
-
-void TStringGrid::SetCell(int col, int row)
-{
-    if (row < 1 || row >= RowCount() || col < 0 || col >= ColCount())
-        return;
-    setCurrentIndex(model_->index(row - 1, col));
-}
-
-QRect TStringGrid::CellRect(int col, int row) const
-{
-    if (row == 0)
-        return QRect(horizontalHeader()->sectionViewportPosition(col) + viewport()->x(), 0, columnWidth(col),
-                     horizontalHeader()->height());
-    const QRect r = visualRect(model_->index(row - 1, col));
-    return r.translated(viewport()->pos());
-}
-
-void TStringGrid::SetEditing(bool on)
-{
-    if (editing_ == on)
-        return;
-    editing_ = on;
-    if (!on)
-        CommitEditor();
-}
-
-void TStringGrid::ShowEditor()
-{
-    if (!editing_ || !currentIndex().isValid() || currentIndex().column() == 0)
-        return;
-    if (QWidget* ed = OpenEditor())
-        ed->setFocus();
-    else
-        edit(currentIndex());
-}
-
-QWidget* TStringGrid::OpenEditor() const
-{
-    if (state() != QAbstractItemView::EditingState || !editor_ || editor_->isHidden())
-        return nullptr;
-    return editor_;
-}
-
-void TStringGrid::CommitEditor()
-{
-    if (QWidget* ed = OpenEditor()) {
-        commitData(ed);
-        closeEditor(ed, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void TStringGrid::FocusCell(int col, int row)
-{
-    SetCell(col, row);
-    setFocus();
-    ShowEditor();
-}
-
-void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
-{
-    QTableView::scrollTo(index, hint);
-    if (!index.isValid() || horizontalScrollBar()->value() == 0)
-        return;
-    int left = 0;
-    for (int c = 0; c <= index.column(); ++c)
-        if (!isColumnHidden(c))
-            left += columnWidth(c);
-    if (left <= viewport()->width())
-        horizontalScrollBar()->setValue(0);
-}
-
-void TStringGrid::queueDblClick()
-{
-    if (dblClickQueued_)
-        return;
-    dblClickQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            dblClickQueued_ = false;
-            if (OnDblClick)
-                OnDblClick();
-        },
-        Qt::QueuedConnection);
-}
-
-bool TStringGrid::handleKeyPress(QKeyEvent* e)
-{
-    if (OnKeyDown && OnKeyDown(e))
-        return true;
-    const QString t = e->text();
-    if (!t.isEmpty() && t[0].isPrint() && OnKeyPress && !OnKeyPress(t))
-        return true;
-    return false;
-}
-
-void TStringGrid::keyPressEvent(QKeyEvent* e)
-{
-    if (handleKeyPress(e))
-        return;
-    QTableView::keyPressEvent(e);
-}
-
-void TStringGrid::keyReleaseEvent(QKeyEvent* e)
-{
-    QTableView::keyReleaseEvent(e);
-    if (OnKeyUp)
-        OnKeyUp();
-}
-
-void TStringGrid::mouseReleaseEvent(QMouseEvent* e)
-{
-    QTableView::mouseReleaseEvent(e);
-    if (OnClick)
-        OnClick();
-}
-
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    QTableView::mouseDoubleClickEvent(e);
-    queueDblClick();
-}
-
-void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QTableView::currentChanged(current, previous);
-    if (current.isValid() && OnSelectCell)
-        OnSelectCell(current.column(), current.row() + 1);
-    if (editing_)
-        ShowEditor();
-}
 
 // ---------------------------------------------------------------------------
 // the form
@@ -416,8 +62,32 @@ QPixmap stampPixmap(const QString& text, const QColor& color)
 
 TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBaseInput(parent), FBillKind(kind)
 {
+    BuildWindow();
+    BuildTitleBand();
+    BuildHeader();
+    BuildGrid();
+    BuildTotalsPanel();
+    BuildButtons();
+    BuildGridMenu();
+
+    // A new window: the kind's title and hint, no document yet.
+    if (KindInfo().goodsHint)
+        strGrid->setToolTip(GoodsGridHint());
+    SetBillTitle();
+    FJK = Money::FromInt(1);
+    FIfSave = false;
+    btnSelectSP->raise();
+    btnQueryPrice->raise();
+    btnAdd->setEnabled(false);
+    dDate->setDate(QDate::currentDate());
+    resize(862, 530);
+}
+
+// A sizeable window with a maximise button, the parts one under the other
+// without spacers, the client part taking the height.
+void TfrmBaseBillInput::BuildWindow()
+{
     FEnterMovesFocus = false;
-    // A sizeable window with a maximise button.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -431,8 +101,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xED, 0xED, 0xEF));
     setPalette(pal);
+}
 
-    // Title band with the number at its right.
+// The title band across the window: the kind's title, the review stamps
+// and the number at its right.
+void TfrmBaseBillInput::BuildTitleBand()
+{
     layFields->removeWidget(lbCode);
     layFields->removeWidget(edtCode);
     Bevel3 = new QFrame(pnlClient);
@@ -474,11 +148,15 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     // The band spans the window; the fields, the grid and the totals sit
     // inside a margin.
     Bevel3->setParent(this);
-    vb->insertWidget(0, Bevel3);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, Bevel3);
     layFields->setContentsMargins(8, 0, 8, 0);
     layButtons->setContentsMargins(8, 0, 8, 0);
+}
 
-    // Header fields.
+// The header fields, six columns of label and field pairs: date, handler
+// and the hidden invoice number on the first row, the remark below.
+void TfrmBaseBillInput::BuildHeader()
+{
     auto* header = new QWidget(pnlClient);
     header->setObjectName(u"pnlHeader"_s);
     layHeader = new QGridLayout(header);
@@ -509,8 +187,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     PlaceField(lbRemark, edtRemark, 1, 0, 3);
     lbFpCode->hide();
     edtFpCode->hide();
+}
 
-    // Line grid.
+// The line grid with the entry form's hooks, and the buttons that float
+// over its cells.
+void TfrmBaseBillInput::BuildGrid()
+{
     strGrid = new TStringGrid(pnlClient);
     strGrid->setObjectName(u"strGrid"_s);
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -523,7 +205,25 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     strGrid->OnDblClick = [this] { strGridDblClick(); };
     strGrid->OnSelectCell = [this](int c, int r) { strGridSelectCell(c, r); };
 
-    // Totals panel with the barcode field.
+    // The floating buttons.
+    auto makeFloat = [this](const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(u"..."_s);
+        b->setFixedSize(19, 24);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->hide();
+        return b;
+    };
+    btnSelectSP = makeFloat("btnSelectSP");
+    btnQueryPrice = makeFloat("btnQueryPrice");
+    connect(btnSelectSP, &QToolButton::clicked, this, [this] { RunCellPicker(); });
+}
+
+// The totals panel under the grid with the barcode field, both hidden
+// unless the entry form shows them.
+void TfrmBaseBillInput::BuildTotalsPanel()
+{
     pnlSn = new QFrame(pnlClient);
     pnlSn->setObjectName(u"pnlSn"_s);
     pnlSn->setAutoFillBackground(true);
@@ -547,22 +247,11 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     edtSn->hide();
     layFields->addWidget(pnlSn, 3, 0);
     pnlSn->hide();
+}
 
-    // Floating buttons over the grid.
-    auto makeFloat = [this](const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(u"..."_s);
-        b->setFixedSize(19, 24);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->hide();
-        return b;
-    };
-    btnSelectSP = makeFloat("btnSelectSP");
-    btnQueryPrice = makeFloat("btnQueryPrice");
-    connect(btnSelectSP, &QToolButton::clicked, this, [this] { RunCellPicker(); });
-
-    // Buttons: 开单, 保存, 打印, 审核, 关闭.
+// The buttons 开单, 保存, 打印, 审核 and 关闭 in pnlButtons.
+void TfrmBaseBillInput::BuildButtons()
+{
     btnAdd->setText(u"开单(&A)"_s);
     btnPrint = new QPushButton(u"打印(&P)"_s, this);
     btnPrint->setObjectName(u"btnPrint"_s);
@@ -587,8 +276,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnSh, &QPushButton::clicked, this, [this] { btnShClick(); });
+}
 
-    // Popup menu of the grid.
+// The popup menu of the grid, and 查看修改记录 (Ctrl+H) of a document
+// looked at.
+void TfrmBaseBillInput::BuildGridMenu()
+{
     pMenu = new QMenu(this);
     pMenu->setObjectName(u"pMenu"_s);
     auto item = [this](const char* name, const QString& text) {
@@ -603,6 +296,10 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     pMenu->addSeparator();
     mmAddRow = item("mmAddRow", u"增加表格行"_s);
     mmClean = item("mmClean", u"清除表格数据"_s);
+    // 增加表格行 stays hidden, disabled and unconnected: every document
+    // has its hundred lines from the start (ClearLines gives deleted ones
+    // back), so there is no line to add, and no rights row governs the
+    // item. It keeps its name for the view mode's disabling (FormShow).
     mmAddRow->setVisible(false);
     mmAddRow->setEnabled(false);
     connect(mmPrint, &QAction::triggered, this, [this] { PrintBill(); });
@@ -620,18 +317,6 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillKind kind, QWidget* parent) : TfrmBase
     });
     connect(strGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pMenu->popup(strGrid->viewport()->mapToGlobal(p)); });
-
-    // Creation.
-    if (KindInfo().goodsHint)
-        strGrid->setToolTip(GoodsGridHint());
-    SetBillTitle();
-    FJK = Money::FromInt(1);
-    FIfSave = false;
-    btnSelectSP->raise();
-    btnQueryPrice->raise();
-    btnAdd->setEnabled(false);
-    dDate->setDate(QDate::currentDate());
-    resize(862, 530);
 }
 
 TfrmBaseBillInput::~TfrmBaseBillInput() = default;
@@ -671,7 +356,7 @@ void TfrmBaseBillInput::InitGrid()
     for (int c = 0; c < titles.size(); ++c)
         strGrid->SetCells(c, 0, titles[c]);
     strGrid->Data().NumberRows();
-    strGrid->SetCell(1, 1);
+    strGrid->SetCell(LineCol::Key, 1);
 }
 
 bool TfrmBaseBillInput::ConfirmBill()
@@ -736,7 +421,7 @@ bool TfrmBaseBillInput::StartNewBill(const QString& table, const QString& prefix
     // is the new document's first.
     edtSn->clear();
     ClearLines();
-    strGrid->SetCell(1, 1);
+    strGrid->SetCell(LineCol::Key, 1);
     return true;
 }
 
@@ -827,8 +512,7 @@ void TfrmBaseBillInput::ViewRecord(const QString&)
     edtSn->setEnabled(false);
 }
 
-void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const QString&,
-                                     const TGoodsPick& pick, bool)
+void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString& AstrBillType, const TGoodsPick& pick)
 {
     const TFillResult r = FillPickedGoods(strGrid->Data(), dm->dsQrySelectSp, pick.rows, AstrBillType,
                                           strGrid->Row(), FillContext());
@@ -1054,9 +738,7 @@ void TfrmBaseBillInput::btnSaveClick()
     FIfSave = true;
     KeepInputState();
 
-    // The button row is disabled while the save runs: the review button's
-    // own state tells whether the operator may review.
-    const bool canReview = btnSh->isEnabledTo(pnlButtons);
+    const bool canReview = mayReview_;
     auto printIfAsked = [this] {
         if (gSavedPopPrint == 1)
             btnPrintClick();
@@ -1136,7 +818,7 @@ void TfrmBaseBillInput::N2Click()
 {
     QStringList lines;
     for (int r = 0; r < strGrid->RowCount(); ++r) {
-        if (strGrid->Cells(1, r).trimmed().isEmpty())
+        if (strGrid->Cells(LineCol::Key, r).trimmed().isEmpty())
             continue;
         QString line;
         for (int c = 1; c < strGrid->ColCount(); ++c)
@@ -1155,7 +837,7 @@ void TfrmBaseBillInput::ClearLines()
         g.SetRowCount(BillGridLines + 1);
     for (int r = 1; r < g.RowCount(); ++r) {
         g.ClearRow(r);
-        g.SetCells(0, r, QString::number(r));
+        g.SetCells(LineCol::SH, r, QString::number(r));
     }
 }
 
@@ -1171,7 +853,7 @@ TFillContext TfrmBaseBillInput::FillContext() const
 
 QList<TStockShortLine> StockShortLines(const TBillGridData& g, const std::function<bool(const QString&, Money)>& below)
 {
-    constexpr int codeCol = 1, qtyCol = 6;
+    constexpr int codeCol = TradingCol::Code, qtyCol = TradingCol::Qty;
     QList<TStockShortLine> out;
     for (int row = 1; row < g.RowCount(); ++row) {
         const QString code = g.Cells(codeCol, row);
@@ -1212,17 +894,17 @@ void TfrmBaseBillInput::TakePickedGoods(const TGoodsPick& pick, const QString& f
     auto closeAfter = qScopeGuard([] { dm->dsQrySelectSp.Close(); });
     if (pick.code.trimmed().isEmpty())
         return;
-    FillSpToGrid(QString(), fillKind, QString(), pick, false);
-    strGrid->FocusCell(6, strGrid->Row());
+    FillSpToGrid(QString(), fillKind, pick);
+    strGrid->FocusCell(TradingCol::Qty, strGrid->Row());
     strGridClick();
 }
 
 bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKind, const QString& fillKind)
 {
-    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || strGrid->Col() != 1 || FOpt == otView)
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || strGrid->Col() != TradingCol::Code || FOpt == otView)
         return false;
     strGrid->CommitEditor();
-    const QString text = strGrid->Cells(1, strGrid->Row()).trimmed();
+    const QString text = strGrid->Cells(TradingCol::Code, strGrid->Row()).trimmed();
     if (text.isEmpty())
         return false;
     TRecordSet& rs = dm->dsQrySelectSp;
@@ -1236,29 +918,29 @@ bool TfrmBaseBillInput::GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKi
             // goods: the goods of the barcode comes in as if picked, with
             // its book stock, so the line can be saved.
             const int row = strGrid->Row();
-            strGrid->SetCells(1, row, QString());
+            strGrid->SetCells(TradingCol::Code, row, QString());
             TGoodsPick pick;
             pick.code = rs.FieldByName(u"SpCode"_s).AsString();
             pick.rows = {0};
             TakePickedGoods(pick, fillKind);
-            if (strGrid->Data().IsBlank(1, row))
-                strGrid->SetCells(1, row, text);
+            if (strGrid->Data().IsBlank(TradingCol::Code, row))
+                strGrid->SetCells(TradingCol::Code, row, text);
             return true;
         }
         if (rs.RecordCount() == 1) {
             auto closeAfter = qScopeGuard([&rs] { rs.Close(); });
             const int row = strGrid->Row();
-            strGrid->SetCells(1, row, QString());
+            strGrid->SetCells(TradingCol::Code, row, QString());
             const TScanResult r = PlaceScannedGoods(strGrid->Data(), rs, 0, fillKind, FillContext());
             if (r.outcome == TScanResult::srFull) {
-                strGrid->SetCells(1, row, text);
+                strGrid->SetCells(TradingCol::Code, row, text);
                 ShowWarning(GridFullMessage());
                 return true;
             }
             int next = 1;
-            while (next < strGrid->RowCount() - 1 && !strGrid->Data().IsBlank(1, next))
+            while (next < strGrid->RowCount() - 1 && !strGrid->Data().IsBlank(TradingCol::Code, next))
                 ++next;
-            strGrid->FocusCell(1, next);
+            strGrid->FocusCell(TradingCol::Code, next);
             return true;
         }
         rs.Close();
@@ -1298,7 +980,7 @@ void TfrmBaseBillInput::FormShow()
     FisSh = false;
     closingSaved_ = false;
     GetFormInfo();
-    placeFloatingButton(btnSelectSP, 1, 1, 6);
+    placeFloatingButton(btnSelectSP, LineCol::Key, 1, 6);
     if (FOpt == otView)
         btnSelectSP->hide();
     if (FOpt == otEdit)
@@ -1319,6 +1001,12 @@ void TfrmBaseBillInput::FormClose()
     SaveFormInfo();
 }
 
+void TfrmBaseBillInput::ApplyFormRights(const QString& rightsKey)
+{
+    mayReview_ = false;
+    GuardedCall([&] { mayReview_ = !ModuleIfTrue(*dm, rightsKey, this).contains(btnSh->objectName()); });
+}
+
 bool TfrmBaseBillInput::FormKeyPress(QKeyEvent* e) { return TfrmBaseInput::FormKeyPress(e); }
 
 void TfrmBaseBillInput::UpdateEditing(int col)
@@ -1330,7 +1018,7 @@ void TfrmBaseBillInput::NextLineOrSave()
 {
     const int row = strGrid->Row();
     if (row < strGrid->RowCount() - 1) {
-        strGrid->FocusCell(1, row + 1);
+        strGrid->FocusCell(LineCol::Key, row + 1);
         return;
     }
     btnSaveClick();
@@ -1356,7 +1044,7 @@ bool TfrmBaseBillInput::strGridKeyDown(QKeyEvent* e)
         const int idx = int(order.indexOf(col));
         if (idx < 0)
             return true;
-        if (col == 1)
+        if (col == LineCol::Key)
             strGridDblClick();
         moveOn(idx);
         return true;
@@ -1377,7 +1065,7 @@ void TfrmBaseBillInput::strGridDblClick()
     if (FOpt == otView)
         return;
     const int col = strGrid->Col();
-    if (col == 1 || col == 2)
+    if (col == LineCol::Key || col == LineCol::Next)
         RunCellPicker();
 }
 
@@ -1407,8 +1095,8 @@ void TfrmBaseBillInput::strGridSelectCell(int col, int row)
     btnQueryPrice->hide();
     if (FOpt == otView)
         return;
-    if (col == 1 || col == 2)
+    if (col == LineCol::Key || col == LineCol::Next)
         placeFloatingButton(btnSelectSP, col, row);
-    if (KindInfo().recentPrice && col == 7)
+    if (KindInfo().recentPrice && col == TradingCol::Price)
         placeFloatingButton(btnQueryPrice, col, row);
 }

@@ -12,15 +12,12 @@
 // (setObjectName("frmCKJHBill")), calls InitGrid after construction and
 // fills in the virtual operations.
 #include "framework/BillInputRules.h"
+#include "framework/LineGrid.h"
 #include "printing/Unit_Report.h"
 #include "framework/PickerHooks.h"
 #include "framework/UnitBaseEditorRules.h"
 #include "framework/UnitBaseInputForm.h"
 
-#include <QAbstractTableModel>
-#include <QPointer>
-#include <QHash>
-#include <QTableView>
 
 class QAction;
 class QDateEdit;
@@ -31,130 +28,12 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 
-// The line grid: cells addressed by column and row as in TBillGridData
-// (row 0 the titles, shown as the column headers; column 0 the line
-// numbers). Editing is switched on and off by the entry form per cell; the
-// editor shows the exact value of a number cell.
-class QHeaderView;
-class QPainter;
-class QStyleOptionViewItem;
-
-// Paints a cell of a line grid as the entry forms show it: rows white and
-// light grey in turn, black text two pixels in, a light grey frame one
-// pixel outside the cell.
-void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i);
-// The title row of a line grid: light blue, 30 pixels high, titles six
-// pixels in.
-void StyleLineGridHeader(QHeaderView* h);
-
-// The model of a line grid over its cells: a row for each row of the data
-// below the titles, which are the column headers. What a cell shows and
-// takes, and whether it may be edited, are the grid's own.
-class TLineGridModel : public QAbstractTableModel {
-public:
-    TLineGridModel(TBillGridData& data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    // The cell (col, row) of the data changed; row 0 is a title.
-    void cellChanged(int col, int row);
-    void resetAll();
-
-protected:
-    TBillGridData& data_;
-};
-
-// The lines of a document grid.
-inline constexpr int BillGridLines = 100;
-
-class TStringGrid : public QTableView {
-    Q_OBJECT
-public:
-    explicit TStringGrid(QWidget* parent = nullptr);
-    ~TStringGrid() override;
-
-    TBillGridData& Data() { return data_; }
-    const TBillGridData& Data() const { return data_; }
-
-    int ColCount() const { return data_.ColCount(); }
-    int RowCount() const { return data_.RowCount(); }
-    void SetColCount(int n) { data_.SetColCount(n); }
-    void SetRowCount(int n) { data_.SetRowCount(n); }
-    QString Cells(int col, int row) const { return data_.Cells(col, row); }
-    void SetCells(int col, int row, const QString& text) { data_.SetCells(col, row, text); }
-
-    // The current cell (row 1 at least while there are lines).
-    int Col() const;
-    int Row() const;
-    void SetCell(int col, int row);
-
-    int ColWidths(int col) const { return columnWidth(col); }
-    void SetColWidth(int col, int width) { setColumnWidth(col, width); }
-    // The cell's rectangle in the grid widget's coordinates.
-    QRect CellRect(int col, int row) const;
-
-    // The most characters the cell editor of a column takes (0: no limit),
-    // for columns whose text is stored in a text column.
-    void SetColMaxLength(int col, int chars) { maxLengths_[col] = chars; }
-    int ColMaxLength(int col) const { return maxLengths_.value(col); }
-
-    // Cell editing, and opening the editor on the current cell; an editor
-    // already open gets the keyboard focus.
-    bool Editing() const { return editing_; }
-    void SetEditing(bool on);
-    void ShowEditor();
-    // Ends an open editor, keeping what was typed.
-    void CommitEditor();
-    // The open cell editor, else nullptr.
-    QWidget* OpenEditor() const;
-    // Makes the cell current and puts the keyboard there: into its editor
-    // when the cell may be edited, else onto the grid.
-    void FocusCell(int col, int row);
-    // Keeps the line numbers in view whenever the cell and the columns left
-    // of it fit in the grid together.
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-
-    // Hooks of the entry form. Key presses (also those of the cell editor):
-    // OnKeyDown sees each key first and consumes it by returning true;
-    // OnKeyPress filters typed characters (false drops the character);
-    // OnKeyUp runs after a key is released. OnDblClick runs once the double
-    // click (on the grid or in a cell editor) has been delivered, so that
-    // what it opens may close the editor.
-    std::function<bool(QKeyEvent*)> OnKeyDown;
-    std::function<bool(const QString& text)> OnKeyPress;
-    std::function<void()> OnKeyUp;
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
-    std::function<void(int col, int row)> OnSelectCell;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-
-private:
-    friend class TStringGridModel;
-    friend class TStringGridDelegate;
-    bool handleKeyPress(QKeyEvent* e);
-    void queueDblClick();
-    TBillGridData data_;
-    QHash<int, int> maxLengths_;
-    QAbstractTableModel* model_;
-    bool editing_ = false;
-    bool dblClickQueued_ = false;
-    QPointer<QWidget> editor_;
-    QPersistentModelIndex editIndex_;
-    QString editBefore_;
-};
-
 // A line of the grid that the stock question before a save is about: the
 // goods' stored stock on hand is below the line's quantity, or (badQty not
 // empty) the quantity text is no number. Lines with a blank code or
 // quantity, and goods without a record, give none. The goods code stands in
-// column 1 and the quantity in column 6, as in every goods grid.
+// TradingCol::Code and the quantity in TradingCol::Qty, as in every goods
+// grid.
 struct TStockShortLine {
     int row = 0;
     QString code;   // as the cell holds it
@@ -241,9 +120,8 @@ public:
     virtual void EditRecord(const QString& ABillCode);
     virtual void ViewRecord(const QString& ABillCode);
     // The goods the picker handed back (pick.rows of dm->dsQrySelectSp) into
-    // the grid; AstrSpCode, strQty and IfSN serve overriding forms.
-    virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const QString& strQty,
-                              const TGoodsPick& pick, bool IfSN);
+    // the grid; AstrSpCode serves overriding forms (the fee form's item).
+    virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const TGoodsPick& pick);
 
     // --- public operations ---------------------------------------------
     void SaveCusInfo(const QString& CusCode);
@@ -289,6 +167,13 @@ public Q_SLOTS:
     virtual void N2Click();
 
 protected:
+    // The operator's rights under the form's rights row `rightsKey`
+    // (ModuleIfTrue): the refused controls disabled, and whether a save may
+    // go on to the review (the row of 审核, btnSh). Rights that cannot be
+    // read allow no review; the error box says why. The entry forms call it
+    // from FormShow, after the base.
+    void ApplyFormRights(const QString& rightsKey);
+
     // Events the entry forms extend (call the base first).
     virtual void FormShow();
     virtual void FormClose();
@@ -308,14 +193,15 @@ protected:
     void ClearLines();
     // Context for the goods filling from the form and the settings.
     virtual TFillContext FillContext() const;
-    // Enter on a goods code cell (column 1) that is not blank: offers the
-    // goods of every state whose pinyin initials, name or model contain the
-    // text, or whose code is the text, in the goods picker (kind
+    // Enter on a goods code cell (TradingCol::Code) that is not blank:
+    // offers the goods of every state whose pinyin initials, name or model
+    // contain the text, or whose code is the text, in the goods picker (kind
     // `pickerKind`) and puts the chosen ones into the grid with the filling
     // kind `fillKind`. False for any other key or cell (the key goes on).
     bool GoodsKeywordSearch(QKeyEvent* e, const QString& pickerKind, const QString& fillKind);
     // Puts the picked goods into the grid with the filling kind, moves to
-    // the quantity (column 6) and recomputes; closes dm->dsQrySelectSp.
+    // the quantity (TradingCol::Qty) and recomputes; closes
+    // dm->dsQrySelectSp.
     void TakePickedGoods(const TGoodsPick& pick, const QString& fillKind);
     // With the setting NoOutStock: asks about each line above the stock on
     // hand ("否" stops); false when the save must stop.
@@ -325,7 +211,8 @@ protected:
     void RunCellPicker();
     // Sets whether the grid edits the selected column.
     void UpdateEditing(int col);
-    // Moves to column 1 of the next line; on the last line saves.
+    // Moves to the key column (LineCol::Key) of the next line; on the last
+    // line saves.
     void NextLineOrSave();
     // Draws the number of a new document of `table` (Tdm::GetBillCode,
     // trimmed) into `number`. A failure (the server connection broke, the
@@ -360,12 +247,22 @@ protected:
     QList<int> FDeletedSH;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void BuildWindow();
+    void BuildTitleBand();
+    void BuildHeader();
+    void BuildGrid();
+    void BuildTotalsPanel();
+    void BuildButtons();
+    void BuildGridMenu();
     void SetBillTitle();
     // Without a stored layout: a window wide enough for every column of the
     // grid, as far as the screen allows.
     void WidenToColumns();
     void placeFloatingButton(QToolButton* b, int col, int row, int extraDown = 0);
     bool closingSaved_ = false;
+    // Until rights are applied, as with every control enabled.
+    bool mayReview_ = true;
     // A save, a review or a new document of this window is running.
     bool actionRunning_ = false;
     QString newBillError_;

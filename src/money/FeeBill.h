@@ -16,6 +16,7 @@
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "documents/TradingSave.h"
+#include "framework/BillInputRules.h"
 #include "money/BankRules.h"
 #include "money/MoneyKinds.h"
 
@@ -27,10 +28,7 @@
 class TBillGridData;
 class TRecordSet;
 
-// Columns of the fee grid.
-namespace FeeCol {
-constexpr int SH = 0, Fee = 1, Amount = 2, Note = 3;
-}
+// The columns of the fee grid: FeeCol (framework/BillInputRules.h).
 
 namespace FeeTexts {
 inline const QString BlankHandler = QStringLiteral("请选择经手人。");

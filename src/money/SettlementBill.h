@@ -17,6 +17,7 @@
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "documents/TradingSave.h"
+#include "framework/BillInputRules.h"
 #include "money/MoneyKinds.h"
 #include "money/OpenDocumentQuery.h"
 
@@ -27,11 +28,7 @@
 
 class TBillGridData;
 
-namespace SettleCol {
-constexpr int SH = 0, Code = 1, Kind = 2, BillMoney = 3, Discount = 4, Due = 5, Settled = 6, Outstanding = 7,
-              ThisGet = 8, Note = 9;
-constexpr int Count = 10;
-} // namespace SettleCol
+// The columns of the settlement grid: SettleCol (framework/BillInputRules.h).
 
 namespace SettlementTexts {
 inline const QString BlankNumber = QStringLiteral("单据编号不能为空。");

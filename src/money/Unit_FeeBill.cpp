@@ -158,7 +158,7 @@ TPostingOutcome TfrmFeeBill::ReviewStoredBill(const QString& billCode)
     return ReviewFeeBill(dm->ADOCon, Kind(), billCode, CurUserName);
 }
 
-void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const QString&, const TGoodsPick&, bool)
+void TfrmFeeBill::FillSpToGrid(const QString& AstrSpCode, const QString&, const TGoodsPick&)
 {
     const int row = strGrid->Row();
     strGrid->CommitEditor();
@@ -189,7 +189,7 @@ void TfrmFeeBill::btnSelectSPClick()
     const QString name = PickFee().trimmed();
     if (name.isEmpty())
         return;
-    FillSpToGrid(name, QString(), QString(), TGoodsPick(), false);
+    FillSpToGrid(name, QString(), TGoodsPick());
 }
 
 bool TfrmFeeBill::strGridKeyPress(const QString& text)

@@ -27,8 +27,7 @@ public:
     void ViewRecord(const QString& ABillCode) override;
     // Puts the fee item AstrSpCode into the current row; the other
     // arguments are not used.
-    void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const QString& strQty,
-                      const TGoodsPick& pick, bool IfSN) override;
+    void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType, const TGoodsPick& pick) override;
 
 public Q_SLOTS:
     void btnSelectSPClick() override;

@@ -8,8 +8,6 @@
 #include "core/Common.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
-#include "framework/AppGuard.h"
-#include "ui/DmWindows.h"
 #include "ui/UnitMsgDialog.h"
 
 #include <QLabel>
@@ -106,7 +104,7 @@ void TfrmMoneyBill::PrintBill() { PrintStoredBill(kind_.printKind, kind_.listRec
 void TfrmMoneyBill::FormShow()
 {
     TfrmBaseBillInput::FormShow();
-    GuardedCall([this] { ModuleIfTrue(*dm, kind_.rightsKey, this); });
+    ApplyFormRights(kind_.rightsKey);
 }
 
 void TfrmMoneyBill::mmDelClick()

@@ -86,7 +86,25 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     setWindowTitle(u"查看商品库存"_s);
     btnView->hide();
 
-    // The toolbar: 重算库存 and 修改成本 after 刷新.
+    buildToolbar();
+    buildSearchBar();
+    buildClassTree();
+    buildGrid();
+
+    // Opening: the warning as the box stands, the class tree, whose root
+    // lists every goods.
+    IsShowWarning = btnCheckCount->isChecked();
+    {
+        const QSignalBlocker block(tvSpClass);
+        LoadClassTree(u"ZlSpClass"_s, tvSpClass);
+    }
+    connect(tvSpClass, &QTreeWidget::currentItemChanged, this, [this] { tvSpClassChange(); });
+    tvSpClassChange();
+}
+
+// 重算库存 and 修改成本 with its menu after 刷新.
+void TfrmViewStock::buildToolbar()
+{
     ToolButton1 = AddToolButton(ttBar, u"ToolButton1"_s, u"重算库存"_s,
                                 u"按已审核的单据重新计算所有商品的库存数量"_s, QStyle::SP_BrowserReload);
     btnCost = AddToolButton(ttBar, u"btnCost"_s, u"修改成本"_s, u"修改商品的成本价"_s,
@@ -114,7 +132,20 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     btnCost->setMenu(pmCost);
     btnCost->setPopupMode(QToolButton::InstantPopup);
 
-    // Search bar and warning threshold above the grid.
+    connect(ToolButton1, &QToolButton::clicked, this, [this] {
+        if (ButtonActive(ToolButton1))
+            ToolButton1Click();
+    });
+    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+    connect(N4, &QAction::triggered, this, [this] { N4Click(); });
+    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+    connect(N5, &QAction::triggered, this, [this] { N5Click(); });
+    connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+}
+
+// The search bar and the warning threshold above the grid.
+void TfrmViewStock::buildSearchBar()
+{
     auto* top = new QWidget(this);
     top->setObjectName(u"pnlTop"_s);
     auto* topLay = new QVBoxLayout(top);
@@ -158,7 +189,14 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     topLay->addLayout(warnLay);
     layMain->insertWidget(layMain->indexOf(splBody), top);
 
-    // The class tree on the left.
+    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+    connect(edtKey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
+    connect(btnCheckCount, &QCheckBox::toggled, this, [this] { btnCheckCountClick(); });
+}
+
+// The class tree on the left of the grid.
+void TfrmViewStock::buildClassTree()
+{
     pgcLeft = new QTabWidget(splBody);
     pgcLeft->setObjectName(u"pgcLeft"_s);
     tvSpClass = new QTreeWidget(pgcLeft);
@@ -171,8 +209,12 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     splBody->setStretchFactor(0, 0);
     splBody->setStretchFactor(1, 1);
     splBody->setSizes({180, 900});
+}
 
-    // The grid in its design order.
+// The grid's columns in their design order, the row colours and the chart
+// under the grid.
+void TfrmViewStock::buildGrid()
+{
     TRecordSet& rs = dm->dsQryViewStock;
     // 库存金额 is an amount: shown, summed, printed and exported in the money
     // format; 成本均价 a cost price, in the price format; the stock in the
@@ -202,29 +244,6 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
                             gShowGreen);
         return colourOf(c);
     });
-
-    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
-    connect(edtKey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
-    connect(btnCheckCount, &QCheckBox::toggled, this, [this] { btnCheckCountClick(); });
-    connect(ToolButton1, &QToolButton::clicked, this, [this] {
-        if (ButtonActive(ToolButton1))
-            ToolButton1Click();
-    });
-    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
-    connect(N4, &QAction::triggered, this, [this] { N4Click(); });
-    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
-    connect(N5, &QAction::triggered, this, [this] { N5Click(); });
-    connect(N6, &QAction::triggered, this, [this] { N6Click(); });
-
-    // Opening: the warning as the box stands, the class tree, whose root
-    // lists every goods.
-    IsShowWarning = btnCheckCount->isChecked();
-    {
-        const QSignalBlocker block(tvSpClass);
-        LoadClassTree(u"ZlSpClass"_s, tvSpClass);
-    }
-    connect(tvSpClass, &QTreeWidget::currentItemChanged, this, [this] { tvSpClassChange(); });
-    tvSpClassChange();
 }
 
 void TfrmViewStock::showEvent(QShowEvent* e)

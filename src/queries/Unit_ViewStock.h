@@ -63,6 +63,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void buildToolbar();
+    void buildSearchBar();
+    void buildClassTree();
+    void buildGrid();
     void QueryStock(const TStockCondition& condition);
     // The code of the grid's current row, or "" after "没有库存数据。".
     QString currentCode();

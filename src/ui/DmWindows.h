@@ -6,6 +6,7 @@
 // own (menu items "mmCKJH" …, grids "DBGrid" …).
 #include "ui/DataGrid.h"
 
+#include <QSet>
 #include <QString>
 
 class QMenuBar;
@@ -26,7 +27,8 @@ void MenuPop(Tdm& dm, QMenuBar* AMenuBar);
 // nothing; actions (menu items) and menus are left alone. When the
 // rights cannot be read, every control the rights template places under
 // AParentName is disabled and EDatabaseError is raised, saying so.
-void ModuleIfTrue(Tdm& dm, const QString& AParentName, QWidget* Frm);
+// Returns the trimmed names of the refused rows.
+QSet<QString> ModuleIfTrue(Tdm& dm, const QString& AParentName, QWidget* Frm);
 
 // Grid layouts and footers (ui/UnitDmGrid.cpp).
 // Layout file AppPath + "GridDB/" + AFileName + ".db", section "DBGridParams".

@@ -73,7 +73,7 @@ void disableNamed(QWidget* form, const QSet<QString>& names)
 
 // When the rights cannot be read, every control that the form's rights
 // govern is disabled and the error goes on to the caller: rights fail closed.
-void ModuleIfTrue(Tdm& dm, const QString& AParentName, QWidget* Frm)
+QSet<QString> ModuleIfTrue(Tdm& dm, const QString& AParentName, QWidget* Frm)
 {
     QSet<QString> refused;
     try {
@@ -84,4 +84,5 @@ void ModuleIfTrue(Tdm& dm, const QString& AParentName, QWidget* Frm)
         throw;
     }
     disableNamed(Frm, refused);
+    return refused;
 }

@@ -1,8 +1,9 @@
 // The document entry base: the save-review-print flow by the settings and
-// the review right, the review button before a save, Enter through the
-// grid up to the save on the last line, goods lines from a scanned barcode
-// on a real account set, line deletion with the numbers travelling with
-// their lines, and the window file of the form.
+// the review right (also when the rights cannot be read), the review button
+// before a save, Enter through the grid up to the save on the last line,
+// goods lines from a scanned barcode on a real account set, line deletion
+// with the numbers travelling with their lines, and the window file of the
+// form.
 #include "core/IniFile.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -46,6 +48,11 @@ public:
         return reviewOk && TfrmBaseBillInput::ConfirmBill();
     }
     void PrintBill() override { ++prints; }
+    void FormShow() override
+    {
+        TfrmBaseBillInput::FormShow();
+        ApplyFormRights(u"mmCKJH"_s);
+    }
     void AddRecord() override
     {
         FOpt = otAdd;
@@ -75,6 +82,7 @@ private Q_SLOTS:
 
     void saveFlow_data();
     void saveFlow();
+    void unreadableRightsAllowNoReview();
     void reviewButtonBeforeSave();
     void enterWalksTheLinesAndSavesOnTheLast();
     void barcodeLines();
@@ -148,6 +156,11 @@ void BillInputFormTest::saveFlow()
 
     gSaveAndSh = saveAndSh;
     gSavedPopPrint = popPrint;
+    CurUserCode = u"u1"_s;
+    auto restore = qScopeGuard([] { CurUserCode = QString(); });
+    if (!mayReview)
+        dm->ADOCon.Execute(u"INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop) VALUES "
+                           "('u1', 301, 3, 'mmCKJH', 1, 1), ('u1', 30107, 301, 'btnSh', 0, 0)"_s);
     ModalDriver driver;
     driver.answers = answers;
     TTestBill f;
@@ -155,7 +168,7 @@ void BillInputFormTest::saveFlow()
     f.reviewOk = reviewOk;
     f.AddRecord();
     f.show();
-    f.btnSh->setEnabled(mayReview); // as the rights leave it
+    QCOMPARE(f.btnSh->isEnabled(), mayReview);
     f.btnSaveClick();
 
     QCOMPARE(driver.titledBoxes(u"|"_s), expected);
@@ -176,6 +189,27 @@ void BillInputFormTest::saveFlow()
         QVERIFY(!f.btnAdd->isEnabled());
         QVERIFY(!f.IfSave());
     }
+}
+
+// Rights that cannot be read refuse the review as they refuse the button:
+// the save stores a draft and asks nothing.
+void BillInputFormTest::unreadableRightsAllowNoReview()
+{
+    gSaveAndSh = 1;
+    CurUserCode = u"u1"_s;
+    auto restore = qScopeGuard([] { CurUserCode = QString(); });
+    dm->ADOCon.Execute(u"DROP TABLE ZlUserModule"_s);
+    ModalDriver driver;
+    TTestBill f;
+    f.AddRecord();
+    f.show();
+    QVERIFY(!f.btnSh->isEnabled());
+    f.btnSaveClick();
+    const QStringList boxes = driver.titledBoxes(u"|"_s);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes[0].contains(u"读取操作员权限失败"_s), qPrintable(boxes[0]));
+    QCOMPARE(boxes[1], u"友情提示|单据已成功存入草稿。"_s);
+    QCOMPARE(f.reviews, 0);
 }
 
 void BillInputFormTest::reviewButtonBeforeSave()
@@ -288,11 +322,11 @@ void BillInputFormTest::pickedGoodsWarnings()
     // S00003 stands on line 2 already: nothing is placed.
     g->SetCell(C::Code, 1);
     pick.rows = {0, 2};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     // Three goods onto the two free lines: two placed.
     g->SetCells(C::Code, 2, u"X"_s);
     pick.rows = {1, 0, 2};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     QCOMPARE(driver.titledBoxes(u"|"_s), (QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00003"_s,
                                          u"系统警告|当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s}));
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
@@ -304,11 +338,11 @@ void BillInputFormTest::pickedGoodsWarnings()
     g->SetCells(C::Code, 2, QString());
     g->SetCell(C::Code, 1);
     pick.rows = {1, 2};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     QCOMPARE(driver.titledBoxes(u"|"_s), QStringList{u"系统警告|表格中已存在相同编码的货品信息，请重新选择。编码：S00002"_s});
     QVERIFY(g->Cells(C::Code, 2).isEmpty());
     pick.rows = {1};
-    f.FillSpToGrid(QString(), u"JH"_s, QString(), pick, false);
+    f.FillSpToGrid(QString(), u"JH"_s, pick);
     QCOMPARE(driver.titledBoxes(u"|"_s).size(), 1);
     QCOMPARE(g->Cells(C::Code, 1), u"S00002"_s);
     QVERIFY(g->Cells(C::Code, 2).isEmpty());
