@@ -33,7 +33,7 @@ const std::array<TNameListKind, 6>& kinds()
 // every column, so touching any one of them is touching "that" row.
 QString oneRowWithName(const TAdoConnection& con, const TNameListKind& kind, const QVariant& name)
 {
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     const QString rowKey = server ? QStringLiteral("ctid") : QStringLiteral("rowid");
     QString match;
     if (name.isNull())

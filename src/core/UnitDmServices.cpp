@@ -426,7 +426,7 @@ QString Tdm::DrawBillCode(TAdoConnection& con, const QString& ATableName, const 
     if (!con.InTransaction())
         throw EDatabaseError(QStringLiteral("新单据的编号只能在保存它的事务中取得。"));
     const QString stem = billCodeStem(ABillCodeHeader);
-    if (con.DBType() == DB_SERVER) {
+    if (con.Engine() == TEngine::Server) {
         // The lock goes with the transaction: its commit stores the number
         // and lets the next one in, whose read then sees it. A statement
         // of its own, so that the read after it takes its snapshot after
@@ -467,7 +467,7 @@ QString Tdm::GetAutoCode(TAdoConnection& con, const QString& ATableName, const Q
 
 bool Tdm::CheckStock(const QString& sSpCode, Money spQty)
 {
-    const QString stock = ADOCon.DBType() == DB_SERVER ? QStringLiteral("COALESCE(SpCount, 0)") : QStringLiteral("SpCount");
+    const QString stock = ADOCon.Engine() == TEngine::Server ? QStringLiteral("COALESCE(SpCount, 0)") : QStringLiteral("SpCount");
     const QString sql = QStringLiteral("SELECT SpCode FROM ZlSpInfo WHERE SpCode = :sCode AND %1 < :sQty LIMIT 1").arg(stock);
     QSqlQuery q = ADOCon.Exec(sql, {{QStringLiteral("sCode"), sSpCode.trimmed()},
                                     {QStringLiteral("sQty"), QVariant::fromValue(spQty)}});

@@ -28,7 +28,7 @@ QString reviewedStockSql()
 void beginLocked(TAdoConnection& con)
 {
     con.BeginTrans(); // a file account set takes its write lock here
-    if (con.DBType() == 929)
+    if (con.Engine() == TEngine::Server)
         con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
 }
 
@@ -83,7 +83,7 @@ int serverStockRecount(TAdoConnection& con)
 
 int StockRecount(TAdoConnection& con)
 {
-    if (con.DBType() == 929)
+    if (con.Engine() == TEngine::Server)
         return serverStockRecount(con);
     const QString sql =
         QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (%1) v WHERE ZlSpInfo.SpCode = v.c").arg(reviewedStockSql());
@@ -110,7 +110,7 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                             .arg(reviewedStockSql());
     const TTradingKind& kind = TradingKind(tkStockIn);
     const auto store = [&]() -> QStringList {
-        if (con.DBType() == 929)
+        if (con.Engine() == TEngine::Server)
             con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
         QList<TStockLine> lines;
         {

@@ -100,7 +100,7 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
                                       THeldStatements* held = nullptr)
 {
     QHash<QString, TGoodsState> goods;
-    const QString forUpdate = SqlDialect(con.DBType()).ForUpdate();
+    const QString forUpdate = SqlDialect(con.Engine()).ForUpdate();
     const int perStatement = TradingRowsPerStatement(1);
     auto it = codes.cbegin();
     while (it != codes.cend()) {
@@ -149,7 +149,7 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 
     // The stock moves by its difference, so the write does not depend on
     // having read the row; the cost is the one computed.
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     const int perStatement = TradingRowsPerStatement(3);
     QList<const TGoodsState*> changed;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
@@ -271,7 +271,7 @@ void LockGoodsRows(TAdoConnection& con, const QStringList& codes)
     QMap<QString, QString> keyed; // ordered by key: the lock order
     for (const QString& code : codes)
         if (!code.trimmed().isEmpty())
-            keyed.insert(GoodsCodeKey(code, con.DBType()), code.trimmed());
+            keyed.insert(GoodsCodeKey(code, con.Engine()), code.trimmed());
     LockGoods(con, keyed);
 }
 

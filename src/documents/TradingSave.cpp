@@ -53,7 +53,7 @@ void insertLines(TAdoConnection& con, const TBillTables& k, const QString& billC
 {
     const int valuesPerLine = 2 + int(bill.lineColumns.size());
     const int perStatement = TradingRowsPerStatement(valuesPerLine);
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     QStringList marks(valuesPerLine, u"?"_s);
     const QString row = u"("_s + marks.join(u", "_s) + u")"_s;
     QStringList extracts;
@@ -344,7 +344,7 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
             // The own header first, as the review takes its locks, then the
             // rows the check reads.
             QSqlQuery own = con.Exec(u"SELECT IsSH FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable) +
-                                         SqlDialect(con.DBType()).ForUpdate(),
+                                         SqlDialect(con.Engine()).ForUpdate(),
                                      {{u"sCode"_s, code}});
             const bool found = own.next();
             const bool reviewed = found && own.value(0).toLongLong() != 0;

@@ -411,10 +411,10 @@ bool StocktakingLinesComplete(const TBillGridData& grid)
     return linesComplete(grid, {S::Counted, S::Book, S::Diff});
 }
 
-QString GoodsCodeKey(const QString& code, int dbType)
+QString GoodsCodeKey(const QString& code, TEngine engine)
 {
     QString key = code.trimmed();
-    if (dbType == DB_SERVER) {
+    if (engine == TEngine::Server) {
         // Character by character, as the server's LOWER() maps each one;
         // a whole-string lower case would turn some letters into two.
         QList<uint> points = QStringView(key).toUcs4();
@@ -428,14 +428,14 @@ QString GoodsCodeKey(const QString& code, int dbType)
     return key;
 }
 
-QString RepeatedGoods(const TBillGridData& grid, int dbType)
+QString RepeatedGoods(const TBillGridData& grid, TEngine engine)
 {
     QSet<QString> seen;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const QString code = grid.Cells(S::Code, r).trimmed();
         if (code.isEmpty())
             continue;
-        const QString key = GoodsCodeKey(code, dbType);
+        const QString key = GoodsCodeKey(code, engine);
         if (seen.contains(key))
             return code;
         seen.insert(key);
@@ -527,7 +527,7 @@ void writeLine(TBillGridData& g, int r, const TRecordSet& rs, int gr, TPickKind 
 // only the very code.
 bool sameGoods(const TFillContext& ctx, const QString& lineCode, const QString& code)
 {
-    return ctx.oneLinePerGoods ? GoodsCodeKey(lineCode, ctx.dbType) == GoodsCodeKey(code, ctx.dbType)
+    return ctx.oneLinePerGoods ? GoodsCodeKey(lineCode, ctx.engine) == GoodsCodeKey(code, ctx.engine)
                                : lineCode.trimmed() == code.trimmed();
 }
 

@@ -488,7 +488,7 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
             rs.SetFieldKind(c.field, c.kind);
         rs.SetFieldCaption(c.field, c.title);
     }
-    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.DBType()));
+    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.Engine()));
     if (def.readWhole) {
         const int batch = rs.FetchBatch();
         const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
@@ -498,7 +498,7 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
         rs.Open(con, q.sql, q.params);
     }
     if (rs.CanFetchMore())
-        if (const std::optional<TReportSql> footer = ReportFooterQuery(def, choices, SqlDialect(con.DBType()))) {
+        if (const std::optional<TReportSql> footer = ReportFooterQuery(def, choices, SqlDialect(con.Engine()))) {
             QStringList summed;
             for (const TReportColumn& c : columns)
                 if (c.footerSum)

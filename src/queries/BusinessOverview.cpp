@@ -322,7 +322,7 @@ TReportChoices ReviewedIn(const TReportPeriod& month)
 // after.
 class TNoCompiling {
 public:
-    explicit TNoCompiling(TAdoConnection& con) : con_(con.DBType() == 929 ? &con : nullptr)
+    explicit TNoCompiling(TAdoConnection& con) : con_(con.Engine() == TEngine::Server ? &con : nullptr)
     {
         if (con_)
             con_->Execute(u"SET jit = off"_s);
@@ -432,7 +432,7 @@ namespace {
 
 TOverviewFigures TileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months)
 {
-    const SqlDialect dialect(con.DBType());
+    const SqlDialect dialect(con.Engine());
     const bool count = OverviewTileDef(tile).count;
     TRecordSet rs;
     for (const QString& f : kFigureColumns)
@@ -522,7 +522,7 @@ void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMon
                 byGoods << m;
         }
     };
-    const SqlDialect dialect(con.DBType());
+    const SqlDialect dialect(con.Engine());
     read(TrendQuery(lastMonth, dialect, {}, false));
     if (!byGoods.isEmpty())
         read(TrendQuery(lastMonth, dialect, byGoods, true));
@@ -602,13 +602,13 @@ void OpenTop(TAdoConnection& con, TRecordSet& rs, const TReportSql& q, const QSt
 
 void OpenOverviewTopGoods(TAdoConnection& con, TRecordSet& rs, const TReportPeriod& month)
 {
-    OpenTop(con, rs, OverviewTopGoodsQuery(month, SqlDialect(con.DBType())), {u"销售总数量"_s},
+    OpenTop(con, rs, OverviewTopGoodsQuery(month, SqlDialect(con.Engine())), {u"销售总数量"_s},
             {u"销售总金额"_s, u"商品利润"_s});
 }
 
 void OpenOverviewTopCustomers(TAdoConnection& con, TRecordSet& rs, const TReportPeriod& month)
 {
-    OpenTop(con, rs, OverviewTopCustomersQuery(month, SqlDialect(con.DBType())), {u"销售量"_s}, {u"销售额"_s});
+    OpenTop(con, rs, OverviewTopCustomersQuery(month, SqlDialect(con.Engine())), {u"销售量"_s}, {u"销售额"_s});
 }
 
 QString OverviewTopGoodsPage() { return u"TfrmCountSpCos"_s; }

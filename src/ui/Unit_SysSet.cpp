@@ -82,7 +82,7 @@ void SaveCompany(TAdoConnection& con, const TCompanyRecord& r)
                         params);
         } else {
             // The first row is the engine's first row.
-            const QString first = con.DBType() == DB_SERVER
+            const QString first = con.Engine() == TEngine::Server
                                       ? QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)")
                                       : QStringLiteral("rowid = (SELECT rowid FROM ZlCompany LIMIT 1)");
             con.Execute(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2").arg(sets.join(u','), first), params);

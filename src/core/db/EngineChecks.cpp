@@ -48,7 +48,7 @@ const QString* conditionText(TFileCondition c)
 // raises what the connection says about it.
 void raiseIfSessionGone(TAdoConnection& con, const QString& code)
 {
-    if (con.DBType() == 929 && (code.isEmpty() || IsLostSessionCode(code)))
+    if (con.Engine() == TEngine::Server && (code.isEmpty() || IsLostSessionCode(code)))
         con.Scalar(QStringLiteral("SELECT 1"));
 }
 
@@ -96,13 +96,13 @@ TFileCondition SqliteFileCondition(const QString& nativeCode)
     }
 }
 
-EDatabaseError StatementError(const QSqlError& e, int dbType)
+EDatabaseError StatementError(const QSqlError& e, TEngine engine)
 {
     const QString code = e.nativeErrorCode().trimmed();
     TDbErrorKind kind = TDbErrorKind::Other;
-    if (dbType == 929 ? code == u"23505" : (code == u"2067" || code == u"1555"))
+    if (engine == TEngine::Server ? code == u"23505" : (code == u"2067" || code == u"1555"))
         kind = TDbErrorKind::UniqueViolation;
-    if (dbType == 326 && kind == TDbErrorKind::Other)
+    if (engine == TEngine::File && kind == TDbErrorKind::Other)
         if (const QString* text = conditionText(SqliteFileCondition(code)))
             return EDatabaseError(*text + u'\n' + EngineMessage(e), kind, code);
     return EDatabaseError(EngineMessage(e), kind, code);
@@ -119,10 +119,10 @@ void CheckReadEnd(TAdoConnection& con, QSqlQuery& q)
     raiseIfSessionGone(con, code);
     // The server said that it ended the session: the statement that found
     // out may have opened the connection again without a word.
-    if (con.DBType() == 929 && IsLostSessionCode(code))
+    if (con.Engine() == TEngine::Server && IsLostSessionCode(code))
         throw EDatabaseError(inTrans ? lost_connection::NothingStored : lost_connection::Reconnected,
                              TDbErrorKind::ConnectionLost, code);
-    throw StatementError(e, con.DBType());
+    throw StatementError(e, con.Engine());
 }
 
 bool IsSingleStatement(TAdoConnection& con, const QString& sql)
@@ -130,7 +130,7 @@ bool IsSingleStatement(TAdoConnection& con, const QString& sql)
     if (!con.Connected())
         con.Scalar(QStringLiteral("SELECT 1")); // opens a lost server connection again, or says why not
     const QByteArray text = sql.toUtf8();
-    if (con.DBType() == 326) {
+    if (con.Engine() == TEngine::File) {
         sqlite3* db = sqliteHandle(con);
         // Statement by statement, as the engine reads them: an empty one
         // (a lone semicolon, a comment) prepares to nothing.
@@ -150,7 +150,7 @@ bool IsSingleStatement(TAdoConnection& con, const QString& sql)
                 throw StatementError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
                                                QSqlError::StatementError,
                                                QString::number(sqlite3_extended_errcode(db))),
-                                     326);
+                                     TEngine::File);
             }
             if (one && ++statements > 1)
                 return false;
@@ -176,7 +176,7 @@ bool IsSingleStatement(TAdoConnection& con, const QString& sql)
     if (code == u"42601" && !placed)
         return false;
     raiseIfSessionGone(con, code);
-    throw StatementError(QSqlError(QString(), message, QSqlError::StatementError, code), 929);
+    throw StatementError(QSqlError(QString(), message, QSqlError::StatementError, code), TEngine::Server);
 }
 
 bool FolderTakesFiles(const QString& folder)
@@ -191,7 +191,7 @@ bool FolderTakesFiles(const QString& folder)
 
 bool SqliteFileIsReadOnly(TAdoConnection& con)
 {
-    if (con.DBType() != 326 || !con.Connected())
+    if (con.Engine() != TEngine::File || !con.Connected())
         return false;
     return sqlite3_db_readonly(sqliteHandle(con), "main") == 1;
 }

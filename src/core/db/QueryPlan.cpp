@@ -35,7 +35,7 @@ QString literalOf(const QVariant& value)
 QStringList QueryPlan(TAdoConnection& con, const QString& sql, const TParams& params, bool analyze)
 {
     QStringList out;
-    if (con.DBType() == 929) {
+    if (con.Engine() == TEngine::Server) {
         // Longer names first, so that :d1 never takes the front of :d10.
         QStringList names = params.keys();
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });

@@ -103,9 +103,9 @@ QStringList splitColumns(const QString& list, const TTableDef& t, int line)
     return cols;
 }
 
-QString columnSql(const TColumnDef& c, int dbType)
+QString columnSql(const TColumnDef& c, TEngine engine)
 {
-    const bool pg = dbType == 929;
+    const bool pg = engine == TEngine::Server;
     QString s = c.name + u' ';
     switch (c.kind) {
     case TFieldKind::AutoInc:
@@ -354,15 +354,13 @@ TFieldKind Schema::KindOfColumn(const QString& name, bool* known) const
     return found && agree ? kind : TFieldKind::Text;
 }
 
-QString Schema::ColumnStatement(const TColumnDef& c, int dbType) { return columnSql(c, dbType); }
+QString Schema::ColumnStatement(const TColumnDef& c, TEngine engine) { return columnSql(c, engine); }
 
-QStringList Schema::CreateStatements(const TTableDef& t, int dbType) const
+QStringList Schema::CreateStatements(const TTableDef& t, TEngine engine) const
 {
-    if (dbType != 326 && dbType != 929)
-        throw std::invalid_argument("unknown database type");
     QStringList cols;
     for (const TColumnDef& c : t.columns)
-        cols << QStringLiteral("  ") + columnSql(c, dbType);
+        cols << QStringLiteral("  ") + columnSql(c, engine);
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(t.name, cols.join(QStringLiteral(",\n")));
 
@@ -386,7 +384,7 @@ QStringList Schema::CreateStatements(const TTableDef& t, int dbType) const
                    QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
         out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, k.join(QStringLiteral(", ")));
     }
-    if (dbType == 929)
+    if (engine == TEngine::Server)
         for (const QString& c : t.foldedIndexes)
             out << QStringLiteral("CREATE INDEX ix_%1_%2_folded ON %3 (%4)")
                        .arg(stem, c.toLower(), t.name, SqlDialect::ServerFolded(c));

@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-SqlDialect SqlDialect::Current() { return SqlDialect(gDBType); }
+SqlDialect SqlDialect::Current() { return SqlDialect(gEngine); }
 
 QString SqlDialect::Year(const QString& column) const
 {

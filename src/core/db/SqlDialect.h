@@ -1,9 +1,9 @@
 #pragma once
-// The few SQL pieces that differ between the two engines (326 SQLite,
-// 929 PostgreSQL). Everything else is written once in the text both accept
+// The few SQL pieces that differ between the two engines (SQLite files,
+// the PostgreSQL server). Everything else is written once in the text both accept
 // (LIMIT, COALESCE, CASE, ||, 0/1 flags, single-quoted literals).
 //
-//   SqlDialect d(con.DBType());
+//   SqlDialect d(con.Engine());
 //   QString sql = "SELECT " + d.Year("dDate") + " AS iYear, SUM(BillMoney) AS Total FROM SXCH WHERE "
 //                 + SqlDialect::Period("dDate") + " GROUP BY 1";
 //   TParams p;
@@ -16,12 +16,12 @@
 
 class SqlDialect {
 public:
-    explicit SqlDialect(int dbType) : dbType_(dbType) {}
-    // The dialect of the open account set (gDBType).
+    explicit SqlDialect(TEngine engine) : engine_(engine) {}
+    // The dialect of the open account set (gEngine).
     static SqlDialect Current();
 
-    int DBType() const { return dbType_; }
-    bool IsServer() const { return dbType_ == 929; }
+    TEngine Engine() const { return engine_; }
+    bool IsServer() const { return engine_ == TEngine::Server; }
 
     // Year, month and day of the month of a date column, as integers.
     QString Year(const QString& column) const;
@@ -63,5 +63,5 @@ public:
     static QString ServerExact(const QString& text);
 
 private:
-    int dbType_;
+    TEngine engine_;
 };

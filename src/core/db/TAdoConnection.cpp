@@ -173,12 +173,10 @@ void TAdoConnection::Open(const TConnectionParams& p)
 {
     Close();
     params_ = p;
-    if (p.dbType != 326 && p.dbType != 929)
-        throw EDatabaseError(QStringLiteral("不支持的数据库类型 %1").arg(p.dbType));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(p.dbType == 326 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+        QSqlDatabase db = QSqlDatabase::addDatabase(p.engine == TEngine::File ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
                                                     name_);
-        if (p.dbType == 326) {
+        if (p.engine == TEngine::File) {
             QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000);
             const QFileInfo file(p.fileName);
             if (file.isFile() && !FolderTakesFiles(file.absolutePath())) {
@@ -212,11 +210,11 @@ void TAdoConnection::Open(const TConnectionParams& p)
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
-            if (p.dbType == 929)
+            if (p.engine == TEngine::Server)
                 throw ServerOpenError(p, EngineMessage(error));
-            throw StatementError(error, p.dbType);
+            throw StatementError(error, p.engine);
         }
-        if (p.dbType == 326) {
+        if (p.engine == TEngine::File) {
             try {
                 RegisterSqliteFunctions(db);
                 switchOffStoredCode(db);
@@ -228,7 +226,7 @@ void TAdoConnection::Open(const TConnectionParams& p)
         }
     }
     try {
-        if (p.dbType == 326) {
+        if (p.engine == TEngine::File) {
             Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
             // A file that cannot be written opens for reading as it is.
             if (!SqliteFileIsReadOnly(*this))
@@ -273,7 +271,7 @@ void TAdoConnection::ensureOpen()
     if (Connected())
         return;
     // A server connection lost earlier and not opened again then: one more try.
-    if (wantOpen_ && params_.dbType == 929) {
+    if (wantOpen_ && params_.engine == TEngine::Server) {
         if (reopen())
             return;
         ++lostConnections_;
@@ -319,8 +317,8 @@ bool TAdoConnection::connectionBroken(const QSqlError& e)
 void TAdoConnection::fail(const QSqlError& e)
 {
     // While opening again, a failure is that of the opening.
-    if (params_.dbType != 929 || reopening_ || !connectionBroken(e))
-        throw StatementError(e, params_.dbType);
+    if (params_.engine != TEngine::Server || reopening_ || !connectionBroken(e))
+        throw StatementError(e, params_.engine);
     const bool inTrans = inTrans_, committing = committing_;
     committing_ = false;
     const QString code = e.nativeErrorCode().trimmed();
@@ -340,7 +338,7 @@ void TAdoConnection::SetCommandTimeout(int seconds)
     params_.commandTimeout = seconds;
     if (!Connected())
         return;
-    if (params_.dbType == 929)
+    if (params_.engine == TEngine::Server)
         Execute(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
     else
         Execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(1, seconds) * 1000));
@@ -351,7 +349,7 @@ void TAdoConnection::BeginTrans()
     ensureOpen();
     if (inTrans_)
         throw EDatabaseError(QStringLiteral("事务已经开始"));
-    if (params_.dbType == 326) {
+    if (params_.engine == TEngine::File) {
         // Take the write lock at once, so that two workstations never both
         // read and then fail to write.
         Execute(QStringLiteral("BEGIN IMMEDIATE"));
@@ -389,7 +387,7 @@ void TAdoConnection::RollbackTrans()
         QSqlQuery q(Database());
         q.exec(QStringLiteral("ROLLBACK"));
     }
-    if (params_.dbType == 929)
+    if (params_.engine == TEngine::Server)
         endServerTransaction();
 }
 
@@ -476,7 +474,7 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
 TAdoConnection::TWatchedRead::TWatchedRead(TAdoConnection& con)
 {
     work_ = currentWork();
-    if (!work_ || con.DBType() != 326 || !con.Connected())
+    if (!work_ || con.Engine() != TEngine::File || !con.Connected())
         return;
     sqlite3* h = nativeHandle<sqlite3>(con.Database(), "sqlite3*");
     if (!h)
@@ -497,7 +495,7 @@ bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
 {
     TProgress* work = currentWork();
     const QSqlDatabase db = Database();
-    if (params_.dbType == 326) {
+    if (params_.engine == TEngine::File) {
         sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
         if (!h)
             return prepared ? q.exec() : q.exec(sql);
@@ -584,7 +582,7 @@ bool drainCancelled(PGconn* pg, std::chrono::milliseconds limit)
 bool TAdoConnection::StopResult(QSqlQuery& q)
 {
     bool idle = false;
-    if (params_.dbType == 929 && !inTrans_ && Connected()) {
+    if (params_.engine == TEngine::Server && !inTrans_ && Connected()) {
         PGconn* pg = nativeHandle<PGconn>(Database(), "PGconn*", "pg_conn*");
         if (PGcancel* cancel = pg ? PQgetCancel(pg) : nullptr) {
             char why[256];
@@ -702,7 +700,7 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
 {
     if (!con.Connected())
         con.Scalar(QStringLiteral("SELECT 1")); // opens a lost server connection again, or says why not
-    if (con.DBType() != 929)
+    if (con.Engine() != TEngine::Server)
         throw EDatabaseError(QStringLiteral("只有服务器数据库才能打开服务器游标"));
     if (insideWorkStatement())
         throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
@@ -815,7 +813,7 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
         con.Close();
         throw EDatabaseError(lost_connection::Broken + u'\n' + EngineMessage(e), TDbErrorKind::ConnectionLost, code);
     }
-    throw StatementError(e, 929);
+    throw StatementError(e, TEngine::Server);
 }
 
 bool EndServerCursor(TAdoConnection& con)

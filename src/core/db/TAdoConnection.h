@@ -3,6 +3,8 @@
 // on a PostgreSQL server. All SQL takes operator values as named parameters
 // (":sCode" in the text, "sCode" in the map); failures raise EDatabaseError
 // carrying the engine's message.
+#include "core/db/TEngine.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -44,7 +46,7 @@ private:
 };
 
 struct TConnectionParams {
-    int dbType = 326;       // 326 SQLite file, 929 PostgreSQL server
+    TEngine engine = TEngine::File;
     QString fileName;       // SQLite: the account-set file
     QString host;           // PostgreSQL: server name or address
     int port = 5432;
@@ -86,7 +88,7 @@ public:
     void Open(const TConnectionParams& p);
     void Close();
     bool Connected() const;
-    int DBType() const { return params_.dbType; }
+    TEngine Engine() const { return params_.engine; }
     const TConnectionParams& Params() const { return params_; }
     const QString& Name() const { return name_; }
     QSqlDatabase Database() const;

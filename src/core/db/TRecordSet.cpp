@@ -791,7 +791,7 @@ QString readerName(const TAdoConnection& con)
 
 QString readerKey(const TConnectionParams& p)
 {
-    return QStringList{QString::number(p.dbType), p.host, QString::number(p.port), p.database, p.user, p.password}
+    return QStringList{QString::number(int(p.engine)), p.host, QString::number(p.port), p.database, p.user, p.password}
         .join(QChar(0));
 }
 
@@ -1384,7 +1384,7 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
     try {
         auto cursor = std::make_shared<TRecordCursor>();
         cursor->con = &con;
-        if (batch_ > 0 && con.DBType() == 929) {
+        if (batch_ > 0 && con.Engine() == TEngine::Server) {
             // A server reads a result on demand only on a connection that
             // runs nothing else meanwhile.
             auto fresh = [&] { return openReader(readerName(con), con.Params()); };
@@ -2222,7 +2222,7 @@ void TRecordSet::SetValue(int row, const QString& field, const QVariant& value)
 std::shared_future<bool> OpenReaderAhead(const TAdoConnection& con)
 {
     TReaderPool* pool = readerPool();
-    if (!pool || con.DBType() != 929 || !con.Connected())
+    if (!pool || con.Engine() != TEngine::Server || !con.Connected())
         return {};
     const QString key = readerKey(con.Params());
     if (pool->key == key)
