@@ -1183,7 +1183,7 @@ void bareRecount(TAdoConnection& con)
     const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
-        Stmt lock(db, kRecountLock + SqlDialect(con.Engine()).ForUpdate());
+        Stmt lock(db, kRecountLock + con.Dialect().ForUpdate());
         QSqlQuery& l = lock.exec();
         while (l.next()) {
         }

@@ -89,7 +89,7 @@ TParams paramsOf(const TGoodsValues& v, const QString& operMan, const QDateTime&
 template <class F>
 void inClassKept(TAdoConnection& con, qint64 classId, F&& write)
 {
-    const QString share = con.Engine() == TEngine::Server ? u" FOR SHARE"_s : QString();
+    const QString share = con.Dialect().ForShare();
     con.BeginTrans();
     try {
         if (!con.Exec(u"SELECT MainID FROM ZlSpClass WHERE MainID=:iID"_s + share, {{u"iID"_s, classId}}).next())

@@ -284,7 +284,7 @@ QVariant fixedValue(const TImportFixed& f, const QString& item)
 // refuses the import.
 void keepNamedRow(TAdoConnection& con, const TImportFixed& f, const QVariant& value)
 {
-    const QString share = con.Engine() == TEngine::Server ? u" FOR SHARE"_s : QString();
+    const QString share = con.Dialect().ForShare();
     QSqlQuery q = con.Exec(u"SELECT %1 FROM %2 WHERE %1 = :v"_s.arg(f.keptKey, f.keptTable) + share, {{u"v"_s, value}});
     if (q.next())
         return;

@@ -426,14 +426,14 @@ QString Tdm::DrawBillCode(TAdoConnection& con, const QString& ATableName, const 
     if (!con.InTransaction())
         throw EDatabaseError(QStringLiteral("新单据的编号只能在保存它的事务中取得。"));
     const QString stem = billCodeStem(ABillCodeHeader);
-    if (con.Engine() == TEngine::Server) {
-        // The lock goes with the transaction: its commit stores the number
-        // and lets the next one in, whose read then sees it. A statement
-        // of its own, so that the read after it takes its snapshot after
-        // the wait.
+    // On the server the lock goes with the transaction: its commit stores
+    // the number and lets the next one in, whose read then sees it. A
+    // statement of its own, so that the read after it takes its snapshot
+    // after the wait. A file account set's BEGIN took the write lock.
+    if (const QString lock = con.Dialect().TransactionLock(QStringLiteral("jxc bill number"), QStringLiteral(":sKey"));
+        !lock.isEmpty()) {
         const QString key = requireTable(ATableName).name.toLower() + u' ' + stem.toLower();
-        con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc bill number'), hashtext(:sKey))"),
-                 {{QStringLiteral("sKey"), key}});
+        con.Exec(lock, {{QStringLiteral("sKey"), key}});
     }
     return nextBillCode(con, ATableName, AFieldName, stem);
 }

@@ -23,13 +23,19 @@ QString reviewedStockSql()
         .arg(ReviewedStockMovesSql());
 }
 
+// Keeps every other writer of the goods waiting until the transaction ends.
+void lockGoodsTable(TAdoConnection& con)
+{
+    if (const QString lock = con.Dialect().LockTable(QStringLiteral("ZlSpInfo")); !lock.isEmpty())
+        con.Execute(lock);
+}
+
 // Begins the transaction that holds the goods against every review until
 // it ends.
 void beginLocked(TAdoConnection& con)
 {
     con.BeginTrans(); // a file account set takes its write lock here
-    if (con.Engine() == TEngine::Server)
-        con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+    lockGoodsTable(con);
 }
 
 void rollbackQuietly(TAdoConnection& con)
@@ -110,8 +116,7 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                             .arg(reviewedStockSql());
     const TTradingKind& kind = TradingKind(tkStockIn);
     const auto store = [&]() -> QStringList {
-        if (con.Engine() == TEngine::Server)
-            con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+        lockGoodsTable(con);
         QList<TStockLine> lines;
         {
             QSqlQuery q = con.Exec(sql);

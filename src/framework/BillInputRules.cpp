@@ -1,6 +1,7 @@
 #include "framework/BillInputRules.h"
 
 #include "core/RunState.h"
+#include "core/db/EngineDialect.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/TRecordSet.h"
 
@@ -413,19 +414,7 @@ bool StocktakingLinesComplete(const TBillGridData& grid)
 
 QString GoodsCodeKey(const QString& code, TEngine engine)
 {
-    QString key = code.trimmed();
-    if (engine == TEngine::Server) {
-        // Character by character, as the server's LOWER() maps each one;
-        // a whole-string lower case would turn some letters into two.
-        QList<uint> points = QStringView(key).toUcs4();
-        for (uint& c : points)
-            c = QChar::toLower(char32_t(c));
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-    }
-    for (QChar& c : key)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return key;
+    return DialectOf(engine).TextKey(code.trimmed());
 }
 
 QString RepeatedGoods(const TBillGridData& grid, TEngine engine)

@@ -182,12 +182,11 @@ void ComputeStockDifferences(TBillGridData& grid, const TNumFormats& f);
 // its name, and a readable counted quantity, book quantity and difference.
 bool StocktakingLinesComplete(const TBillGridData& grid);
 // The key under which a goods code compares as the account set's code
-// columns on `engine` compare it:
-// two codes name the same goods exactly when their keys are equal. The
-// code is trimmed; a file account set folds the letters A to Z only (so
-// "Ａ1" and "ａ1", as a Chinese input method types them, stay two codes),
-// the server folds every letter to its lower case, one character at a
-// time, as its LOWER() does.
+// columns on `engine` compare it (TEngineDialect::TextKey, of the trimmed
+// code): two codes name the same goods exactly when their keys are equal.
+// A file account set folds the letters A to Z only (so "Ａ1" and "ａ1", as a
+// Chinese input method types them, stay two codes), the server folds every
+// letter to its lower case, one character at a time, as its LOWER() does.
 QString GoodsCodeKey(const QString& code, TEngine engine);
 
 // The code of the first goods that stands on two lines (codes compared as

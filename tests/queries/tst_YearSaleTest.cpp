@@ -221,7 +221,7 @@ private Q_SLOTS:
             TReportDef plain = d;
             plain.query = nullptr;
             TReportSql q = ReportQuery(plain, c, dialect);
-            if (dialect.IsServer() && own(d, c, dialect))
+            if (dialect.Engine() == TEngine::Server && own(d, c, dialect))
                 q.sql = u"SELECT * FROM ("_s + q.sql +
                         u") o ORDER BY \"年份\", \"商品编码\", \"商品名称\", \"规格型号\", \"单位\", \"颜色\""_s;
             return q;

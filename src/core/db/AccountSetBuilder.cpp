@@ -316,9 +316,8 @@ void BuildDatabase(TAdoConnection& con, const QString& kind)
         throw std::invalid_argument(QStringLiteral("no tables for a database of kind '%1'").arg(kind).toStdString());
     con.BeginTrans();
     try {
-        if (con.Engine() == TEngine::Server)
-            for (const QString& s : Schema::ServerPrelude())
-                con.Execute(s);
+        for (const QString& s : con.Dialect().Prelude())
+            con.Execute(s);
         for (const TTableDef& t : tables)
             for (const QString& s : schema.CreateStatements(t, con.Engine()))
                 con.Execute(s);
@@ -440,11 +439,7 @@ QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con)
     // Every column of every table in one statement; names compared in lower
     // case (the server keeps unquoted names so).
     QHash<QString, QSet<QString>> present;
-    QSqlQuery q = con.Exec(con.Engine() == TEngine::Server
-                               ? QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                                                "WHERE table_schema = current_schema()")
-                               : QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
-                                                "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
+    QSqlQuery q = con.Exec(con.Dialect().AllColumnsQuery());
     while (q.next())
         present[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
     CheckReadEnd(con, q);

@@ -15,12 +15,7 @@ namespace {
 
 bool versionTableExists(TAdoConnection& con)
 {
-    const QString sql = con.Engine() == TEngine::Server
-                            ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema() AND table_name = lower(:sName)")
-                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                             "AND name = :sName COLLATE NOCASE");
-    return con.Scalar(sql, {{QStringLiteral("sName"), SchemaVersionTable}}).toInt() > 0;
+    return con.Scalar(con.Dialect().TableCountQuery(), {{QStringLiteral("sName"), SchemaVersionTable}}).toInt() > 0;
 }
 
 const TTableDef& versionTableDef()
@@ -54,9 +49,7 @@ QStringList missingIndexStatements(const TTableDef& t, TEngine engine)
 // account set has.
 QStringList plainIndexes(TAdoConnection& con)
 {
-    QSqlQuery q = con.Exec(con.Engine() == TEngine::Server
-                               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
-                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    QSqlQuery q = con.Exec(con.Dialect().IndexNamesQuery());
     QStringList out;
     while (q.next())
         if (const QString n = q.value(0).toString(); n.startsWith(QStringLiteral("ix_"), Qt::CaseInsensitive))
@@ -70,11 +63,7 @@ QStringList plainIndexes(TAdoConnection& con)
 // version); none for a table the set does not have.
 QStringList missingColumnStatements(TAdoConnection& con, const TTableDef& t)
 {
-    const bool pg = con.Engine() == TEngine::Server;
-    QSqlQuery q = con.Exec(pg ? QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                               "WHERE table_schema = current_schema() AND table_name = lower(:sName)")
-                              : QStringLiteral("SELECT name FROM pragma_table_info(:sName)"),
-                           {{QStringLiteral("sName"), t.name}});
+    QSqlQuery q = con.Exec(con.Dialect().ColumnNamesQuery(), {{QStringLiteral("sName"), t.name}});
     QSet<QString> have;
     while (q.next())
         have.insert(q.value(0).toString().toLower());
@@ -162,8 +151,8 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
     try {
         // SQLite's BEGIN IMMEDIATE already holds the write lock; on the
         // server two workstations opening at once take turns here.
-        if (con.Engine() == TEngine::Server)
-            con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc account-set upgrade'))"));
+        if (const QString lock = con.Dialect().TransactionLock(QStringLiteral("jxc account-set upgrade"), {}); !lock.isEmpty())
+            con.Exec(lock);
         if (StoredSchemaVersion(con) >= target) {
             con.CommitTrans();
             return TSchemaUpgrade::Current;

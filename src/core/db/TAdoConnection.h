@@ -3,6 +3,7 @@
 // on a PostgreSQL server. All SQL takes operator values as named parameters
 // (":sCode" in the text, "sCode" in the map); failures raise EDatabaseError
 // carrying the engine's message.
+#include "core/db/EngineDialect.h"
 #include "core/db/TEngine.h"
 
 #include <QHash>
@@ -89,6 +90,8 @@ public:
     void Close();
     bool Connected() const;
     TEngine Engine() const { return params_.engine; }
+    // What differs on the engine of the connection (core/db/EngineDialect.h).
+    const TEngineDialect& Dialect() const { return DialectOf(params_.engine); }
     const TConnectionParams& Params() const { return params_; }
     const QString& Name() const { return name_; }
     QSqlDatabase Database() const;
@@ -136,6 +139,7 @@ public:
 
     private:
         void* handle_ = nullptr;
+        const TEngineDialect* dialect_ = nullptr;
         class TProgress* work_ = nullptr;
     };
 
@@ -177,7 +181,6 @@ private:
     [[noreturn]] void fail(const QSqlError& e);
     bool run(QSqlQuery& q, bool prepared, const QString& sql);
     bool runWatched(QSqlQuery& q, bool prepared, const QString& sql);
-    void endServerTransaction();
     bool connectionBroken(const QSqlError& e);
     bool reopen();
 

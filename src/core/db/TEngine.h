@@ -7,3 +7,6 @@ enum class TEngine {
     File,   // an account-set file on this computer or a shared folder
     Server, // a database on the account sets' server
 };
+
+// Every engine, in the order above.
+inline constexpr TEngine kEngines[] = {TEngine::File, TEngine::Server};
