@@ -186,7 +186,7 @@ public:
                                                                        const SqlDialect&>>>
     TReportQueries(F f)
     {
-        for (const TEngine e : kEngines)
+        for (const TEngine e : kAllEngines)
             On(e, f);
     }
 

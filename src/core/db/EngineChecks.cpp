@@ -1,5 +1,7 @@
 #include "core/db/EngineChecks.h"
 
+#include "core/db/NativeHandle.h"
+
 #include <QFile>
 #include <QSqlDriver>
 #include <QUuid>
@@ -7,22 +9,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-sqlite3* sqliteHandle(TAdoConnection& con)
-{
-    const QVariant h = con.Database().driver()->handle();
-    if (qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.data()))
-        throw EDatabaseError(QStringLiteral("SQLite handle not available"));
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
-PGconn* serverHandle(TAdoConnection& con)
-{
-    const QVariant h = con.Database().driver()->handle();
-    if ((qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) || !*static_cast<PGconn* const*>(h.data()))
-        throw EDatabaseError(QStringLiteral("PostgreSQL handle not available"));
-    return *static_cast<PGconn* const*>(h.data());
-}
 
 // A failure that may be the end of the server session: the next statement
 // finds out, and when the session is gone opens the connection again and
@@ -117,7 +103,7 @@ bool SqliteFileIsReadOnly(TAdoConnection& con)
 {
     if (con.Engine() != TEngine::File || !con.Connected())
         return false;
-    return sqlite3_db_readonly(sqliteHandle(con), "main") == 1;
+    return sqlite3_db_readonly(SqliteHandle(con), "main") == 1;
 }
 
 QString ServerPasswordVerifier(TAdoConnection* con, const QString& role, const QString& password)
@@ -125,7 +111,7 @@ QString ServerPasswordVerifier(TAdoConnection* con, const QString& role, const Q
     // Without a server the library still needs a connection object: one
     // that never reaches a server (a socket folder that does not exist).
     PGconn* own = con ? nullptr : PQconnectStart("host=/nonexistent/jxc-no-server connect_timeout=1");
-    PGconn* pg = con ? serverHandle(*con) : own;
+    PGconn* pg = con ? ServerHandle(*con) : own;
     if (!pg)
         throw EDatabaseError(QStringLiteral("无法计算服务器密码的校验值（内存不足）。"));
     char* v = PQencryptPasswordConn(pg, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");

@@ -72,11 +72,6 @@ public:
     // documents in the FROM, for a period shorter than this many days; 0:
     // never, the engine's planner chooses well without (SQLite).
     virtual int LinesByDocumentDays() const = 0;
-    // Where an index of the column's folded text serves the compares
-    // (SqlDialect::ServerFolded): only where the engine's text columns fold
-    // letters themselves in their compares, the server's; a file account set
-    // compares its NOCASE columns directly.
-    virtual bool FoldsForIndex() const = 0;
     // The session setting that keeps the engine from compiling a statement
     // to machine code, for short reads priced high, and the one that gives
     // the session's own setting back; empty where the engine compiles none.
@@ -102,8 +97,8 @@ public:
     // the key bound to `keyParam` (":sKey") where one is given; empty where
     // BEGIN does that already.
     virtual QString TransactionLock(const QString& name, const QString& keyParam) const = 0;
-    // A row's own address in `table` for an UPDATE or DELETE of one of rows
-    // alike in every column (rowid, ctid).
+    // A row's own address in its table, for an UPDATE or DELETE of one of
+    // rows alike in every column (rowid, ctid).
     virtual QString RowAddress() const = 0;
     // A condition that a text column holds exactly `param` (":sOld"),
     // letter case counting, although the column compares without it.

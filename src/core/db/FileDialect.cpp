@@ -115,6 +115,13 @@ const QString* conditionText(TFileCondition c)
 
 } // namespace
 
+sqlite3* SqliteHandle(TAdoConnection& con)
+{
+    if (sqlite3* h = NativeHandle<sqlite3>(con.Database(), "sqlite3*"))
+        return h;
+    throw EDatabaseError(QStringLiteral("SQLite handle not available"));
+}
+
 QString FileDialect::Year(const QString& column) const
 {
     return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(column);
@@ -141,8 +148,6 @@ QString FileDialect::ForUpdate() const { return {}; }
 QString FileDialect::ForShare() const { return {}; }
 
 QString FileDialect::NoIndex(const QString& column) const { return u'+' + column; }
-
-bool FileDialect::FoldsForIndex() const { return false; }
 
 QString FileDialect::NoCompiling() const { return {}; }
 
@@ -204,9 +209,7 @@ QString FileDialect::AllColumnsQuery() const
 
 bool FileDialect::IsSingleStatement(TAdoConnection& con, const QByteArray& text) const
 {
-    sqlite3* db = NativeHandle<sqlite3>(con.Database(), "sqlite3*");
-    if (!db)
-        throw EDatabaseError(QStringLiteral("SQLite handle not available"));
+    sqlite3* db = SqliteHandle(con);
     // Statement by statement, as the engine reads them: an empty one
     // (a lone semicolon, a comment) prepares to nothing.
     const char* at = text.constData();

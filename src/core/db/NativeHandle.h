@@ -6,6 +6,10 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+class TAdoConnection;
+struct sqlite3;
+struct pg_conn;
+
 template <class T>
 T* NativeHandle(const QSqlDatabase& db, const char* type, const char* alias = nullptr)
 {
@@ -14,3 +18,8 @@ T* NativeHandle(const QSqlDatabase& db, const char* type, const char* alias = nu
         return nullptr;
     return *static_cast<T* const*>(h.data());
 }
+
+// The engine's handle of the open connection `con` of that engine; raise
+// EDatabaseError where it has none.
+sqlite3* SqliteHandle(TAdoConnection& con);
+pg_conn* ServerHandle(TAdoConnection& con);

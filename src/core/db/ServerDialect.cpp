@@ -85,6 +85,13 @@ bool drainCancelled(PGconn* pg, std::chrono::milliseconds limit)
 
 } // namespace
 
+pg_conn* ServerHandle(TAdoConnection& con)
+{
+    if (PGconn* h = NativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*"))
+        return h;
+    throw EDatabaseError(QStringLiteral("PostgreSQL handle not available"));
+}
+
 QString ServerDialect::Year(const QString& column) const
 {
     return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(column);
@@ -121,8 +128,6 @@ QString ServerDialect::ForUpdate() const { return QStringLiteral(" FOR UPDATE");
 QString ServerDialect::ForShare() const { return QStringLiteral(" FOR SHARE"); }
 
 QString ServerDialect::NoIndex(const QString& column) const { return column; }
-
-bool ServerDialect::FoldsForIndex() const { return true; }
 
 QString ServerDialect::NoCompiling() const { return QStringLiteral("SET jit = off"); }
 
@@ -213,9 +218,7 @@ QString ServerDialect::AllColumnsQuery() const
 
 bool ServerDialect::IsSingleStatement(TAdoConnection& con, const QByteArray& text) const
 {
-    PGconn* pg = NativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
-    if (!pg)
-        throw EDatabaseError(QStringLiteral("PostgreSQL handle not available"));
+    PGconn* pg = ServerHandle(con);
     // The unnamed statement of the session, replaced by the next one.
     PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
     if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {

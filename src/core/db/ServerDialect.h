@@ -16,7 +16,6 @@ public:
     QString ForUpdate() const override;
     QString ForShare() const override;
     QString NoIndex(const QString& column) const override;
-    bool FoldsForIndex() const override;
     int LinesByDocumentDays() const override { return 62; }
     QString NoCompiling() const override;
     QString CompilingBack() const override;

@@ -26,7 +26,6 @@ public:
     static SqlDialect Current();
 
     TEngine Engine() const { return d_->Engine(); }
-    const TEngineDialect& Of() const { return *d_; }
     const TEngineDialect* operator->() const { return d_; }
 
     QString Year(const QString& column) const { return d_->Year(column); }

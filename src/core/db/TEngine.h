@@ -9,4 +9,4 @@ enum class TEngine {
 };
 
 // Every engine, in the order above.
-inline constexpr TEngine kEngines[] = {TEngine::File, TEngine::Server};
+inline constexpr TEngine kAllEngines[] = {TEngine::File, TEngine::Server};
