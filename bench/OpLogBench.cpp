@@ -144,7 +144,7 @@ QString row(const QString& name, const std::vector<double>& on, const std::vecto
 void fillLog(TAdoConnection& con, qint64 rows)
 {
     const QString sql =
-        con.DBType() == DB_SERVER
+        con.Engine() == TEngine::Server
             ? u"INSERT INTO SysLog (dDate, sUserName, sNote, sKind, sKey, sAction, sHost, sDetail) "
               "SELECT now()::timestamp(0) - (n % 31536000) * interval '1 second', 'u' || (n % 7), '修改 单据 ' || n, "
               "'Bench', 'B.' || n, '修改', 'bench', '[{\"field\":\"SpQty\",\"old\":\"1.0000\",\"new\":\"2.0000\"}]' "
@@ -163,7 +163,7 @@ void fillLog(TAdoConnection& con, qint64 rows)
 
 void RunOpLogBench(const TOpLogBenchOptions& o)
 {
-    gDBType = o.params.dbType;
+    gEngine = o.params.engine;
     TAdoConnection& con = dm->ADOCon;
     con.Open(o.params);
     CurUserName = u"admin"_s;
@@ -184,7 +184,7 @@ void RunOpLogBench(const TOpLogBenchOptions& o)
     }
     const qint64 lastLogRow = con.Scalar(u"SELECT COALESCE(MAX(iID), 0) FROM SysLog"_s).toLongLong();
     say(u"engine %1, %2 rounds after %3 warm-up rounds, a 50-line purchase"_s
-            .arg(o.params.dbType == DB_SERVER ? u"PostgreSQL "_s + o.params.database : u"SQLite "_s + o.params.fileName)
+            .arg(o.params.engine == TEngine::Server ? u"PostgreSQL "_s + o.params.database : u"SQLite "_s + o.params.fileName)
             .arg(o.repeat)
             .arg(o.warmup));
 

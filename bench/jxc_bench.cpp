@@ -127,7 +127,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Options {
-    int engine = 326;
+    TEngine engine = TEngine::File;
     QString file;
     QString database = u"jxc_bench"_s;
     int goods = 10000;
@@ -156,7 +156,7 @@ QString loadAverage()
 TConnectionParams serverParams(const QString& database)
 {
     TConnectionParams p;
-    p.dbType = 929;
+    p.engine = TEngine::Server;
     p.host = qEnvironmentVariable("JXC_PG_HOST", u"127.0.0.1"_s);
     p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
     p.user = qEnvironmentVariable("JXC_PG_USER");
@@ -168,10 +168,10 @@ TConnectionParams serverParams(const QString& database)
 
 TConnectionParams paramsOf(const Options& o)
 {
-    if (o.engine == 929)
+    if (o.engine == TEngine::Server)
         return serverParams(o.database);
     TConnectionParams p;
-    p.dbType = 326;
+    p.engine = TEngine::File;
     p.fileName = o.file;
     return p;
 }
@@ -236,7 +236,7 @@ QString billCode(const QString& prefix, const QDate& day, int serial)
 // An empty account set at --file or --database, made afresh.
 void freshAccountSet(const Options& o)
 {
-    if (o.engine == 326) {
+    if (o.engine == TEngine::File) {
         QFile::remove(o.file);
         BuildSqliteDatabase(o.file, u"account"_s);
     } else {
@@ -781,13 +781,13 @@ void generate(const Options& o)
             bank.bind("m", bankMoved[size_t(a)].raw()).bind("i", qint64(bankId[size_t(a)])).exec();
     }
     tx->Commit();
-    if (o.engine == 929)
+    if (o.engine == TEngine::Server)
         con.Execute(u"ANALYZE"_s); // what the server's autovacuum does on its own
     out(u"generated %1: %2 goods, %3 partners, %4 goods documents (%5 purchases, %6 purchase returns, %7 sales, "
         "%8 sales returns, %9 stock-ins of which %10 opening, %11 stock-outs, %12 stocktakings), %13 lines of which "
         "%14 in drafts, %15 opening balances, %16 accounts, %17 receipts, %18 payments, %19 income and expense, "
         "%20 advance receipts and payments in %21 s"_s
-            .arg(o.engine == 326 ? o.file : u"PostgreSQL database "_s + o.database)
+            .arg(o.engine == TEngine::File ? o.file : u"PostgreSQL database "_s + o.database)
             .arg(o.goods)
             .arg(o.partners)
             .arg(openingDocs + docs)
@@ -884,7 +884,7 @@ QString bareLineMarks()
 QString bareSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
 {
     const QSqlDatabase db = con.Database();
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const QString code = bareHeader(db, h);
@@ -933,7 +933,7 @@ std::vector<BareLine> bareFlipAndRead(const QSqlDatabase& db, const TTradingKind
 void barePost(TAdoConnection& con, const TTradingKind& k, const QString& code, bool review)
 {
     const QSqlDatabase db = con.Database();
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const std::vector<BareLine> lines = bareFlipAndRead(db, k, code, review);
@@ -975,7 +975,7 @@ void barePost(TAdoConnection& con, const TTradingKind& k, const QString& code, b
 QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradingLine>& lines)
 {
     const QSqlDatabase db = con.Database();
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         const QString code = bareHeader(db, h);
@@ -1020,7 +1020,7 @@ QString setSave(TAdoConnection& con, const TTradingHeader& h, const QList<TTradi
 void setPost(TAdoConnection& con, const TTradingKind& k, const QString& code, bool review)
 {
     const QSqlDatabase db = con.Database();
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         using L = BareLine;
@@ -1107,7 +1107,7 @@ void setPost(TAdoConnection& con, const TTradingKind& k, const QString& code, bo
 void bareSettle(TAdoConnection& con, const QString& code, bool review, bool preparedOnce)
 {
     const QSqlDatabase db = con.Database();
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
         Stmt flip(db, u"UPDATE SXSK SET IsSH = :to, SHMan = :man WHERE BillCode = :c AND "_s +
@@ -1181,10 +1181,10 @@ const QString kRecountLock = u"SELECT iID FROM ZlBank ORDER BY iID"_s;
 void bareRecount(TAdoConnection& con)
 {
     const QSqlDatabase db = con.Database();
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     bareExec(db, server ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s);
     try {
-        Stmt lock(db, kRecountLock + SqlDialect(con.DBType()).ForUpdate());
+        Stmt lock(db, kRecountLock + con.Dialect().ForUpdate());
         QSqlQuery& l = lock.exec();
         while (l.next()) {
         }
@@ -1520,7 +1520,7 @@ std::vector<std::pair<QString, TReportDef>> chosenPages(const Options& o, const 
 
 void runPlans(const Options& o, TAdoConnection& con)
 {
-    const bool server = con.DBType() == 929;
+    const bool server = con.Engine() == TEngine::Server;
     if (server)
         out(u"random_page_cost %1, work_mem %2, effective_cache_size %3"_s.arg(
             con.Scalar(u"SELECT current_setting('random_page_cost')"_s).toString(),
@@ -1529,7 +1529,7 @@ void runPlans(const Options& o, TAdoConnection& con)
     else
         out(u"SQLite "_s + con.Scalar(u"SELECT sqlite_version()"_s).toString());
     out(o.before ? u"query shape: before (plain joins, the goods always joined)"_s : u"query shape: the program's"_s);
-    const SqlDialect dialect(con.DBType());
+    const SqlDialect dialect(con.Engine());
     for (const auto& page : chosenPages(o, RegisteredReports())) {
         const QString& name = page.first;
         const TReportDef& def = page.second;
@@ -1581,7 +1581,7 @@ void runReports(const Options& o, TAdoConnection& con)
         pages.insert(u"(bench) sales detail"_s, &benchSalesDetail);
     }
     const QDate today = QDate::currentDate();
-    const SqlDialect dialect(con.DBType());
+    const SqlDialect dialect(con.Engine());
     int failed = 0;
     QString memory;
     // A page's listing as the page reads it into `rs` (`open`) beside the
@@ -1673,7 +1673,7 @@ void runReports(const Options& o, TAdoConnection& con)
         TRecordSet trend, goods, customers;
         int bareRows = 0;
         const auto noJit = [&](bool off) {
-            if (con.DBType() == 929)
+            if (con.Engine() == TEngine::Server)
                 QSqlQuery(con.Database()).exec(off ? u"SET jit = off"_s : u"RESET jit"_s);
         };
         const auto held = [](double med) { return u"layer median %1 ms %2 1000"_s.arg(med, 0, 'f', 1).arg(med < 1000 ? u"<"_s : u"OVER"_s); };
@@ -1765,8 +1765,8 @@ TfrmMain* startProgram(const Options& o, QTemporaryDir& dir, QStringList& messag
     const QString folder = dir.path() + u'/';
     for (const char* sub : {"data", "Reports", "Excel", "GridDB", "Backup"})
         QDir(folder).mkpath(QString::fromLatin1(sub));
-    AccountSetName = o.engine == 929 ? o.database : u"默认账套"_s;
-    if (o.engine == 326 &&
+    AccountSetName = o.engine == TEngine::Server ? o.database : u"默认账套"_s;
+    if (o.engine == TEngine::File &&
         !QFile::link(QFileInfo(o.file).absoluteFilePath(), folder + u"data/"_s + AccountSetName + u".MDB"_s))
         throw EDatabaseError(u"cannot link the account set "_s + o.file);
     const QString ini = folder + kSettingsFileName;
@@ -1779,9 +1779,9 @@ TfrmMain* startProgram(const Options& o, QTemporaryDir& dir, QStringList& messag
     }
     LoadRunTimeSettings(ini, folder);
     Tdm::SetProgramFolder(folder);
-    gDBType = o.engine;
+    gEngine = o.engine;
     dm = new Tdm;
-    if (o.engine == 929) {
+    if (o.engine == TEngine::Server) {
         // The account set's database straight from the bench's server
         // settings (no list database, no server logins installed): what
         // the data module's opening does after its connection.
@@ -1845,7 +1845,7 @@ void runFirstRows(const Options& o)
     main->resize(1280, 900);
     QCoreApplication::processEvents();
     out(QString());
-    out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
+    out(u"engine %1"_s.arg(o.engine == TEngine::File ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
     out(u"load average before: %1"_s.arg(loadAverage()));
     const QDate today = QDate::currentDate();
     const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
@@ -1891,7 +1891,7 @@ void runFirstRows(const Options& o)
             std::vector<double> rowsAt, footerAt, bare, bareFooter;
             qint64 rows = -1;
             for (int i = 0; i <= o.repeat; ++i) {
-                if (i == 0 && o.engine == 326)
+                if (i == 0 && o.engine == TEngine::File)
                     dropFileCache(o.file);
                 messages.clear();
                 QElapsedTimer clock;
@@ -1930,7 +1930,7 @@ void runFirstRows(const Options& o)
                         q.next();
                     }));
                     TReportChoices c = report->Choices();
-                    if (const auto footer = ReportFooterQuery(def, c, SqlDialect(dm->ADOCon.DBType())))
+                    if (const auto footer = ReportFooterQuery(def, c, SqlDialect(dm->ADOCon.Engine())))
                         bareFooter.push_back(ms([&] {
                             QSqlQuery q = dm->ADOCon.Exec(footer->sql, footer->params);
                             q.next();
@@ -1967,7 +1967,7 @@ void runFirstRows(const Options& o)
                 action = main->MenuItem(QString::fromUtf16(item.name));
         std::vector<double> shown, tiles, done;
         for (int i = 0; action && action->isEnabled() && i <= o.repeat; ++i) {
-            if (i == 0 && o.engine == 326)
+            if (i == 0 && o.engine == TEngine::File)
                 dropFileCache(o.file);
             QElapsedTimer clock;
             clock.start();
@@ -2026,7 +2026,7 @@ void runScreens(const Options& o)
     TModalDriver previous;
     TfrmMain* main = startProgram(o, dir, messages, previous);
     out(QString());
-    out(u"engine %1"_s.arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
+    out(u"engine %1"_s.arg(o.engine == TEngine::File ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database));
     out(u"load average before the first screens: %1"_s.arg(loadAverage()));
 
     const QMap<QString, TReportDefFactory> reports = RegisteredReports();
@@ -2148,7 +2148,7 @@ void engineDefaultCache(TAdoConnection& con)
 // after the system's cache of the file was let go: one round) and warm.
 void runRecountCache(const Options& o)
 {
-    if (o.engine != 326)
+    if (o.engine != TEngine::File)
         throw EDatabaseError(u"recount: a file account set only"_s);
     TAdoConnection& con = dm->ADOCon;
     const TConnectionParams params = paramsOf(o);
@@ -2243,7 +2243,7 @@ TTradingHeader purchaseHeader(const QList<TTradingLine>& lines)
 
 void run(const Options& o)
 {
-    gDBType = o.engine;
+    gEngine = o.engine;
     TAdoConnection& con = dm->ADOCon;
     con.Open(paramsOf(o));
     const TTradingKind& kind = TradingKind(tkPurchase);
@@ -2256,7 +2256,7 @@ void run(const Options& o)
     if (goodsCount < sizes.last())
         throw EDatabaseError(u"the account set has fewer than %1 goods: run \"generate\" first"_s.arg(sizes.last()));
     out(u"engine %1, %2 goods, %3 purchases, %4 purchase lines; %5 rounds after %6 warm-up rounds"_s
-            .arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
+            .arg(o.engine == TEngine::File ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
             .arg(goodsCount)
             .arg(docCount)
             .arg(lineCount)
@@ -2687,7 +2687,7 @@ void runWorkstations(const Options& o)
             if (!text.startsWith(u"Unable to free statement"_s))
                 previous(type, context, text);
         });
-    gDBType = o.engine;
+    gEngine = o.engine;
     const TConnectionParams p = paramsOf(o);
     freshAccountSet(o);
     TAdoConnection& con = dm->ADOCon;
@@ -2718,7 +2718,7 @@ void runWorkstations(const Options& o)
         con.Execute(u"DELETE FROM CKJH"_s);
     };
     out(u"engine %1; %2 goods; load average at start %3"_s
-            .arg(o.engine == 326 ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
+            .arg(o.engine == TEngine::File ? u"SQLite "_s + o.file : u"PostgreSQL "_s + o.database)
             .arg(kGoods)
             .arg(loadAverage()));
 
@@ -2878,8 +2878,8 @@ void runWorkstations(const Options& o)
                 .arg(median(rateRatio), 0, 'f', 2)
                 .arg(median(p95Ratio), 0, 'f', 2));
     };
-    reviews(o.engine == 929 ? u"the client's postings"_s : u"file account set"_s);
-    if (o.engine == 929) {
+    reviews(o.engine == TEngine::Server ? u"the client's postings"_s : u"file account set"_s);
+    if (o.engine == TEngine::Server) {
         installServerPostings(con);
         // The program's connections ask again what the server posts.
         con.Open(p);
@@ -2913,7 +2913,7 @@ void switchLogTriggers(TAdoConnection& con, const QStringList& tables, bool on)
 // server's jxc_review_ckjh) in each, the order turning from round to round.
 void runLogCost(const Options& o, const QString& scripts)
 {
-    gDBType = 929;
+    gEngine = TEngine::Server;
     const QString listRole = u"jxc_bench_list"_s;
     // Two account sets alike, the log's triggers off in the second from
     // the start: switching them on one set between the rounds would throw
@@ -3090,7 +3090,7 @@ int main(int argc, char** argv)
         p.showHelp(2);
 
     Options o;
-    o.engine = p.value(engine) == u"pg"_s ? 929 : 326;
+    o.engine = p.value(engine) == u"pg"_s ? TEngine::Server : TEngine::File;
     o.file = p.value(file);
     o.database = p.value(database);
     o.goods = std::max(50, p.value(goods).toInt());
@@ -3103,7 +3103,7 @@ int main(int argc, char** argv)
     o.warmup = std::max(0, p.value(warmup).toInt());
     o.only = p.value(only);
     o.before = p.value(shape) == u"before"_s;
-    if (o.engine == 929 && qEnvironmentVariableIsEmpty("JXC_PG_PORT")) {
+    if (o.engine == TEngine::Server && qEnvironmentVariableIsEmpty("JXC_PG_PORT")) {
         std::fputs("no server: set JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER, JXC_PG_PASSWORD (scripts/pg start)\n",
                    stderr);
         return 2;
@@ -3122,7 +3122,7 @@ int main(int argc, char** argv)
             delete dm;
             dm = nullptr;
         } else if (command == u"logcost"_s) {
-            if (o.engine != 929)
+            if (o.engine != TEngine::Server)
                 throw EDatabaseError(u"logcost runs on the server only (--engine pg)"_s);
             dm = new Tdm;
             runLogCost(o, p.value(scriptsDir));
@@ -3133,7 +3133,7 @@ int main(int argc, char** argv)
         } else if (command == u"firstrows"_s) {
             runFirstRows(o);
         } else if (command == u"reports"_s || command == u"plans"_s || command == u"recount"_s) {
-            gDBType = o.engine;
+            gEngine = o.engine;
             dm = new Tdm;
             dm->ADOCon.Open(paramsOf(o));
             // As the program's opening does: the statements follow the

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
             if (args.size() < 7)
                 return usage();
             TConnectionParams p;
-            p.dbType = 929;
+            p.engine = TEngine::Server;
             p.host = args[2];
             bool ok = false;
             p.port = args[3].toInt(&ok);

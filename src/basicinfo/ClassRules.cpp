@@ -33,15 +33,10 @@ const std::array<TNameListKind, 6>& kinds()
 // every column, so touching any one of them is touching "that" row.
 QString oneRowWithName(const TAdoConnection& con, const TNameListKind& kind, const QVariant& name)
 {
-    const bool server = con.DBType() == 929;
-    const QString rowKey = server ? QStringLiteral("ctid") : QStringLiteral("rowid");
-    QString match;
-    if (name.isNull())
-        match = kind.column + QStringLiteral(" IS NULL");
-    else if (server)
-        match = QStringLiteral("CAST(%1 AS text) = :sOld").arg(kind.column);
-    else
-        match = kind.column + QStringLiteral(" = :sOld COLLATE BINARY");
+    const TEngineDialect& dialect = con.Dialect();
+    const QString rowKey = dialect.RowAddress();
+    const QString match = name.isNull() ? kind.column + QStringLiteral(" IS NULL")
+                                        : dialect.ExactText(kind.column, QStringLiteral(":sOld"));
     return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 LIMIT 1)").arg(rowKey, kind.table, match);
 }
 

@@ -90,7 +90,7 @@ TParams paramsOf(const TGoodsValues& v, const QString& operMan, const QDateTime&
 template <class F>
 void inClassKept(TAdoConnection& con, qint64 classId, F&& write)
 {
-    const QString share = con.DBType() == DB_SERVER ? u" FOR SHARE"_s : QString();
+    const QString share = con.Dialect().ForShare();
     TTransaction tx(con);
     if (!con.Exec(u"SELECT MainID FROM ZlSpClass WHERE MainID=:iID"_s + share, {{u"iID"_s, classId}}).next())
         throw EDatabaseError(GoodsClassGoneText());

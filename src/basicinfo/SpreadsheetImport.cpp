@@ -285,7 +285,7 @@ QVariant fixedValue(const TImportFixed& f, const QString& item)
 // refuses the import.
 void keepNamedRow(TAdoConnection& con, const TImportFixed& f, const QVariant& value)
 {
-    const QString share = con.DBType() == DB_SERVER ? u" FOR SHARE"_s : QString();
+    const QString share = con.Dialect().ForShare();
     QSqlQuery q = con.Exec(u"SELECT %1 FROM %2 WHERE %1 = :v"_s.arg(f.keptKey, f.keptTable) + share, {{u"v"_s, value}});
     if (q.next())
         return;

@@ -346,7 +346,7 @@ QString SetAsideStaleLog(const QString& file)
 void OpenForSoleUse(TAdoConnection& con, const QString& file)
 {
     TConnectionParams p;
-    p.dbType = DB_SQLITE;
+    p.engine = TEngine::File;
     p.fileName = file;
     p.commandTimeout = 2;
     con.Open(p);
@@ -374,7 +374,7 @@ void TAccountSetManager::OpenFileList(const QString& appPath)
     if (!QFileInfo(list).isFile())
         throw EDatabaseError(QStringLiteral("账套管理文件不存在，不能启动应用程序！"));
     TConnectionParams p;
-    p.dbType = DB_SQLITE;
+    p.engine = TEngine::File;
     p.fileName = list;
     p.commandTimeout = 15;
     try {

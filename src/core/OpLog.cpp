@@ -282,7 +282,7 @@ TColumnValues ValuesOfRow(const QSqlRecord& row, const TColumnValues& now)
     return out;
 }
 
-bool ServerLogs(const TAdoConnection& con) { return con.DBType() == DB_SERVER; }
+bool ServerLogs(const TAdoConnection& con) { return con.Engine() == TEngine::Server; }
 
 bool WritesRows(const TAdoConnection& con) { return gLogOn && !ServerLogs(con); }
 

@@ -11,7 +11,7 @@ QString CurUserName;
 QString AppPath;
 QString AccountSetName;
 QString HelpFile;
-int gDBType = DB_SQLITE;
+TEngine gEngine = TEngine::File;
 
 QString gPriceSet = QStringLiteral("0.00"), gMoneySet = QStringLiteral("0.00"), gCountSet = QStringLiteral("0.00");
 int gFontSize = 8;

@@ -4,12 +4,11 @@
 // settings and of the own company's record. Read and written directly by
 // the forms and services; everything runs on the one user-interface thread.
 // The main window is the window layer's (ui/MainWindow.h).
+#include "core/db/TEngine.h"
+
 #include <QString>
 
 class Tdm;
-
-constexpr int DB_SQLITE = 326;   // file account sets (the default)
-constexpr int DB_SERVER = 929;   // PostgreSQL account sets
 
 extern Tdm* dm;
 
@@ -18,7 +17,7 @@ extern QString CurUserName;
 extern QString AppPath;          // program folder, always ending in "/"
 extern QString AccountSetName;
 extern QString HelpFile;
-extern int gDBType;
+extern TEngine gEngine;       // the open account set's engine (a file by default)
 
 extern QString gPriceSet, gMoneySet, gCountSet;
 extern int gFontSize;

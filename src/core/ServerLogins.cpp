@@ -11,7 +11,7 @@ namespace server_logins {
 
 bool Installed(TAdoConnection& con)
 {
-    if (con.DBType() != 929)
+    if (con.Engine() != TEngine::Server)
         return false;
     return con
         .Scalar(QStringLiteral("SELECT to_regprocedure('public.jxc_save_operator_login(text, text)') IS NOT NULL"))
@@ -58,7 +58,7 @@ QStringList AccountSetNames(TAdoConnection& listingList)
 
 bool ListingOnly(TAdoConnection& con)
 {
-    if (con.DBType() != 929)
+    if (con.Engine() != TEngine::Server)
         return false;
     return con
         .Scalar(QStringLiteral("SELECT NOT coalesce(has_any_column_privilege(to_regclass('public.zluserinfo'), 'SELECT'), false) "
@@ -126,7 +126,7 @@ std::optional<QString> RecoverPassword(TAdoConnection& listing, const QString& n
 QString StoredSecret(TAdoConnection& con, const QString& plain)
 {
     const QString stored = HashSecret(plain);
-    return con.DBType() == 929 ? DerivedSecret(stored) : stored;
+    return con.Engine() == TEngine::Server ? DerivedSecret(stored) : stored;
 }
 
 std::optional<bool> PasswordIsTheServers(TAdoConnection& con, const QString& code, const QString& typed)
@@ -178,7 +178,7 @@ std::optional<TListingLogin> ListingLogin(TAdoConnection& adminList)
 
 bool KeepsListingLogin(TAdoConnection& list)
 {
-    return list.DBType() == 929 &&
+    return list.Engine() == TEngine::Server &&
            list.Scalar(QStringLiteral("SELECT to_regprocedure('public.jxc_listing_login()') IS NOT NULL")).toBool();
 }
 

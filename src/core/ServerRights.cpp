@@ -23,7 +23,7 @@ bool AskedOnce(TAdoConnection& con, const QString& key, const std::function<bool
 
 bool Installed(TAdoConnection& con)
 {
-    if (con.DBType() != 929)
+    if (con.Engine() != TEngine::Server)
         return false;
     return AskedOnce(con, QStringLiteral("server_rights installed"), [&con] {
         return con
@@ -70,7 +70,7 @@ bool IsPostedTable(const QString& table)
 bool PostsOnServer(TAdoConnection& con, const QString& headerTable)
 {
     const QString table = headerTable.toLower();
-    if (con.DBType() != 929 || !IsPostedTable(table))
+    if (con.Engine() != TEngine::Server || !IsPostedTable(table))
         return false;
     return AskedOnce(con, QStringLiteral("server_rights posts ") + table, [&con, &table] {
         return con

@@ -30,6 +30,20 @@ QString ServerAddressOrDefault(const QString& stored)
 
 } // namespace
 
+std::optional<TEngine> EngineOfStoredNumber(int stored)
+{
+    switch (stored) {
+    case 326:
+        return TEngine::File;
+    case 929:
+        return TEngine::Server;
+    default:
+        return std::nullopt;
+    }
+}
+
+int StoredEngineNumber(TEngine engine) { return engine == TEngine::Server ? 929 : 326; }
+
 QString SettingsFilePath(const QString& appPath) { return dirWithSlash(appPath) + kSettingsFileName; }
 
 void WriteFirstRunSettings(const QString& iniPath, const QString& appPath)
@@ -55,7 +69,7 @@ void WriteFirstRunSettings(const QString& iniPath, const QString& appPath)
     i(kSecSysSet, "FontSize", 8);
     i(kSecSysSet, "SysTip", 0);
     i(kSecSysSet, "SelectPrice", 1);
-    i(kSecSysSet, "MultiDB", DB_SQLITE);
+    i(kSecSysSet, "MultiDB", StoredEngineNumber(TEngine::File));
     i(kSecSysSet, "OutIfTip", 0);
     i(kSecSysSet, "IfZeroStock", 0);
     i(kSecSysSet, "NoOutStock", 0);
@@ -66,7 +80,7 @@ void WriteFirstRunSettings(const QString& iniPath, const QString& appPath)
     i(kSecSysSet, "IfCosPrice", 0);
     i(kSecSysSet, "FirstRun", 0);
     i(kSecSysSet, "HelpTip", 0);
-    i(kSecSysSet, "DBType", DB_SQLITE);
+    i(kSecSysSet, "DBType", StoredEngineNumber(TEngine::File));
     i(kSecSysSet, "AutoSpCode", 1);
     i(kSecSysSet, "AutoEmpCode", 1);
     i(kSecSysSet, "AutoCusCode", 1);
@@ -112,7 +126,7 @@ void LoadRunTimeSettings(const QString& iniPath, const QString& appPath)
     gAutoDir = s(kSecSysSet, "AutoDir", backupDir(appPath));
     gIfCosPrice = i(kSecSysSet, "IfCosPrice", 0);
     gFirstRun = i(kSecSysSet, "FirstRun", 0);
-    gDBType = i(kSecSysSet, "DBType", DB_SQLITE);
+    gEngine = EngineOfStoredNumber(i(kSecSysSet, "DBType", StoredEngineNumber(TEngine::File))).value_or(TEngine::File);
     gAutoSpCode = i(kSecSysSet, "AutoSpCode", 1);
     gAutoEmpCode = i(kSecSysSet, "AutoEmpCode", 1);
     gAutoCusCode = i(kSecSysSet, "AutoCusCode", 1);
@@ -158,13 +172,12 @@ QStringList InstalledInputMethods()
 
 void ReadStartSwitches(const QString& iniPath, int& multiDB, int& dbType)
 {
-    multiDB = DB_SQLITE;
-    dbType = DB_SQLITE;
+    multiDB = dbType = StoredEngineNumber(TEngine::File);
     const TIniFile ini(iniPath);
     if (!ini.SectionExists(kSecSysSet))
         return;
-    multiDB = ini.ReadInteger(kSecSysSet, QStringLiteral("MultiDB"), DB_SQLITE);
-    dbType = ini.ReadInteger(kSecSysSet, QStringLiteral("DBType"), DB_SQLITE);
+    multiDB = ini.ReadInteger(kSecSysSet, QStringLiteral("MultiDB"), multiDB);
+    dbType = ini.ReadInteger(kSecSysSet, QStringLiteral("DBType"), dbType);
 }
 
 TConnectionParams TServerLinkSettings::Connection(const QString& address, const QString& missingDefault,
@@ -178,7 +191,7 @@ TConnectionParams TServerLinkSettings::Connection(const QString& address, const 
     if (!ok || port <= 0 || port > 65535)
         throw EDatabaseError(QStringLiteral("端口设置无效：") + portText);
     TConnectionParams p;
-    p.dbType = DB_SERVER;
+    p.engine = TEngine::Server;
     p.host = address.trimmed();
     p.port = port;
     p.database = database;

@@ -41,7 +41,7 @@ void WriteFirstRunSettings(const QString& iniPath, const QString& appPath);
 
 // Loads every run-time copy of the settings (RunState.h) with the read
 // defaults of the start: the formats (CountSet "0.00" when missing), the
-// switches, gDBType from DBType, gIME through GetIME, gLinkFlag and
+// switches, gEngine from DBType, gIME through GetIME, gLinkFlag and
 // gServerIP (missing or blank: kServerIPDialogDefault) from [Servercfg].
 // A missing file loads the defaults.
 void LoadRunTimeSettings(const QString& iniPath, const QString& appPath);
@@ -56,9 +56,16 @@ QString GetIME(const QString& iniPath);
 // and has no further effect.
 QStringList InstalledInputMethods();
 
-// The start switches: MultiDB and DBType of [SysSet], 326 each unless the
-// file has the section [SysSet].
+// The start switches: MultiDB and DBType of [SysSet], as stored, each the
+// number of a file account set unless the file has the section [SysSet].
 void ReadStartSwitches(const QString& iniPath, int& multiDB, int& dbType);
+
+// The engine as [SysSet] DBType stores it (and MultiDB, which lists several
+// account sets with the server's number): 326 a file account set, 929 the
+// server. These two are the only place the numbers are spelled: nothing
+// outside the settings file knows them. Any other number is no engine.
+std::optional<TEngine> EngineOfStoredNumber(int stored);
+int StoredEngineNumber(TEngine engine);
 
 // [Servercfg] as the connection code reads it at each connection.
 struct TServerLinkSettings {

@@ -104,7 +104,7 @@ bool Tdm::DataModuleCreate()
     AppPath = ProgramFolder();
     HelpFile = OwnManualIndexFile(AppPath);
     try {
-        if (gDBType == DB_SERVER) {
+        if (gEngine == TEngine::Server) {
             ConnToMutil();
             ConnToMSSQL2000();
             SetDBTimeOut();
@@ -113,13 +113,13 @@ bool Tdm::DataModuleCreate()
         }
     } catch (...) {
         ReportStartupFailure(ExceptionText(std::current_exception()));
-        if (gDBType == DB_SERVER && ShowNetConfig)
+        if (gEngine == TEngine::Server && ShowNetConfig)
             ShowNetConfig();
         return false;
     }
     // Before a login the listing role reads names only: the account set
     // itself is read once the operator's own session holds the connection.
-    if (gDBType == DB_SERVER && server_logins::ListingOnly(ADOCon)) {
+    if (gEngine == TEngine::Server && server_logins::ListingOnly(ADOCon)) {
         // The login window's switches (IfLogin, LastLoginUser) are the
         // workstation's.
         try {
@@ -165,7 +165,7 @@ bool Tdm::CompleteAfterLogin()
 
 bool Tdm::openAccountSet()
 {
-    if (gDBType == DB_SERVER) {
+    if (gEngine == TEngine::Server) {
         // Reached, so the server settings are right: no settings dialog.
         try {
             checkAccountSetSchema(ADOCon, QStringLiteral("服务器上的账套“%1”不是本程序的账套").arg(AccountSetName.trimmed()));
@@ -178,7 +178,7 @@ bool Tdm::openAccountSet()
     upgradeAccountSet(ADOCon);
     // An account set that cannot be written opens for viewing; say so now,
     // not after a whole document has been typed.
-    if (gDBType != DB_SERVER)
+    if (gEngine != TEngine::Server)
         if (const QString warning = AccountSetWriteWarning(ADOCon.Params().fileName); !warning.isEmpty())
             ShowWarning(warning);
     try {
@@ -209,7 +209,7 @@ void Tdm::ConnToAccess()
     if (const QString setAside = SetAsideStaleLog(file); !setAside.isEmpty())
         ShowWarning(setAside);
     TConnectionParams p;
-    p.dbType = DB_SQLITE;
+    p.engine = TEngine::File;
     p.fileName = file;
     p.commandTimeout = 30;
     // A damaged, unreadable or unopenable file, or one that is not an
@@ -318,7 +318,7 @@ void Tdm::InitVar()
     }
 
     gServerPath.clear();
-    if (gDBType == DB_SERVER && gLinkFlag != 3 && ADOMutilCon.Connected()) {
+    if (gEngine == TEngine::Server && gLinkFlag != 3 && ADOMutilCon.Connected()) {
         QSqlQuery o = ADOMutilCon.Exec(QStringLiteral("SELECT web003 FROM OtherInfo"));
         if (o.next())
             gServerPath = o.value(0).toString().trimmed();

@@ -22,7 +22,7 @@ public:
     TAdoConnection ADOCon;       // the open account set
     TAdoConnection ADOMutilCon;  // the server's list of account sets (server only)
 
-    // Creation: sets AppPath and HelpFile, connects by gDBType, loads the
+    // Creation: sets AppPath and HelpFile, connects by gEngine, loads the
     // settings and the company record and, unless gSysTip is set, the
     // reminder counts. On a failed connection shows the error (and on the
     // server the server settings dialog) and returns false: the program ends.

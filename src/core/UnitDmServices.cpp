@@ -426,14 +426,14 @@ QString Tdm::DrawBillCode(TAdoConnection& con, const QString& ATableName, const 
     if (!con.InTransaction())
         throw EDatabaseError(QStringLiteral("新单据的编号只能在保存它的事务中取得。"));
     const QString stem = billCodeStem(ABillCodeHeader);
-    if (con.DBType() == DB_SERVER) {
-        // The lock goes with the transaction: its commit stores the number
-        // and lets the next one in, whose read then sees it. A statement
-        // of its own, so that the read after it takes its snapshot after
-        // the wait.
+    // On the server the lock goes with the transaction: its commit stores
+    // the number and lets the next one in, whose read then sees it. A
+    // statement of its own, so that the read after it takes its snapshot
+    // after the wait. A file account set's BEGIN took the write lock.
+    if (const QString lock = con.Dialect().TransactionLock(QStringLiteral("jxc bill number"), QStringLiteral(":sKey"));
+        !lock.isEmpty()) {
         const QString key = requireTable(ATableName).name.toLower() + u' ' + stem.toLower();
-        con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc bill number'), hashtext(:sKey))"),
-                 {{QStringLiteral("sKey"), key}});
+        con.Exec(lock, {{QStringLiteral("sKey"), key}});
     }
     return nextBillCode(con, ATableName, AFieldName, stem);
 }
@@ -467,7 +467,7 @@ QString Tdm::GetAutoCode(TAdoConnection& con, const QString& ATableName, const Q
 
 bool Tdm::CheckStock(const QString& sSpCode, Money spQty)
 {
-    const QString stock = ADOCon.DBType() == DB_SERVER ? QStringLiteral("COALESCE(SpCount, 0)") : QStringLiteral("SpCount");
+    const QString stock = ADOCon.Engine() == TEngine::Server ? QStringLiteral("COALESCE(SpCount, 0)") : QStringLiteral("SpCount");
     const QString sql = QStringLiteral("SELECT SpCode FROM ZlSpInfo WHERE SpCode = :sCode AND %1 < :sQty LIMIT 1").arg(stock);
     QSqlQuery q = ADOCon.Exec(sql, {{QStringLiteral("sCode"), sSpCode.trimmed()},
                                     {QStringLiteral("sQty"), QVariant::fromValue(spQty)}});

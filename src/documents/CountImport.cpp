@@ -39,7 +39,7 @@ TCountGoodsLookup CountGoodsLookup(TAdoConnection& con)
 }
 
 TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCountRow>& rows,
-                                           const TCountGoodsLookup& lookup, const QString& countFormat, int dbType)
+                                           const TCountGoodsLookup& lookup, const QString& countFormat, TEngine engine)
 {
     struct Resolved {
         int row;
@@ -95,7 +95,7 @@ TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCou
             continue;
         }
         const TCountGoods& g = *r.goods;
-        const QString key = GoodsCodeKey(g.code, dbType);
+        const QString key = GoodsCodeKey(g.code, engine);
         if (const auto at = lineOf.constFind(key); at != lineOf.constEnd()) {
             Line& line = lines[*at];
             int64_t sum = 0;

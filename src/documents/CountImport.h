@@ -63,7 +63,7 @@ constexpr int kCountUnknownListed = 10;
 // quantity text, book = the goods' stock, note. A goods that already stands
 // on a line gets the row's count added to that line (written in
 // `countFormat`, the exact sum kept), as a stocktaking holds one line per
-// goods; goods codes compare as the account set of `dbType` compares them
+// goods; goods codes compare as the account set of `engine` compares them
 // (GoodsCodeKey). A row is not taken when its barcode names no goods, when
 // its quantity is no number, or when it lies past the grid's last line and
 // its goods stands on no line. Rows with a blank barcode are passed over.
@@ -72,7 +72,7 @@ constexpr int kCountUnknownListed = 10;
 // why (CountSumTooLargeText).
 TCountFillResult FillStocktakingFromCounts(TBillGridData& grid, const QList<TCountRow>& rows,
                                            const TCountGoodsLookup& lookup, const QString& countFormat,
-                                           int dbType);
+                                           TEngine engine);
 
 // The refusal of counts of goods `code` that add up past what a quantity
 // can hold, from its line's row `firstRow` on, at row `row`.

@@ -26,10 +26,10 @@ QString reviewedStockSql()
 
 // Inside the transaction just begun, holds the goods against every review
 // until it ends (a file account set took its write lock at the begin).
-void lockGoods(TAdoConnection& con)
+void lockGoodsTable(TAdoConnection& con)
 {
-    if (con.DBType() == 929)
-        con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+    if (const QString lock = con.Dialect().LockTable(QStringLiteral("ZlSpInfo")); !lock.isEmpty())
+        con.Execute(lock);
 }
 
 // The server writes only the goods whose count changes (a row written is a
@@ -49,7 +49,7 @@ int serverStockRecount(TAdoConnection& con)
         "FROM ZlSpInfo g JOIN v ON g.SpCode = v.c")
                             .arg(reviewedStockSql());
     TTransaction tx(con);
-    lockGoods(con);
+    lockGoodsTable(con);
     qint64 written = 0, goods = 0, named = 0, changed = 0;
     {
         QSqlQuery q = con.Exec(sql);
@@ -70,12 +70,12 @@ int serverStockRecount(TAdoConnection& con)
 
 int StockRecount(TAdoConnection& con)
 {
-    if (con.DBType() == 929)
+    if (con.Engine() == TEngine::Server)
         return serverStockRecount(con);
     const QString sql =
         QStringLiteral("UPDATE ZlSpInfo SET SpCount = v.n FROM (%1) v WHERE ZlSpInfo.SpCode = v.c").arg(reviewedStockSql());
     TTransaction tx(con);
-    lockGoods(con);
+    lockGoodsTable(con);
     oplog::TColumnLog log(con, QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("SpCount"));
     const int goods = con.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode IS NOT NULL")).toInt();
     const int set = con.Execute(sql);
@@ -93,8 +93,7 @@ QStringList StoreUnheldStockAsOpening(TAdoConnection& con, const QDate& date, co
                             .arg(reviewedStockSql());
     const TTradingKind& kind = TradingKind(tkStockIn);
     const auto store = [&]() -> QStringList {
-        if (con.DBType() == 929)
-            con.Execute(QStringLiteral("LOCK TABLE ZlSpInfo IN EXCLUSIVE MODE"));
+        lockGoodsTable(con);
         QList<TStockLine> lines;
         {
             QSqlQuery q = con.Exec(sql);

@@ -9,8 +9,6 @@
 #include "framework/BillInputRules.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -100,7 +98,7 @@ QHash<QString, TGoodsState> LockGoods(TAdoConnection& con, const QMap<QString, Q
                                       THeldStatements* held = nullptr)
 {
     QHash<QString, TGoodsState> goods;
-    const QString forUpdate = SqlDialect(con.DBType()).ForUpdate();
+    const QString forUpdate = con.Dialect().ForUpdate();
     const int perStatement = TradingRowsPerStatement(1);
     auto it = codes.cbegin();
     while (it != codes.cend()) {
@@ -149,7 +147,6 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
 
     // The stock moves by its difference, so the write does not depend on
     // having read the row; the cost is the one computed.
-    const bool server = con.DBType() == 929;
     const int perStatement = TradingRowsPerStatement(3);
     QList<const TGoodsState*> changed;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
@@ -161,40 +158,17 @@ void MoveGoods(TAdoConnection& con, const TTradingKind& kind, const QList<TLine>
                                        : QStringLiteral("SpCount = COALESCE(SpCount, 0) + v.n");
     for (qsizetype from = 0; from < changed.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, changed.size() - from);
-        int written = 0;
-        if (server) {
-            QStringList rows;
-            QVariantList values;
-            const QString row = QStringLiteral("(CAST(? AS citext), CAST(? AS BIGINT), CAST(? AS BIGINT))");
-            for (qsizetype i = 0; i < n; ++i) {
-                const TGoodsState& g = *changed.at(from + i);
-                rows << row;
-                values << g.storedCode << (g.now.count - g.before.count).toVariant() << g.now.cost.toVariant();
-            }
-            held.push_back(std::make_unique<TAdoStatement>(
-                con, QStringLiteral("WITH v (c, n, p) AS (VALUES %1) UPDATE ZlSpInfo SET %2 FROM v "
-                                    "WHERE ZlSpInfo.SpCode = v.c")
-                         .arg(rows.join(u", "), set)));
-            written = held.back()->ExecuteValues(values);
-        } else {
-            // A file account set has no round trips to save but compiles a
-            // statement afresh for every document: the goods go in as one
-            // JSON array, so that the statement stays the same short text
-            // whatever the number of goods (a list of VALUES rows costs
-            // more to compile than to run).
-            QJsonArray rows;
-            for (qsizetype i = 0; i < n; ++i) {
-                const TGoodsState& g = *changed.at(from + i);
-                rows.append(QJsonArray{g.storedCode, qint64((g.now.count - g.before.count).raw()),
-                                       qint64(g.now.cost.raw())});
-            }
-            const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-            TAdoStatement write(con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM (SELECT json_extract(value, '$[0]') "
-                                                    "AS c, json_extract(value, '$[1]') AS n, json_extract(value, "
-                                                    "'$[2]') AS p FROM json_each(?)) AS v WHERE ZlSpInfo.SpCode = v.c")
-                                         .arg(set));
-            written = write.ExecuteValues({json});
+        QList<QVariantList> rows;
+        for (qsizetype i = 0; i < n; ++i) {
+            const TGoodsState& g = *changed.at(from + i);
+            rows << QVariantList{g.storedCode, (g.now.count - g.before.count).toVariant(), g.now.cost.toVariant()};
         }
+        const TBoundRows v =
+            con.Dialect().RowsTable(QStringLiteral("v"), {QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("p")},
+                                    {QStringLiteral("citext"), QStringLiteral("BIGINT"), QStringLiteral("BIGINT")}, rows);
+        held.push_back(std::make_unique<TAdoStatement>(
+            con, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM %2 WHERE ZlSpInfo.SpCode = v.c").arg(set, v.sql)));
+        const int written = held.back()->ExecuteValues(v.values);
         if (written != n)
             throw EDatabaseError(QStringLiteral("商品的库存没有全部更新（%1 / %2）。").arg(written).arg(n));
     }
@@ -270,7 +244,7 @@ void LockGoodsRows(TAdoConnection& con, const QStringList& codes)
     QMap<QString, QString> keyed; // ordered by key: the lock order
     for (const QString& code : codes)
         if (!code.trimmed().isEmpty())
-            keyed.insert(GoodsCodeKey(code, con.DBType()), code.trimmed());
+            keyed.insert(GoodsCodeKey(code, con.Engine()), code.trimmed());
     LockGoods(con, keyed);
 }
 

@@ -11,9 +11,6 @@
 #include "framework/BillInputRules.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QStringList>
 #include <algorithm>
 
@@ -21,74 +18,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A bound value as one element of a JSON array: what the driver would bind.
-QJsonValue jsonOf(const QVariant& value)
-{
-    const QVariant v = TAdoConnection::ToDb(value);
-    if (!v.isValid() || v.isNull())
-        return QJsonValue(QJsonValue::Null);
-    switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString text = v.toString();
-        return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-    }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QJsonValue(v.toLongLong());
-    case QMetaType::Double:
-        return QJsonValue(v.toDouble());
-    default:
-        return QJsonValue(v.toString());
-    }
-}
-
 // Stores the lines of a document with one multi-row insert (more only for
-// documents beyond the bound values one statement takes). A file account
-// set takes them as one JSON array in one bound value: the engine looks up
-// each further bound value among the ones before it, which for a few
-// thousand values costs more than all the rest of the save.
+// documents beyond the bound values one statement takes), its rows bound
+// as the engine takes many rows best (TEngineDialect::InsertRows).
 void insertLines(TAdoConnection& con, const TBillTables& k, const QString& billCode, const TBillColumns& bill)
 {
     const int valuesPerLine = 2 + int(bill.lineColumns.size());
     const int perStatement = TradingRowsPerStatement(valuesPerLine);
-    const bool server = con.DBType() == 929;
-    QStringList marks(valuesPerLine, u"?"_s);
-    const QString row = u"("_s + marks.join(u", "_s) + u")"_s;
-    QStringList extracts;
-    for (int i = 0; i < valuesPerLine; ++i)
-        extracts << u"json_extract(value, '$[%1]')"_s.arg(i);
     const QString columns = (QStringList{u"BillCode"_s, u"SH"_s} + bill.lineColumns).join(u", "_s);
     for (qsizetype from = 0; from < bill.lines.size(); from += perStatement) {
         const qsizetype n = std::min<qsizetype>(perStatement, bill.lines.size() - from);
-        int stored = 0;
-        if (server) {
-            QStringList rows;
-            QVariantList values;
-            for (qsizetype i = 0; i < n; ++i) {
-                const TBillColumns::Line& l = bill.lines.at(from + i);
-                Q_ASSERT(l.values.size() == bill.lineColumns.size());
-                rows << row;
-                values << billCode << l.sh << l.values;
-            }
-            TAdoStatement insert(con, u"INSERT INTO %1 (%2) VALUES %3"_s.arg(k.lineTable, columns, rows.join(u", "_s)));
-            stored = insert.ExecuteValues(values);
-        } else {
-            QJsonArray rows;
-            for (qsizetype i = 0; i < n; ++i) {
-                const TBillColumns::Line& l = bill.lines.at(from + i);
-                Q_ASSERT(l.values.size() == bill.lineColumns.size());
-                QJsonArray r{jsonOf(billCode), jsonOf(l.sh)};
-                for (const QVariant& v : l.values)
-                    r.append(jsonOf(v));
-                rows.append(r);
-            }
-            TAdoStatement insert(con, u"INSERT INTO %1 (%2) SELECT %3 FROM json_each(?)"_s.arg(
-                                          k.lineTable, columns, extracts.join(u", "_s)));
-            stored = insert.ExecuteValues({QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
+        QList<QVariantList> rows;
+        for (qsizetype i = 0; i < n; ++i) {
+            const TBillColumns::Line& l = bill.lines.at(from + i);
+            Q_ASSERT(l.values.size() == bill.lineColumns.size());
+            rows << (QVariantList{billCode, l.sh} + l.values);
         }
+        const TBoundRows source = con.Dialect().InsertRows(rows);
+        TAdoStatement insert(con, u"INSERT INTO %1 (%2) %3"_s.arg(k.lineTable, columns, source.sql));
+        const int stored = insert.ExecuteValues(source.values);
         if (stored != n)
             throw EDatabaseError(u"单据明细没有全部保存（%1 / %2）。"_s.arg(stored).arg(n));
     }
@@ -345,7 +293,7 @@ TTradingSaveOutcome SaveEditedBill(TAdoConnection& con, const TBillTables& k, co
             // The own header first, as the review takes its locks, then the
             // rows the check reads.
             QSqlQuery own = con.Exec(u"SELECT IsSH FROM %1 WHERE BillCode=:sCode"_s.arg(k.headerTable) +
-                                         SqlDialect(con.DBType()).ForUpdate(),
+                                         con.Dialect().ForUpdate(),
                                      {{u"sCode"_s, code}});
             const bool found = own.next();
             const bool reviewed = found && own.value(0).toLongLong() != 0;

@@ -321,7 +321,7 @@ bool RunCountImport(TAdoConnection& con, TBillGridData& grid)
     TCountFillResult r;
     try {
         TProgressRun work(u"导入盘点机数据"_s);
-        r = FillStocktakingFromCounts(grid, rows, CountGoodsLookup(con), gCountSet, con.DBType());
+        r = FillStocktakingFromCounts(grid, rows, CountGoodsLookup(con), gCountSet, con.Engine());
     } catch (const ECancelled& e) {
         // Every lookup comes before the grid changes: it is as it was.
         ShowInfo(e.Message());

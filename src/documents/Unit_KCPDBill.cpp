@@ -61,7 +61,7 @@ bool TfrmKCPDBill::CheckLines()
         return false;
     }
     // Two lines of one goods would each take its book quantity off.
-    const QString repeated = RepeatedGoods(strGrid->Data(), dm->ADOCon.DBType());
+    const QString repeated = RepeatedGoods(strGrid->Data(), dm->ADOCon.Engine());
     if (!repeated.isEmpty()) {
         ShowWarning(SameGoodsMessage(repeated));
         return false;
@@ -73,7 +73,7 @@ TFillContext TfrmKCPDBill::FillContext() const
 {
     TFillContext ctx = TfrmStockBill::FillContext();
     ctx.oneLinePerGoods = true;
-    ctx.dbType = dm->ADOCon.DBType();
+    ctx.engine = dm->ADOCon.Engine();
     return ctx;
 }
 

@@ -135,7 +135,7 @@ bool CloseForFileCopy(TAdoConnection& con)
 {
     const QString file = con.Params().fileName;
     if (con.Connected()) {
-        if (con.DBType() == DB_SQLITE) {
+        if (con.Engine() == TEngine::File) {
             try {
                 con.Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             } catch (const EDatabaseError&) {
@@ -156,11 +156,11 @@ QString ChooseOpenFile(const QString& title, const QString& folder) { return cho
 
 bool ExitBackup(const TProgress& progress)
 {
-    if (gDBType == DB_SQLITE)
+    if (gEngine == TEngine::File)
         return ExitBackupFile();
-    if (gDBType == DB_SERVER && (gLinkFlag == 1 || gLinkFlag == 2))
+    if (gEngine == TEngine::Server && (gLinkFlag == 1 || gLinkFlag == 2))
         return ExitBackupServer();
-    if (gDBType == DB_SERVER && gLinkFlag == 3)
+    if (gEngine == TEngine::Server && gLinkFlag == 3)
         return ExitBackupHosted(progress);
     return true;
 }
@@ -372,7 +372,7 @@ bool ExitBackupHosted(const TProgress& progress)
 
 void MenuBackup()
 {
-    if (gDBType == DB_SERVER) {
+    if (gEngine == TEngine::Server) {
         ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。"));
         return;
     }
@@ -421,7 +421,7 @@ bool IsAccountSetFile(const QString& file, QString* reason)
     try {
         TAdoConnection con(QStringLiteral("restore-check-") + QUuid::createUuid().toString(QUuid::Id128));
         TConnectionParams p;
-        p.dbType = DB_SQLITE;
+        p.engine = TEngine::File;
         p.fileName = file;
         p.commandTimeout = 2;
         con.Open(p);
@@ -460,7 +460,7 @@ void openRestored(TReopen& reopen, const QString& target)
             throw EDatabaseError(failure);
     } else {
         TConnectionParams p;
-        p.dbType = DB_SQLITE;
+        p.engine = TEngine::File;
         p.fileName = target;
         own.Open(p);
         con = &own;
@@ -525,7 +525,7 @@ void replaceKeeping(const QString& from, const QString& target, QString& kept)
 
 void MenuRestore()
 {
-    if (gDBType == DB_SERVER) {
+    if (gEngine == TEngine::Server) {
         ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中恢复帐套信息。"));
         return;
     }
@@ -662,7 +662,7 @@ void MenuRestore()
 
 void MenuCompact()
 {
-    if (gDBType == DB_SERVER) {
+    if (gEngine == TEngine::Server) {
         ShowWarning(QStringLiteral("提示：网络版请在服务器端优化帐套信息。"));
         return;
     }

@@ -63,7 +63,7 @@ struct TDownloadTarget {
 };
 TDownloadTarget& DownloadTarget();
 
-// The exit backup by gDBType and gLinkFlag (any other link kind makes
+// The exit backup by gEngine and gLinkFlag (any other link kind makes
 // none). The result shows in the boxes; nothing is raised. Each step shows
 // in the progress window with 取消 (the copy and the download in bytes, the
 // server's dump as a moving bar); a cancelled backup leaves no file of its

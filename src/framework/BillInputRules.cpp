@@ -1,6 +1,7 @@
 #include "framework/BillInputRules.h"
 
 #include "core/RunState.h"
+#include "core/db/EngineDialect.h"
 #include "core/db/MoneyInput.h"
 #include "core/db/TRecordSet.h"
 
@@ -417,31 +418,19 @@ bool StocktakingLinesComplete(const TBillGridData& grid)
     return linesComplete(grid, {S::Counted, S::Book, S::Diff});
 }
 
-QString GoodsCodeKey(const QString& code, int dbType)
+QString GoodsCodeKey(const QString& code, TEngine engine)
 {
-    QString key = code.trimmed();
-    if (dbType == DB_SERVER) {
-        // Character by character, as the server's LOWER() maps each one;
-        // a whole-string lower case would turn some letters into two.
-        QList<uint> points = QStringView(key).toUcs4();
-        for (uint& c : points)
-            c = QChar::toLower(char32_t(c));
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-    }
-    for (QChar& c : key)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return key;
+    return DialectOf(engine).TextKey(code.trimmed());
 }
 
-QString RepeatedGoods(const TBillGridData& grid, int dbType)
+QString RepeatedGoods(const TBillGridData& grid, TEngine engine)
 {
     QSet<QString> seen;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const QString code = grid.Cells(S::Code, r).trimmed();
         if (code.isEmpty())
             continue;
-        const QString key = GoodsCodeKey(code, dbType);
+        const QString key = GoodsCodeKey(code, engine);
         if (seen.contains(key))
             return code;
         seen.insert(key);
@@ -533,7 +522,7 @@ void writeLine(TBillGridData& g, int r, const TRecordSet& rs, int gr, TPickKind 
 // only the very code.
 bool sameGoods(const TFillContext& ctx, const QString& lineCode, const QString& code)
 {
-    return ctx.oneLinePerGoods ? GoodsCodeKey(lineCode, ctx.dbType) == GoodsCodeKey(code, ctx.dbType)
+    return ctx.oneLinePerGoods ? GoodsCodeKey(lineCode, ctx.engine) == GoodsCodeKey(code, ctx.engine)
                                : lineCode.trimmed() == code.trimmed();
 }
 

@@ -5,6 +5,7 @@
 // trading kinds, the check of their lines, and the filling of goods lines
 // from the goods picker and from a scanned barcode.
 #include "core/db/Money.h"
+#include "core/db/TEngine.h"
 
 #include <QList>
 #include <QString>
@@ -210,18 +211,17 @@ void ComputeStockDifferences(TBillGridData& grid, const TNumFormats& f);
 // its name, and a readable counted quantity, book quantity and difference.
 bool StocktakingLinesComplete(const TBillGridData& grid);
 // The key under which a goods code compares as the account set's code
-// columns compare it (`dbType` 326 a file account set, 929 the server):
-// two codes name the same goods exactly when their keys are equal. The
-// code is trimmed; a file account set folds the letters A to Z only (so
-// "Ａ1" and "ａ1", as a Chinese input method types them, stay two codes),
-// the server folds every letter to its lower case, one character at a
-// time, as its LOWER() does.
-QString GoodsCodeKey(const QString& code, int dbType);
+// columns on `engine` compare it (TEngineDialect::TextKey, of the trimmed
+// code): two codes name the same goods exactly when their keys are equal.
+// A file account set folds the letters A to Z only (so "Ａ1" and "ａ1", as a
+// Chinese input method types them, stay two codes), the server folds every
+// letter to its lower case, one character at a time, as its LOWER() does.
+QString GoodsCodeKey(const QString& code, TEngine engine);
 
 // The code of the first goods that stands on two lines (codes compared as
-// the account set of `dbType` compares them, GoodsCodeKey), as the later
+// the account set of `engine` compares them, GoodsCodeKey), as the later
 // line holds it; empty when every goods has one line.
-QString RepeatedGoods(const TBillGridData& grid, int dbType);
+QString RepeatedGoods(const TBillGridData& grid, TEngine engine);
 
 // --- goods lines from the picker and the barcode ---------------------------
 
@@ -234,9 +234,9 @@ struct TFillContext {
     Money fjk = Money::FromInt(1);       // discount rate of the chosen partner
     bool sameRec = false;                // the same goods may stand on several lines
     // One line per goods whatever sameRec says, codes compared as the
-    // account set of `dbType` compares them (stocktaking).
+    // account set of `engine` compares them (stocktaking).
     bool oneLinePerGoods = false;
-    int dbType = 326;
+    TEngine engine = TEngine::File;
     bool ifCosPrice = false;             // purchase kinds start with the moving-average cost
     std::function<Money(const QString& spCode)> cosPrice; // the goods' moving-average cost
 };

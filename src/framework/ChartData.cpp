@@ -40,7 +40,7 @@ double units(int64_t raw) { return double(raw) / double(Money::Scale); }
 // the letter case of A to Z, the server to that of every letter.
 QString foldedKey(const QString& key)
 {
-    if (SqlDialect(gDBType).IsServer())
+    if (gEngine == TEngine::Server)
         return key.toLower();
     QString out = key;
     for (QChar& c : out)

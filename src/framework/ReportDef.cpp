@@ -236,16 +236,17 @@ bool FilterJoinNeeded(const TReportDef& def, const TReportSource& src, const TRe
     return false;
 }
 
-// True when the server reads the source's lines by document: for a period
-// of up to two months, where the period's documents are few beside all the
-// lines stored. Over a longer one the planner weighs reading every line
-// against looking each document's up, as its cost settings say.
+// True when the engine reads the source's lines by document: the server for
+// a period of up to two months, where the period's documents are few beside
+// all the lines stored. Over a longer one the planner weighs reading every
+// line against looking each document's up, as its cost settings say.
 bool LinesByDocument(const TReportDef& def, const TReportSource& src, const TReportChoices& choices,
                      const SqlDialect& dialect)
 {
-    return dialect.IsServer() && !src.documents.isEmpty() && def.period != TDefaultPeriod::None &&
+    const int days = dialect->LinesByDocumentDays();
+    return days > 0 && !src.documents.isEmpty() && def.period != TDefaultPeriod::None &&
            choices.period.begin.isValid() && choices.period.end.isValid() &&
-           choices.period.begin.daysTo(choices.period.end) < 62;
+           choices.period.begin.daysTo(choices.period.end) < days;
 }
 
 } // namespace
@@ -268,16 +269,14 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         // The first keys' rows are read by the key's index: on SQLite the
         // "+" keeps the period's date index from being taken for them.
         const QString date = src.dateColumn.isEmpty() ? def.dateColumn : src.dateColumn;
-        conds << SqlDialect::Period(firstPart && !dialect.IsServer() && !src.documentLines.isEmpty() ? u'+' + date
-                                                                                                     : date);
+        conds << SqlDialect::Period(firstPart && !src.documentLines.isEmpty() ? dialect->NoIndex(date) : date);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
     }
     if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
         // The other keys' rows are read as the period selects them: the "+"
         // keeps the key's index from being taken for most of them (the
         // compare stays the column's, without regard to letter case).
-        conds << (choices.part == 1 ? def.partColumn + u" < :gs"_s
-                                         : (dialect.IsServer() ? QString() : u"+"_s) + def.partColumn + u" >= :gs"_s);
+        conds << (choices.part == 1 ? def.partColumn + u" < :gs"_s : dialect->NoIndex(def.partColumn) + u" >= :gs"_s);
         params.insert(u"gs"_s, choices.partBefore);
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {
@@ -488,7 +487,7 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
             rs.SetFieldKind(c.field, c.kind);
         rs.SetFieldCaption(c.field, c.title);
     }
-    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.DBType()));
+    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.Engine()));
     if (def.readWhole) {
         const int batch = rs.FetchBatch();
         const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
@@ -498,7 +497,7 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
         rs.Open(con, q.sql, q.params);
     }
     if (rs.CanFetchMore())
-        if (const std::optional<TReportSql> footer = ReportFooterQuery(def, choices, SqlDialect(con.DBType()))) {
+        if (const std::optional<TReportSql> footer = ReportFooterQuery(def, choices, SqlDialect(con.Engine()))) {
             QStringList summed;
             for (const TReportColumn& c : columns)
                 if (c.footerSum)

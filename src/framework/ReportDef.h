@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <type_traits>
 #include <optional>
 #include <vector>
 
@@ -166,6 +168,49 @@ struct TReportSql {
     TParams params;
 };
 
+struct TReportDef;
+
+// A page's own statements, one for each engine that has one: each gives
+// the page's statement for some choices (built over ReportConditions), or
+// none, and where none is given ReportQuery builds the statement from the
+// sources as for any page. A statement set without an engine stands for
+// every engine (it asks the dialect itself where it must).
+class TReportQueries {
+public:
+    using TQuery =
+        std::function<std::optional<TReportSql>(const TReportDef&, const TReportChoices&, const SqlDialect&)>;
+
+    TReportQueries() = default;
+    TReportQueries(std::nullptr_t) {}
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F, const TReportDef&, const TReportChoices&,
+                                                                       const SqlDialect&>>>
+    TReportQueries(F f)
+    {
+        for (const TEngine e : kAllEngines)
+            On(e, f);
+    }
+
+    // The statement of the page on `engine`.
+    TReportQueries& On(TEngine engine, TQuery query)
+    {
+        byEngine_[engine] = std::move(query);
+        return *this;
+    }
+    explicit operator bool() const { return !byEngine_.empty(); }
+    // The statement of the dialect's engine for `choices`, if it has one.
+    std::optional<TReportSql> operator()(const TReportDef& def, const TReportChoices& choices,
+                                         const SqlDialect& dialect) const
+    {
+        const auto it = byEngine_.find(dialect.Engine());
+        if (it == byEngine_.end() || !it->second)
+            return std::nullopt;
+        return it->second(def, choices, dialect);
+    }
+
+private:
+    std::map<TEngine, TQuery> byEngine_;
+};
+
 struct TReportDef {
     QString formName;   // "frmSXCHDetail"; the layout is saved under it
     QString caption;    // "销售出库明细报表"; also the sheet name of the export
@@ -239,10 +284,8 @@ struct TReportDef {
     int partFirstKeys = 100;
     // Not empty: the chart the toolbar button "图表" shows under the grid.
     TChartDef chart;
-    // Not empty: the page's own statement for some choices on an engine
-    // (built over ReportConditions); where it gives none, ReportQuery builds
-    // the statement from the sources as for any page.
-    std::function<std::optional<TReportSql>(const TReportDef&, const TReportChoices&, const SqlDialect&)> query;
+    // Not empty: the page's own statements (TReportQueries).
+    TReportQueries query;
 
     // The grid's columns under `grouping`: that grouping's own, else the
     // descriptor's.

@@ -241,7 +241,7 @@ void TfrmMain::buildStatusBar()
         {u"sbOperator", 200, QStringLiteral("操作员：[") + CurUserCode + u']' + CurUserName},
         {u"sbVersion", 200,
          QStringLiteral("程序版本号：") + GetFileVersionStr(QCoreApplication::applicationFilePath())},
-        {u"sbEdition", 100, gDBType == DB_SQLITE ? QStringLiteral("单机版") : QStringLiteral("网络版")},
+        {u"sbEdition", 100, gEngine == TEngine::File ? QStringLiteral("单机版") : QStringLiteral("网络版")},
     };
     for (const auto& p : panels) {
         auto* l = new QLabel(p.text, sbMain);
@@ -532,7 +532,7 @@ bool TfrmMain::TargetAvailable(const TMenuItemDef& item)
         return bool(FindMenuCommand(target));
     case TMenuKind::Action:
         if (target == MenuAction::NetConfig)
-            return gDBType == DB_SQLITE || bool(Tdm::ShowNetConfig);
+            return gEngine == TEngine::File || bool(Tdm::ShowNetConfig);
         return true;
     default:
         return true;
@@ -585,7 +585,7 @@ void TfrmMain::runItem(const TMenuItemDef& item)
 void TfrmMain::runAction(const QString& action)
 {
     if (action == MenuAction::NetConfig) {
-        if (gDBType == DB_SQLITE)
+        if (gEngine == TEngine::File)
             ShowWarning(QStringLiteral("单机版不需设置服务器连接信息。"));
         else if (Tdm::ShowNetConfig)
             Tdm::ShowNetConfig();
@@ -598,9 +598,9 @@ void TfrmMain::runAction(const QString& action)
     } else if (action == MenuAction::Manual) {
         OpenManual();
     } else if (action == MenuAction::ToServer) {
-        switchEdition(DB_SERVER);
+        switchEdition(TEngine::Server);
     } else if (action == MenuAction::ToFile) {
-        switchEdition(DB_SQLITE);
+        switchEdition(TEngine::File);
     } else if (action == MenuAction::Update) {
         startUpdater();
     }
@@ -634,14 +634,14 @@ void TfrmMain::startUpdater()
     Shell().quit();
 }
 
-void TfrmMain::switchEdition(int dbType)
+void TfrmMain::switchEdition(TEngine engine)
 {
-    const bool toServer = dbType == DB_SERVER;
+    const bool toServer = engine == TEngine::Server;
     if (!ShowQuestion(toServer ? QStringLiteral("提示：升级到网络版之前请您确认是否已经联系了岚栎软件并获得了网络版服务器端管理程序,是否现在就升级？")
                                : QStringLiteral("提示：转换到单机版后数据不会自动同步，需重新录入，是否现在就转换？")))
         return;
     TIniFile ini(SettingsFilePath(AppPath));
-    ini.WriteInteger(kSecSysSet, QStringLiteral("DBType"), dbType);
+    ini.WriteInteger(kSecSysSet, QStringLiteral("DBType"), StoredEngineNumber(engine));
     ShowInfo(toServer ? QStringLiteral("已成功升级到网络版，请重新启动软件。")
                       : QStringLiteral("已成功转换为单机版，请重新启动软件。"));
 }

@@ -13,6 +13,7 @@
 // CloseMPISheet(this) and frees the page (deleteLater); the home page
 // ignores the close request instead. A close request that a page accepts
 // without calling CloseMPISheet still removes its tab.
+#include "core/db/TEngine.h"
 #include "framework/MainMenu.h"
 
 #include <QHash>
@@ -137,7 +138,7 @@ private:
     void runItem(const TMenuItemDef& item);
     void runAction(const QString& action);
     void restart();
-    void switchEdition(int dbType);
+    void switchEdition(TEngine engine);
     void startUpdater();
     void MainPageChange(int index);
     // The page in front reads again what it shows: once it has come to the

@@ -41,7 +41,7 @@ QString BankRecountSql()
 
 void BankRecount(TAdoConnection& con)
 {
-    const SqlDialect d(con.DBType());
+    const SqlDialect d(con.Engine());
     TTransaction tx(con);
     oplog::TColumnLog log(con, u"ZlBank"_s, u"BankCode"_s, u"BankMoney"_s);
     QSqlQuery locked = con.Exec(u"SELECT iID FROM ZlBank ORDER BY iID"_s + d.ForUpdate());

@@ -62,7 +62,7 @@ TParams savedColumns(const TOpeningKind& k, const TOpeningInput& in, const QStri
 TOpeningResult claimPartner(TAdoConnection& con, const QString& unitCode, const QString& exceptCode)
 {
     const TParams p{{u"sUnit"_s, unitCode}, {u"sCode"_s, exceptCode}};
-    if (!con.Exec(u"SELECT CusCode FROM ZlCustom WHERE CusCode=:sUnit"_s + SqlDialect(con.DBType()).ForUpdate(),
+    if (!con.Exec(u"SELECT CusCode FROM ZlCustom WHERE CusCode=:sUnit"_s + con.Dialect().ForUpdate(),
                   {{u"sUnit"_s, unitCode}})
              .next())
         return orPartnerMissing;

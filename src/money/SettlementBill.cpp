@@ -193,7 +193,7 @@ TSettlementCheck CheckSettledDocuments(TAdoConnection& con, const TMoneyKind& ki
         if (const TSettledKind* sk = SettledKindByText(kind, l.billType); sk && !docs.contains(keyOf(*sk, code)))
             docs.insert(keyOf(*sk, code), TDoc{sk, code, std::nullopt, Money()});
     }
-    const QString forUpdate = lock ? SqlDialect(con.DBType()).ForUpdate() : QString();
+    const QString forUpdate = lock ? con.Dialect().ForUpdate() : QString();
     const QString partner = partnerCode.trimmed();
     for (TDoc& d : docs) {
         TParams p{{u"sCode"_s, d.code}, {u"sUnit"_s, partner}};

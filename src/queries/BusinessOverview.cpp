@@ -68,7 +68,7 @@ QString PerRange(const QString& member, const QString& column)
 // the file engine does that with the plain join.
 QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect)
 {
-    if (dialect.IsServer())
+    if (dialect->LinesByDocumentDays() > 0)
         return u" FROM "_s + ServerLinesOfEachDocument(header, lines) + u" WHERE "_s;
     return u" FROM "_s + header + u" a, "_s + lines + u" b WHERE a.BillCode = b.BillCode AND "_s;
 }
@@ -169,11 +169,12 @@ QString EvenLine(const QString& q, const QString& v, const QString& c)
 // near the range's end) is read by goods (ProfitByMonthAndGoods).
 // The file engine sums each member on its own (an aggregate without
 // groups: no sort of the lines), meeting each line's goods by the code's
-// index; the server joins the goods to all the lines at once by hash and
+// index; the server, which reads each document's lines by document
+// (DocumentsAndLines), joins the goods to all the lines at once by hash and
 // groups by the month.
 QString ProfitByMonth(const TMonthRanges& months, const SqlDialect& dialect)
 {
-    if (dialect.IsServer()) {
+    if (dialect->LinesByDocumentDays() > 0) {
         const auto lines = [&](const QString& table, bool negated) {
             const QString sign = negated ? u"0 - "_s : QString();
             QStringList members;
@@ -279,7 +280,7 @@ TReportSql LedgerBalance(bool receivable, const TOverviewMonths& months, const S
     // being taken: each settlement line finds its document by the number
     // (unique), where the partner's index read every document the partner
     // ever had for each line, more with every year stored.
-    const QString partnerOfDocument = dialect.IsServer() ? u"d.UnitCode"_s : u"+d.UnitCode"_s;
+    const QString partnerOfDocument = dialect->NoIndex(u"d.UnitCode"_s);
     for (const TSettledKind& sk : m.settledKinds) {
         const QString kindText = u"k"_s + QString::number(members.size());
         q.params.insert(kindText, sk.kindText);
@@ -322,17 +323,18 @@ TReportChoices ReviewedIn(const TReportPeriod& month)
 // after.
 class TNoCompiling {
 public:
-    explicit TNoCompiling(TAdoConnection& con) : con_(con.DBType() == 929 ? &con : nullptr)
+    explicit TNoCompiling(TAdoConnection& con)
+        : con_(con.Dialect().NoCompiling().isEmpty() ? nullptr : &con)
     {
         if (con_)
-            con_->Execute(u"SET jit = off"_s);
+            con_->Execute(con_->Dialect().NoCompiling());
     }
     ~TNoCompiling()
     {
         if (!con_)
             return;
         try {
-            con_->Execute(u"RESET jit"_s);
+            con_->Execute(con_->Dialect().CompilingBack());
         } catch (...) {
         }
     }
@@ -432,7 +434,7 @@ namespace {
 
 TOverviewFigures TileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months)
 {
-    const SqlDialect dialect(con.DBType());
+    const SqlDialect dialect(con.Engine());
     const bool count = OverviewTileDef(tile).count;
     TRecordSet rs;
     for (const QString& f : kFigureColumns)
@@ -522,7 +524,7 @@ void OpenOverviewTrend(TAdoConnection& con, TRecordSet& rs, const QDate& lastMon
                 byGoods << m;
         }
     };
-    const SqlDialect dialect(con.DBType());
+    const SqlDialect dialect(con.Engine());
     read(TrendQuery(lastMonth, dialect, {}, false));
     if (!byGoods.isEmpty())
         read(TrendQuery(lastMonth, dialect, byGoods, true));
@@ -602,13 +604,13 @@ void OpenTop(TAdoConnection& con, TRecordSet& rs, const TReportSql& q, const QSt
 
 void OpenOverviewTopGoods(TAdoConnection& con, TRecordSet& rs, const TReportPeriod& month)
 {
-    OpenTop(con, rs, OverviewTopGoodsQuery(month, SqlDialect(con.DBType())), {u"销售总数量"_s},
+    OpenTop(con, rs, OverviewTopGoodsQuery(month, SqlDialect(con.Engine())), {u"销售总数量"_s},
             {u"销售总金额"_s, u"商品利润"_s});
 }
 
 void OpenOverviewTopCustomers(TAdoConnection& con, TRecordSet& rs, const TReportPeriod& month)
 {
-    OpenTop(con, rs, OverviewTopCustomersQuery(month, SqlDialect(con.DBType())), {u"销售量"_s}, {u"销售额"_s});
+    OpenTop(con, rs, OverviewTopCustomersQuery(month, SqlDialect(con.Engine())), {u"销售量"_s}, {u"销售额"_s});
 }
 
 QString OverviewTopGoodsPage() { return u"TfrmCountSpCos"_s; }

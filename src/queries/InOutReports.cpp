@@ -166,8 +166,6 @@ QString OuterColumns()
 std::optional<TReportSql> InOutSumOnServer(const TReportDef& def, const TReportChoices& choices,
                                            const SqlDialect& dialect)
 {
-    if (!dialect.IsServer())
-        return std::nullopt;
     // The folded texts compare byte by byte: lower() has already made
     // equal what citext holds equal.
     QStringList exact, folded, inner;
@@ -288,7 +286,7 @@ TReportDef InOutSumReport()
     d.readWhole = true;
     d.partColumn = u"b.SpCode"_s;
     d.partKeys = kGoodsPartKeys;
-    d.query = InOutSumOnServer;
+    d.query.On(TEngine::Server, InOutSumOnServer);
     return d;
 }
 

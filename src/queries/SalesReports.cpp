@@ -138,8 +138,58 @@ QString SqliteInResult(const QString& x, const QString& select, const TParams& p
 constexpr int kMostYearsApart = 20;
 constexpr int kMostFileYearsApart = 3;
 
+// SQLite's statement of one calendar year's rows, as the server's above.
+//
+// The least and the greatest of the numbers first: a line outside them
+// names none of the period's documents, and as a number is drawn with the
+// day's date, most lines of the other years stop at that compare, before
+// looking in the list, which is kept as a hash set (IN_RESULT: the engine's
+// own list compares each line's number letter by letter down a tree, half
+// of the statement's time).
+QString FileYearRows(const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
+                     const TParams& params)
+{
+    QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
+                    SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, params);
+    for (const QString& c : ofLines)
+        where += u" AND "_s + c;
+    return u"SELECT "_s + QString::number(year) + u" AS \"年份\", "
+           "b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+           "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
+           Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, returns) +
+           u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
+}
+
+// What the year page's own statement is on an engine.
+struct TYearSaleOn {
+    // True when it serves a period over `years` calendar years of `table`.
+    bool (*serves)(int years, const QString& table);
+    // One calendar year's rows (`params` those bound so far).
+    QString (*yearRows)(const QString& table, bool returns, int year, const QString& ofYear,
+                        const QStringList& ofLines, const TParams& params);
+    // A year's rows as a member of the UNION of several years: SQLite takes
+    // no parenthesised member of a UNION, so there each is a subquery's rows.
+    QString (*member)(const QString& rows);
+};
+
+const TYearSaleOn kFileYearSale{
+    [](int years, const QString&) { return years <= kMostFileYearsApart; },
+    FileYearRows,
+    [](const QString& rows) { return u"SELECT * FROM ("_s + rows + u')'; },
+};
+
+const TYearSaleOn kServerYearSale{
+    [](int years, const QString& table) {
+        return years <= kMostYearsApart && OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s);
+    },
+    [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
+       const TParams&) { return ServerYearRows(table, returns, year, ofYear, ofLines); },
+    [](const QString& rows) { return u"("_s + rows + u')'; },
+};
+
 std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoices& choices,
-                                        const SqlDialect& dialect)
+                                        const SqlDialect& dialect, const TYearSaleOn& on)
 {
     const TReportPeriod& p = choices.period;
     if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end || choices.kind < 0 ||
@@ -148,8 +198,7 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
     const int years = p.end.year() - p.begin.year() + 1;
     const bool returns = choices.kind == 1;
     const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
-    if (dialect.IsServer() ? (years > kMostYearsApart || !OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s))
-                           : years > kMostFileYearsApart)
+    if (!on.serves(years, table))
         return std::nullopt;
     TReportSql q;
     // No joining condition: the documents' own conditions go into the list,
@@ -163,26 +212,8 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
     };
     // One calendar year's rows, of its documents `ofYear` (FROM and WHERE).
-    //
-    // On SQLite the least and the greatest of the numbers first: a line
-    // outside them names none of the period's documents, and as a number is
-    // drawn with the day's date, most lines of the other years stop at that
-    // compare, before looking in the list, which is kept as a hash set
-    // (IN_RESULT: the engine's own list compares each line's number letter
-    // by letter down a tree, half of the statement's time).
-    const auto yearRows = [&](int y, const QString& ofYear) -> QString {
-        if (dialect.IsServer())
-            return ServerYearRows(table, returns, y, ofYear, ofLines);
-        QString where = u"+b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
-                        u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
-                        SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, q.params);
-        for (const QString& c : ofLines)
-            where += u" AND "_s + c;
-        return u"SELECT "_s + QString::number(y) + u" AS \"年份\", "
-               "b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
-               "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s +
-               Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s + Sum(u"b.SpMoney"_s, returns) +
-               u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
+    const auto yearRows = [&](int y, const QString& ofYear) {
+        return on.yearRows(table, returns, y, ofYear, ofLines, q.params);
     };
     if (years == 1) {
         q.sql = yearRows(p.begin.year(), documentsOf({}));
@@ -191,12 +222,11 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
     // A period over several calendar years: each year's rows in turn, of
     // the period's documents of that year (on SQLite each a read of the
     // index of every line stored; the general statement sorted the period's
-    // lines: 0.6 s for twelve months on a busy shop's set). SQLite takes no
-    // parenthesised member of a UNION, so there each is a subquery's rows.
+    // lines: 0.6 s for twelve months on a busy shop's set).
     QStringList members;
     for (int y = p.begin.year(); y <= p.end.year(); ++y) {
         const QString rows = yearRows(y, documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)}));
-        members << (dialect.IsServer() ? u"("_s + rows + u')' : u"SELECT * FROM ("_s + rows + u')');
+        members << on.member(rows);
     }
     q.sql = members.join(u" UNION ALL "_s);
     return q;
@@ -287,7 +317,13 @@ TReportDef SalesByPeriodReport(TSalesPeriod period)
     // cheap to group, and keep being read as the grid scrolls.
     d.readWhole = period == TSalesPeriod::Year;
     if (period == TSalesPeriod::Year) {
-        d.query = YearSaleQuery;
+        d.query
+            .On(TEngine::File, [](const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect) {
+                return YearSaleQuery(def, choices, dialect, kFileYearSale);
+            })
+            .On(TEngine::Server, [](const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect) {
+                return YearSaleQuery(def, choices, dialect, kServerYearSale);
+            });
         d.partColumn = u"b.SpCode"_s;
         d.partKeys = kGoodsPartKeys;
     } else
@@ -320,9 +356,9 @@ TReportDef CustomSaleReport()
     // statement (20 → 6.5 ms; twelve months 238 → 106). A document without
     // lines is no row of the join, so it is left out here too; the sums of
     // integers are the same summed in two steps.
-    d.query = [](const TReportDef& def, const TReportChoices& choices,
-                 const SqlDialect& dialect) -> std::optional<TReportSql> {
-        if (!dialect.IsServer() || choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
+    d.query.On(TEngine::Server, [](const TReportDef& def, const TReportChoices& choices,
+                                   const SqlDialect& dialect) -> std::optional<TReportSql> {
+        if (choices.kind < 0 || size_t(choices.kind) >= def.kinds.size())
             return std::nullopt;
         const bool returns = choices.kind == 1;
         const QString table = returns ? u"SXTH"_s : u"SXCH"_s;
@@ -338,7 +374,7 @@ TReportDef CustomSaleReport()
                 SqlDialect::ServerFolded(u"a.BillCode"_s) + u") s WHERE "_s + where.join(u" AND "_s) +
                 u" GROUP BY a.UnitCode, a.TheUnit"_s;
         return q;
-    };
+    });
     d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, true)};
     d.review = TReviewChoice::Combo;
     d.failureLead = u"生成客户销售排行榜错误："_s;
@@ -401,16 +437,14 @@ TReportDef SalesProfitReport()
     // goods: codes are unique without regard to case), compared byte by
     // byte: matching them as citext sorted both sides lower-casing both
     // texts at every compare, a quarter of the page's statement.
-    d.query = [ofGoods](const TReportDef& def, const TReportChoices& choices,
-                        const SqlDialect& dialect) -> std::optional<TReportSql> {
-        if (!dialect.IsServer())
-            return std::nullopt;
+    d.query.On(TEngine::Server, [ofGoods](const TReportDef& def, const TReportChoices& choices,
+                                          const SqlDialect& dialect) -> std::optional<TReportSql> {
         TReportDef own = def;
         own.query = nullptr;
         own.unionSelect =
             ofGoods + SqlDialect::ServerFolded(u"t.SpCode"_s) + u" = "_s + SqlDialect::ServerFolded(u"k.SpCode"_s);
         return ReportQuery(own, choices, dialect);
-    };
+    });
     d.review = TReviewChoice::Fixed;
     d.fixedReview = TReviewState::Reviewed;
     d.quickRanges = TQuickRanges::Profit;

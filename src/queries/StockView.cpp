@@ -45,12 +45,12 @@ const QString kSetPresetSql = u"UPDATE ZlSpInfo SET SpCosPrice = SpPrice WHERE S
 
 // The codes once each goods (codes compared as the account set compares
 // them), in the order the goods are locked in.
-QStringList inCodeOrder(const QStringList& codes, int dbType)
+QStringList inCodeOrder(const QStringList& codes, TEngine engine)
 {
     QMap<QString, QString> byKey;
     for (const QString& c : codes)
-        if (!c.trimmed().isEmpty() && !byKey.contains(GoodsCodeKey(c, dbType)))
-            byKey.insert(GoodsCodeKey(c, dbType), c.trimmed());
+        if (!c.trimmed().isEmpty() && !byKey.contains(GoodsCodeKey(c, engine)))
+            byKey.insert(GoodsCodeKey(c, engine), c.trimmed());
     return byKey.values();
 }
 
@@ -322,7 +322,7 @@ int CostService::inTransaction(F&& body)
 
 int CostService::BatchPresetPrice(const QStringList& codes)
 {
-    const QStringList ordered = inCodeOrder(codes, con_.DBType());
+    const QStringList ordered = inCodeOrder(codes, con_.Engine());
     // Prepared outside the transaction, so that they are released after
     // its end whatever way it ends.
     TAdoStatement upd(con_, kSetPresetSql);
@@ -335,7 +335,7 @@ int CostService::BatchPresetPrice(const QStringList& codes)
 
 int CostService::BatchLastPurchasePrice(const QStringList& codes)
 {
-    const QStringList ordered = inCodeOrder(codes, con_.DBType());
+    const QStringList ordered = inCodeOrder(codes, con_.Engine());
     TAdoStatement last(con_, kLastPurchaseSql);
     TAdoStatement upd(con_, kSetCostSql);
     return inTransaction([&] {

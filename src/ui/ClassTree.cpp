@@ -199,7 +199,7 @@ void DelClass(const QString& ATableName, const QString& AGoodsTable, QTreeWidget
                            {QStringLiteral("k3"), rec->MainKey}};
         TAdoConnection& con = dm->ADOCon;
         int deleted = 0;
-        if (con.DBType() == DB_SERVER) {
+        if (con.Engine() == TEngine::Server) {
             // On the server a goods save holds its class FOR SHARE until it
             // commits. The class row is locked first, which waits for such a
             // save; the delete that follows is a statement of its own and so

@@ -40,19 +40,20 @@ TStartupEnd runSteps(bool runLoop)
     const QString folder = Tdm::ProgramFolder();
     if (const TProgramFolderChoice own = ChooseOwnProgramFolder(); !own.templates.isEmpty() && own.folder == folder)
         PrepareProgramFolder(own.templates, folder);
-    int multiDB = DB_SQLITE, dbType = DB_SQLITE;
+    int multiDB = 0, dbType = 0;
     ReadStartSwitches(folder + QStringLiteral("SysSet.ini"), multiDB, dbType);
-    if (dbType != DB_SQLITE && dbType != DB_SERVER) {
+    const std::optional<TEngine> engine = EngineOfStoredNumber(dbType);
+    if (!engine) {
         ReportStartupFailure(QStringLiteral("系统设置文件 SysSet.ini 中的数据库类型 DBType=%1 无效，"
                                             "只能是 326（账套文件）或 929（数据库服务器），程序结束。")
                                  .arg(dbType));
         return TStartupEnd::Failed;
     }
-    gDBType = dbType;
-    if (gDBType == DB_SERVER && !CheckServerPasswordsAtStart())
+    gEngine = *engine;
+    if (gEngine == TEngine::Server && !CheckServerPasswordsAtStart())
         return TStartupEnd::ConnectionFailed;
 
-    const bool needManager = multiDB == DB_SERVER || gDBType == DB_SERVER;
+    const bool needManager = EngineOfStoredNumber(multiDB) == TEngine::Server || gEngine == TEngine::Server;
     if (needManager) {
         if (!StartupSteps().SelectAccountSet)
             return notAvailable(QStringLiteral("账套管理"));

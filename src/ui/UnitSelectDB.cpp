@@ -128,7 +128,7 @@ void TfrmSelectDB::done(int r)
 
 bool TfrmSelectDB::OpenManager()
 {
-    if (gDBType == DB_SERVER) {
+    if (gEngine == TEngine::Server) {
         btnNew->hide();
         btnDel->hide();
         btnMod->hide();
@@ -201,7 +201,7 @@ void TfrmSelectDB::ConnToMSSQL2000()
 
 bool TfrmSelectDB::OfferListingMove()
 {
-    if (gDBType != DB_SERVER || !Manager.con.Connected() || server_logins::ListingOnly(Manager.con) ||
+    if (gEngine != TEngine::Server || !Manager.con.Connected() || server_logins::ListingOnly(Manager.con) ||
         !server_logins::KeepsListingLogin(Manager.con))
         return false;
     const QString login = Manager.con.Params().user;
@@ -234,7 +234,7 @@ bool TfrmSelectDB::OfferListingMove()
 
 bool TfrmSelectDB::LoadMultiDB()
 {
-    const bool byCustomer = gDBType == DB_SERVER && iLinkFlag == 3;
+    const bool byCustomer = gEngine == TEngine::Server && iLinkFlag == 3;
     try {
         TParams params;
         if (byCustomer)
@@ -287,7 +287,7 @@ void TfrmSelectDB::btnInClick()
 
 void TfrmSelectDB::btnNewClick()
 {
-    if (gDBType == DB_SERVER)
+    if (gEngine == TEngine::Server)
         return;
     TfrmAddDB dlg(Manager, this);
     ExecModal(dlg);
@@ -296,7 +296,7 @@ void TfrmSelectDB::btnNewClick()
 
 void TfrmSelectDB::btnDelClick()
 {
-    if (gDBType == DB_SERVER)
+    if (gEngine == TEngine::Server)
         return;
     const bool haveRows = ADODataSet.Active() && !ADODataSet.IsEmpty();
     const QString name = currentName();
@@ -322,7 +322,7 @@ void TfrmSelectDB::btnDelClick()
 
 void TfrmSelectDB::btnModClick()
 {
-    if (gDBType == DB_SERVER)
+    if (gEngine == TEngine::Server)
         return;
     const bool haveRows = ADODataSet.Active() && !ADODataSet.IsEmpty();
     const QString name = currentName();

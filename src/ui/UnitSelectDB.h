@@ -22,7 +22,7 @@ public:
     explicit TfrmSelectDB(QWidget* parent = nullptr);
     ~TfrmSelectDB() override;
 
-    // Connects and lists by gDBType; on a failure shows why (and on the
+    // Connects and lists by gEngine; on a failure shows why (and on the
     // server the server settings) and gives false: the program ends.
     bool OpenManager();
     void ConnTOAccess();    // raises EDatabaseError with the text to show

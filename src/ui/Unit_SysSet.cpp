@@ -84,9 +84,8 @@ void SaveCompany(TAdoConnection& con, const TCompanyRecord& r)
                         params);
         } else {
             // The first row is the engine's first row.
-            const QString first = con.DBType() == DB_SERVER
-                                      ? QStringLiteral("ctid = (SELECT ctid FROM ZlCompany LIMIT 1)")
-                                      : QStringLiteral("rowid = (SELECT rowid FROM ZlCompany LIMIT 1)");
+            const QString first =
+                QStringLiteral("%1 = (SELECT %1 FROM ZlCompany LIMIT 1)").arg(con.Dialect().RowAddress());
             con.Execute(QStringLiteral("UPDATE ZlCompany SET %1 WHERE %2").arg(sets.join(u','), first), params);
         }
         log.Write(QStringLiteral("设置"), QString());

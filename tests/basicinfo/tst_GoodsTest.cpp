@@ -52,7 +52,7 @@ public:
             if (pgDb.isEmpty())
                 pgDb = PgServer::CreateDatabase(u"goods"_s);
             data.ADOCon.Open(PgServer::Params(pgDb));
-            gDBType = DB_SERVER;
+            gEngine = TEngine::Server;
             data.ADOCon.Execute(u"SET client_min_messages TO warning"_s);
             data.ADOCon.Execute(u"DROP TRIGGER IF EXISTS goods_block ON SPRK_2"_s);
             for (const QString& t : kLineTables + QStringList{u"ZlSpInfo"_s, u"ZlSpClass"_s})
@@ -61,7 +61,7 @@ public:
             TConnectionParams p;
             p.fileName = app.CreateAccountSet();
             data.ADOCon.Open(p);
-            gDBType = DB_SQLITE;
+            gEngine = TEngine::File;
         }
         dm = &data;
         gAutoSpCode = 0;
@@ -71,7 +71,7 @@ public:
     {
         data.CloseAllRecordSets();
         dm = nullptr;
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         gAutoSpCode = 1;
         gSpState = 0;
         CurUserName.clear();

@@ -157,18 +157,18 @@ void PartnerEmployeeSearchTest::search()
     if (engine == u"pg"_s) {
         JXC_REQUIRE_PG();
         data.ADOCon.Open(server_.Params());
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
     } else {
         TConnectionParams p;
         p.fileName = app.CreateAccountSet();
         data.ADOCon.Open(p);
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         fill(data.ADOCon);
     }
     dm = &data;
     auto restore = qScopeGuard([] {
         dm = nullptr;
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
     });
     ModalDriver driver;
 

@@ -103,7 +103,7 @@ inline bool PrepareCluster(const QTemporaryDir& dir, QString& data, QString& fol
 inline TConnectionParams LoginParams(int port, const QString& db, const QString& role, const QString& password)
 {
     TConnectionParams p;
-    p.dbType = 929;
+    p.engine = TEngine::Server;
     p.host = QStringLiteral("127.0.0.1");
     p.port = port;
     p.user = role;

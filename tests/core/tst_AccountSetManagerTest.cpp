@@ -329,7 +329,7 @@ private Q_SLOTS:
         TempAppFolder app;
         StageProgramFolder(app.path());
         Tdm::SetProgramFolder(app.path());
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         TfrmSelectDB f;
         QVERIFY(f.OpenManager());
         QVERIFY(f.btnNew->isVisibleTo(&f));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         TempAppFolder app;
         StageProgramFolder(app.path());
         Tdm::SetProgramFolder(app.path());
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         TfrmSelectDB f;
         QVERIFY(f.OpenManager());
         ModalDriver boxes;

@@ -63,7 +63,7 @@ class ConnectionTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         gSysTip = 1;
         Tdm::LookupTimeoutMs = 3000;
     }
@@ -312,7 +312,7 @@ private Q_SLOTS:
         app.WriteFile(QStringLiteral("SysSet.ini"), serverIni(app.path(), 1, QStringLiteral("127.0.0.1"), QString()));
         AppPath = app.path();
         AccountSetName = QStringLiteral(" 某账套 ");
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         Tdm d;
         try {
             d.ConnToMutil();
@@ -353,7 +353,7 @@ private Q_SLOTS:
         app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nDBType=929\n");
         AppPath = app.path();
         AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         Tdm::ShowNetConfig = [] {};
         ModalDriver boxes;
         Tdm d;
@@ -385,7 +385,7 @@ private Q_SLOTS:
         app.WriteFile(QStringLiteral("SysSet.ini"),
                       serverIni(app.path(), linkFlag, QStringLiteral(" 127.0.0.1 "), qEnvironmentVariable("JXC_PG_PORT")));
         AccountSetName = QStringLiteral("  ") + db + QStringLiteral(" ");
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         ModalDriver boxes;
         {
             Tdm d;
@@ -445,7 +445,7 @@ private Q_SLOTS:
         app.WriteFile(QStringLiteral("SysSet.ini"),
                       serverIni(app.path(), 2, QStringLiteral("192.0.2.1"), qEnvironmentVariable("JXC_PG_PORT", QStringLiteral("5432")), extra));
         AccountSetName = db.isEmpty() ? QStringLiteral("x") : db;
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         ModalDriver boxes;
         bool ok;
         {

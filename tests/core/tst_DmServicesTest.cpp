@@ -68,7 +68,7 @@ class DmServicesTest : public QObject {
             if (pgDb_.isEmpty())
                 pgDb_ = PgServer::CreateDatabase(QStringLiteral("dmsvc"));
             dm_->ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
+            gEngine = TEngine::Server;
             // The server database serves every test: start from empty tables.
             for (const char* t : {"CKJH", "CKJH_2", "ZlSpInfo", "ZlCustom", "ZlBank"})
                 exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -76,7 +76,7 @@ class DmServicesTest : public QObject {
             TConnectionParams p;
             p.fileName = file_;
             dm_->ADOCon.Open(p);
-            gDBType = DB_SQLITE;
+            gEngine = TEngine::File;
         }
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
     {
         dm_.reset();
         app_.reset();
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         CurUserCode.clear();
     }
     void cleanupTestCase()

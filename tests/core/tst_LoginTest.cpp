@@ -162,7 +162,7 @@ void LoginTest::init()
     app_->CreateAccountSet();
     Tdm::SetProgramFolder(app_->path());
     AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
+    gEngine = TEngine::File;
     gIfLogin = 0;
     gLastLoginUser = u"admin"_s;
     CurUserCode = u"<before>"_s;

@@ -37,7 +37,7 @@ class ProgressTest : public QObject {
     // A statement that runs for many seconds unless stopped.
     static QString longStatement(const TAdoConnection& con)
     {
-        return con.DBType() == 929 ? u"SELECT pg_sleep(30)"_s
+        return con.Engine() == TEngine::Server ? u"SELECT pg_sleep(30)"_s
                                    : u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000000) "
                                      u"SELECT COUNT(*) FROM n"_s;
     }

@@ -26,7 +26,7 @@ class ReaderAheadTest : public QObject {
 
     QString role_, db_;
     const QString password_ = u"op pw"_s;
-    int dbType_ = DB_SQLITE;
+    TEngine engine_ = TEngine::File;
     std::unique_ptr<TAdoConnection> admin_;
 
     TAdoConnection& admin()
@@ -80,10 +80,10 @@ private Q_SLOTS:
         role_ = u"t_reader_"_s + QUuid::createUuid().toString(QUuid::Id128).left(10);
         testing_support::MakeServerLoginRole(admin(), role_, password_);
     }
-    void init() { dbType_ = gDBType; }
+    void init() { engine_ = gEngine; }
     void cleanup()
     {
-        gDBType = dbType_;
+        gEngine = engine_;
         if (!db_.isEmpty())
             PgServer::DropDatabase(db_);
         db_.clear();
@@ -100,7 +100,7 @@ private Q_SLOTS:
     // through it, and no other session logs in.
     void firstPageFindsTheReaderReady()
     {
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         Tdm data;
         login(data.ADOCon);
         const int own = testing_support::BackendOf(data.ADOCon);

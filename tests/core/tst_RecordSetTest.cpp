@@ -58,7 +58,7 @@ void createPurchases(TAdoConnection& con)
     const TTableDef* t = Schema::Instance().Table(QStringLiteral("CKJH"));
     if (!t)
         throw std::runtime_error("no table CKJH in the schema");
-    for (const QString& s : Schema::Instance().CreateStatements(*t, con.DBType()))
+    for (const QString& s : Schema::Instance().CreateStatements(*t, con.Engine()))
         con.Execute(s);
     for (const Header& h : headers()) {
         auto m = [](const char* text) { return text ? money(text) : nullMoney(); };
@@ -213,7 +213,7 @@ void RecordSetTest::openSqlite()
 
 void RecordSetTest::checkEngine(TAdoConnection& con)
 {
-    const SqlDialect d(con.DBType());
+    const SqlDialect d(con.Engine());
     TParams p;
     SqlDialect::BindPeriod(p, QDate(2024, 1, 1), QDate(2024, 1, 31));
     TRecordSet rs;

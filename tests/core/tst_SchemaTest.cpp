@@ -23,14 +23,14 @@ using testing_support::TempAppFolder;
 
 namespace {
 
-constexpr int SQLITE = 326;
-constexpr int PG = 929;
+constexpr TEngine SQLITE = TEngine::File;
+constexpr TEngine PG = TEngine::Server;
 
 // Columns of a table as the engine reports them: lower-cased name -> type.
 QMap<QString, QString> engineColumns(TAdoConnection& con, const QString& table)
 {
     QMap<QString, QString> cols;
-    if (con.DBType() == SQLITE) {
+    if (con.Engine() == SQLITE) {
         QSqlQuery q = con.Exec(u"PRAGMA table_info(%1)"_s.arg(table));
         while (q.next())
             cols.insert(q.value(1).toString().toLower(), q.value(2).toString().toUpper());
@@ -44,7 +44,7 @@ QMap<QString, QString> engineColumns(TAdoConnection& con, const QString& table)
     return cols;
 }
 
-QString expectedType(TFieldKind k, int engine)
+QString expectedType(TFieldKind k, TEngine engine)
 {
     const bool pg = engine == PG;
     switch (k) {
@@ -68,7 +68,7 @@ QString expectedType(TFieldKind k, int engine)
 QList<QPair<bool, QString>> engineIndexes(TAdoConnection& con, const QString& table)
 {
     QList<QPair<bool, QString>> out;
-    if (con.DBType() == SQLITE) {
+    if (con.Engine() == SQLITE) {
         QList<QPair<QString, bool>> names;
         QSqlQuery q = con.Exec(u"PRAGMA index_list(%1)"_s.arg(table));
         while (q.next())
@@ -117,7 +117,7 @@ private:
     QString sqlitePristine_, sqliteScratch_, sqliteList_;
     QString pgPristine_, pgScratch_, pgList_;
 
-    TConnectionParams params(int engine, const QString& which) const
+    TConnectionParams params(TEngine engine, const QString& which) const
     {
         if (engine == SQLITE) {
             TConnectionParams p;
@@ -219,9 +219,9 @@ private Q_SLOTS:
         const Schema s = Schema::Parse(u"table T_2 account\n  Code text\n  foldedindex code\n"_s);
         const TTableDef& t = *s.Table(u"T_2"_s);
         QCOMPARE(t.foldedIndexes, QStringList{u"Code"_s});
-        QVERIFY(s.CreateStatements(t, 929).contains(u"CREATE INDEX ix_t_2_code_folded ON T_2 ("_s +
+        QVERIFY(s.CreateStatements(t, PG).contains(u"CREATE INDEX ix_t_2_code_folded ON T_2 ("_s +
                                                     SqlDialect::ServerFolded(u"Code"_s) + u')'));
-        QCOMPARE(s.CreateStatements(t, 326).size(), 1);
+        QCOMPARE(s.CreateStatements(t, SQLITE).size(), 1);
     }
 
     void kindOfColumn_data()
@@ -258,7 +258,7 @@ private Q_SLOTS:
 
     void everyTableExistsWithItsColumns_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         QTest::addColumn<QString>("kind");
         for (const QString& kind : {u"account"_s, u"list"_s}) {
             QTest::newRow(qPrintable(u"sqlite: "_s + kind)) << SQLITE << kind;
@@ -267,7 +267,7 @@ private Q_SLOTS:
     }
     void everyTableExistsWithItsColumns()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         QFETCH(QString, kind);
         if (engine == PG)
             JXC_REQUIRE_PG();
@@ -292,12 +292,12 @@ private Q_SLOTS:
 
     void indexesFollowTheKeyRules_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         addEngineRows(u"account set"_s);
     }
     void indexesFollowTheKeyRules()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         if (engine == PG)
             JXC_REQUIRE_PG();
         TAdoConnection con;
@@ -324,7 +324,7 @@ private Q_SLOTS:
 
     void uniqueKeysRefuseDuplicates_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         const QList<QPair<QString, QString>> keys{
@@ -337,13 +337,13 @@ private Q_SLOTS:
             {u"ZlFunModule"_s, u"MainKey"_s},
         };
         for (const auto& [table, column] : keys)
-            for (int engine : {SQLITE, PG})
+            for (TEngine engine : {SQLITE, PG})
                 QTest::newRow(qPrintable(u"%1: %2.%3"_s.arg(engine == SQLITE ? u"sqlite"_s : u"pg"_s, table, column)))
                     << engine << table << column;
     }
     void uniqueKeysRefuseDuplicates()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         QFETCH(QString, table);
         QFETCH(QString, column);
         if (engine == PG)
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
     void textWidthsAreEnforced_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("unit"); // repeated to the width
@@ -388,14 +388,14 @@ private Q_SLOTS:
             {"log note", u"SysLog"_s, u"sNote"_s, u"日"_s, 50},
         };
         for (const Case& c : cases)
-            for (int engine : {SQLITE, PG})
+            for (TEngine engine : {SQLITE, PG})
                 QTest::newRow(qPrintable(u"%1: %2"_s.arg(engine == SQLITE ? u"sqlite"_s : u"pg"_s,
                                                          QString::fromUtf8(c.name))))
                     << engine << c.table << c.column << c.unit << c.width;
     }
     void textWidthsAreEnforced()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, unit);
@@ -414,12 +414,12 @@ private Q_SLOTS:
 
     void newRowsStartAtZero_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         addEngineRows(u"defaults"_s);
     }
     void newRowsStartAtZero()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         if (engine == PG)
             JXC_REQUIRE_PG();
         TAdoConnection con;
@@ -447,10 +447,10 @@ private Q_SLOTS:
 
     void valuesOfTheWrongShapeAreRefused_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariant>("value");
-        for (int engine : {SQLITE, PG})
+        for (TEngine engine : {SQLITE, PG})
             QTest::newRow(engine == SQLITE ? "sqlite: boolean -1" : "pg: boolean -1")
                 << engine << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('W1', :v)"_s << QVariant(-1);
         QTest::newRow("sqlite: fraction in a money column")
@@ -458,7 +458,7 @@ private Q_SLOTS:
     }
     void valuesOfTheWrongShapeAreRefused()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         QFETCH(QString, sql);
         QFETCH(QVariant, value);
         if (engine == PG)
@@ -510,7 +510,7 @@ private Q_SLOTS:
 
         const TParams p{{u"a"_s, a}, {u"b"_s, b}};
         const QString sql = u"SELECT MMUL(:a, :b)"_s;
-        for (int engine : {SQLITE, PG}) {
+        for (TEngine engine : {SQLITE, PG}) {
             if (engine == PG)
                 JXC_REQUIRE_PG();
             TAdoConnection con;
@@ -526,12 +526,12 @@ private Q_SLOTS:
 
     void firstRowsOfAnAccountSet_data()
     {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<TEngine>("engine");
         addEngineRows(u"first rows"_s);
     }
     void firstRowsOfAnAccountSet()
     {
-        QFETCH(int, engine);
+        QFETCH(TEngine, engine);
         if (engine == PG)
             JXC_REQUIRE_PG();
         TAdoConnection con;

@@ -34,7 +34,7 @@ const QString kOldAccountSet = u"" JXC_SOURCE_DIR "/tests/core/data/account-set-
 // The names of the plain indexes (ix_*) of the open account set.
 QSet<QString> plainIndexes(TAdoConnection& con)
 {
-    QSqlQuery q = con.Exec(con.DBType() == 929
+    QSqlQuery q = con.Exec(con.Engine() == TEngine::Server
                                ? u"SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"_s
                                : u"SELECT name FROM sqlite_master WHERE type = 'index'"_s);
     QSet<QString> out;
@@ -46,7 +46,7 @@ QSet<QString> plainIndexes(TAdoConnection& con)
 
 bool hasVersionTable(TAdoConnection& con)
 {
-    return con.Scalar(con.DBType() == 929 ? u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() "
+    return con.Scalar(con.Engine() == TEngine::Server ? u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() "
                                             "AND tablename = 'sysschema'"_s
                                           : u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'SysSchema'"_s)
                .toInt() > 0;
@@ -113,7 +113,7 @@ void engines()
 class SchemaUpgradeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { gDBType = DB_SQLITE; }
+    void init() { gEngine = TEngine::File; }
     // The open set's version, recorded by the starts here, back to a
     // current set's for the tests that follow.
     void cleanupTestCase()

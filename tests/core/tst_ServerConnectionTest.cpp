@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(pg, {u"start"_s, env.fileName()}), 0);
         QVERIFY(env.open());
         TConnectionParams p;
-        p.dbType = 929;
+        p.engine = TEngine::Server;
         for (const QByteArray& line : env.readAll().split('\n')) {
             const QString l = QString::fromUtf8(line);
             if (l.startsWith(u"JXC_PG_PORT="))

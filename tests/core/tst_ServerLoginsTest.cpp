@@ -355,12 +355,12 @@ private Q_SLOTS:
         }
         QTemporaryDir app;
         const QString savedApp = AppPath;
-        const int savedType = gDBType;
+        const TEngine savedType = gEngine;
         AppPath = app.path() + u'/';
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         const auto restore = qScopeGuard([&] {
             AppPath = savedApp;
-            gDBType = savedType;
+            gEngine = savedType;
         });
         const QString ini = SettingsFilePath(AppPath);
         TIniFile(ini).WriteString(kSecServercfg, u"LoginNetName"_s, owner_);

@@ -50,7 +50,8 @@ void spoilRunTimeCopies()
         QStringLiteral("spoilt");
     gFontSize = gShowBlue = gShowGreen = gShowZero = gSavedPopPrint = gSaveAndSh = gAutoSpCode = gAutoCusCode =
         gAutoEmpCode = gFirstRun = gNoOutStock = gIfLogin = gPendingStockWarning = gIfCosPrice = gSameRec = gSpState =
-            gSysTip = gLinkFlag = gDBType = -5;
+            gSysTip = gLinkFlag = -5;
+    gEngine = TEngine::Server;
 }
 
 } // namespace
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(gServerIP, QStringLiteral("127.0.0.1"));
         QCOMPARE(gAutoDir, app.path() + QStringLiteral("Backup"));
         QCOMPARE(gLastLoginUser, QStringLiteral("admin"));
-        QCOMPARE(gDBType, DB_SQLITE);
+        QCOMPARE(gEngine, TEngine::File);
     }
 
     // The first-run file cannot be written: the writer raises and leaves no
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(gAutoCusCode, 1);
         QCOMPARE(gLastLoginUser, QStringLiteral("admin"));
         QCOMPARE(gAutoDir, app.path() + QStringLiteral("Backup"));
-        QCOMPARE(gDBType, DB_SQLITE);
+        QCOMPARE(gEngine, TEngine::File);
         QCOMPARE(gLinkFlag, 1);
         QCOMPARE(gServerIP, QStringLiteral("127.0.0.1")); // the server dialog's default
         QCOMPARE(gDefaultEmp, QString());
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(gAutoDir, QStringLiteral("/srv/备份"));
         QCOMPARE(gIfCosPrice, 11);
         QCOMPARE(gFirstRun, 12);
-        QCOMPARE(gDBType, DB_SERVER);
+        QCOMPARE(gEngine, TEngine::Server);
         QCOMPARE(gAutoSpCode, 13);
         QCOMPARE(gAutoEmpCode, 14);
         QCOMPARE(gAutoCusCode, 15);
@@ -302,6 +303,18 @@ private Q_SLOTS:
         ReadStartSwitches(SettingsFilePath(app.path()), m, d);
         QCOMPARE(m, multiDB);
         QCOMPARE(d, dbType);
+    }
+
+    // DBType's numbers and the engines: each engine's number reads back as
+    // that engine, every other number as none.
+    void storedEngineNumbers()
+    {
+        for (const TEngine e : {TEngine::File, TEngine::Server})
+            QCOMPARE(EngineOfStoredNumber(StoredEngineNumber(e)), std::optional<TEngine>(e));
+        QCOMPARE(StoredEngineNumber(TEngine::File), 326);
+        QCOMPARE(StoredEngineNumber(TEngine::Server), 929);
+        for (const int other : {0, 1, 100, -326, 927, 9290})
+            QVERIFY2(!EngineOfStoredNumber(other), qPrintable(QString::number(other)));
     }
 
     void serverLinkDefaults()

@@ -136,20 +136,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<bool>("manager");
-        QTest::addColumn<int>("dbType");
-        QTest::newRow("no file") << QByteArray() << false << 326;
-        QTest::newRow("defaults") << QByteArray("[SysSet]\nSysTip=1\n") << false << 326;
-        QTest::newRow("server always lists") << QByteArray("[SysSet]\nMultiDB=326\nDBType=929\n") << true << 929;
-        QTest::newRow("several file account sets") << QByteArray("[SysSet]\nMultiDB=929\nDBType=326\n") << true << 326;
-        QTest::newRow("no DBType key") << QByteArray("[SysSet]\nMultiDB=326\n") << false << 326;
-        QTest::newRow("switches outside SysSet") << QByteArray("[Other]\nMultiDB=929\nDBType=929\n") << false << 326;
-        QTest::newRow("lower-case names") << QByteArray("[sysset]\nmultidb=929\n") << true << 326;
+        QTest::addColumn<TEngine>("engine");
+        QTest::newRow("no file") << QByteArray() << false << TEngine::File;
+        QTest::newRow("defaults") << QByteArray("[SysSet]\nSysTip=1\n") << false << TEngine::File;
+        QTest::newRow("server always lists") << QByteArray("[SysSet]\nMultiDB=326\nDBType=929\n") << true << TEngine::Server;
+        QTest::newRow("several file account sets") << QByteArray("[SysSet]\nMultiDB=929\nDBType=326\n") << true << TEngine::File;
+        QTest::newRow("no DBType key") << QByteArray("[SysSet]\nMultiDB=326\n") << false << TEngine::File;
+        QTest::newRow("switches outside SysSet") << QByteArray("[Other]\nMultiDB=929\nDBType=929\n") << false << TEngine::File;
+        QTest::newRow("lower-case names") << QByteArray("[sysset]\nmultidb=929\n") << true << TEngine::File;
     }
     void manager()
     {
         QFETCH(QByteArray, ini);
         QFETCH(bool, manager);
-        QFETCH(int, dbType);
+        QFETCH(TEngine, engine);
         TempAppFolder app;
         app.CreateAccountSet();
         if (!ini.isNull())
@@ -159,7 +159,7 @@ private Q_SLOTS:
         steps.managerResult = false;
         ModalDriver boxes;
         const TStartupEnd end = RunStartup(false);
-        QCOMPARE(gDBType, dbType);
+        QCOMPARE(gEngine, engine);
         QCOMPARE(steps.managerCalls, manager ? 1 : 0);
         if (manager) {
             QCOMPARE(int(end), int(TStartupEnd::ManagerClosed));

@@ -45,7 +45,7 @@ class SystemSettingsTest : public QObject {
         app_->CreateAccountSet();
         Tdm::SetProgramFolder(app_->path());
         AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         dm = new Tdm;
         dm->ConnToAccess();
     }

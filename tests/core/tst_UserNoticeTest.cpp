@@ -88,15 +88,15 @@ private Q_SLOTS:
         p.fileName = app.CreateAccountSet();
         Tdm data;
         data.ADOCon.Open(p);
-        const int dbType = gDBType;
-        gDBType = DB_SQLITE;
+        const TEngine engine = gEngine;
+        gEngine = TEngine::File;
         TRecordingNotice notice;
 
         data.GetSysTip();
         // A table name outside the schema is a failure of the lookup: the
         // tip says so and no code is given.
         const QString code = data.GetAutoCode(QStringLiteral("NoSuchTable"), QStringLiteral("SpCode"), QStringLiteral("S"));
-        gDBType = dbType;
+        gEngine = engine;
 
         QCOMPARE(notice.busy, QStringList{QStringLiteral("正在载入系统提醒信息，请稍后...")});
         QCOMPARE(code, QString());

@@ -24,7 +24,7 @@ DesktopBooks::DesktopBooks(const TConnectionParams* server, const QByteArray& se
     : priceSet_(gPriceSet), moneySet_(gMoneySet), countSet_(gCountSet), defaultEmp_(gDefaultEmp),
       userName_(CurUserName), userCode_(CurUserCode), accountSet_(AccountSetName), saveAndSh_(gSaveAndSh),
       popPrint_(gSavedPopPrint), noOutStock_(gNoOutStock), sameRec_(gSameRec), ifCosPrice_(gIfCosPrice),
-      dbType_(gDBType), sysTip_(gSysTip)
+      engine_(gEngine), sysTip_(gSysTip)
 {
     if (!server)
         app_.CreateAccountSet();
@@ -36,12 +36,12 @@ DesktopBooks::DesktopBooks(const TConnectionParams* server, const QByteArray& se
     dm = new Tdm;
     try {
         if (server) {
-            gDBType = DB_SERVER;
+            gEngine = TEngine::Server;
             AppPath = app_.path();
             dm->ADOCon.Open(*server);
             dm->InitVar();
         } else {
-            gDBType = DB_SQLITE;
+            gEngine = TEngine::File;
             if (!dm->DataModuleCreate()) {
                 failure_ = u"the account set did not open"_s;
                 return;
@@ -80,7 +80,7 @@ DesktopBooks::~DesktopBooks()
     gNoOutStock = noOutStock_;
     gSameRec = sameRec_;
     gIfCosPrice = ifCosPrice_;
-    gDBType = dbType_;
+    gEngine = engine_;
     gSysTip = sysTip_;
 }
 

@@ -46,7 +46,9 @@ private:
     TfrmMain* main_ = nullptr;
     QString failure_;
     QString priceSet_, moneySet_, countSet_, defaultEmp_, userName_, userCode_, accountSet_;
-    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_, dbType_, sysTip_;
+    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_;
+    TEngine engine_;
+    int sysTip_;
 };
 
 } // namespace desktop

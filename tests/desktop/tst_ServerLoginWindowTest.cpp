@@ -99,12 +99,13 @@ private Q_SLOTS:
     {
         QTemporaryDir app;
         const QString savedApp = AppPath, savedLast = gLastLoginUser;
-        const int savedIfLogin = gIfLogin, savedType = gDBType;
+        const int savedIfLogin = gIfLogin;
+        const TEngine savedType = gEngine;
         Tdm* savedDm = dm;
         AppPath = app.path() + u'/';
         gIfLogin = 1;
         gLastLoginUser = u"y01"_s;
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         dm = new Tdm;
         const auto restore = qScopeGuard([&] {
             delete dm;
@@ -112,7 +113,7 @@ private Q_SLOTS:
             AppPath = savedApp;
             gIfLogin = savedIfLogin;
             gLastLoginUser = savedLast;
-            gDBType = savedType;
+            gEngine = savedType;
         });
         dm->ADOCon.Open(as(list_, listPw_));
 

@@ -189,7 +189,7 @@ void CountImportTest::rowsLandOnTheirLinesUnknownReported()
     g.SetCells(0, 7, u"x"_s);
     const TCountFillResult r = FillStocktakingFromCounts(
         g, countRows({u"1|6901|3.00"_s, u"2| 0000 |1.00"_s, u"3|6902 |4.50"_s, u"4| |9"_s}),
-        CountGoodsLookup(dm->ADOCon), gCountSet, DB_SQLITE);
+        CountGoodsLookup(dm->ADOCon), gCountSet, TEngine::File);
 
     QCOMPARE(lines(g), QStringList({u"1:S00001/3.00/5/货架A"_s, u"3:S00002/4.50/2.5/"_s}));
     QCOMPARE(g.Cells(C::Name, 1), u"商品S00001"_s);
@@ -216,7 +216,7 @@ void CountImportTest::oneLinePerGoods()
     TBillGridData g = stockGrid();
     const TCountFillResult r = FillStocktakingFromCounts(
         g, countRows({u"1|6901|3.00"_s, u"2|6999|1.00"_s, u"3|6901|4.50"_s, u"4|6999|2.00"_s}),
-        CountGoodsLookup(dm->ADOCon), gCountSet, DB_SQLITE);
+        CountGoodsLookup(dm->ADOCon), gCountSet, TEngine::File);
     // The repeated barcode adds to the first line; the shared barcode names
     // the lowest code.
     QCOMPARE(lines(g), QStringList({u"1:S00001/7.50/5/货架A"_s, u"2:S00004/3.00/4/"_s}));
@@ -241,7 +241,7 @@ void CountImportTest::rowsPastTheLastLine()
     QCOMPARE(specs.size(), 120);
 
     TBillGridData g = stockGrid();
-    const TCountFillResult r = FillStocktakingFromCounts(g, countRows(specs), CountGoodsLookup(dm->ADOCon), u"0."_s, DB_SQLITE);
+    const TCountFillResult r = FillStocktakingFromCounts(g, countRows(specs), CountGoodsLookup(dm->ADOCon), u"0."_s, TEngine::File);
     QCOMPARE(lines(g).size(), 100);
     QCOMPARE(g.Cells(C::Counted, 1), u"3"_s);
     QCOMPARE(g.Cells(C::Counted, 4), u"3"_s);
@@ -264,7 +264,7 @@ void CountImportTest::rowsPastTheLastLine()
     TBillGridData shorter = stockGrid(98);
     const TCountFillResult s =
         FillStocktakingFromCounts(shorter, countRows(specs.mid(0, 100)), CountGoodsLookup(dm->ADOCon), u"0."_s,
-                                  DB_SQLITE);
+                                  TEngine::File);
     QCOMPARE(s.pastLastLineRows, QList<int>({99, 100}));
     QVERIFY(CountFillReport(s, 98).contains(u"第98行"_s));
 }
@@ -278,7 +278,7 @@ void CountImportTest::fullWidthCodesStayApart()
     TBillGridData g = stockGrid();
     const TCountFillResult r =
         FillStocktakingFromCounts(g, countRows({u"1|7001|3"_s, u"2|7002|30"_s, u"3|7001|1"_s}),
-                                  CountGoodsLookup(dm->ADOCon), u"0."_s, DB_SQLITE);
+                                  CountGoodsLookup(dm->ADOCon), u"0."_s, TEngine::File);
     QCOMPARE(lines(g), QStringList({u"1:Ａ1/4/1/"_s, u"2:ａ1/30/2/"_s}));
     QCOMPARE(r.taken, 3);
 }
@@ -293,7 +293,7 @@ void CountImportTest::sumTooLargeLeavesTheGrid()
     const QString huge = u"900000000000000"_s;
     const TCountFillResult r =
         FillStocktakingFromCounts(g, countRows({u"1|6902|1"_s, u"2|6901|"_s + huge, u"4|6901|"_s + huge}),
-                                  CountGoodsLookup(dm->ADOCon), u"0."_s, DB_SQLITE);
+                                  CountGoodsLookup(dm->ADOCon), u"0."_s, TEngine::File);
     QCOMPARE(r.error, u"商品S00001的盘点数量（第2行起）加上第4行后超出了可以记录的范围，盘点单没有改变，"
                       "请检查这些行的数量。"_s);
     QCOMPARE(lines(g), QStringList({u"1:KEEP/7//"_s}));
@@ -321,7 +321,7 @@ void CountImportTest::failingLookupLeavesTheGrid()
     };
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                              FillStocktakingFromCounts(g, countRows({u"1|6901|1"_s, u"2|6902|1"_s}), failing, u"0."_s,
-                                                               DB_SQLITE));
+                                                               TEngine::File));
     QCOMPARE(g.Cells(C::Code, 1), u"KEEP"_s);
 }
 
@@ -338,7 +338,7 @@ void CountImportTest::lookupOnTheServer()
     TBillGridData g = stockGrid();
     const TCountFillResult r =
         FillStocktakingFromCounts(g, countRows({u"1|777|2"_s, u"2|778|1"_s}), CountGoodsLookup(con), u"0."_s,
-                                  con.DBType());
+                                  con.Engine());
     QCOMPARE(lines(g), QStringList({u"1:P2/2/1.2345/"_s}));
     QCOMPARE(r.unknownBarcodes, QStringList({u"778"_s}));
     con.Close();

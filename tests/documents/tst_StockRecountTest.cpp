@@ -70,7 +70,7 @@ class StockRecountTest : public QObject {
     // `sqliteBody` on SQLite; the server's is dropped after the test.
     void onWriteOfB(const QString& pgBody, const QString& sqliteBody)
     {
-        if (con_->DBType() == 929) {
+        if (con_->Engine() == TEngine::Server) {
             serverTriggers_ = true;
             con_->Execute(u"CREATE FUNCTION recount_test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "_s +
                           pgBody + u" END $$"_s);

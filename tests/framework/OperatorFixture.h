@@ -28,7 +28,7 @@ struct OperatorFixture {
         app.WriteFile(QStringLiteral("SysSet.ini"), ini);
         Tdm::SetProgramFolder(app.path());
         AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         delete dm;
         dm = new Tdm;
         connected = dm->DataModuleCreate();

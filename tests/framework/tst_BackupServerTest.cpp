@@ -155,13 +155,13 @@ private Q_SLOTS:
             acc.Execute(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (:c, :c)"),
                         {{QStringLiteral("c"), QString::fromLatin1(code)}});
         AccountSetName = account_;
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         backup::Now = [] { return kNow; };
     }
     void cleanup()
     {
         backup::Now = [] { return QDateTime::currentDateTime(); };
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         gLinkFlag = 1;
         delete dm;
         dm = nullptr;

@@ -40,7 +40,7 @@ struct OpenAccountSet {
         file = app.CreateAccountSet();
         Tdm::SetProgramFolder(app.path());
         AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         gAutoDir.clear();
         delete dm;
         dm = new Tdm;
@@ -530,22 +530,22 @@ private Q_SLOTS:
     {
         QFETCH(int, command);
         QFETCH(QString, message);
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         ModalDriver boxes;
         (command == 0 ? backup::MenuBackup : command == 1 ? backup::MenuRestore : backup::MenuCompact)();
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         QCOMPARE(boxes.messages(), QStringList{message});
         QCOMPARE(boxes.shown.first().title, QStringLiteral("系统警告"));
     }
 
     void hostedLinkNeedsAdmin()
     {
-        gDBType = DB_SERVER;
+        gEngine = TEngine::Server;
         gLinkFlag = 3;
         CurUserCode = QStringLiteral("Admin");
         ModalDriver boxes;
         backup::ExitBackup();
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         gLinkFlag = 1;
         QCOMPARE(boxes.messages(), QStringList{QStringLiteral("请使用admin管理员帐号备份。")});
     }

@@ -116,7 +116,7 @@ void BaseFormsTest::init()
     app_->CreateAccountSet();
     Tdm::SetProgramFolder(app_->path());
     AccountSetName = u"默认账套"_s;
-    gDBType = DB_SQLITE;
+    gEngine = TEngine::File;
     CurUserName = u"tester"_s;
     delete dm;
     dm = new Tdm;

@@ -359,12 +359,12 @@ void BillInputRulesTest::stocktakingOneLinePerGoods()
     // Its own line may take it again.
     QCOMPARE(FillPickedGoods(g, goods, {1}, u"PD"_s, 2, ctx).outcome, TFillResult::frFilled);
 
-    QCOMPARE(RepeatedGoods(g, DB_SQLITE), QString());
+    QCOMPARE(RepeatedGoods(g, TEngine::File), QString());
     g.SetCells(S::Code, 5, u"S00001"_s);
-    QCOMPARE(RepeatedGoods(g, DB_SQLITE), QString());
+    QCOMPARE(RepeatedGoods(g, TEngine::File), QString());
     g.SetCells(S::Code, 7, u" s00001 "_s);
-    QCOMPARE(RepeatedGoods(g, DB_SQLITE), u"s00001"_s);
-    QCOMPARE(RepeatedGoods(g, DB_SERVER), u"s00001"_s);
+    QCOMPARE(RepeatedGoods(g, TEngine::File), u"s00001"_s);
+    QCOMPARE(RepeatedGoods(g, TEngine::Server), u"s00001"_s);
 
     // Full-width letters, as a Chinese input method types them: two goods
     // on a file account set, one on the server.
@@ -376,11 +376,11 @@ void BillInputRulesTest::stocktakingOneLinePerGoods()
     TBillGridData w = stockGrid();
     w.SetCells(S::Code, 1, u"Ａ1"_s);
     QCOMPARE(FillPickedGoods(w, wide, {0}, u"PD"_s, 2, ctx).outcome, TFillResult::frFilled);
-    QCOMPARE(RepeatedGoods(w, DB_SQLITE), QString());
-    QCOMPARE(RepeatedGoods(w, DB_SERVER), u"ａ1"_s);
+    QCOMPARE(RepeatedGoods(w, TEngine::File), QString());
+    QCOMPARE(RepeatedGoods(w, TEngine::Server), u"ａ1"_s);
     QCOMPARE(PlaceScannedGoods(w, wide, 0, u"PD"_s, ctx).row, 2); // its own line, not Ａ1's
     w.ClearRow(2);
-    ctx.dbType = DB_SERVER;
+    ctx.engine = TEngine::Server;
     QCOMPARE(FillPickedGoods(w, wide, {0}, u"PD"_s, 2, ctx).outcome, TFillResult::frRefused);
     QCOMPARE(PlaceScannedGoods(w, wide, 0, u"PD"_s, ctx).row, 1);
 }
@@ -428,8 +428,8 @@ void BillInputRulesTest::codeKeyAsTheEngine()
     con.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (:c, :c)"_s, {{u"c"_s, stored}});
     const int found = con.Scalar(u"SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"_s, {{u"c"_s, asked}}).toInt();
     QCOMPARE(found == 1, same);
-    QCOMPARE(GoodsCodeKey(stored, con.DBType()) == GoodsCodeKey(asked, con.DBType()), same);
-    QCOMPARE(GoodsCodeKey(u" "_s + stored + u"  "_s, con.DBType()), GoodsCodeKey(stored, con.DBType()));
+    QCOMPARE(GoodsCodeKey(stored, con.Engine()) == GoodsCodeKey(asked, con.Engine()), same);
+    QCOMPARE(GoodsCodeKey(u" "_s + stored + u"  "_s, con.Engine()), GoodsCodeKey(stored, con.Engine()));
 }
 
 // ---------------------------------------------------------------------------

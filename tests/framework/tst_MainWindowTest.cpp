@@ -84,7 +84,7 @@ struct MainFixture {
         }
         Tdm::SetProgramFolder(app.path());
         AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         delete dm;
         dm = new Tdm;
         connected = dm->DataModuleCreate();

@@ -145,7 +145,7 @@ void QueryBasesTest::init()
     AccountSetName = u"默认账套"_s;
     CurUserCode = u"admin"_s;
     CurUserName = u"admin"_s;
-    gDBType = DB_SQLITE;
+    gEngine = TEngine::File;
     delete dm;
     dm = new Tdm;
     dm->ConnToAccess();

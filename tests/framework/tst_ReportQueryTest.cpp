@@ -136,7 +136,7 @@ private Q_SLOTS:
     void text_data()
     {
         QTest::addColumn<QString>("def");
-        QTest::addColumn<int>("dbType");
+        QTest::addColumn<TEngine>("engine");
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("binds");
@@ -149,16 +149,16 @@ private Q_SLOTS:
                                     "TEXT) COLLATE \"default\") COLLATE \"C\") = (LOWER(CAST(a.BillCode AS TEXT) COLLATE "
                                     "\"default\") COLLATE \"C\") OFFSET 0) b"_s;
         const QString period = u"d1=2026-03-01 00:00:00 d2=2026-04-01 00:00:00"_s;
-        QTest::newRow("reviewed") << u"detail"_s << 326 << Choices(kBegin, kEnd) << detailHead + u" AND a.ISSH = :sh"_s
+        QTest::newRow("reviewed") << u"detail"_s << TEngine::File << Choices(kBegin, kEnd) << detailHead + u" AND a.ISSH = :sh"_s
                                   << period + u" sh=1"_s;
-        QTest::newRow("unreviewed") << u"detail"_s << 326 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
+        QTest::newRow("unreviewed") << u"detail"_s << TEngine::File << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
                                     << detailHead + u" AND a.ISSH = :sh"_s << period + u" sh=0"_s;
-        QTest::newRow("all") << u"detail"_s << 326 << Choices(kBegin, kEnd, {}, TReviewState::All) << detailHead
+        QTest::newRow("all") << u"detail"_s << TEngine::File << Choices(kBegin, kEnd, {}, TReviewState::All) << detailHead
                              << period;
         // Filters in panel order, whatever order they were ticked in; a
         // blank one adds nothing; codes before the first ")".
         QTest::newRow("filters")
-            << u"detail"_s << 929
+            << u"detail"_s << TEngine::Server
             << Choices(kBegin, kEnd,
                        {{u"cbbClass"_s, u"2)饮料"_s}, {u"cbbMan"_s, u"  "_s}, {u"cbbUnit"_s, u" C1)甲)公司 "_s},
                         {u"cbbSpName"_s, u" 甲'50%_ "_s}},
@@ -168,38 +168,38 @@ private Q_SLOTS:
                    "a.dDate < :d2 AND a.UnitCode = :f0 AND b.SpName = :f2 AND c.SpClass = :f3"_s
             << period + u" f0=C1 f2=甲'50%_ f3=2"_s;
         QTest::newRow("server without the class")
-            << u"detail"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::All)
+            << u"detail"_s << TEngine::Server << Choices(kBegin, kEnd, {}, TReviewState::All)
             << u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney, NULL AS SpClass FROM "_s + serverLines +
                    u" WHERE EXISTS (SELECT 1 FROM ZlSpInfo c WHERE c.SpCode = b.SpCode) "
                    "AND a.dDate >= :d1 AND a.dDate < :d2"_s
             << period;
         // Over a year the planner chooses how to read the lines.
         QTest::newRow("server over a year")
-            << u"detail"_s << 929 << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, TReviewState::All)
+            << u"detail"_s << TEngine::Server << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, TReviewState::All)
             << detailHead << u"d1=2026-01-01 00:00:00 d2=2027-01-01 00:00:00"_s;
-        QTest::newRow("partner without )") << u"detail"_s << 326
+        QTest::newRow("partner without )") << u"detail"_s << TEngine::File
                                            << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}, TReviewState::All)
                                            << detailHead + u" AND a.UnitCode = :f0"_s << period + u" f0="_s;
-        QTest::newRow("month sqlite") << u"period"_s << 326 << Choices(kBegin, kEnd)
+        QTest::newRow("month sqlite") << u"period"_s << TEngine::File << Choices(kBegin, kEnd)
                                       << u"SELECT strftime('%Y-%m', a.dDate) AS sPeriod, SUM(b.SpQty) AS Qty FROM "
                                          "SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND a.dDate >= :d1 AND "
                                          "a.dDate < :d2 AND a.ISSH = :sh GROUP BY strftime('%Y-%m', a.dDate)"_s
                                       << period + u" sh=1"_s;
-        QTest::newRow("month server") << u"period"_s << 929 << Choices(kBegin, kEnd)
+        QTest::newRow("month server") << u"period"_s << TEngine::Server << Choices(kBegin, kEnd)
                                       << u"SELECT to_char(a.dDate, 'YYYY-MM') AS sPeriod, SUM(b.SpQty) AS Qty FROM "
                                          "SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND a.dDate >= :d1 AND "
                                          "a.dDate < :d2 AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM')"_s
                                       << period + u" sh=1"_s;
         // Each member carries the period, the review state and the goods.
         QTest::newRow("union")
-            << u"net"_s << 326 << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}})
+            << u"net"_s << TEngine::File << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}})
             << u"SELECT SpCode, SUM(Qty) AS Qty FROM (SELECT b.SpCode, b.SpQty AS Qty FROM SXCH a, SXCH_2 b WHERE "
                "a.BillCode = b.BillCode AND a.dDate >= :d1 AND a.dDate < :d2 AND b.SpCode = :f0 AND a.ISSH = :sh "
                "UNION ALL SELECT b.SpCode, 0 - b.SpQty AS Qty FROM SXTH a, SXTH_2 b WHERE a.BillCode = b.BillCode "
                "AND a.dDate >= :d1 AND a.dDate < :d2 AND b.SpCode = :f0 AND a.ISSH = :sh) u GROUP BY SpCode"_s
             << period + u" f0=G1 sh=1"_s;
         QTest::newRow("union member without a filter")
-            << u"net"_s << 326 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C2)乙"_s}}, TReviewState::All)
+            << u"net"_s << TEngine::File << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C2)乙"_s}}, TReviewState::All)
             << u"SELECT SpCode, SUM(Qty) AS Qty FROM (SELECT b.SpCode, b.SpQty AS Qty FROM SXCH a, SXCH_2 b WHERE "
                "a.BillCode = b.BillCode AND a.dDate >= :d1 AND a.dDate < :d2 AND a.UnitCode = :f1 UNION ALL SELECT "
                "b.SpCode, 0 - b.SpQty AS Qty FROM SXTH a, SXTH_2 b WHERE a.BillCode = b.BillCode AND a.dDate >= :d1 "
@@ -210,9 +210,9 @@ private Q_SLOTS:
     void text()
     {
         QFETCH(QString, def);
-        QFETCH(int, dbType);
+        QFETCH(TEngine, engine);
         QFETCH(TReportChoices, choices);
-        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(dbType));
+        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(engine));
         QTEST(q.sql, "sql");
         QTEST(BindsText(q.params), "binds");
     }

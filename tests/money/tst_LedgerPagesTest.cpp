@@ -285,7 +285,7 @@ private Q_SLOTS:
             JXC_REQUIRE_PG();
             database = PgServer::CreateDatabase(u"ledgeragain"_s);
             dm->ADOCon.Open(PgServer::Params(database));
-            gDBType = DB_SERVER;
+            gEngine = TEngine::Server;
             AddAll(dm->ADOCon);
         }
         std::unique_ptr<TfrmBaseQueryLeftManager> p;
@@ -329,7 +329,7 @@ private Q_SLOTS:
         if (!database.isEmpty()) {
             dm->ADOCon.Close();
             PgServer::DropDatabase(database);
-            gDBType = DB_SQLITE;
+            gEngine = TEngine::File;
         }
     }
 

@@ -144,7 +144,7 @@ private Q_SLOTS:
         const QMap<QString, QString> filters{{u"cbbSpCode"_s, u"G1"_s}, {u"cbbColor"_s, u"红"_s}};
         for (const TReportDef* d : {&detail, &sum}) {
             const TReportSql q =
-                ReportQuery(*d, Choices(kBegin, kEnd, TReviewState::Reviewed, filters), SqlDialect(929));
+                ReportQuery(*d, Choices(kBegin, kEnd, TReviewState::Reviewed, filters), SqlDialect(TEngine::Server));
             for (const QString& cond : {u"a.dDate >= :d1 AND a.dDate < :d2"_s, u"a.IsSH = :sh"_s, u"b.SpCode = :f0"_s,
                                         u"b.SpColor = :f3"_s})
                 QCOMPARE(int(q.sql.count(cond)), 7);

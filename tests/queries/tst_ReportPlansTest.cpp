@@ -22,7 +22,7 @@ namespace {
 // large shop's set at the server's default cost settings (set here).
 void fillTwoYears(TAdoConnection& con)
 {
-    if (con.DBType() == 929) {
+    if (con.Engine() == TEngine::Server) {
         con.Execute(u"INSERT INTO SXCH (BillCode, dDate, IsSH, UnitCode, TheUnit, SXMan) "
                     "SELECT 'XS' || lpad(i::text, 6, '0'), timestamp '2024-12-01' + (i % 730) * interval '1 day', 1, "
                     "'C' || (i % 50), '客户' || (i % 50), '张三' FROM generate_series(1, 2400) AS i"_s);
@@ -55,7 +55,7 @@ QStringList planOf(TAdoConnection& con, const TReportDef& def)
 {
     TReportChoices c;
     c.period = kMonth;
-    const TReportSql q = ReportQuery(def, c, SqlDialect(con.DBType()));
+    const TReportSql q = ReportQuery(def, c, SqlDialect(con.Engine()));
     return QueryPlan(con, q.sql, q.params);
 }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
         TReportChoices c;
         c.period = period;
         c.kind = 0;
-        const TReportSql q = ReportQuery(RegisteredReports().value(u"TfrmYearSale"_s)(), c, SqlDialect(929));
+        const TReportSql q = ReportQuery(RegisteredReports().value(u"TfrmYearSale"_s)(), c, SqlDialect(TEngine::Server));
         const QString text = QueryPlan(con, q.sql, q.params).join(u'\n');
         QCOMPARE(text.count(u"ix_sxch_2_billcode_folded"_s), period.end.year() - period.begin.year() + 1);
         QVERIFY2(!text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));

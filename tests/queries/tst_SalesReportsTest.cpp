@@ -75,7 +75,7 @@ private Q_SLOTS:
     void text_data()
     {
         QTest::addColumn<QString>("def");
-        QTest::addColumn<int>("dbType");
+        QTest::addColumn<TEngine>("engine");
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("binds");
@@ -92,7 +92,7 @@ private Q_SLOTS:
         // Filters in panel order, a blank one left out, the partner code
         // before the first ")", the review state bound.
         QTest::newRow("day sales filters")
-            << u"day"_s << 326
+            << u"day"_s << TEngine::File
             << Choices(kBegin, kEnd, {{u"cbbSpKg"_s, u" K1 "_s}, {u"cbbMan"_s, u" "_s}, {u"cbbUnit"_s, u"C1)甲)公司"_s}},
                        TReviewState::Reviewed)
             << u"SELECT a.dDate AS \"日期\", "_s + goods +
@@ -104,7 +104,7 @@ private Q_SLOTS:
             << kMarch + u" f0=C1 f4=K1 sh=1"_s;
         // The month as "yyyy-MM" on both engines; the returns negated.
         QTest::newRow("month returns server")
-            << u"month"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed, 1)
+            << u"month"_s << TEngine::Server << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed, 1)
             << u"SELECT to_char(a.dDate, 'YYYY-MM') AS \"月份\", "_s + goods +
                    u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM "_s + lines(u"SXTH"_s) +
                    u" WHERE "_s +
@@ -117,7 +117,7 @@ private Q_SLOTS:
         // goods' order from the list of the year's documents (its values
         // passed by name, each once), the goods filters beside the list.
         QTest::newRow("years sqlite")
-            << u"year"_s << 326 << Choices(QDate(2023, 1, 1), kEnd)
+            << u"year"_s << TEngine::File << Choices(QDate(2023, 1, 1), kEnd)
             << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
                    u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
                    "a.BillCode = b.BillCode AND "_s +
@@ -127,7 +127,7 @@ private Q_SLOTS:
             << u"d1=2023-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
         QTest::newRow("one year's returns sqlite")
-            << u"year"_s << 326
+            << u"year"_s << TEngine::File
             << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}, TReviewState::Reviewed, 1)
             << u"SELECT 2026 AS \"年份\", "_s + goods +
                    u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "
@@ -140,7 +140,7 @@ private Q_SLOTS:
         // The server's ranking sums each document's lines before grouping
         // the documents by the customer.
         QTest::newRow("ranking partner without )")
-            << u"rank"_s << 929 << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
+            << u"rank"_s << TEngine::Server << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}})
             << u"SELECT a.UnitCode AS \"客户简码\", a.TheUnit AS \"客户名称\", SUM(s.q) AS \"销售量\", "
                "SUM(s.m) AS \"销售额\" FROM SXCH a CROSS JOIN LATERAL (SELECT COUNT(*) AS n, SUM(b.SpQty) AS q, "
                "SUM(b.SpMoney) AS m FROM SXCH_2 b WHERE (LOWER(CAST(b.BillCode AS TEXT) COLLATE \"default\") COLLATE "
@@ -154,7 +154,7 @@ private Q_SLOTS:
         const QString cost = u"CASE WHEN t.SpQty % 10000 = 0 AND ABS(CAST(k.SpCosPrice AS DOUBLE PRECISION) * t.SpQty) "
                              "< 9.2e22 THEN (t.SpQty / 10000) * k.SpCosPrice ELSE MMUL(t.SpQty, k.SpCosPrice) END"_s;
         QTest::newRow("profit")
-            << u"profit"_s << 929 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
+            << u"profit"_s << TEngine::Server << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
             << u"SELECT t.SpCode AS \"商品编码\", t.SpName AS \"商品名称\", t.SpKg AS \"规格型号\", t.SpColor AS "
                "\"颜色\", t.SpDw AS \"单位\", t.SpQty AS \"销售总数量\", t.SpMoney AS \"销售总金额\", "
                "k.SpCosPrice AS \"平均成本\", "_s +
@@ -175,9 +175,9 @@ private Q_SLOTS:
     void text()
     {
         QFETCH(QString, def);
-        QFETCH(int, dbType);
+        QFETCH(TEngine, engine);
         QFETCH(TReportChoices, choices);
-        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(dbType));
+        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(engine));
         QTEST(q.sql, "sql");
         QTEST(BindsText(q.params), "binds");
     }

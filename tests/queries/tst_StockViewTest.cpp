@@ -115,7 +115,7 @@ class StockViewTest : public QObject {
     bool serverTriggers_ = false;
     void refuseUpdatesOf(const QString& code)
     {
-        if (con_->DBType() == DB_SERVER) {
+        if (con_->Engine() == TEngine::Server) {
             serverTriggers_ = true;
             con_->Execute(u"CREATE FUNCTION stockview_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                           "RAISE EXCEPTION 'refused %', NEW.SpCode; END $$"_s);
@@ -558,7 +558,7 @@ private Q_SLOTS:
         if (engine == u"pg"_s) {
             database = PgServer::CreateDatabase(u"stockmoney"_s);
             dm->ADOCon.Open(PgServer::Params(database));
-            gDBType = DB_SERVER;
+            gEngine = TEngine::Server;
         }
         stock_view_fixture::Write(dm->ADOCon);
         dm->ADOCon.Execute(u"UPDATE ZlSpInfo SET SpCosPrice = :p WHERE SpCode = 'A01'"_s,
@@ -626,7 +626,7 @@ private Q_SLOTS:
         LoadRunTimeSettings(app->file(kSettingsFileName), app->path());
         Tdm::SetProgramFolder(app->path());
         AccountSetName = u"默认账套"_s;
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         delete dm;
         dm = new Tdm;
         QVERIFY(dm->DataModuleCreate());
@@ -806,7 +806,7 @@ private Q_SLOTS:
         dm = nullptr;
         Tdm::SetProgramFolder(QString());
         gCountSet = countSet;
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
     }
 };
 

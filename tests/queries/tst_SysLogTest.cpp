@@ -77,7 +77,7 @@ private Q_SLOTS:
 
     void text()
     {
-        const TReportSql q = ReportQuery(SysLogReport(), Choices(kBegin, kEnd, u" 张三 "_s), SqlDialect(929));
+        const TReportSql q = ReportQuery(SysLogReport(), Choices(kBegin, kEnd, u" 张三 "_s), SqlDialect(TEngine::Server));
         QCOMPARE(q.sql, u"SELECT iID, dDate, sUserName, sNote, sAction, sKind, sKey, sHost, sDetail FROM SysLog "
                         "WHERE dDate >= :d1 AND dDate < :d2 AND sUserName = :f0"_s);
         QCOMPARE(q.params.value(u"d1"_s).toDateTime(), QDateTime(kBegin, QTime(0, 0)));

@@ -221,7 +221,7 @@ private Q_SLOTS:
             TReportDef plain = d;
             plain.query = nullptr;
             TReportSql q = ReportQuery(plain, c, dialect);
-            if (dialect.IsServer() && own(d, c, dialect))
+            if (dialect.Engine() == TEngine::Server && own(d, c, dialect))
                 q.sql = u"SELECT * FROM ("_s + q.sql +
                         u") o ORDER BY \"年份\", \"商品编码\", \"商品名称\", \"规格型号\", \"单位\", \"颜色\""_s;
             return q;
@@ -300,7 +300,7 @@ private Q_SLOTS:
         // no row of a join.
         AddDocument(con, u"SXCH"_s, u"X8"_s, At(2026, 12, 5), u"C3"_s, 1, {});
         const TReportDef def = RegisteredReports().value(page)();
-        const TReportSql q = ReportQuery(def, choices, SqlDialect(929));
+        const TReportSql q = ReportQuery(def, choices, SqlDialect(TEngine::Server));
         QVERIFY2(q.sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s) + u" = "_s +
                                 SqlDialect::ServerFolded(u"a.BillCode"_s)),
                  qPrintable(q.sql));
@@ -334,19 +334,19 @@ private Q_SLOTS:
         con.Execute(u"UPDATE SysSchema SET Version = 3"_s);
         RecordOpenAccountSetSchemaVersion(con);
         QCOMPARE(OpenAccountSetSchemaVersion(), 3);
-        QVERIFY(!def.query(def, year, SqlDialect(929)));
+        QVERIFY(!def.query(def, year, SqlDialect(TEngine::Server)));
         // The general statement's rows come in the engine's order.
         QStringList general = ReadLowered(con, def, year), sorted = own;
         general.sort();
         sorted.sort();
         QCOMPARE(general, sorted);
         // The month's lines by their numbers' own index.
-        QVERIFY(!ReportQuery(day, december, SqlDialect(929)).sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s)));
+        QVERIFY(!ReportQuery(day, december, SqlDialect(TEngine::Server)).sql.contains(SqlDialect::ServerFolded(u"b.BillCode"_s)));
         QCOMPARE(ReadSorted(con, day, december), days);
 
         QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Upgraded));
         RecordOpenAccountSetSchemaVersion(con);
-        QVERIFY(def.query(def, year, SqlDialect(929)));
+        QVERIFY(def.query(def, year, SqlDialect(TEngine::Server)));
         QCOMPARE(ReadLowered(con, def, year), own);
     }
 
@@ -361,7 +361,7 @@ private Q_SLOTS:
         for (int kind : {0, 1, 2, 3}) {
             const QDate begin = kind < 2 ? QDate(2026, 1, 1) : QDate(2025, 12, 18);
             const TReportSql q = ReportQuery(
-                def, Choices(begin, QDate(2026, 12, 31), kind % 2, TReviewState::Reviewed), SqlDialect(326));
+                def, Choices(begin, QDate(2026, 12, 31), kind % 2, TReviewState::Reviewed), SqlDialect(TEngine::File));
             QStringList plan;
             QSqlQuery p = con.Exec(u"EXPLAIN QUERY PLAN "_s + q.sql, q.params);
             while (p.next())

@@ -656,7 +656,7 @@ private:
                         con_, u"ZlInitMoney"_s, u"BillCode"_s, billType == 1 ? u"YS."_s : u"YF."_s,
                         [&](const QString& number) {
                             con_.Exec(u"SELECT CusCode FROM ZlCustom WHERE CusCode = :u"_s +
-                                          SqlDialect(con_.DBType()).ForUpdate(),
+                                          con_.Dialect().ForUpdate(),
                                       {{u"u"_s, p.code}});
                             if (con_.Scalar(u"SELECT COUNT(*) FROM ZlInitMoney WHERE BillType = :t AND UnitCode = :u"_s, u)
                                     .toLongLong() > 0)

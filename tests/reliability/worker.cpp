@@ -26,7 +26,7 @@ namespace {
 
 int runInit(const QString& file)
 {
-    gDBType = 326;
+    gEngine = TEngine::File;
     dm = new Tdm;
     TAdoConnection con(QStringLiteral("reliability-init"));
     TConnectionParams p;
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     } else {
         p.fileName = args[2];
     }
-    gDBType = server ? 929 : 326;
+    gEngine = server ? TEngine::Server : TEngine::File;
     // New documents draw their numbers through the data module.
     dm = new Tdm;
     TAdoConnection con(QStringLiteral("reliability-worker"));

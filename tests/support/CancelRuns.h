@@ -19,7 +19,7 @@ namespace testing_support {
 // same content give the same map.
 inline QMap<QString, QStringList> AllTables(TAdoConnection& con)
 {
-    const QString list = con.DBType() == 326
+    const QString list = con.Engine() == TEngine::File
                              ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
                              : QStringLiteral("SELECT table_name FROM information_schema.tables "
                                               "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'");

@@ -67,7 +67,7 @@ bool PgServer::Required() { return qEnvironmentVariable("JXC_PG_REQUIRED") == QS
 TConnectionParams PgServer::Params(const QString& database)
 {
     TConnectionParams p;
-    p.dbType = 929;
+    p.engine = TEngine::Server;
     p.host = qEnvironmentVariable("JXC_PG_HOST", QStringLiteral("127.0.0.1"));
     p.port = qEnvironmentVariableIntValue("JXC_PG_PORT");
     p.user = qEnvironmentVariable("JXC_PG_USER");
@@ -102,7 +102,7 @@ void PgServer::DropDatabase(const QString& name)
 KeptRunSettings::KeptRunSettings()
     : priceSet_(gPriceSet), moneySet_(gMoneySet), countSet_(gCountSet), defaultEmp_(gDefaultEmp),
       userName_(CurUserName), userCode_(CurUserCode), saveAndSh_(gSaveAndSh), popPrint_(gSavedPopPrint),
-      noOutStock_(gNoOutStock), sameRec_(gSameRec), ifCosPrice_(gIfCosPrice), dbType_(gDBType)
+      noOutStock_(gNoOutStock), sameRec_(gSameRec), ifCosPrice_(gIfCosPrice), engine_(gEngine)
 {
 }
 
@@ -119,7 +119,7 @@ KeptRunSettings::~KeptRunSettings()
     gNoOutStock = noOutStock_;
     gSameRec = sameRec_;
     gIfCosPrice = ifCosPrice_;
-    gDBType = dbType_;
+    gEngine = engine_;
 }
 
 FileAccountSet::FileAccountSet(const QString& operatorName)
@@ -127,7 +127,7 @@ FileAccountSet::FileAccountSet(const QString& operatorName)
     app_.CreateAccountSet();
     Tdm::SetProgramFolder(app_.path());
     AccountSetName = QStringLiteral("默认账套");
-    gDBType = DB_SQLITE;
+    gEngine = TEngine::File;
     CurUserName = operatorName;
     CurUserCode = QString();
     delete dm;
@@ -194,7 +194,7 @@ void FilledServerDatabase::Drop()
 void FilledServerDatabase::OpenDataModule() const
 {
     dm->ADOCon.Open(Params());
-    gDBType = DB_SERVER;
+    gEngine = TEngine::Server;
 }
 
 TAdoConnection& ServerDataModule::Open(const QStringList& emptied)
@@ -202,7 +202,7 @@ TAdoConnection& ServerDataModule::Open(const QStringList& emptied)
     if (pgDb_.isEmpty())
         pgDb_ = PgServer::CreateDatabase(prefix_);
     dm->ADOCon.Open(PgServer::Params(pgDb_));
-    gDBType = DB_SERVER;
+    gEngine = TEngine::Server;
     for (const QString& t : emptied)
         dm->ADOCon.Execute(QStringLiteral("DELETE FROM ") + t);
     return dm->ADOCon;

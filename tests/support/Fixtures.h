@@ -46,7 +46,8 @@ public:
 
 private:
     QString priceSet_, moneySet_, countSet_, defaultEmp_, userName_, userCode_;
-    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_, dbType_;
+    int saveAndSh_, popPrint_, noOutStock_, sameRec_, ifCosPrice_;
+    TEngine engine_;
 };
 
 // A fresh file account set opened as the program's data module (dm), in

@@ -39,7 +39,7 @@ inline bool StartProgramIn(TempAppFolder& app, const char* settings, bool report
     }
     Tdm::SetProgramFolder(app.path());
     AccountSetName = QStringLiteral("默认账套");
-    gDBType = DB_SQLITE;
+    gEngine = TEngine::File;
     delete dm;
     dm = new Tdm;
     return dm->DataModuleCreate();
@@ -109,7 +109,7 @@ public:
         main_ = nullptr;
         app_.reset();
         kept_.reset();
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
     }
 
     TempAppFolder& app() { return *app_; }

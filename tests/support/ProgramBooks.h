@@ -25,7 +25,7 @@ struct ProgramBooks {
         app.WriteFile(QStringLiteral("SysSet.ini"), "[SysSet]\nSysTip=1\nStartWarning=0\nFirstRun=1\n");
         Tdm::SetProgramFolder(app.path());
         AccountSetName = QStringLiteral("默认账套");
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         delete dm;
         dm = new Tdm;
         dm->DataModuleCreate();

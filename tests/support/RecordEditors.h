@@ -24,12 +24,12 @@ public:
         if (engine == QLatin1String("pg")) {
             pgDb_ = PgServer::CreateDatabase(serverPrefix);
             data.ADOCon.Open(PgServer::Params(pgDb_));
-            gDBType = DB_SERVER;
+            gEngine = TEngine::Server;
         } else {
             TConnectionParams p;
             p.fileName = app.CreateAccountSet();
             data.ADOCon.Open(p);
-            gDBType = DB_SQLITE;
+            gEngine = TEngine::File;
         }
         dm = &data;
     }
@@ -38,7 +38,7 @@ public:
         data.CloseAllRecordSets();
         data.ADOCon.Close();
         dm = nullptr;
-        gDBType = DB_SQLITE;
+        gEngine = TEngine::File;
         if (!pgDb_.isEmpty())
             PgServer::DropDatabase(pgDb_);
     }

@@ -174,11 +174,11 @@ QVariant valueOf(const TColumnDef& c, const QString& v, int line)
     return v;
 }
 
-bool inDatabase(const QString& tableDatabase, const QString& kind, int dbType)
+bool inDatabase(const QString& tableDatabase, const QString& kind, TEngine engine)
 {
     if (tableDatabase == kind)
         return true;
-    return kind == u"list" && dbType == 929 && tableDatabase == u"serverlist";
+    return kind == u"list" && engine == TEngine::Server && tableDatabase == u"serverlist";
 }
 
 void insertFirstRows(TAdoConnection& con, const QString& kind)
@@ -186,7 +186,7 @@ void insertFirstRows(TAdoConnection& con, const QString& kind)
     const Schema& schema = Schema::Instance();
     const TFirstRows& fr = firstRows();
     for (const TRowBlock& b : fr.blocks) {
-        if (!inDatabase(b.database, kind, con.DBType()))
+        if (!inDatabase(b.database, kind, con.Engine()))
             continue;
         const TTableDef* t = schema.Table(b.table, b.database);
         QStringList names;
@@ -202,7 +202,7 @@ void insertFirstRows(TAdoConnection& con, const QString& kind)
         }
     }
     for (const TStatement& s : fr.statements)
-        if (inDatabase(s.database, kind, con.DBType()))
+        if (inDatabase(s.database, kind, con.Engine()))
             con.Execute(s.sql);
 }
 
@@ -250,7 +250,7 @@ void buildSqliteFile(const QString& fileName, const QString& kind, F&& more)
         {
             TAdoConnection con;
             TConnectionParams p;
-            p.dbType = 326;
+            p.engine = TEngine::File;
             p.fileName = tmp;
             con.Open(p);
             BuildDatabase(con, kind);
@@ -300,11 +300,11 @@ QStringList TemplateControlRights(const QString& parentName)
     return out;
 }
 
-QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType)
+QList<TTableDef> TablesOfDatabase(const QString& kind, TEngine engine)
 {
     QList<TTableDef> out;
     for (const TTableDef& t : Schema::Instance().Tables())
-        if (inDatabase(t.database, kind, dbType))
+        if (inDatabase(t.database, kind, engine))
             out.append(t);
     return out;
 }
@@ -312,15 +312,14 @@ QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType)
 void BuildDatabase(TAdoConnection& con, const QString& kind)
 {
     const Schema& schema = Schema::Instance();
-    const QList<TTableDef> tables = TablesOfDatabase(kind, con.DBType());
+    const QList<TTableDef> tables = TablesOfDatabase(kind, con.Engine());
     if (tables.isEmpty())
         throw std::invalid_argument(QStringLiteral("no tables for a database of kind '%1'").arg(kind).toStdString());
     TTransaction tx(con);
-    if (con.DBType() == 929)
-        for (const QString& s : Schema::ServerPrelude())
-            con.Execute(s);
+    for (const QString& s : con.Dialect().Prelude())
+        con.Execute(s);
     for (const TTableDef& t : tables)
-        for (const QString& s : schema.CreateStatements(t, con.DBType()))
+        for (const QString& s : schema.CreateStatements(t, con.Engine()))
             con.Execute(s);
     insertFirstRows(con, kind);
     if (kind == u"account")
@@ -388,7 +387,7 @@ void StageProgramFolder(const QString& appDir)
 QStringList SetUpServer(const TConnectionParams& server, const QString& listDb, const QStringList& accountSets)
 {
     TConnectionParams adminParams = server;
-    adminParams.dbType = 929;
+    adminParams.engine = TEngine::Server;
     adminParams.database = QStringLiteral("postgres");
     TAdoConnection admin;
     admin.Open(adminParams);
@@ -436,18 +435,14 @@ QList<TSchemaGap> AccountSetSchemaGaps(TAdoConnection& con)
     // Every column of every table in one statement; names compared in lower
     // case (the server keeps unquoted names so).
     QHash<QString, QSet<QString>> present;
-    QSqlQuery q = con.Exec(con.DBType() == 929
-                               ? QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                                                "WHERE table_schema = current_schema()")
-                               : QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
-                                                "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
+    QSqlQuery q = con.Exec(con.Dialect().AllColumnsQuery());
     while (q.next())
         present[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
     CheckReadEnd(con, q);
     // A column that a later version added is the upgrade's to add.
     const int stored = StoredSchemaVersion(con);
     QList<TSchemaGap> gaps;
-    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType())) {
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.Engine())) {
         // Sets made before the version was kept lack its table; the upgrade
         // after the check adds it.
         if (t.name.compare(SchemaVersionTable, Qt::CaseInsensitive) == 0)
@@ -494,11 +489,11 @@ QString DescribeSchemaGaps(const QList<TSchemaGap>& gaps)
 
 QStringList ForeignSchemaObjects(TAdoConnection& con)
 {
-    if (con.DBType() != 326)
+    if (con.Engine() != TEngine::File)
         return {};
     QSet<QString> defined; // the schema's index names, in lower case
-    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
-        for (const QString& s : Schema::Instance().CreateStatements(t, con.DBType())) {
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.Engine()))
+        for (const QString& s : Schema::Instance().CreateStatements(t, con.Engine())) {
             const QStringList w = s.split(u' ');
             if (w.size() > 3 && w[0] == u"CREATE" && w[1] == u"INDEX")
                 defined.insert(w[2].toLower());

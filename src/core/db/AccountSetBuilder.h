@@ -25,9 +25,9 @@ void BuildDatabase(TAdoConnection& con, const QString& kind);
 // rights cannot be read.
 QStringList TemplateControlRights(const QString& parentName);
 
-// The tables a database of `kind` holds on an engine (326, 929): the list on
+// The tables a database of `kind` holds on an engine: the list on
 // a server also holds the "serverlist" tables.
-QList<TTableDef> TablesOfDatabase(const QString& kind, int dbType);
+QList<TTableDef> TablesOfDatabase(const QString& kind, TEngine engine);
 // What the account set open on `con` (either engine) lacks of the tables
 // and columns the program reads and writes, in the schema's order: an open
 // succeeds on any SQLite file and on any database of the server, so the

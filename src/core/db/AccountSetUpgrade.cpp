@@ -16,12 +16,7 @@ namespace {
 
 bool versionTableExists(TAdoConnection& con)
 {
-    const QString sql = con.DBType() == 929
-                            ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema() AND table_name = lower(:sName)")
-                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                             "AND name = :sName COLLATE NOCASE");
-    return con.Scalar(sql, {{QStringLiteral("sName"), SchemaVersionTable}}).toInt() > 0;
+    return con.Scalar(con.Dialect().TableCountQuery(), {{QStringLiteral("sName"), SchemaVersionTable}}).toInt() > 0;
 }
 
 const TTableDef& versionTableDef()
@@ -41,11 +36,11 @@ void writeVersion(TAdoConnection& con, int version)
 
 // The CREATE INDEX statements of the table's plain indexes, each leaving
 // an index of its name that exists as it is.
-QStringList missingIndexStatements(const TTableDef& t, int dbType)
+QStringList missingIndexStatements(const TTableDef& t, TEngine engine)
 {
     QStringList out;
     const QString create = QStringLiteral("CREATE INDEX ");
-    for (const QString& s : Schema::Instance().CreateStatements(t, dbType))
+    for (const QString& s : Schema::Instance().CreateStatements(t, engine))
         if (s.startsWith(create))
             out << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + s.mid(create.size());
     return out;
@@ -55,9 +50,7 @@ QStringList missingIndexStatements(const TTableDef& t, int dbType)
 // account set has.
 QStringList plainIndexes(TAdoConnection& con)
 {
-    QSqlQuery q = con.Exec(con.DBType() == 929
-                               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
-                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    QSqlQuery q = con.Exec(con.Dialect().IndexNamesQuery());
     QStringList out;
     while (q.next())
         if (const QString n = q.value(0).toString(); n.startsWith(QStringLiteral("ix_"), Qt::CaseInsensitive))
@@ -71,11 +64,7 @@ QStringList plainIndexes(TAdoConnection& con)
 // version); none for a table the set does not have.
 QStringList missingColumnStatements(TAdoConnection& con, const TTableDef& t)
 {
-    const bool pg = con.DBType() == 929;
-    QSqlQuery q = con.Exec(pg ? QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                               "WHERE table_schema = current_schema() AND table_name = lower(:sName)")
-                              : QStringLiteral("SELECT name FROM pragma_table_info(:sName)"),
-                           {{QStringLiteral("sName"), t.name}});
+    QSqlQuery q = con.Exec(con.Dialect().ColumnNamesQuery(), {{QStringLiteral("sName"), t.name}});
     QSet<QString> have;
     while (q.next())
         have.insert(q.value(0).toString().toLower());
@@ -85,7 +74,7 @@ QStringList missingColumnStatements(TAdoConnection& con, const TTableDef& t)
         return out;
     for (const TColumnDef& c : t.columns)
         if (!have.contains(c.name.toLower()))
-            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, Schema::ColumnStatement(c, con.DBType()));
+            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, Schema::ColumnStatement(c, con.Engine()));
     return out;
 }
 
@@ -154,7 +143,7 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
         return TSchemaUpgrade::ReadOnly;
     // An operator's own server login reads and writes rows only; the owner's
     // login (the program's, scripts/server) upgrades the set when it opens it.
-    if (con.DBType() == 929 &&
+    if (con.Engine() == TEngine::Server &&
         con.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema() "
                                   "AND tablename = 'zlspinfo' AND pg_has_role(current_user, tableowner, 'USAGE')"))
                 .toInt() == 0)
@@ -162,25 +151,25 @@ TSchemaUpgrade UpgradeAccountSet(TAdoConnection& con, const std::function<void()
     TTransaction tx(con);
     // SQLite's BEGIN IMMEDIATE already holds the write lock; on the
     // server two workstations opening at once take turns here.
-    if (con.DBType() == 929)
-        con.Exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('jxc account-set upgrade'))"));
+    if (const QString lock = con.Dialect().TransactionLock(QStringLiteral("jxc account-set upgrade"), {}); !lock.isEmpty())
+        con.Exec(lock);
     if (StoredSchemaVersion(con) >= target) {
         tx.Commit();
         return TSchemaUpgrade::Current;
     }
     if (!versionTableExists(con))
-        for (const QString& s : schema.CreateStatements(versionTableDef(), con.DBType()))
+        for (const QString& s : schema.CreateStatements(versionTableDef(), con.Engine()))
             con.Execute(s);
     // Columns a later version added, before the indexes that may
     // name them.
-    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.Engine()))
         for (const QString& s : missingColumnStatements(con, t))
             con.Execute(s);
     // The schema's plain indexes; those it names no more (superseded by
     // wider ones) go.
     QSet<QString> named;
-    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.DBType()))
-        for (const QString& s : missingIndexStatements(t, con.DBType())) {
+    for (const TTableDef& t : TablesOfDatabase(QStringLiteral("account"), con.Engine()))
+        for (const QString& s : missingIndexStatements(t, con.Engine())) {
             con.Execute(s);
             named.insert(s.section(u' ', 5, 5).toLower());
         }

@@ -1,5 +1,7 @@
 #include "core/db/EngineChecks.h"
 
+#include "core/db/NativeHandle.h"
+
 #include <QFile>
 #include <QSqlDriver>
 #include <QUuid>
@@ -8,47 +10,12 @@
 
 namespace {
 
-sqlite3* sqliteHandle(TAdoConnection& con)
-{
-    const QVariant h = con.Database().driver()->handle();
-    if (qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.data()))
-        throw EDatabaseError(QStringLiteral("SQLite handle not available"));
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
-PGconn* serverHandle(TAdoConnection& con)
-{
-    const QVariant h = con.Database().driver()->handle();
-    if ((qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) || !*static_cast<PGconn* const*>(h.data()))
-        throw EDatabaseError(QStringLiteral("PostgreSQL handle not available"));
-    return *static_cast<PGconn* const*>(h.data());
-}
-
-const QString* conditionText(TFileCondition c)
-{
-    switch (c) {
-    case TFileCondition::Damaged:
-        return &file_errors::Damaged;
-    case TFileCondition::Full:
-        return &file_errors::Full;
-    case TFileCondition::ReadOnly:
-        return &file_errors::ReadOnly;
-    case TFileCondition::DiskError:
-        return &file_errors::DiskError;
-    case TFileCondition::Unopenable:
-        return &file_errors::Unopenable;
-    case TFileCondition::None:
-        break;
-    }
-    return nullptr;
-}
-
 // A failure that may be the end of the server session: the next statement
 // finds out, and when the session is gone opens the connection again and
 // raises what the connection says about it.
 void raiseIfSessionGone(TAdoConnection& con, const QString& code)
 {
-    if (con.DBType() == 929 && (code.isEmpty() || IsLostSessionCode(code)))
+    if (con.Dialect().MaySessionBeGone(code))
         con.Scalar(QStringLiteral("SELECT 1"));
 }
 
@@ -96,17 +63,7 @@ TFileCondition SqliteFileCondition(const QString& nativeCode)
     }
 }
 
-EDatabaseError StatementError(const QSqlError& e, int dbType)
-{
-    const QString code = e.nativeErrorCode().trimmed();
-    TDbErrorKind kind = TDbErrorKind::Other;
-    if (dbType == 929 ? code == u"23505" : (code == u"2067" || code == u"1555"))
-        kind = TDbErrorKind::UniqueViolation;
-    if (dbType == 326 && kind == TDbErrorKind::Other)
-        if (const QString* text = conditionText(SqliteFileCondition(code)))
-            return EDatabaseError(*text + u'\n' + EngineMessage(e), kind, code);
-    return EDatabaseError(EngineMessage(e), kind, code);
-}
+EDatabaseError StatementError(const QSqlError& e, TEngine engine) { return DialectOf(engine).StatementError(e); }
 
 void CheckReadEnd(TAdoConnection& con, QSqlQuery& q)
 {
@@ -119,64 +76,17 @@ void CheckReadEnd(TAdoConnection& con, QSqlQuery& q)
     raiseIfSessionGone(con, code);
     // The server said that it ended the session: the statement that found
     // out may have opened the connection again without a word.
-    if (con.DBType() == 929 && IsLostSessionCode(code))
+    if (con.Dialect().SessionGone(code))
         throw EDatabaseError(inTrans ? lost_connection::NothingStored : lost_connection::Reconnected,
                              TDbErrorKind::ConnectionLost, code);
-    throw StatementError(e, con.DBType());
+    throw StatementError(e, con.Engine());
 }
 
 bool IsSingleStatement(TAdoConnection& con, const QString& sql)
 {
     if (!con.Connected())
         con.Scalar(QStringLiteral("SELECT 1")); // opens a lost server connection again, or says why not
-    const QByteArray text = sql.toUtf8();
-    if (con.DBType() == 326) {
-        sqlite3* db = sqliteHandle(con);
-        // Statement by statement, as the engine reads them: an empty one
-        // (a lone semicolon, a comment) prepares to nothing.
-        const char* at = text.constData();
-        const char* const end = at + text.size();
-        int statements = 0;
-        while (at < end) {
-            const char* next = nullptr;
-            sqlite3_stmt* stmt = nullptr;
-            const int rc = sqlite3_prepare_v2(db, at, int(end - at), &stmt, &next);
-            const bool one = stmt != nullptr;
-            sqlite3_finalize(stmt);
-            if (rc != SQLITE_OK) {
-                // After a first statement, whatever follows is a further one.
-                if (statements > 0)
-                    return false;
-                throw StatementError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
-                                               QSqlError::StatementError,
-                                               QString::number(sqlite3_extended_errcode(db))),
-                                     326);
-            }
-            if (one && ++statements > 1)
-                return false;
-            if (!next || next <= at)
-                break;
-            at = next;
-        }
-        return true;
-    }
-    PGconn* pg = serverHandle(con);
-    // The unnamed statement of the session, replaced by the next one.
-    PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
-    if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
-        PQclear(r);
-        return true;
-    }
-    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
-    const bool placed = r && PQresultErrorField(r, PG_DIAG_STATEMENT_POSITION);
-    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
-    PQclear(r);
-    // The refusal of several commands is a syntax error that points at no
-    // place in the text; every other syntax error does.
-    if (code == u"42601" && !placed)
-        return false;
-    raiseIfSessionGone(con, code);
-    throw StatementError(QSqlError(QString(), message, QSqlError::StatementError, code), 929);
+    return con.Dialect().IsSingleStatement(con, sql.toUtf8());
 }
 
 bool FolderTakesFiles(const QString& folder)
@@ -191,9 +101,9 @@ bool FolderTakesFiles(const QString& folder)
 
 bool SqliteFileIsReadOnly(TAdoConnection& con)
 {
-    if (con.DBType() != 326 || !con.Connected())
+    if (con.Engine() != TEngine::File || !con.Connected())
         return false;
-    return sqlite3_db_readonly(sqliteHandle(con), "main") == 1;
+    return sqlite3_db_readonly(SqliteHandle(con), "main") == 1;
 }
 
 QString ServerPasswordVerifier(TAdoConnection* con, const QString& role, const QString& password)
@@ -201,7 +111,7 @@ QString ServerPasswordVerifier(TAdoConnection* con, const QString& role, const Q
     // Without a server the library still needs a connection object: one
     // that never reaches a server (a socket folder that does not exist).
     PGconn* own = con ? nullptr : PQconnectStart("host=/nonexistent/jxc-no-server connect_timeout=1");
-    PGconn* pg = con ? serverHandle(*con) : own;
+    PGconn* pg = con ? ServerHandle(*con) : own;
     if (!pg)
         throw EDatabaseError(QStringLiteral("无法计算服务器密码的校验值（内存不足）。"));
     char* v = PQencryptPasswordConn(pg, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");

@@ -15,12 +15,12 @@ QString EngineMessage(const QSqlError& e);
 // class 08 and the administrator's or the crash's termination (57P01..57P03).
 bool IsLostSessionCode(const QString& code);
 
-// The error of a failed statement on an engine (326, 929), its kind read
+// The error of a failed statement on an engine, its kind read
 // from the engine's code: SQLite (extended result codes) 2067 UNIQUE, 1555
 // PRIMARY KEY; PostgreSQL SQLSTATE 23505 unique_violation. An SQLite file
 // condition (SqliteFileCondition) puts the text that says what to do in
 // front of the engine's words.
-EDatabaseError StatementError(const QSqlError& e, int dbType);
+EDatabaseError StatementError(const QSqlError& e, TEngine engine);
 
 // The conditions of an SQLite file that the operator must act on, read from
 // the primary part of SQLite's result code.

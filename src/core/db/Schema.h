@@ -3,6 +3,8 @@
 // account sets (resources/schema/schema.txt, compiled in as a resource).
 // From it come the tables of both engines, the template databases built by
 // tools/, and the kinds of the fields that record sets read.
+#include "core/db/TEngine.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,12 +70,11 @@ public:
     // *known when no table has it or tables disagree.
     TFieldKind KindOfColumn(const QString& name, bool* known = nullptr) const;
 
-    // CREATE TABLE / CREATE INDEX statements of one table for an engine
-    // (326 SQLite, 929 PostgreSQL).
-    QStringList CreateStatements(const TTableDef& t, int dbType) const;
+    // CREATE TABLE / CREATE INDEX statements of one table for an engine.
+    QStringList CreateStatements(const TTableDef& t, TEngine engine) const;
     // The definition of one column as CREATE TABLE and ALTER TABLE ... ADD
     // COLUMN take it.
-    static QString ColumnStatement(const TColumnDef& c, int dbType);
+    static QString ColumnStatement(const TColumnDef& c, TEngine engine);
     // Statements run once on a new PostgreSQL database before the tables
     // (the citext extension, the MMUL function).
     static QStringList ServerPrelude();

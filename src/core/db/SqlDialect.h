@@ -1,47 +1,42 @@
 #pragma once
-// The few SQL pieces that differ between the two engines (326 SQLite,
-// 929 PostgreSQL). Everything else is written once in the text both accept
-// (LIMIT, COALESCE, CASE, ||, 0/1 flags, single-quoted literals).
+// The SQL pieces that differ between the engines, as statements take them
+// (the engines' own dialects are core/db/EngineDialect.h). Everything else
+// is written once in the text every engine accepts (LIMIT, COALESCE, CASE,
+// ||, 0/1 flags, single-quoted literals).
 //
-//   SqlDialect d(con.DBType());
+//   SqlDialect d(con.Engine());
 //   QString sql = "SELECT " + d.Year("dDate") + " AS iYear, SUM(BillMoney) AS Total FROM SXCH WHERE "
 //                 + SqlDialect::Period("dDate") + " GROUP BY 1";
 //   TParams p;
 //   SqlDialect::BindPeriod(p, first, last);
+#include "core/db/EngineDialect.h"
 #include "core/db/TAdoConnection.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+// The dialect of one engine as the statements' writers use it: the pieces
+// of core/db/EngineDialect.h under short names, and the pieces that are the
+// same on every engine.
 class SqlDialect {
 public:
-    explicit SqlDialect(int dbType) : dbType_(dbType) {}
-    // The dialect of the open account set (gDBType).
+    explicit SqlDialect(TEngine engine) : d_(&DialectOf(engine)) {}
+    // The dialect of the open account set (gEngine).
     static SqlDialect Current();
 
-    int DBType() const { return dbType_; }
-    bool IsServer() const { return dbType_ == 929; }
+    TEngine Engine() const { return d_->Engine(); }
+    const TEngineDialect* operator->() const { return d_; }
 
-    // Year, month and day of the month of a date column, as integers.
-    QString Year(const QString& column) const;
-    QString Month(const QString& column) const;
-    QString Day(const QString& column) const;
-    // The year and month of a date column as the text "yyyy-MM", so March
-    // of two years stays apart.
-    QString YearMonth(const QString& column) const;
-    // The date part of a date column: SQLite gives the text "yyyy-MM-dd",
-    // PostgreSQL a date; a record set reads both as the day at 00:00:00.
-    QString DateOf(const QString& column) const;
-    // The current date and time of the workstation's time zone, to the
-    // second (on the server too, whatever zone the server runs in).
-    QString Now() const;
+    QString Year(const QString& column) const { return d_->Year(column); }
+    QString Month(const QString& column) const { return d_->Month(column); }
+    QString Day(const QString& column) const { return d_->Day(column); }
+    QString YearMonth(const QString& column) const { return d_->YearMonth(column); }
+    QString DateOf(const QString& column) const { return d_->DateOf(column); }
+    QString Now() const { return d_->Now(); }
+    QString ForUpdate() const { return d_->ForUpdate(); }
     // Text concatenation of SQL expressions (NULL in any part gives NULL).
     QString Concat(const QStringList& parts) const;
-    // Row lock for a read that precedes an update in a transaction: " FOR
-    // UPDATE" on the server; nothing on SQLite, whose transactions take the
-    // write lock when they begin.
-    QString ForUpdate() const;
 
     // The half-open period "column >= :d1 AND column < :d2"; BindPeriod
     // fills d1 with the first day at 00:00:00 and d2 with the day after the
@@ -63,5 +58,5 @@ public:
     static QString ServerExact(const QString& text);
 
 private:
-    int dbType_;
+    const TEngineDialect* d_;
 };

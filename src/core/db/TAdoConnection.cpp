@@ -4,7 +4,7 @@
 #include "core/db/DbWork.h"
 #include "core/db/EngineChecks.h"
 #include "core/db/Money.h"
-#include "core/db/SqliteFunctions.h"
+#include "core/db/NativeHandle.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -15,18 +15,11 @@
 #include <QSqlError>
 #include <QTcpSocket>
 #include <QThread>
-#include <QSysInfo>
-#include <QUrl>
 #include <QUuid>
-#include <chrono>
-#include <future>
-#include <cerrno>
 #include <limits>
 #include <vector>
-#include <poll.h>
 #include <unistd.h>
 #include <postgresql/libpq-fe.h>
-#include <sqlite3.h>
 
 TSqliteCacheSettings SqliteCacheSettings(qint64 fileBytes, qint64 memoryBytes)
 {
@@ -68,42 +61,6 @@ bool serverAnswers(const TConnectionParams& p)
     s.abort();
     return ok;
 }
-
-template <class T>
-T* nativeHandle(const QSqlDatabase& db, const char* type, const char* alias = nullptr)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), type) != 0 && (!alias || qstrcmp(h.typeName(), alias) != 0)))
-        return nullptr;
-    return *static_cast<T* const*>(h.data());
-}
-
-// The program's schema has neither triggers nor views; those a file brings
-// with it (another program, a hand-edited copy) would run on the program's
-// own statements. Switched off on every connection, so that nothing stored
-// in a file runs.
-void switchOffStoredCode(const QSqlDatabase& db)
-{
-    sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
-    if (!h)
-        throw EDatabaseError(QStringLiteral("SQLite handle not available"));
-    for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW}) {
-        int now = 1;
-        if (sqlite3_db_config(h, option, 0, &now) != SQLITE_OK || now != 0)
-            throw EDatabaseError(QStringLiteral("无法关闭账套文件中的触发器和视图：") + QString::fromUtf8(sqlite3_errmsg(h)));
-    }
-}
-
-// SQLite asks this every few thousand steps of a statement; a non-zero
-// answer stops the statement that runs, and only that one (an interrupt of
-// the whole connection would stay in force while any cursor of it is open,
-// and stop the ROLLBACK that follows as well).
-int sqliteStep(void* work)
-{
-    return static_cast<TDbWork*>(work)->PollInStatement() ? 1 : 0;
-}
-
-constexpr int kSqliteStepsPerPoll = 4000;
 
 // The current work (TProgress) and its 取消 are the main thread's: a
 // statement that another thread runs on a connection of its own (a reader
@@ -173,74 +130,25 @@ void TAdoConnection::Open(const TConnectionParams& p)
 {
     Close();
     params_ = p;
-    if (p.dbType != 326 && p.dbType != 929)
-        throw EDatabaseError(QStringLiteral("不支持的数据库类型 %1").arg(p.dbType));
+    const TEngineDialect& dialect = DialectOf(p.engine);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(p.dbType == 326 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
-                                                    name_);
-        if (p.dbType == 326) {
-            QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000);
-            const QFileInfo file(p.fileName);
-            if (file.isFile() && !FolderTakesFiles(file.absolutePath())) {
-                // The engine keeps its journal and shared index beside the
-                // file, so in a folder it cannot write it reads the file only
-                // as one that nothing changes: opened for reading, every
-                // write refused with the engine's read-only code.
-                db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                                   QStringLiteral("?immutable=1"));
-                options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
-            } else {
-                db.setDatabaseName(p.fileName);
-            }
-            db.setConnectOptions(options);
-        } else {
-            db.setHostName(p.host);
-            db.setPort(p.port);
-            db.setDatabaseName(p.database);
-            db.setUserName(p.user);
-            db.setPassword(p.password);
-            // The server's log names the workstation by the session's
-            // application name: "jxc@" and the host name, of the letters a
-            // host name has (nothing else reaches the connection's options).
-            QString host = QSysInfo::machineHostName();
-            host.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.'; });
-            db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=jxc@%2")
-                                     .arg(qMax(1, p.connectTimeout))
-                                     .arg(host.left(50)));
-        }
+        QSqlDatabase db = dialect.AddDatabase(p, name_);
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
-            if (p.dbType == 929)
-                throw ServerOpenError(p, EngineMessage(error));
-            throw StatementError(error, p.dbType);
+            throw dialect.OpenError(p, error);
         }
-        if (p.dbType == 326) {
-            try {
-                RegisterSqliteFunctions(db);
-                switchOffStoredCode(db);
-            } catch (...) {
-                db = QSqlDatabase();
-                Close();
-                throw;
-            }
+        try {
+            dialect.PrepareHandle(db);
+        } catch (...) {
+            db = QSqlDatabase();
+            Close();
+            throw;
         }
     }
     try {
-        if (p.dbType == 326) {
-            Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-            // A file that cannot be written opens for reading as it is.
-            if (!SqliteFileIsReadOnly(*this))
-                Execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-            Execute(QStringLiteral("PRAGMA synchronous = FULL"));
-            const TSqliteCacheSettings cache = SqliteCacheSettings(QFileInfo(p.fileName).size(), MachineMemoryBytes());
-            Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cache.cacheKiB));
-            Execute(QStringLiteral("PRAGMA mmap_size = %1").arg(cache.mmapBytes));
-        } else {
-            Execute(QStringLiteral("SET client_encoding = 'UTF8'"));
-            SetCommandTimeout(p.commandTimeout);
-        }
+        dialect.StartSession(*this, p);
     } catch (...) {
         Close();
         throw;
@@ -273,7 +181,7 @@ void TAdoConnection::ensureOpen()
     if (Connected())
         return;
     // A server connection lost earlier and not opened again then: one more try.
-    if (wantOpen_ && params_.dbType == 929) {
+    if (wantOpen_ && Dialect().CanLoseSession()) {
         if (reopen())
             return;
         ++lostConnections_;
@@ -302,7 +210,7 @@ bool TAdoConnection::reopen()
 bool TAdoConnection::connectionBroken(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode().trimmed();
-    if (IsLostSessionCode(code))
+    if (Dialect().SessionGone(code))
         return true;
     if (!code.isEmpty())
         return false; // the server answered with its own refusal
@@ -313,14 +221,14 @@ bool TAdoConnection::connectionBroken(const QSqlError& e)
     if (probe.exec(QStringLiteral("SELECT 1")) && probe.next())
         return false;
     const QString probeCode = probe.lastError().nativeErrorCode().trimmed();
-    return probeCode.isEmpty() || IsLostSessionCode(probeCode);
+    return probeCode.isEmpty() || Dialect().SessionGone(probeCode);
 }
 
 void TAdoConnection::fail(const QSqlError& e)
 {
     // While opening again, a failure is that of the opening.
-    if (params_.dbType != 929 || reopening_ || !connectionBroken(e))
-        throw StatementError(e, params_.dbType);
+    if (!Dialect().CanLoseSession() || reopening_ || !connectionBroken(e))
+        throw StatementError(e, params_.engine);
     const bool inTrans = inTrans_, committing = committing_;
     committing_ = false;
     const QString code = e.nativeErrorCode().trimmed();
@@ -340,10 +248,7 @@ void TAdoConnection::SetCommandTimeout(int seconds)
     params_.commandTimeout = seconds;
     if (!Connected())
         return;
-    if (params_.dbType == 929)
-        Execute(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
-    else
-        Execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(1, seconds) * 1000));
+    Execute(Dialect().CommandTimeout(seconds));
 }
 
 void TAdoConnection::BeginTrans()
@@ -351,13 +256,7 @@ void TAdoConnection::BeginTrans()
     ensureOpen();
     if (inTrans_)
         throw EDatabaseError(QStringLiteral("事务已经开始"));
-    if (params_.dbType == 326) {
-        // Take the write lock at once, so that two workstations never both
-        // read and then fail to write.
-        Execute(QStringLiteral("BEGIN IMMEDIATE"));
-    } else {
-        Execute(QStringLiteral("BEGIN"));
-    }
+    Execute(Dialect().Begin());
     inTrans_ = true;
 }
 
@@ -389,25 +288,7 @@ void TAdoConnection::RollbackTrans()
         QSqlQuery q(Database());
         q.exec(QStringLiteral("ROLLBACK"));
     }
-    if (params_.dbType == 929)
-        endServerTransaction();
-}
-
-void TAdoConnection::endServerTransaction()
-{
-    // A cancel request that reached the server only after its statement had
-    // ended can stop the ROLLBACK instead: the session must not stay inside
-    // the transaction.
-    for (int attempt = 0; attempt < 3 && Connected(); ++attempt) {
-        PGconn* pg = nativeHandle<PGconn>(Database(), "PGconn*", "pg_conn*");
-        if (!pg)
-            return;
-        const PGTransactionStatusType st = PQtransactionStatus(pg);
-        if (st != PQTRANS_INTRANS && st != PQTRANS_INERROR)
-            return;
-        QSqlQuery q(Database());
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    Dialect().AfterRollback(*this);
 }
 
 QVariant TAdoConnection::ToDb(const QVariant& v)
@@ -476,129 +357,30 @@ bool TAdoConnection::run(QSqlQuery& q, bool prepared, const QString& sql)
 TAdoConnection::TWatchedRead::TWatchedRead(TAdoConnection& con)
 {
     work_ = currentWork();
-    if (!work_ || con.DBType() != 326 || !con.Connected())
+    if (!work_ || !con.Connected())
         return;
-    sqlite3* h = nativeHandle<sqlite3>(con.Database(), "sqlite3*");
-    if (!h)
-        return;
-    handle_ = h;
-    sqlite3_progress_handler(h, kSqliteStepsPerPoll, sqliteStep, work_);
+    dialect_ = &con.Dialect();
+    handle_ = dialect_->WatchRows(con.Database(), work_);
 }
 
 TAdoConnection::TWatchedRead::~TWatchedRead()
 {
     if (handle_)
-        sqlite3_progress_handler(static_cast<sqlite3*>(handle_), 0, nullptr, nullptr);
+        dialect_->UnwatchRows(handle_);
 }
 
 bool TAdoConnection::TWatchedRead::Cancelled() const { return work_ && work_->Cancelled(); }
 
 bool TAdoConnection::runWatched(QSqlQuery& q, bool prepared, const QString& sql)
 {
-    TDbWork* work = currentWork();
-    const QSqlDatabase db = Database();
-    if (params_.dbType == 326) {
-        sqlite3* h = nativeHandle<sqlite3>(db, "sqlite3*");
-        if (!h)
-            return prepared ? q.exec() : q.exec(sql);
-        sqlite3_progress_handler(h, kSqliteStepsPerPoll, sqliteStep, work);
-        const bool ok = prepared ? q.exec() : q.exec(sql);
-        sqlite3_progress_handler(h, 0, nullptr, nullptr);
-        return ok;
-    }
-    PGconn* pg = nativeHandle<PGconn>(db, "PGconn*", "pg_conn*");
-    PGcancel* cancel = pg ? PQgetCancel(pg) : nullptr;
-    if (!cancel)
-        return prepared ? q.exec() : q.exec(sql);
-    // The driver waits for the server's answer: it does so on a thread of its
-    // own, while this one keeps the window going and can send the cancel
-    // request through the session's cancel key.
-    bool ok = false;
-    {
-        TDbWork::TInterrupt stop(work, [cancel] {
-            char why[256];
-            PQcancel(cancel, why, int(sizeof why));
-        });
-        std::future<bool> answer =
-            std::async(std::launch::async, [&q, prepared, &sql] { return prepared ? q.exec() : q.exec(sql); });
-        try {
-            while (answer.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
-                work->PollInStatement();
-        } catch (...) {
-            work->Cancel();
-            answer.wait();
-            PQfreeCancel(cancel);
-            throw;
-        }
-        ok = answer.get();
-    }
-    PQfreeCancel(cancel);
-    return ok;
+    return Dialect().ExecStoppable(Database(), q, prepared, sql, currentWork());
 }
-
-namespace {
-
-// Reads and drops what the server still sends for a statement it was asked
-// to cancel, for at most `limit`. True when it ended the statement either
-// way (all sent, or stopped by the cancel), no other error came and the
-// session is outside any transaction.
-bool drainCancelled(PGconn* pg, std::chrono::milliseconds limit)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + limit;
-    bool sound = true;
-    for (;;) {
-        while (PQisBusy(pg)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd fd{PQsocket(pg), POLLIN, 0};
-            if (poll(&fd, 1, int(left)) < 0 && errno != EINTR)
-                return false;
-            if (!PQconsumeInput(pg))
-                return false;
-        }
-        PGresult* r = PQgetResult(pg);
-        if (!r)
-            break;
-        switch (PQresultStatus(r)) {
-        case PGRES_SINGLE_TUPLE:
-        case PGRES_TUPLES_OK:
-        case PGRES_COMMAND_OK:
-            break;
-        case PGRES_FATAL_ERROR:
-            // 57014: query_canceled, the answer to our own request.
-            if (qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "57014") != 0)
-                sound = false;
-            break;
-        default:
-            sound = false;
-        }
-        PQclear(r);
-    }
-    return sound && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
-}
-
-} // namespace
 
 bool TAdoConnection::StopResult(QSqlQuery& q)
 {
     bool idle = false;
-    if (params_.dbType == 929 && !inTrans_ && Connected()) {
-        PGconn* pg = nativeHandle<PGconn>(Database(), "PGconn*", "pg_conn*");
-        if (PGcancel* cancel = pg ? PQgetCancel(pg) : nullptr) {
-            char why[256];
-            const bool sent = PQcancel(cancel, why, int(sizeof why)) == 1;
-            PQfreeCancel(cancel);
-            // A stopped statement ends within a fraction of a second (about
-            // 150 ms for ten million rows on a loaded machine); one that goes
-            // on past that — a prepared statement with bound values was seen
-            // to send every row after the cancel — is not read to its end
-            // here: giving it up then costs at most this wait more than
-            // closing did.
-            idle = sent && drainCancelled(pg, std::chrono::milliseconds(250));
-        }
-    }
+    if (!inTrans_ && Connected())
+        idle = Dialect().StopResult(*this);
     if (!idle && Connected()) {
         // The rest of the result is not read only to be dropped: the
         // connection goes before the query does.
@@ -702,7 +484,7 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
 {
     if (!con.Connected())
         con.Scalar(QStringLiteral("SELECT 1")); // opens a lost server connection again, or says why not
-    if (con.DBType() != 929)
+    if (con.Engine() != TEngine::Server)
         throw EDatabaseError(QStringLiteral("只有服务器数据库才能打开服务器游标"));
     if (insideWorkStatement())
         throw EDatabaseError(QStringLiteral("另一项操作正在进行，请稍后再试。"));
@@ -753,7 +535,7 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
         types.push_back(type);
         pointers.push_back(null ? nullptr : values.back().constData());
     }
-    PGconn* pg = nativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
+    PGconn* pg = NativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
     if (!pg)
         throw EDatabaseError(QStringLiteral("数据库连接未打开"));
     const QByteArray utf8 = text.toUtf8();
@@ -815,7 +597,7 @@ void DeclareServerCursor(TAdoConnection& con, const QString& cursor, const QStri
         con.Close();
         throw EDatabaseError(lost_connection::Broken + u'\n' + EngineMessage(e), TDbErrorKind::ConnectionLost, code);
     }
-    throw StatementError(e, 929);
+    throw StatementError(e, TEngine::Server);
 }
 
 bool EndServerCursor(TAdoConnection& con)
@@ -823,7 +605,7 @@ bool EndServerCursor(TAdoConnection& con)
     bool idle = false;
     // A cancel that reached the server late can stop the ROLLBACK: try again.
     for (int attempt = 0; attempt < 3 && !idle && con.Connected(); ++attempt) {
-        PGconn* pg = nativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
+        PGconn* pg = NativeHandle<PGconn>(con.Database(), "PGconn*", "pg_conn*");
         if (!pg || PQstatus(pg) != CONNECTION_OK)
             break;
         if (PQtransactionStatus(pg) == PQTRANS_IDLE) {

@@ -3,6 +3,9 @@
 // on a PostgreSQL server. All SQL takes operator values as named parameters
 // (":sCode" in the text, "sCode" in the map); failures raise EDatabaseError
 // carrying the engine's message.
+#include "core/db/EngineDialect.h"
+#include "core/db/TEngine.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -44,7 +47,7 @@ private:
 };
 
 struct TConnectionParams {
-    int dbType = 326;       // 326 SQLite file, 929 PostgreSQL server
+    TEngine engine = TEngine::File;
     QString fileName;       // SQLite: the account-set file
     QString host;           // PostgreSQL: server name or address
     int port = 5432;
@@ -86,7 +89,9 @@ public:
     void Open(const TConnectionParams& p);
     void Close();
     bool Connected() const;
-    int DBType() const { return params_.dbType; }
+    TEngine Engine() const { return params_.engine; }
+    // What differs on the engine of the connection (core/db/EngineDialect.h).
+    const TEngineDialect& Dialect() const { return DialectOf(params_.engine); }
     const TConnectionParams& Params() const { return params_; }
     const QString& Name() const { return name_; }
     QSqlDatabase Database() const;
@@ -137,6 +142,7 @@ public:
     private:
         void* handle_ = nullptr;
         class TDbWork* work_ = nullptr;
+        const TEngineDialect* dialect_ = nullptr;
     };
 
     // Gives up `q`, a forward-only result of this connection read only in
@@ -177,7 +183,6 @@ private:
     [[noreturn]] void fail(const QSqlError& e);
     bool run(QSqlQuery& q, bool prepared, const QString& sql);
     bool runWatched(QSqlQuery& q, bool prepared, const QString& sql);
-    void endServerTransaction();
     bool connectionBroken(const QSqlError& e);
     bool reopen();
 

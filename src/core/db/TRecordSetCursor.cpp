@@ -355,7 +355,7 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
     try {
         auto cursor = std::make_shared<TRecordCursor>();
         cursor->con = &con;
-        if (batch_ > 0 && con.DBType() == 929) {
+        if (batch_ > 0 && con.Engine() == TEngine::Server) {
             // A server reads a result on demand only on a connection that
             // runs nothing else meanwhile.
             auto fresh = [&] { return record_set::openReader(record_set::readerName(con), con.Params()); };

@@ -18,7 +18,7 @@ namespace {
 
 QString readerKey(const TConnectionParams& p)
 {
-    return QStringList{QString::number(p.dbType), p.host, QString::number(p.port), p.database, p.user, p.password}
+    return QStringList{QString::number(int(p.engine)), p.host, QString::number(p.port), p.database, p.user, p.password}
         .join(QChar(0));
 }
 
@@ -141,7 +141,7 @@ void keepReader(std::unique_ptr<TAdoConnection> c)
 std::shared_future<bool> OpenReaderAhead(const TAdoConnection& con)
 {
     TReaderPool* pool = readerPool();
-    if (!pool || con.DBType() != 929 || !con.Connected())
+    if (!pool || con.Engine() != TEngine::Server || !con.Connected())
         return {};
     const QString key = readerKey(con.Params());
     if (pool->key == key)
