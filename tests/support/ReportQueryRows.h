@@ -1,0 +1,46 @@
+#pragma once
+// The tables of the tests of report descriptors, whose rows name the
+// descriptor by a word of the test's own: "text", the statement and binds
+// it makes on a dialect; "rows", what it reads on each engine.
+#include "framework/ReportDef.h"
+#include "support/BindsText.h"
+#include "support/EngineRows.h"
+
+#include <QTest>
+
+namespace testing_support {
+
+// The columns of a text table: def, dbType, choices, sql, binds.
+inline void AddReportTextColumns()
+{
+    QTest::addColumn<QString>("def");
+    QTest::addColumn<int>("dbType");
+    QTest::addColumn<TReportChoices>("choices");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("binds");
+}
+
+// In a test function of a text table: the statement and binds that the
+// descriptor `defNamed(def)` makes from the row's choices on its dialect,
+// against the row's sql and binds.
+template <class DefNamed>
+void CompareReportText(DefNamed&& defNamed)
+{
+    QFETCH(QString, def);
+    QFETCH(int, dbType);
+    QFETCH(TReportChoices, choices);
+    const TReportSql q = ReportQuery(defNamed(def), choices, SqlDialect(dbType));
+    QTEST(q.sql, "sql");
+    QTEST(BindsText(q.params), "binds");
+}
+
+// The columns of a rows table: engine, def, choices and the expected rows.
+inline void AddReportRowsColumns()
+{
+    AddEngineColumn();
+    QTest::addColumn<QString>("def");
+    QTest::addColumn<TReportChoices>("choices");
+    QTest::addColumn<QStringList>("expected");
+}
+
+} // namespace testing_support
