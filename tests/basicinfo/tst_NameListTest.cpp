@@ -89,7 +89,7 @@ private Q_SLOTS:
         };
         for (const QString& engine : Engines())
             for (const K& k : kinds)
-                EngineRow(engine, QString::asprintf("%d", k.type)) << k.type << QString::fromUtf16(k.table)
+                EngineRow(engine, QString::number(k.type)) << k.type << QString::fromUtf16(k.table)
                     << QString::fromUtf16(k.column) << QString::fromUtf16(k.caption) << QString::fromUtf16(k.add)
                     << QString::fromUtf16(k.rename);
     }

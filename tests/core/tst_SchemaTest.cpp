@@ -139,7 +139,7 @@ private Q_SLOTS:
         sqlitePristine_ = app_->CreateAccountSet(u"默认账套"_s);
         sqliteScratch_ = app_->CreateAccountSet(u"练习"_s);
         sqliteList_ = app_->CreateAccountList();
-        if (PgServer::Configured()) {
+        if (PgServer::Configured() && testing_support::EngineInRun(u"pg"_s)) {
             pgPristine_ = PgServer::CreateDatabase(u"schema_pristine"_s);
             pgScratch_ = PgServer::CreateDatabase(u"schema_scratch"_s);
             pgList_ = PgServer::CreateDatabase(u"schema_list"_s, u"list"_s);

@@ -207,7 +207,7 @@ void EngineAccountSet::Close()
 
 void FilledServerDatabase::Fill(const std::function<void(TAdoConnection&)>& fill)
 {
-    if (!PgServer::Configured())
+    if (!PgServer::Configured() || !EngineInRun(QStringLiteral("pg")))
         return;
     name_ = PgServer::CreateDatabase(prefix_);
     TAdoConnection con(prefix_ + QStringLiteral("_fill"));

@@ -132,7 +132,8 @@ private:
 
 // One database of the test server that every case of a test reads, filled
 // once: made and filled by Fill (in initTestCase; nothing is done without
-// a server), dropped by Drop or when it goes.
+// a server or when JXC_ENGINES leaves it out), dropped by Drop or when it
+// goes.
 class FilledServerDatabase {
 public:
     explicit FilledServerDatabase(const QString& prefix) : prefix_(prefix) {}
