@@ -83,10 +83,7 @@ TReportDef DefNamed(const QString& name)
 TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& filters = {},
                        TReviewState review = TReviewState::Reviewed, int grouping = 0)
 {
-    TReportChoices c;
-    c.period = {begin, end};
-    c.filters = filters;
-    c.review = review;
+    TReportChoices c = ReportChoices(begin, end, filters, review);
     c.grouping = grouping;
     return c;
 }

@@ -52,10 +52,7 @@ QStringList FieldsOf(const QString& name)
 TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& filters = {},
                        TReviewState review = TReviewState::All, int kind = 0)
 {
-    TReportChoices c;
-    c.period = {begin, end};
-    c.filters = filters;
-    c.review = review;
+    TReportChoices c = ReportChoices(begin, end, filters, review);
     c.kind = kind;
     return c;
 }

@@ -6,9 +6,23 @@
 #include "support/BindsText.h"
 #include "support/EngineRows.h"
 
+#include <QDate>
+#include <QMap>
 #include <QTest>
 
 namespace testing_support {
+
+// The panel's choices of a row: the period from `begin` to `end`, the
+// filters, the review state.
+inline TReportChoices ReportChoices(QDate begin, QDate end, const QMap<QString, QString>& filters,
+                                    TReviewState review)
+{
+    TReportChoices c;
+    c.period = {begin, end};
+    c.filters = filters;
+    c.review = review;
+    return c;
+}
 
 // The columns of a text table: def, dbType, choices, sql, binds.
 inline void AddReportTextColumns()
