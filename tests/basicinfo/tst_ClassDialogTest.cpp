@@ -7,6 +7,7 @@
 #include "basicinfo/SpreadsheetImport.h"
 #include "basicinfo/Workbook.h"
 #include "basicinfo/Unit_EditSpClass.h"
+#include "support/EngineRows.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -228,11 +229,11 @@ private Q_SLOTS:
     // spreadsheet import whose class was picked before it went.
     void goodsSaveNeedsItsClass_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("write");
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (const char* w : {"add", "change", "import"})
-                QTest::addRow("%s, %s", w, e) << QString::fromLatin1(e) << QString::fromLatin1(w);
+                EngineRow(e, w) << QString::fromLatin1(w);
     }
     void goodsSaveNeedsItsClass()
     {

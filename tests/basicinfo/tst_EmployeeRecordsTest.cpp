@@ -297,33 +297,17 @@ void EmployeeRecordsTest::recordDeletedMeanwhile()
 
     if (action == u"delete"_s) {
         TfrmZlEmployee page;
-        page.RefreshRecord(QString());
-        QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E1"_s));
-        deleteThere();
-        page.DelRecord();
+        DeleteFromList(page, a.data.dsQryZlEmployee, u"EmpCode"_s, u"E1"_s, deleteThere);
     } else {
         a.openList();
         QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E1"_s));
-        bool stillOpen = false;
-        QString nameAfter;
-        driveEditor(
-            a,
-            [&](TfrmEditEmployee& ed) {
-                deleteThere();
+        const TDeletedRecordEdit edit = EditDeletedRecord<TfrmEditEmployee>(
+            a, u"E1"_s, action, u"E9"_s, deleteThere, [](TfrmEditEmployee& ed) {
                 ed.edtName->setText(u"王五"_s);
                 ed.btnDefault->setChecked(true);
-                if (action == u"save"_s)
-                    ed.btnSave->click();
-                else
-                    ed.btn1->click();
-                stillOpen = ed.result() != QDialog::Accepted;
-                nameAfter = ed.edtName->text();
-            },
-            u"E9"_s);
-        TfrmEditEmployee ed;
-        ed.EditRecord(u"E1"_s);
-        QVERIFY(stillOpen);
-        QCOMPARE(nameAfter, u"王五"_s);
+            });
+        QVERIFY(edit.stillOpen);
+        QCOMPARE(edit.nameAfter, u"王五"_s);
     }
 
     QCOMPARE(a.boxes(), messages);
@@ -396,10 +380,7 @@ void EmployeeRecordsTest::deleteRefusals()
     if (!table.isEmpty())
         a.exec(u"INSERT INTO %1 (BillCode, %2) VALUES ('X1', '张三')"_s.arg(table, column));
     TfrmZlEmployee page;
-    page.RefreshRecord(QString());
-    QVERIFY(a.data.dsQryZlEmployee.Locate(u"EmpCode"_s, u"E1"_s));
-
-    page.DelRecord();
+    DeleteFromList(page, a.data.dsQryZlEmployee, u"EmpCode"_s, u"E1"_s);
 
     const int left = a.value(u"SELECT COUNT(*) FROM ZlEmployee WHERE EmpCode = 'E1'"_s).toInt();
     if (refused) {

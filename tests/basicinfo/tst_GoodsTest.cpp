@@ -14,6 +14,7 @@
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "support/EngineRows.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -122,11 +123,6 @@ public:
             JXC_REQUIRE_PG();                                                                   \
     } while (0)
 
-void addEngines()
-{
-    QTest::addColumn<QString>("engine");
-}
-
 // Runs `script` on the editor when it shows, and answers the code prompt
 // with `newCode`.
 void onEditor(GoodsDb& db, std::function<void(TfrmEditSp&)> script, const QString& newCode = QString())
@@ -180,9 +176,7 @@ private Q_SLOTS:
 
     void addWithAutomaticCode_data()
     {
-        addEngines();
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void addWithAutomaticCode()
     {
@@ -377,9 +371,7 @@ private Q_SLOTS:
 
     void edit_data()
     {
-        addEngines();
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void edit()
     {
@@ -470,26 +462,27 @@ private Q_SLOTS:
 
     void codeChange_data()
     {
-        addEngines();
+        AddEngineColumn();
         QTest::addColumn<QString>("newCode");
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QString>("message"); // the last box
         QTest::addColumn<bool>("changed");
         const QString done = u"编码更新成功。将关闭该窗口"_s;
         const QString taken = u"系统已存在该编码，请输入另一个。"_s;
-        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
-            auto row = [&](const char* tag) { return &QTest::addRow("%s: %s", qPrintable(engine), tag); };
-            *row("moves every line") << engine << u" S9 "_s << QList<bool>{true} << done << true;
-            *row("own code, other letter case") << engine << u"s1"_s << QList<bool>{} << taken << false;
-            *row("code of other goods") << engine << u"S2"_s << QList<bool>{} << taken << false;
-            *row("answered no") << engine << u"S9"_s << QList<bool>{false}
-                                << u"将对所有与该资料相关的信息更新，如果使用的是网络版，请其它客户端停止软件的操作\r\n"
-                                   "点击“是” 开始执行更新,点击”否“ 取消操作。"_s
-                                << false;
-            *row("blocked update rolls back") << engine << u"S9"_s << QList<bool>{true} << u"错误："_s << false;
+        for (const QString& engine : Engines()) {
+            EngineRow(engine, u"moves every line"_s) << u" S9 "_s << QList<bool>{true} << done << true;
+            EngineRow(engine, u"own code, other letter case"_s) << u"s1"_s << QList<bool>{} << taken << false;
+            EngineRow(engine, u"code of other goods"_s) << u"S2"_s << QList<bool>{} << taken << false;
+            EngineRow(engine, u"answered no"_s)
+                << u"S9"_s << QList<bool>{false}
+                << u"将对所有与该资料相关的信息更新，如果使用的是网络版，请其它客户端停止软件的操作\r\n"
+                   "点击“是” 开始执行更新,点击”否“ 取消操作。"_s
+                << false;
+            EngineRow(engine, u"blocked update rolls back"_s) << u"S9"_s << QList<bool>{true} << u"错误："_s << false;
         }
-        QTest::newRow("sqlite: code with the separator")
-            << u"sqlite"_s << u"S)9"_s << QList<bool>{} << CheckPickableCode(u"S)9"_s) << false;
+        for (const QString& engine : Engines({u"sqlite"_s}))
+            EngineRow(engine, u"code with the separator"_s)
+                << u"S)9"_s << QList<bool>{} << CheckPickableCode(u"S)9"_s) << false;
     }
     void codeChange()
     {
@@ -558,7 +551,7 @@ private Q_SLOTS:
 
     void search_data()
     {
-        addEngines();
+        AddEngineColumn();
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("exact");
@@ -585,10 +578,9 @@ private Q_SLOTS:
             {"state", u"状态"_s, u"停用"_s, true, false, {u"B003"_s}},
             {"blank lists all", u"编码"_s, u"  "_s, false, false, {u"A001"_s, u"A002"_s, u"B003"_s, u"C1"_s}},
         };
-        for (const QString& engine : {u"sqlite"_s, u"pg"_s})
+        for (const QString& engine : Engines())
             for (const Case& c : cases)
-                QTest::addRow("%s: %s", qPrintable(engine), c.tag)
-                    << engine << c.caption << c.value << c.exact << c.hide << c.codes;
+                EngineRow(engine, c.tag) << c.caption << c.value << c.exact << c.hide << c.codes;
     }
     void search()
     {
@@ -665,15 +657,15 @@ private Q_SLOTS:
 
     void deleteGoods_data()
     {
-        addEngines();
+        AddEngineColumn();
         QTest::addColumn<QString>("lineTable"); // "" when no line names the goods
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("deleted");
-        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
+        for (const QString& engine : Engines()) {
             for (const QString& t : kLineTables)
-                QTest::addRow("%s: named by %s", qPrintable(engine), qPrintable(t)) << engine << t << true << false;
-            QTest::addRow("%s: unused, yes", qPrintable(engine)) << engine << QString() << true << true;
-            QTest::addRow("%s: unused, no", qPrintable(engine)) << engine << QString() << false << false;
+                EngineRow(engine, QString::asprintf("named by %s", qPrintable(t))) << t << true << false;
+            EngineRow(engine, "unused, yes") << QString() << true << true;
+            EngineRow(engine, "unused, no") << QString() << false << false;
         }
     }
     void deleteGoods()
@@ -708,9 +700,7 @@ private Q_SLOTS:
     // delete says so instead of passing for done.
     void deleteGoodsGoneMeanwhile_data()
     {
-        addEngines();
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void deleteGoodsGoneMeanwhile()
     {

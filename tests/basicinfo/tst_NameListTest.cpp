@@ -7,6 +7,7 @@
 #include "basicinfo/ClassesFixture.h"
 #include "basicinfo/Unit_KgPinPaiColor.h"
 #include "ui/DataGrid.h"
+#include "support/EngineRows.h"
 #include "support/TestRegistry.h"
 
 #include <QLabel>
@@ -67,7 +68,7 @@ class NameListTest : public QObject {
 private Q_SLOTS:
     void maintain_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("tableType");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
@@ -86,10 +87,9 @@ private Q_SLOTS:
             {5, u"ZlMoneyType", u"MoneyType", u"结算方式管理", u"新增结算方式", u"输入新的结算方式"},
             {6, u"ZlDW", u"DWName", u"计量单位管理", u"新增计量单位", u"输入新的计量单位"},
         };
-        for (const char* engine : {"sqlite", "pg"})
+        for (const QString& engine : Engines())
             for (const K& k : kinds)
-                QTest::addRow("%s-%d", engine, k.type)
-                    << QString::fromLatin1(engine) << k.type << QString::fromUtf16(k.table)
+                EngineRow(engine, QString::number(k.type)) << k.type << QString::fromUtf16(k.table)
                     << QString::fromUtf16(k.column) << QString::fromUtf16(k.caption) << QString::fromUtf16(k.add)
                     << QString::fromUtf16(k.rename);
     }

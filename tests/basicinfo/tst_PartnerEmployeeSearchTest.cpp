@@ -5,6 +5,7 @@
 #include "basicinfo/Unit_ZlEmployee.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -98,7 +99,7 @@ void PartnerEmployeeSearchTest::cleanupTestCase()
 
 void PartnerEmployeeSearchTest::search_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("list"); // "partner" or "employee"
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("value");
@@ -137,10 +138,9 @@ void PartnerEmployeeSearchTest::search_data()
         {"employee pinyin partial, lower case", E, eIm, u"z"_s, false, {u"E001"_s, u"E005"_s}},
         {"employee pinyin exact", E, eIm, u"zs"_s, true, {u"E001"_s}},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const Case& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag)
-                << QString::fromLatin1(engine) << c.list << c.caption << c.value << c.exact << c.codes;
+            EngineRow(engine, c.tag) << c.list << c.caption << c.value << c.exact << c.codes;
 }
 
 void PartnerEmployeeSearchTest::search()

@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/UnitBaseEditorRules.h"
+#include "support/EngineRows.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -284,34 +285,16 @@ void PartnerRecordsTest::recordDeletedMeanwhile()
 
     if (action == u"delete"_s) {
         TfrmZlCustom page;
-        page.RefreshRecord(QString());
-        QVERIFY(a.data.dsQryZlCustom.Locate(u"CusCode"_s, u"K1"_s));
-        deleteThere();
-        page.DelRecord();
+        DeleteFromList(page, a.data.dsQryZlCustom, u"CusCode"_s, u"K1"_s, deleteThere);
     } else {
         // Documents of the partner, which its delete would refuse.
         fillReferences(a, u"K1"_s, u"K2"_s);
         a.openList();
         QVERIFY(a.data.dsQryZlCustom.Locate(u"CusCode"_s, u"K1"_s));
-        bool stillOpen = false;
-        QString nameAfter;
-        driveEditor(
-            a,
-            [&](TfrmEditCustom& ed) {
-                deleteThere();
-                ed.edtName->setText(u"华联商厦"_s);
-                if (action == u"save"_s)
-                    ed.btnSave->click();
-                else
-                    ed.btn1->click();
-                stillOpen = ed.result() != QDialog::Accepted;
-                nameAfter = ed.edtName->text();
-            },
-            u"K9"_s);
-        TfrmEditCustom ed;
-        ed.EditRecord(u"K1"_s);
-        QVERIFY(stillOpen);
-        QCOMPARE(nameAfter, u"华联商厦"_s);
+        const TDeletedRecordEdit edit = EditDeletedRecord<TfrmEditCustom>(
+            a, u"K1"_s, action, u"K9"_s, deleteThere, [](TfrmEditCustom& ed) { ed.edtName->setText(u"华联商厦"_s); });
+        QVERIFY(edit.stillOpen);
+        QCOMPARE(edit.nameAfter, u"华联商厦"_s);
     }
 
     QCOMPARE(a.boxes(), messages);
@@ -371,7 +354,7 @@ void PartnerRecordsTest::autoCodeDrawnAtSave()
 
 void PartnerRecordsTest::codeChange_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("newCode");
     QTest::addColumn<bool>("promptAccepted");
     QTest::addColumn<bool>("answer");
@@ -398,10 +381,10 @@ void PartnerRecordsTest::codeChange_data()
         {"question declined", u"K9"_s, true, false, {question}, u"K1"_s, false},
         {"changed everywhere", u" K9 "_s, true, true, {question, u"编码更新成功，将关闭该窗口。"_s}, u"K9"_s, true},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const Case& c : cases)
-            if (c.onServer || QLatin1String(engine) == "sqlite"_L1)
-                QTest::addRow("%s: %s", engine, c.tag) << QString::fromLatin1(engine) << c.code << c.accepted
+            if (c.onServer || engine == u"sqlite"_s)
+                EngineRow(engine, c.tag) << c.code << c.accepted
                                                        << c.answer << c.messages << c.after;
 }
 
@@ -446,9 +429,7 @@ void PartnerRecordsTest::codeChange()
 
 void PartnerRecordsTest::codeChangeRollsBackWhole_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << u"sqlite"_s;
-    QTest::newRow("pg") << u"pg"_s;
+    AddEngineRows();
 }
 
 void PartnerRecordsTest::codeChangeRollsBackWhole()
@@ -509,10 +490,7 @@ void PartnerRecordsTest::deleteRefusals()
     if (!table.isEmpty())
         a.exec(u"INSERT INTO %1 (BillCode, %2) VALUES ('X1', 'k1')"_s.arg(table, column));
     TfrmZlCustom page;
-    page.RefreshRecord(QString());
-    QVERIFY(a.data.dsQryZlCustom.Locate(u"CusCode"_s, u"K1"_s));
-
-    page.DelRecord();
+    DeleteFromList(page, a.data.dsQryZlCustom, u"CusCode"_s, u"K1"_s);
 
     if (table.isEmpty()) {
         QCOMPARE(a.boxes(), QStringList{u"是否真的要删除当前选中的客户,供应商信息。"_s});

@@ -17,6 +17,7 @@
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"
 #include "framework/PickerHooks.h"
+#include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/FilledAccountSets.h"
 #include "support/Fixtures.h"
@@ -157,13 +158,13 @@ struct TListedCase {
 // "<engine>: <tag>" of each case on each engine.
 void addListedRows(const char* where, const QList<TListedCase>& cases)
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>(where);
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("codes");
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const TListedCase& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag) << QString::fromLatin1(engine) << c.where << c.keyword << c.codes;
+            EngineRow(engine, c.tag) << c.where << c.keyword << c.codes;
 }
 
 // The targets of the three list items, so that the items count as part of
@@ -745,11 +746,11 @@ void PickerTest::feePick()
 
 void PickerTest::bigListsReadOnDemand_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("picker");
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const char* picker : {"goods", "partners", "employees"})
-            QTest::addRow("%s: %s", engine, picker) << QString::fromLatin1(engine) << QString::fromLatin1(picker);
+            EngineRow(engine, picker) << QString::fromLatin1(picker);
 }
 
 void PickerTest::bigListsReadOnDemand()

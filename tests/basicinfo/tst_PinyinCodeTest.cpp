@@ -8,6 +8,7 @@
 #include "basicinfo/PartnerRules.h"
 #include "basicinfo/PinyinCode.h"
 #include "core/PinYin.h"
+#include "support/EngineRows.h"
 #include "support/TestRegistry.h"
 
 #include <functional>
@@ -97,7 +98,7 @@ private Q_SLOTS:
 
 void PinyinCodeTest::storedCodeFitsItsColumn_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stored");
@@ -113,11 +114,11 @@ void PinyinCodeTest::storedCodeFitsItsColumn_data()
          u"G"_s + QString(u"10"_s).repeated(24) + u"T"_s},
         {"a short name whole", u"中国 A-1"_s, u"ZGA1"_s},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const char* table : {"ZlSpInfo", "ZlCustom", "ZlEmployee"})
             for (const auto& n : names)
-                QTest::addRow("%s %s: %s", engine, table, n.tag)
-                    << QString::fromLatin1(engine) << QString::fromLatin1(table) << n.name << n.stored;
+                EngineRow(engine, QString::asprintf("%s: %s", table, n.tag))
+                    << QString::fromLatin1(table) << n.name << n.stored;
 }
 
 void PinyinCodeTest::storedCodeFitsItsColumn()

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/UnitDm.h"
+#include "support/EngineRows.h"
 #include "support/FilledAccountSets.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -118,7 +119,7 @@ void QueryPriceTest::connectTo(const QString& engine)
 
 void QueryPriceTest::recentPrices_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QDate>("from"); // the dialog's range; invalid: only the document's month
     QTest::addColumn<QDate>("to");
@@ -139,10 +140,9 @@ void QueryPriceTest::recentPrices_data()
         {"one day", u"CKJH"_s, QDate(2026, 3, 20), QDate(2026, 3, 20), {u"JH-2"_s}},
         {"from after to", u"CKJH"_s, QDate(2026, 3, 31), QDate(2026, 3, 1), {}},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const Case& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag)
-                << QString::fromLatin1(engine) << c.kind << c.from << c.to << c.bills;
+            EngineRow(engine, c.tag) << c.kind << c.from << c.to << c.bills;
 }
 
 void QueryPriceTest::recentPrices()

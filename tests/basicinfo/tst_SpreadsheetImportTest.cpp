@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/UnitDm.h"
 #include "framework/MainMenu.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/RecordEditors.h"
@@ -414,7 +415,7 @@ void SpreadsheetImportTest::importsTheRowsOfEitherFormat()
 
 void SpreadsheetImportTest::refusalsRollBackEverything_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<int>("kind");
     QTest::addColumn<QList<QStringList>>("sheet");
     QTest::addColumn<QString>("message"); // exact, or "^prefix" for the start
@@ -424,38 +425,36 @@ void SpreadsheetImportTest::refusalsRollBackEverything_data()
               emps = int(TImportKind::ikEmployees);
     const int failed = int(TImportOutcome::Failed), emptyName = int(TImportOutcome::EmptyName);
     const QStringList head = {u"编码"_s, u"名称"_s, u"价"_s};
-    for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
-        auto row = [&](const char* name) -> QTestData& {
-            return QTest::newRow(qPrintable(engine + u": "_s + QString::fromUtf8(name)));
-        };
-        row("goods code twice in the sheet") << engine << goods
+    for (const QString& engine : Engines()) {
+        auto row = [&](const char* name) -> QTestData& { return EngineRow(engine, name); };
+        row("goods code twice in the sheet") << goods
             << QList<QStringList>{head, {u"A1"_s, u"甲"_s}, {u"B1"_s, u"乙"_s}, {u"A1"_s, u"丙"_s}} << kGoodsDuplicate
             << failed;
         row("goods code the account set holds, other letter case")
-            << engine << goods << QList<QStringList>{head, {u"N1"_s, u"甲"_s}, {u"s9"_s, u"乙"_s}} << kGoodsDuplicate
+            << goods << QList<QStringList>{head, {u"N1"_s, u"甲"_s}, {u"s9"_s, u"乙"_s}} << kGoodsDuplicate
             << failed;
         row("partner code the account set holds")
-            << engine << partners << QList<QStringList>{head, {u"K1"_s, u"甲"_s}, {u"K9"_s, u"乙"_s}}
+            << partners << QList<QStringList>{head, {u"K1"_s, u"甲"_s}, {u"K9"_s, u"乙"_s}}
             << kPartnerDuplicate << failed;
         row("employee code twice: the engine's message")
-            << engine << emps << QList<QStringList>{head, {u"#7"_s, u"甲"_s}, {u"7"_s, u"乙"_s}}
+            << emps << QList<QStringList>{head, {u"#7"_s, u"甲"_s}, {u"7"_s, u"乙"_s}}
             << u"^导入职员信息失败："_s << failed;
         if (engine == u"pg"_s)
             continue; // the rest does not reach the engine
         row("goods name empty after stored rows")
-            << engine << goods << QList<QStringList>{head, {u"A1"_s, u"甲"_s}, {u"A2"_s, u"乙"_s}, {u"A3"_s, u"  "_s}}
+            << goods << QList<QStringList>{head, {u"A1"_s, u"甲"_s}, {u"A2"_s, u"乙"_s}, {u"A3"_s, u"  "_s}}
             << u"EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。"_s << emptyName;
         row("employee name empty")
-            << engine << emps << QList<QStringList>{head, {u"E1"_s, u"甲"_s}, {u"E2"_s}}
+            << emps << QList<QStringList>{head, {u"E1"_s, u"甲"_s}, {u"E2"_s}}
             << u"EXCEL文件中的姓名字段为空，不能导入。请填好EXCEL列。"_s << emptyName;
         row("goods price not a number")
-            << engine << goods << QList<QStringList>{head, {u"A1"_s, u"甲"_s, u"#1.5"_s}, {u"A2"_s, u"乙"_s, u"十元"_s}}
+            << goods << QList<QStringList>{head, {u"A1"_s, u"甲"_s, u"#1.5"_s}, {u"A2"_s, u"乙"_s, u"十元"_s}}
             << u"EXCEL文件第3行“价”列的值“十元”不是数字，不能导入。"_s << failed;
         row("partner name longer than its column")
-            << engine << partners << QList<QStringList>{head, {u"K1"_s, u"甲"_s}, {u"K2"_s, QString(51, u'长')}}
+            << partners << QList<QStringList>{head, {u"K1"_s, u"甲"_s}, {u"K2"_s, QString(51, u'长')}}
             << u"EXCEL文件第3行“名称”列的内容超过50个字符，不能导入。"_s << failed;
         row("employee date not a date")
-            << engine << emps << QList<QStringList>{head, {u"E1"_s, u"甲"_s, u"2024-02-30"_s}}
+            << emps << QList<QStringList>{head, {u"E1"_s, u"甲"_s, u"2024-02-30"_s}}
             << u"导入职员信息失败：EXCEL文件第2行“价”列的值“2024-02-30”不是日期，不能导入。"_s << failed;
     }
 }

@@ -33,7 +33,6 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kEngines[] = {"sqlite", "pg"};
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 
@@ -125,7 +124,7 @@ private Q_SLOTS:
     // Document numbers: prefix, the day of numbering, the next serial.
     void billCode_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
@@ -133,34 +132,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("error"); // "", "convert" or "refused"
         const QString none;
-        for (const char* e : kEngines) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s: first of the day", e)
-                << en << QStringList{QStringLiteral("JH.{y}-00007")} << "CKJH" << "BillCode" << "JH."
+        for (const QString& en : Engines()) {
+            EngineRow(en, "first of the day")
+                << QStringList{QStringLiteral("JH.{y}-00007")} << "CKJH" << "BillCode" << "JH."
                 << "JH.{d}-00001" << none;
-            QTest::addRow("%s: next serial", e)
-                << en << QStringList{QStringLiteral("JH.{d}-00003"), QStringLiteral("JH.{d}-00007"), QStringLiteral("TH.{d}-00020")}
+            EngineRow(en, "next serial")
+                << QStringList{QStringLiteral("JH.{d}-00003"), QStringLiteral("JH.{d}-00007"), QStringLiteral("TH.{d}-00020")}
                 << "CKJH" << "BillCode" << "JH." << "JH.{d}-00008" << none;
-            QTest::addRow("%s: prefix trimmed, column in other case", e)
-                << en << QStringList{QStringLiteral("JH.{d}-00001")} << "ckjh" << "billcode" << " JH. "
+            EngineRow(en, "prefix trimmed, column in other case")
+                << QStringList{QStringLiteral("JH.{d}-00001")} << "ckjh" << "billcode" << " JH. "
                 << "JH.{d}-00002" << none;
-            QTest::addRow("%s: beyond five digits", e)
-                << en << QStringList{QStringLiteral("JH.{d}-99999")} << "CKJH" << "BillCode" << "JH."
+            EngineRow(en, "beyond five digits")
+                << QStringList{QStringLiteral("JH.{d}-99999")} << "CKJH" << "BillCode" << "JH."
                 << "JH.{d}-100000" << none;
-            QTest::addRow("%s: a wildcard in the prefix is a plain character", e)
-                << en << QStringList{QStringLiteral("JH.{d}-00005")} << "CKJH" << "BillCode" << "J_."
+            EngineRow(en, "a wildcard in the prefix is a plain character")
+                << QStringList{QStringLiteral("JH.{d}-00005")} << "CKJH" << "BillCode" << "J_."
                 << "J_.{d}-00001" << none;
-            QTest::addRow("%s: hand-typed serial", e)
-                << en << QStringList{QStringLiteral("JH.{d}-00004"), QStringLiteral("JH.{d}-A0001")} << "CKJH"
+            EngineRow(en, "hand-typed serial")
+                << QStringList{QStringLiteral("JH.{d}-00004"), QStringLiteral("JH.{d}-A0001")} << "CKJH"
                 << "BillCode" << "JH." << none << "convert";
-            QTest::addRow("%s: blank prefix", e) << en << QStringList{} << "CKJH" << "BillCode" << "  " << none << none;
-            QTest::addRow("%s: blank table", e) << en << QStringList{} << " " << "BillCode" << "JH." << none << none;
-            QTest::addRow("%s: blank column", e) << en << QStringList{} << "CKJH" << "" << "JH." << none << none;
-            QTest::addRow("%s: table not in the schema", e)
-                << en << QStringList{QStringLiteral("JH.{d}-00001")} << "CKJH; DELETE FROM CKJH" << "BillCode"
+            EngineRow(en, "blank prefix") << QStringList{} << "CKJH" << "BillCode" << "  " << none << none;
+            EngineRow(en, "blank table") << QStringList{} << " " << "BillCode" << "JH." << none << none;
+            EngineRow(en, "blank column") << QStringList{} << "CKJH" << "" << "JH." << none << none;
+            EngineRow(en, "table not in the schema")
+                << QStringList{QStringLiteral("JH.{d}-00001")} << "CKJH; DELETE FROM CKJH" << "BillCode"
                 << "JH." << none << "refused";
-            QTest::addRow("%s: column not in the table", e)
-                << en << QStringList{QStringLiteral("JH.{d}-00001")} << "CKJH" << "BillCode) FROM CKJH --" << "JH."
+            EngineRow(en, "column not in the table")
+                << QStringList{QStringLiteral("JH.{d}-00001")} << "CKJH" << "BillCode) FROM CKJH --" << "JH."
                 << none << "refused";
         }
     }
@@ -189,9 +187,9 @@ private Q_SLOTS:
     // A save draws its number inside its own transaction and sees its own rows.
     void billCodeInTransaction_data()
     {
-        QTest::addColumn<QString>("engine");
-        for (const char* e : kEngines)
-            QTest::newRow(e) << QString::fromLatin1(e);
+        AddEngineColumn();
+        for (const QString& e : Engines())
+            EngineRow(e);
     }
     void billCodeInTransaction()
     {
@@ -217,25 +215,23 @@ private Q_SLOTS:
     // Record codes of basic information, and the box when a code cannot be drawn.
     void autoCode_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("box");
-        for (const char* e : kEngines) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s: first goods", e) << en << "ZlSpInfo" << QStringList{} << "SpCode" << "S" << "S00001" << false;
-            QTest::addRow("%s: next goods", e)
-                << en << "ZlSpInfo" << QStringList{"S00009", "S00010", "K00050"} << "SpCode" << "S" << "S00011" << false;
-            QTest::addRow("%s: partners", e)
-                << en << "ZlCustom" << QStringList{"K00002"} << "CusCode" << " K " << "K00003" << false;
-            QTest::addRow("%s: code that is no number", e)
-                << en << "ZlSpInfo" << QStringList{"S00009", "SABC12"} << "SpCode" << "S" << "" << true;
-            QTest::addRow("%s: blank prefix", e) << en << "ZlSpInfo" << QStringList{"S00009"} << "SpCode" << " " << "" << false;
-            QTest::addRow("%s: column not in the table", e)
-                << en << "ZlSpInfo" << QStringList{"S00009"} << "NoSuchCode" << "S" << "" << true;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "first goods") << "ZlSpInfo" << QStringList{} << "SpCode" << "S" << "S00001" << false;
+            EngineRow(en, "next goods")
+                << "ZlSpInfo" << QStringList{"S00009", "S00010", "K00050"} << "SpCode" << "S" << "S00011" << false;
+            EngineRow(en, "partners") << "ZlCustom" << QStringList{"K00002"} << "CusCode" << " K " << "K00003" << false;
+            EngineRow(en, "code that is no number")
+                << "ZlSpInfo" << QStringList{"S00009", "SABC12"} << "SpCode" << "S" << "" << true;
+            EngineRow(en, "blank prefix") << "ZlSpInfo" << QStringList{"S00009"} << "SpCode" << " " << "" << false;
+            EngineRow(en, "column not in the table")
+                << "ZlSpInfo" << QStringList{"S00009"} << "NoSuchCode" << "S" << "" << true;
         }
     }
     void autoCode()
@@ -261,20 +257,19 @@ private Q_SLOTS:
     // Stock on hand below the quantity.
     void checkStock_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<bool>("below");
-        for (const char* e : kEngines) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s: equal to stock", e) << en << "S00001" << "5" << false;
-            QTest::addRow("%s: more than stock", e) << en << "S00001" << "5.5" << true;
-            QTest::addRow("%s: a ten-thousandth more", e) << en << "S00001" << "5.0001" << true;
-            QTest::addRow("%s: less than stock", e) << en << "S00001" << "4.9999" << false;
-            QTest::addRow("%s: code with blanks", e) << en << " S00001 " << "6" << true;
-            QTest::addRow("%s: no such goods", e) << en << "S09999" << "6" << false;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "equal to stock") << "S00001" << "5" << false;
+            EngineRow(en, "more than stock") << "S00001" << "5.5" << true;
+            EngineRow(en, "a ten-thousandth more") << "S00001" << "5.0001" << true;
+            EngineRow(en, "less than stock") << "S00001" << "4.9999" << false;
+            EngineRow(en, "code with blanks") << " S00001 " << "6" << true;
+            EngineRow(en, "no such goods") << "S09999" << "6" << false;
             // Without a stored stock: never below on file account sets, 0 on the server.
-            QTest::addRow("%s: no stored stock", e) << en << "S00002" << "1" << (en == QLatin1String("pg"));
+            EngineRow(en, "no stored stock") << "S00002" << "1" << (en == QLatin1String("pg"));
         }
     }
     void checkStock()
@@ -292,9 +287,9 @@ private Q_SLOTS:
     // Cost price and single columns of a goods record; the column name is checked.
     void goodsLookups_data()
     {
-        QTest::addColumn<QString>("engine");
-        for (const char* e : kEngines)
-            QTest::newRow(e) << QString::fromLatin1(e);
+        AddEngineColumn();
+        for (const QString& e : Engines())
+            EngineRow(e);
     }
     void goodsLookups()
     {
@@ -321,23 +316,22 @@ private Q_SLOTS:
     // Existence of a value: trimmed, letter case as the engines compare text.
     void haveValue_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("expected"); // 1 found, 0 not found, -1 refused
-        for (const char* e : kEngines) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s: exact", e) << en << "ZlSpInfo" << "SpCode" << "S00001" << 1;
-            QTest::addRow("%s: trimmed", e) << en << "ZlSpInfo" << "SpCode" << "  S00001 " << 1;
-            QTest::addRow("%s: letter case", e) << en << "ZlSpInfo" << "SpCode" << "s00001" << 1;
-            QTest::addRow("%s: absent", e) << en << "ZlSpInfo" << "SpCode" << "S00002" << 0;
-            QTest::addRow("%s: blank", e) << en << "ZlSpInfo" << "SpSn" << "   " << 0;
-            QTest::addRow("%s: quote in the value", e) << en << "ZlSpInfo" << "SpCode" << "x' OR '1'='1" << 0;
-            QTest::addRow("%s: barcode", e) << en << "ZlSpInfo" << "SpSn" << "6901234567890" << 1;
-            QTest::addRow("%s: other table", e) << en << "ZlCustom" << "CusCode" << "K00001" << 1;
-            QTest::addRow("%s: table not in the schema", e) << en << "ZlSpInfo x, ZlCustom" << "SpCode" << "S00001" << -1;
-            QTest::addRow("%s: not a text column", e) << en << "ZlSpInfo" << "SpCount" << "5" << -1;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "exact") << "ZlSpInfo" << "SpCode" << "S00001" << 1;
+            EngineRow(en, "trimmed") << "ZlSpInfo" << "SpCode" << "  S00001 " << 1;
+            EngineRow(en, "letter case") << "ZlSpInfo" << "SpCode" << "s00001" << 1;
+            EngineRow(en, "absent") << "ZlSpInfo" << "SpCode" << "S00002" << 0;
+            EngineRow(en, "blank") << "ZlSpInfo" << "SpSn" << "   " << 0;
+            EngineRow(en, "quote in the value") << "ZlSpInfo" << "SpCode" << "x' OR '1'='1" << 0;
+            EngineRow(en, "barcode") << "ZlSpInfo" << "SpSn" << "6901234567890" << 1;
+            EngineRow(en, "other table") << "ZlCustom" << "CusCode" << "K00001" << 1;
+            EngineRow(en, "table not in the schema") << "ZlSpInfo x, ZlCustom" << "SpCode" << "S00001" << -1;
+            EngineRow(en, "not a text column") << "ZlSpInfo" << "SpCount" << "5" << -1;
         }
     }
     void haveValue()
@@ -360,9 +354,9 @@ private Q_SLOTS:
     // their amounts due and open, the bank view its balance.
     void designQueries_data()
     {
-        QTest::addColumn<QString>("engine");
-        for (const char* e : kEngines)
-            QTest::newRow(e) << QString::fromLatin1(e);
+        AddEngineColumn();
+        for (const QString& e : Engines())
+            EngineRow(e);
     }
     void designQueries()
     {

@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -22,6 +23,9 @@
 namespace tst_ResultOnDemandTest {
 
 using testing_support::EngineAccountSet;
+using testing_support::AddEngineColumn;
+using testing_support::EngineRow;
+using testing_support::Engines;
 
 namespace {
 
@@ -83,9 +87,7 @@ QList<QVariantList> keysOf(const TRecordSet& rs, const QStringList& fields)
 
 void engines()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("file") << QStringLiteral("sqlite");
-    QTest::newRow("server") << QStringLiteral("pg");
+    testing_support::AddEngineRows();
 }
 
 } // namespace
@@ -199,18 +201,14 @@ void ResultOnDemandTest::millionRowsFirstScreen()
 
 void ResultOnDemandTest::engineSort_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("spec");
     QTest::addColumn<bool>("onEngine");
-    for (const char* e : {"sqlite", "pg"}) {
-        const QString engine = QString::fromLatin1(e);
-        const QString tag = engine == u"pg" ? QStringLiteral("server, ") : QStringLiteral("file, ");
-        QTest::newRow(qPrintable(tag + QStringLiteral("amount ascending, empty first"))) << engine << QStringLiteral("m") << true;
-        QTest::newRow(qPrintable(tag + QStringLiteral("amount descending, empty last"))) << engine << QStringLiteral("m DESC") << true;
-        QTest::newRow(qPrintable(tag + QStringLiteral("date, then amount descending")))
-            << engine << QStringLiteral("d, m DESC") << true;
-        QTest::newRow(qPrintable(tag + QStringLiteral("text: read and sorted in memory"))) << engine << QStringLiteral("k DESC, n")
-                                                                            << false;
+    for (const QString& engine : Engines()) {
+        EngineRow(engine, "amount ascending, empty first") << QStringLiteral("m") << true;
+        EngineRow(engine, "amount descending, empty last") << QStringLiteral("m DESC") << true;
+        EngineRow(engine, "date, then amount descending") << QStringLiteral("d, m DESC") << true;
+        EngineRow(engine, "text: read and sorted in memory") << QStringLiteral("k DESC, n") << false;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/db/Money.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -18,6 +19,8 @@
 namespace tst_SchemaTest {
 
 using namespace Qt::StringLiterals;
+using testing_support::Engines;
+using testing_support::EngineRowAs;
 using testing_support::PgServer;
 using testing_support::TempAppFolder;
 
@@ -100,10 +103,12 @@ bool refused(TAdoConnection& con, const QString& sql, const TParams& p = {})
     }
 }
 
+TEngine engineOf(const QString& engine) { return engine == u"pg"_s ? PG : SQLITE; }
+
 void addEngineRows(const QString& name)
 {
-    QTest::newRow(qPrintable(u"sqlite: "_s + name)) << SQLITE;
-    QTest::newRow(qPrintable(u"pg: "_s + name)) << PG;
+    for (const QString& e : Engines())
+        EngineRowAs(e, name, engineOf(e));
 }
 
 } // namespace
@@ -134,7 +139,7 @@ private Q_SLOTS:
         sqlitePristine_ = app_->CreateAccountSet(u"默认账套"_s);
         sqliteScratch_ = app_->CreateAccountSet(u"练习"_s);
         sqliteList_ = app_->CreateAccountList();
-        if (PgServer::Configured()) {
+        if (PgServer::Configured() && testing_support::EngineInRun(u"pg"_s)) {
             pgPristine_ = PgServer::CreateDatabase(u"schema_pristine"_s);
             pgScratch_ = PgServer::CreateDatabase(u"schema_scratch"_s);
             pgList_ = PgServer::CreateDatabase(u"schema_list"_s, u"list"_s);
@@ -260,10 +265,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<TEngine>("engine");
         QTest::addColumn<QString>("kind");
-        for (const QString& kind : {u"account"_s, u"list"_s}) {
-            QTest::newRow(qPrintable(u"sqlite: "_s + kind)) << SQLITE << kind;
-            QTest::newRow(qPrintable(u"pg: "_s + kind)) << PG << kind;
-        }
+        for (const QString& kind : {u"account"_s, u"list"_s})
+            for (const QString& e : Engines())
+                EngineRowAs(e, kind, engineOf(e)) << kind;
     }
     void everyTableExistsWithItsColumns()
     {
@@ -337,9 +341,8 @@ private Q_SLOTS:
             {u"ZlFunModule"_s, u"MainKey"_s},
         };
         for (const auto& [table, column] : keys)
-            for (TEngine engine : {SQLITE, PG})
-                QTest::newRow(qPrintable(u"%1: %2.%3"_s.arg(engine == SQLITE ? u"sqlite"_s : u"pg"_s, table, column)))
-                    << engine << table << column;
+            for (const QString& e : Engines())
+                EngineRowAs(e, table + u'.' + column, engineOf(e)) << table << column;
     }
     void uniqueKeysRefuseDuplicates()
     {
@@ -388,10 +391,8 @@ private Q_SLOTS:
             {"log note", u"SysLog"_s, u"sNote"_s, u"日"_s, 50},
         };
         for (const Case& c : cases)
-            for (TEngine engine : {SQLITE, PG})
-                QTest::newRow(qPrintable(u"%1: %2"_s.arg(engine == SQLITE ? u"sqlite"_s : u"pg"_s,
-                                                         QString::fromUtf8(c.name))))
-                    << engine << c.table << c.column << c.unit << c.width;
+            for (const QString& e : Engines())
+                EngineRowAs(e, QString::fromUtf8(c.name), engineOf(e)) << c.table << c.column << c.unit << c.width;
     }
     void textWidthsAreEnforced()
     {
@@ -450,11 +451,12 @@ private Q_SLOTS:
         QTest::addColumn<TEngine>("engine");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariant>("value");
-        for (TEngine engine : {SQLITE, PG})
-            QTest::newRow(engine == SQLITE ? "sqlite: boolean -1" : "pg: boolean -1")
-                << engine << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('W1', :v)"_s << QVariant(-1);
-        QTest::newRow("sqlite: fraction in a money column")
-            << SQLITE << u"INSERT INTO ZlSpInfo (SpCode, SpCount) VALUES ('W1', :v)"_s << QVariant(1.5);
+        for (const QString& e : Engines())
+            EngineRowAs(e, u"boolean -1"_s, engineOf(e))
+                << u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('W1', :v)"_s << QVariant(-1);
+        for (const QString& e : Engines({u"sqlite"_s}))
+            EngineRowAs(e, u"fraction in a money column"_s, engineOf(e))
+                << u"INSERT INTO ZlSpInfo (SpCode, SpCount) VALUES ('W1', :v)"_s << QVariant(1.5);
     }
     void valuesOfTheWrongShapeAreRefused()
     {
@@ -510,7 +512,8 @@ private Q_SLOTS:
 
         const TParams p{{u"a"_s, a}, {u"b"_s, b}};
         const QString sql = u"SELECT MMUL(:a, :b)"_s;
-        for (TEngine engine : {SQLITE, PG}) {
+        for (const QString& e : Engines()) {
+            const TEngine engine = engineOf(e);
             if (engine == PG)
                 JXC_REQUIRE_PG();
             TAdoConnection con;

@@ -3,6 +3,7 @@
 #include "core/db/AccountSetBuilder.h"
 #include "core/db/AccountSetUpgrade.h"
 #include "core/db/Schema.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -103,9 +104,7 @@ struct OldAccountSet {
 
 void engines()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << u"sqlite"_s;
-    QTest::newRow("pg") << u"pg"_s;
+    testing_support::AddEngineRows();
 }
 
 } // namespace

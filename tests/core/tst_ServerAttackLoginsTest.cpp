@@ -48,6 +48,11 @@ class ServerAttackLoginsTest : public QObject {
         std::function<void(ServerAttackLoginsTest&, const QVariant&)> check;
     };
     static const QMap<QString, TAttack>& attacks();
+    // The attempt of one statement, refused with `state` and `message`.
+    static TAttack statement(TWho who, const QString& sql, const QString& state, const QString& message)
+    {
+        return {who, [sql](ServerAttackLoginsTest&, TAdoConnection& c) { return c.Scalar(sql); }, state, message, {}};
+    }
 
 public:
     TConnectionParams as(const QString& role, const QString& password) const
@@ -96,6 +101,20 @@ public:
     static std::function<QString(const QString&)> typed(const QString& answer)
     {
         return [answer](const QString& c) { return SecretProof(c, answer); };
+    }
+    // The proof `proof` whatever the challenge: a value handed back.
+    static std::function<QString(const QString&)> always(const QString& proof)
+    {
+        return [proof](const QString&) { return proof; };
+    }
+    // The check of a recovery the server refuses: no operator, and `code`'s
+    // password still "s pw".
+    static std::function<void(ServerAttackLoginsTest&, const QVariant&)> refusedKeeping(const QString& code)
+    {
+        return [code](ServerAttackLoginsTest& t, const QVariant& r) {
+            QVERIFY(r.isNull());
+            QVERIFY(t.opens(code, u"s pw"_s));
+        };
     }
     bool opens(const QString& code, const QString& password) const
     {
@@ -183,9 +202,7 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
     static const QMap<QString, TAttack> table{
         // Recovery of an operator without a stored answer.
         {u"admin without a question: its challenge"_s,
-         {TWho::Listing,
-          [](T&, TAdoConnection& l) { return l.Scalar(u"SELECT public.jxc_hint_challenge('超级管理员', '')"_s); },
-          u"42501"_s, kNoHint, {}}},
+         statement(TWho::Listing, u"SELECT public.jxc_hint_challenge('超级管理员', '')"_s, u"42501"_s, kNoHint)},
         {u"admin without a question: the empty answer's proof"_s,
          {TWho::Listing,
           [](T&, TAdoConnection& l) {
@@ -209,13 +226,9 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
           [](T& t, TAdoConnection& l) {
               t.addOperator(u"s01"_s, u"s pw"_s, u"spring"_s);
               const QString kept = t.superuserScalar(u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 's01'"_s);
-              return recover(l, u"s01"_s, [kept](const QString&) { return kept; });
+              return recover(l, u"s01"_s, always(kept));
           },
-          QString(), QString(),
-          [](T& t, const QVariant& r) {
-              QVERIFY(r.isNull());
-              QVERIFY(t.opens(u"s01"_s, u"s pw"_s));
-          }}},
+          QString(), QString(), refusedKeeping(u"s01"_s)}},
         {u"the program's whole form as the proof"_s,
          {TWho::Listing,
           [](T& t, TAdoConnection& l) {
@@ -225,13 +238,9 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
               TAdoConnection admin;
               admin.Open(PgServer::Params(t.db_));
               admin.Execute(u"UPDATE ZlUserInfo SET UserDaan = :a WHERE UserCode = 's02'"_s, {{u"a"_s, written}});
-              return recover(l, u"s02"_s, [written](const QString&) { return written; });
+              return recover(l, u"s02"_s, always(written));
           },
-          QString(), QString(),
-          [](T& t, const QVariant& r) {
-              QVERIFY(r.isNull());
-              QVERIFY(t.opens(u"s02"_s, u"s pw"_s));
-          }}},
+          QString(), QString(), refusedKeeping(u"s02"_s)}},
         {u"a response replayed"_s,
          {TWho::Listing,
           [](T& t, TAdoConnection& l) {
@@ -240,12 +249,9 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
               const QVariant first = recover(l, u"s03"_s, [&](const QString& c) { return used = SecretProof(c, u"autumn"_s); }, false);
               if (first.toString() != u"s03"_s)
                   return QVariant(u"the right answer failed"_s);
-              return recover(l, u"s03"_s, [used](const QString&) { return used; });
+              return recover(l, u"s03"_s, always(used));
           },
-          QString(), QString(), [](T& t, const QVariant& r) {
-              QVERIFY(r.isNull());
-              QVERIFY(t.opens(u"s03"_s, u"s pw"_s));
-          }}},
+          QString(), QString(), refusedKeeping(u"s03"_s)}},
         {u"the right answer: success"_s,
          {TWho::Listing,
           [](T& t, TAdoConnection& l) {
@@ -259,11 +265,8 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
           }}},
         // Guessing.
         {u"a second proof in one call"_s,
-         {TWho::Listing,
-          [](T&, TAdoConnection& l) {
-              return l.Scalar(u"SELECT public.jxc_recover_password('名c01', '问题', ARRAY['a', 'b'], NULL, NULL)"_s);
-          },
-          u"42883"_s, u"jxc_recover_password"_s, {}}},
+         statement(TWho::Listing, u"SELECT public.jxc_recover_password('名c01', '问题', ARRAY['a', 'b'], NULL, NULL)"_s,
+                   u"42883"_s, u"jxc_recover_password"_s)},
         {u"the sixth proof after five failures"_s,
          {TWho::Listing,
           [](T& t, TAdoConnection& l) {
@@ -287,12 +290,9 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
           },
           u"55P03"_s, kLocked, {}}},
         {u"clerk resets its own count of failures"_s,
-         {TWho::Clerk,
-          [](T&, TAdoConnection& c) {
-              return c.Scalar(u"SELECT setval(format('public.%I', seq_name)::regclass, 0) FROM public.jxc_secret_guards "
-                              "WHERE subject = 'recovery:c01'"_s);
-          },
-          u"42501"_s, u"jxc_secret_guards"_s, {}}},
+         statement(TWho::Clerk, u"SELECT setval(format('public.%I', seq_name)::regclass, 0) FROM public.jxc_secret_guards "
+                   "WHERE subject = 'recovery:c01'"_s,
+                   u"42501"_s, u"jxc_secret_guards"_s)},
         {u"clerk resets its count through the sequence"_s,
          {TWho::Clerk,
           [](T& t, TAdoConnection& c) {
@@ -301,18 +301,15 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
           },
           u"42501"_s, u"jxc_sg_"_s, {}}},
         {u"clerk reads the nonces"_s,
-         {TWho::Clerk, [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT count(*) FROM public.jxc_secret_nonces"_s); },
-          u"42501"_s, u"jxc_secret_nonces"_s, {}}},
+         statement(TWho::Clerk, u"SELECT count(*) FROM public.jxc_secret_nonces"_s,
+                   u"42501"_s, u"jxc_secret_nonces"_s)},
         // The first login of a new account set.
         {u"claiming admin: the challenge"_s,
-         {TWho::Listing, [](T&, TAdoConnection& l) { return l.Scalar(u"SELECT public.jxc_first_login_challenge()"_s); },
-          u"42883"_s, u"jxc_first_login_challenge"_s, {}}},
+         statement(TWho::Listing, u"SELECT public.jxc_first_login_challenge()"_s,
+                   u"42883"_s, u"jxc_first_login_challenge"_s)},
         {u"claiming admin: the claim"_s,
-         {TWho::Listing,
-          [](T&, TAdoConnection& l) {
-              return l.Scalar(u"SELECT public.jxc_claim_first_login('x', NULL, NULL)"_s);
-          },
-          u"42883"_s, u"jxc_claim_first_login"_s, {}}},
+         statement(TWho::Listing, u"SELECT public.jxc_claim_first_login('x', NULL, NULL)"_s,
+                   u"42883"_s, u"jxc_claim_first_login"_s)},
         // Past the program: PostgreSQL lets a role set its own password; the
         // program's checks then ask the server, so the two agree.
         {u"ALTER ROLE on itself"_s,
@@ -330,28 +327,22 @@ const QMap<QString, ServerAttackLoginsTest::TAttack>& ServerAttackLoginsTest::at
           QString(), QString(), [](T&, const QVariant& r) { QVERIFY(r.toBool()); }}},
         // Reading the stored forms.
         {u"clerk reads admin's answer"_s,
-         {TWho::Clerk,
-          [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 'admin'"_s); },
-          u"42501"_s, u"zluserinfo"_s, {}}},
+         statement(TWho::Clerk, u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 'admin'"_s,
+                   u"42501"_s, u"zluserinfo"_s)},
         {u"clerk reads its own password"_s,
-         {TWho::Clerk,
-          [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = 'c01'"_s); },
-          u"42501"_s, u"zluserinfo"_s, {}}},
+         statement(TWho::Clerk, u"SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = 'c01'"_s,
+                   u"42501"_s, u"zluserinfo"_s)},
         {u"clerk reads its own answer"_s,
-         {TWho::Clerk,
-          [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 'c01'"_s); },
-          u"42501"_s, u"zluserinfo"_s, {}}},
+         statement(TWho::Clerk, u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 'c01'"_s,
+                   u"42501"_s, u"zluserinfo"_s)},
         {u"clerk reads whole rows"_s,
-         {TWho::Clerk, [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT count(*) FROM (SELECT * FROM ZlUserInfo) x"_s); },
-          u"42501"_s, u"zluserinfo"_s, {}}},
+         statement(TWho::Clerk, u"SELECT count(*) FROM (SELECT * FROM ZlUserInfo) x"_s, u"42501"_s, u"zluserinfo"_s)},
         {u"managing admin reads a password"_s,
-         {TWho::Admin,
-          [](T&, TAdoConnection& c) { return c.Scalar(u"SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = 'c01'"_s); },
-          u"42501"_s, u"zluserinfo"_s, {}}},
+         statement(TWho::Admin, u"SELECT UserPassWord FROM ZlUserInfo WHERE UserCode = 'c01'"_s,
+                   u"42501"_s, u"zluserinfo"_s)},
         {u"listing role reads the rows"_s,
-         {TWho::Listing,
-          [](T&, TAdoConnection& l) { return l.Scalar(u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 'admin'"_s); },
-          u"42501"_s, u"zluserinfo"_s, {}}},
+         statement(TWho::Listing, u"SELECT UserDaan FROM ZlUserInfo WHERE UserCode = 'admin'"_s,
+                   u"42501"_s, u"zluserinfo"_s)},
         {u"clerk reads the other columns: success"_s,
          {TWho::Clerk,
           [](T&, TAdoConnection& c) {

@@ -26,7 +26,6 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kEngines[] = {"sqlite", "pg"};
 
 // The texts of the operator page's refusals.
 const QString kNotAdminOther = u"您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"_s;
@@ -257,9 +256,9 @@ private Q_SLOTS:
 
     void engines_data()
     {
-        QTest::addColumn<QString>("engine");
-        for (const char* e : kEngines)
-            QTest::newRow(e) << QString::fromLatin1(e);
+        AddEngineColumn();
+        for (const QString& e : Engines())
+            EngineRow(e);
     }
 
     // A new operator: its row with the stored forms, and every template row denied.

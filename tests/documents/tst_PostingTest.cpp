@@ -195,20 +195,19 @@ private Q_SLOTS:
     // finds); empty stock and cost count as 0.
     void kinds_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("count");     // A after the review (10 at 12 before)
         QTest::addColumn<QString>("cost");
         QTest::addColumn<QString>("undoCost");  // A after the un-review
         QTest::addColumn<QString>("emptyCost"); // E (empty before) after the review and after the un-review
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             // (12 × 10 + 40) ÷ 14 = 11.4286; (11.4286 × 14 − 40) ÷ 10 = 12.00004
-            QTest::addRow("%s purchase", e) << en << int(tkPurchase) << "14" << "11.4286" << "12" << "9";
+            EngineRow(en, "purchase") << int(tkPurchase) << "14" << "11.4286" << "12" << "9";
             // (12 × 10 − 40) ÷ 6 = 13.3333; (13.3333 × 6 + 40) ÷ 10 = 11.99998
-            QTest::addRow("%s purchase return", e) << en << int(tkPurchaseReturn) << "6" << "13.3333" << "12" << "9";
-            QTest::addRow("%s sale", e) << en << int(tkSale) << "6" << "12" << "12" << "0";
-            QTest::addRow("%s sales return", e) << en << int(tkSalesReturn) << "14" << "12" << "12" << "0";
+            EngineRow(en, "purchase return") << int(tkPurchaseReturn) << "6" << "13.3333" << "12" << "9";
+            EngineRow(en, "sale") << int(tkSale) << "6" << "12" << "12" << "0";
+            EngineRow(en, "sales return") << int(tkSalesReturn) << "14" << "12" << "12" << "0";
         }
     }
     void kinds()
@@ -247,22 +246,22 @@ private Q_SLOTS:
     // other money kind does not count.
     void settledRefusals_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("moneyTable"); // the receipt or payment that names the document
         QTest::addColumn<bool>("moneyReviewed");
         QTest::addColumn<bool>("refused");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             for (const bool reviewed : {false, true}) {
                 const char* st = reviewed ? "reviewed" : "draft";
-                QTest::addRow("%s sale, %s receipt", e, st) << en << int(tkSale) << "SXSK" << reviewed << true;
-                QTest::addRow("%s sales return, %s receipt", e, st) << en << int(tkSalesReturn) << "SXSK" << reviewed << true;
-                QTest::addRow("%s purchase return, %s payment", e, st)
-                    << en << int(tkPurchaseReturn) << "JHFK" << reviewed << true;
+                EngineRow(en, QString::asprintf("sale, %s receipt", st)) << int(tkSale) << "SXSK" << reviewed << true;
+                EngineRow(en, QString::asprintf("sales return, %s receipt", st))
+                    << int(tkSalesReturn) << "SXSK" << reviewed << true;
+                EngineRow(en, QString::asprintf("purchase return, %s payment", st))
+                    << int(tkPurchaseReturn) << "JHFK" << reviewed << true;
             }
-            QTest::addRow("%s sale, a payment", e) << en << int(tkSale) << "JHFK" << true << false;
-            QTest::addRow("%s purchase return, a receipt", e) << en << int(tkPurchaseReturn) << "SXSK" << true << false;
+            EngineRow(en, "sale, a payment") << int(tkSale) << "JHFK" << true << false;
+            EngineRow(en, "purchase return, a receipt") << int(tkPurchaseReturn) << "SXSK" << true << false;
         }
     }
     void settledRefusals()

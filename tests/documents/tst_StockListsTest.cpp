@@ -64,14 +64,14 @@ std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 
 } // namespace
 
-class StockListsTest : public QObject {
+class StockListsTest : public QObject, ListAccount {
     Q_OBJECT
 
-    std::unique_ptr<FileAccountSet> fx_;
-    ServerDataModule server_{u"stocklists"_s};
+public:
+    StockListsTest() : ListAccount(u"stocklists"_s) {}
 
-    TAdoConnection& con() { return dm->ADOCon; }
-    QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
+private:
+
 
     // X.1 draft by 张三 with two lines of A, X.2 reviewed by 李四, X.3 draft
     // by "张%" on the month's last second, X.0 last month, X.9 on the next
@@ -82,7 +82,7 @@ class StockListsTest : public QObject {
             QStringList tables;
             for (const TTradingKind* d : DocumentKinds())
                 tables << d->headerTable << d->lineTable;
-            server_.Open(tables + QStringList{u"ZlSpInfo"_s, u"JHFK_2"_s, u"SXSK_2"_s});
+            UseServer(tables + QStringList{u"ZlSpInfo"_s, u"JHFK_2"_s, u"SXSK_2"_s});
         }
         con().Execute(
             u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', '不锈钢水壶', 100000, 120000)"_s);
@@ -137,9 +137,6 @@ class StockListsTest : public QObject {
                           p);
     }
 
-    QString stock() { return Money::fromVariant(con().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A'"_s)).ToString(); }
-    QString cost() { return Money::fromVariant(con().Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A'"_s)).ToString(); }
-
     static void addKinds()
     {
         QTest::addColumn<int>("kind");
@@ -148,32 +145,21 @@ class StockListsTest : public QObject {
     }
     static void addKindsAndEngines()
     {
-        QList<std::pair<QString, int>> kinds;
-        for (TTradingKindId id : {tkSalesReturn, tkStockIn, tkStockOut, tkStocktaking})
-            kinds.append({TradingKind(id).billKind, int(id)});
-        AddKindEngineRows(kinds);
+        AddEngineKindRows({tkSalesReturn, tkStockIn, tkStockOut, tkStocktaking},
+                          [](TTradingKindId id) { return TradingKind(id).billKind; });
     }
-
-#define FETCH_KIND()                                                                            \
-    QFETCH(int, kind);                                                                          \
-    const TTradingKind& k = TradingKind(TTradingKindId(kind))
-
-#define OPEN_ENGINE()                                                                           \
-    JXC_FETCH_ENGINE();                                                                         \
-    open(engine, k)
 
 private Q_SLOTS:
     void init()
     {
-        fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
-        CurUserCode = u"admin"_s;
+        Start();
         // Three formats told apart: money, price, quantity.
         gMoneySet = u"0.000"_s;
         gPriceSet = u"0.0"_s;
         gCountSet = u"0."_s;
     }
-    void cleanup() { fx_.reset(); }
-    void cleanupTestCase() { server_.Drop(); }
+    void cleanup() { End(); }
+    void cleanupTestCase() { Drop(); }
 
     // The page of the kind: name, caption, its visible columns in order and
     // the hidden ones, the invoice radios of the sales return only; the
@@ -181,11 +167,7 @@ private Q_SLOTS:
     void pageOfKind_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("pageClass");
-        QTest::addColumn<QString>("menuItem");
-        QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<QStringList>("hidden");
+        AddListPageColumns();
         QTest::newRow("SXTH") << int(tkSalesReturn) << u"销售退货单管理"_s << u"TfrmSXTH"_s << u"mmSXTH"_s
                               << QStringList{u"单据编号"_s, u"业务日期"_s, u"经办人"_s, u"客户编码"_s, u"客户名称"_s,
                                              u"订单号码"_s, u"单据金额"_s, u"已退金额"_s, u"摘要说明"_s, u"审核状态"_s,
@@ -210,29 +192,12 @@ private Q_SLOTS:
     }
     void pageOfKind()
     {
-        FETCH_KIND();
-        QFETCH(QString, caption);
-        QFETCH(QString, pageClass);
-        QFETCH(QString, menuItem);
-        QFETCH(QStringList, titles);
-        QFETCH(QStringList, hidden);
+        JXC_FETCH_TRADING_KIND();
         open(u"sqlite"_s, k);
-        const TMenuItemDef* item = FindMenuItem(menuItem);
-        QVERIFY(item);
-        QCOMPARE(QString::fromUtf16(item->target), pageClass);
-        const TPageFactory factory = FindPage(pageClass);
-        QVERIFY(factory);
-        std::unique_ptr<TfrmDocumentList> page(qobject_cast<TfrmDocumentList*>(factory()));
-        QVERIFY(page);
-        QCOMPARE(page->objectName(), k.listFormName);
-        QCOMPARE(page->windowTitle(), caption);
+        const std::unique_ptr<TfrmDocumentList> page = MenuListPage(k.listFormName);
+        if (!page)
+            return;
         DataGrid* g = page->DBGridMain;
-        QCOMPARE(VisibleTitles(*g), titles);
-        for (const QString& f : hidden) {
-            const int pos = g->ColumnPosition(f);
-            QVERIFY2(pos >= 0, qPrintable(f));
-            QVERIFY2(!g->VisibleColumns().contains(pos), qPrintable(f));
-        }
         // The computed amounts never sort; any other title does.
         if (k.trading)
             for (const QString& f : {u"GetPay"_s, u"NoPay"_s}) {
@@ -253,9 +218,7 @@ private Q_SLOTS:
                               : kind == tkStockIn  ? reinterpret_cast<QWidget* const*>(&frmSPRK)
                               : kind == tkStockOut ? reinterpret_cast<QWidget* const*>(&frmSPCK)
                                                    : reinterpret_cast<QWidget* const*>(&frmKCPD);
-        QCOMPARE(*var, static_cast<QWidget*>(page.get()));
-        page->close();
-        QCOMPARE(*var, nullptr);
+        CheckClosingClears(var, *page);
     }
 
     // The header columns in the money format (the quantity too), the footer
@@ -282,7 +245,7 @@ private Q_SLOTS:
     }
     void formatsAndDetail()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QStringList, footer);
         QFETCH(QStringList, detailTitles);
         QFETCH(QStringList, firstLine);
@@ -333,34 +296,18 @@ private Q_SLOTS:
     void search_data() { addKindsAndEngines(); }
     void search()
     {
-        FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_FETCH_TRADING_KIND();
+        JXC_OPEN_ROW_ENGINE(k);
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         TfrmDocumentList& p = *page;
+        CheckHandlerSearch(p, k, [&](const QStringList& fields) {
+            QCOMPARE(fields.mid(0, 2), (QStringList{u"单据编号"_s, u"经手人"_s}));
+            if (k.hasInOutType)
+                QCOMPARE(fields, (QStringList{u"单据编号"_s, u"经手人"_s, k.searchFields.value(2).chName}));
+        });
+        if (QTest::currentTestFailed())
+            return;
         const QString c1 = code(k, 1), c2 = code(k, 2), c3 = code(k, 3);
-        QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
-        p.btnShed->click();
-        QCOMPARE(codes(*p.List()), QStringList{c2});
-        p.btnNotSh->click();
-        QCOMPARE(codes(*p.List()), (QStringList{c1, c3}));
-        p.btnAll->click();
-
-        p.cbbFieldDropDown();
-        QStringList fields;
-        for (int i = 0; i < p.cbbField->count(); ++i)
-            fields << p.cbbField->itemText(i);
-        QCOMPARE(fields.mid(0, 2), (QStringList{u"单据编号"_s, u"经手人"_s}));
-        if (k.hasInOutType)
-            QCOMPARE(fields, (QStringList{u"单据编号"_s, u"经手人"_s, k.searchFields.value(2).chName}));
-        p.cbbField->setCurrentIndex(1);
-        p.edtKey->setText(u" 李四 "_s);
-        p.cbxLike->setChecked(true); // exact
-        p.btnSearch->click();
-        QCOMPARE(codes(*p.List()), QStringList{c2});
-        p.edtKey->setText(u"张%"_s);
-        p.cbxLike->setChecked(false);
-        p.btnSearch->click();
-        QCOMPARE(codes(*p.List()), QStringList{c3});
         QVERIFY(!p.List()->CommandText().contains(u"张"_s));
 
         // Another range shown, then "刷新".
@@ -381,8 +328,8 @@ private Q_SLOTS:
     void deleteFromList_data() { addKindsAndEngines(); }
     void deleteFromList()
     {
-        FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_FETCH_TRADING_KIND();
+        JXC_OPEN_ROW_ENGINE(k);
         addLine(k, code(k, 3), 1, u"A"_s, 2, 5);
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
@@ -420,7 +367,7 @@ private Q_SLOTS:
     void emptyList_data() { addKinds(); }
     void emptyList()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         QVERIFY(page->List()->IsEmpty());
@@ -459,7 +406,7 @@ private Q_SLOTS:
     }
     void editAndViewTexts()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QString, reviewedText);
         QFETCH(QStringList, blankTexts);
         open(u"sqlite"_s, k);
@@ -499,25 +446,24 @@ private Q_SLOTS:
     // line blocks the sales return's un-review.
     void reviewFromList_data()
     {
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("reviewedStock");
         QTest::addColumn<QString>("reviewedCost");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("SXTH, %s", e) << int(tkSalesReturn) << en << u"14"_s << u"12"_s;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "SXTH") << int(tkSalesReturn) << u"14"_s << u"12"_s;
             // Line after line: (12 × 10 + 30) ÷ 13 = 11.5385, then
             // (11.5385 × 13 + 12) ÷ 14 = 11.5715.
-            QTest::addRow("SPRK, %s", e) << int(tkStockIn) << en << u"14"_s << u"11.5715"_s;
-            QTest::addRow("SPCK, %s", e) << int(tkStockOut) << en << u"6"_s << u"12"_s;
+            EngineRow(en, "SPRK") << int(tkStockIn) << u"14"_s << u"11.5715"_s;
+            EngineRow(en, "SPCK") << int(tkStockOut) << u"6"_s << u"12"_s;
             // The stored differences 3 and 1.
-            QTest::addRow("KCPD, %s", e) << int(tkStocktaking) << en << u"14"_s << u"12"_s;
+            EngineRow(en, "KCPD") << int(tkStocktaking) << u"14"_s << u"12"_s;
         }
     }
     void reviewFromList()
     {
-        FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_FETCH_TRADING_KIND();
+        JXC_OPEN_ROW_ENGINE(k);
         QFETCH(QString, reviewedStock);
         QFETCH(QString, reviewedCost);
         CurUserName = u" 王会计 "_s;
@@ -574,7 +520,7 @@ private Q_SLOTS:
     void failedReview_data() { addKinds(); }
     void failedReview()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         open(u"sqlite"_s, k);
         addLine(k, code(k, 3), 1, u"A"_s, 2, 5);
         addLine(k, code(k, 3), 2, u"GONE"_s, 1, 5);
@@ -672,13 +618,13 @@ private Q_SLOTS:
     }
     void printToPdf()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QString, title);
         open(u"sqlite"_s, k);
-        fx_->app().CopyReports();
+        app().CopyReports();
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
-        const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(k.billKind + u"-list.pdf"_s);
+        const QString pdf = QDir(qEnvironmentVariable("JXC_GRAB_DIR", app().path())).filePath(k.billKind + u"-list.pdf"_s);
         QFile::remove(pdf);
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         QVERIFY(select(*page, code(k, 1)));
@@ -702,36 +648,14 @@ private Q_SLOTS:
     }
     void rightsRows()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(int, upKey);
-        const QStringList names{u"btnAdd"_s,   u"btnMod"_s,   u"btnDel"_s, u"btnView"_s,
-                                u"btnExcel"_s, u"btnPrint"_s, u"btnSh"_s,  u"btnNoSh"_s};
-        QSqlQuery q = con().Exec(u"SELECT MainKey, ModuleEnName, UpKey FROM ZlFunModule WHERE UpKey = :u AND "
-                                 "MainKey < :m ORDER BY MainKey"_s,
-                                 {{u"u"_s, upKey}, {u"m"_s, upKey * 100 + 50}});
-        QStringList rows;
-        while (q.next()) {
-            QCOMPARE(q.value(0).toInt(), upKey * 100 + int(rows.size()) + 1);
-            rows << q.value(1).toString();
-        }
-        QCOMPARE(rows, names);
-        QCOMPARE(stored(u"SELECT ModuleEnName FROM ZlFunModule WHERE MainKey = %1"_s.arg(upKey * 100 + 51)),
-                 u"btnSave"_s);
-        con().Execute(u"UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND MainKey IN (:a, :b)"_s,
-                      {{u"a"_s, upKey * 100 + 7}, {u"b"_s, upKey * 100 + 3}});
-        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
-        for (const QString& n : names) {
-            auto* b = page->findChild<QToolButton*>(n);
-            QVERIFY2(b, qPrintable(n));
-            QCOMPARE(b->isEnabled(), n != u"btnSh"_s && n != u"btnDel"_s);
-        }
+        CheckToolbarRightsRows(con(), upKey, [&] { return makePage(k.id); });
     }
 };
 
 JXC_TEST(StockListsTest)
 
-#undef FETCH_KIND
-#undef OPEN_ENGINE
 
 } // namespace tst_StockListsTest
 #include "tst_StockListsTest.moc"

@@ -156,17 +156,16 @@ private Q_SLOTS:
     // each step.
     void postings_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("before");   // "code:count:cost"
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("reviewed"); // the goods after the review
         QTest::addColumn<QStringList>("undone");   // after the un-review
         using L = QStringList;
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             const auto row = [&](const char* name, TTradingKindId k, L before, L lines, L reviewed, L undone) {
-                QTest::addRow("%s %s", e, name) << en << int(k) << before << lines << reviewed << undone;
+                EngineRow(en, name) << int(k) << before << lines << reviewed << undone;
             };
             // Stock-in: the moving average, there and back.
             row("in onto stock", tkStockIn, {"A:10:5"}, {"A 5 8 40"}, {"A:15:6"}, {"A:10:5"});
@@ -249,11 +248,11 @@ private Q_SLOTS:
     // Refusals answer each kind's own text in its box and change nothing.
     void refusals_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (TTradingKindId k : {tkStockIn, tkStockOut, tkStocktaking, tkSalesReturn})
-                QTest::addRow("%s %s", e, qPrintable(TradingKind(k).headerTable)) << QString::fromLatin1(e) << int(k);
+                EngineRow(e, TradingKind(k).headerTable) << int(k);
     }
     void refusals()
     {
@@ -363,11 +362,11 @@ private Q_SLOTS:
     // unreviewed; the others' lines stay.
     void deleteOnlyDrafts_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (TTradingKindId k : {tkStockIn, tkStockOut, tkStocktaking})
-                QTest::addRow("%s %s", e, qPrintable(TradingKind(k).headerTable)) << QString::fromLatin1(e) << int(k);
+                EngineRow(e, TradingKind(k).headerTable) << int(k);
     }
     void deleteOnlyDrafts()
     {

@@ -237,11 +237,11 @@ private Q_SLOTS:
     // postings' stock is what the recount computes.
     void randomPostingsMatchRecount_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<quint32>("seed");
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (quint32 seed : {7u, 2026u})
-                QTest::addRow("%s seed %u", e, seed) << QString::fromLatin1(e) << seed;
+                EngineRow(e, QString::asprintf("seed %u", seed)) << seed;
     }
     void randomPostingsMatchRecount()
     {

@@ -57,21 +57,21 @@ std::unique_ptr<TfrmDocumentList> makePage(TTradingKindId kind)
 
 } // namespace
 
-class TradingListsTest : public QObject {
+class TradingListsTest : public QObject, ListAccount {
     Q_OBJECT
 
-    std::unique_ptr<FileAccountSet> fx_;
-    ServerDataModule server_{u"tradinglists"_s};
+public:
+    TradingListsTest() : ListAccount(u"tradinglists"_s) {}
 
-    TAdoConnection& con() { return dm->ADOCon; }
-    QString stored(const QString& sql) { return con().Scalar(sql).toString(); }
+private:
+
 
     // X.1 draft with two lines of A, X.2 reviewed and invoiced, X.3 draft on
     // the month's last second, X.0 last month; goods A 10 at cost 12.
     void open(const QString& engine, const TTradingKind& k)
     {
         if (engine == QLatin1String("pg"))
-            server_.Open({u"CKTH"_s, u"CKTH_2"_s, u"SXCH"_s, u"SXCH_2"_s, u"ZlSpInfo"_s, u"JHFK_2"_s, u"SXSK_2"_s});
+            UseServer({u"CKTH"_s, u"CKTH_2"_s, u"SXCH"_s, u"SXCH_2"_s, u"ZlSpInfo"_s, u"JHFK_2"_s, u"SXSK_2"_s});
         con().Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) VALUES ('A', 'A', 100000, 120000)"_s);
         addBill(k, code(k, 1), ThisMonth(1), false, QString(), u"K00001"_s, u"北方公司"_s);
         addBill(k, code(k, 2), ThisMonth(2, 9), true, u"FP9"_s, u"K00002"_s, u"南方贸易"_s);
@@ -102,9 +102,6 @@ class TradingListsTest : public QObject {
                        {u"u"_s, unit}});
     }
 
-    QString stock() { return Money::fromVariant(con().Scalar(u"SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'A'"_s)).ToString(); }
-    QString cost() { return Money::fromVariant(con().Scalar(u"SELECT SpCosPrice FROM ZlSpInfo WHERE SpCode = 'A'"_s)).ToString(); }
-
     static void addKinds()
     {
         QTest::addColumn<int>("kind");
@@ -113,25 +110,16 @@ class TradingListsTest : public QObject {
     }
     static void addKindsAndEngines()
     {
-        AddKindEngineRows({{u"purchase return"_s, int(tkPurchaseReturn)}, {u"sale"_s, int(tkSale)}});
+        AddEngineKindRows({{u"purchase return"_s, int(tkPurchaseReturn)}, {u"sale"_s, int(tkSale)}});
     }
-
-#define FETCH_KIND()                                                                            \
-    QFETCH(int, kind);                                                                          \
-    const TTradingKind& k = TradingKind(TTradingKindId(kind))
-
-#define OPEN_ENGINE()                                                                           \
-    JXC_FETCH_ENGINE();                                                                         \
-    open(engine, k)
 
 private Q_SLOTS:
     void init()
     {
-        fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
-        CurUserCode = u"admin"_s;
+        Start();
     }
-    void cleanup() { fx_.reset(); }
-    void cleanupTestCase() { server_.Drop(); }
+    void cleanup() { End(); }
+    void cleanupTestCase() { Drop(); }
 
     // The page of the kind: its name and caption, its visible columns in
     // order, the sums under the settled and due columns, the invoice radios'
@@ -161,7 +149,7 @@ private Q_SLOTS:
     }
     void pageOfKind()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QString, pageClass);
@@ -182,12 +170,8 @@ private Q_SLOTS:
         for (const QString& r : radios)
             QVERIFY2(page->findChild<QRadioButton*>(r), qPrintable(r));
 
-        const TMenuItemDef* item = FindMenuItem(menuItem);
-        QVERIFY(item);
-        QCOMPARE(QString::fromUtf16(item->target), pageClass);
-        const TPageFactory factory = FindPage(pageClass);
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> opened(factory());
+        const std::unique_ptr<QWidget> opened = MenuPage(menuItem, pageClass);
+        QVERIFY(opened);
         QCOMPARE(opened->objectName(), name);
     }
 
@@ -257,7 +241,7 @@ private Q_SLOTS:
     }
     void numberColumnFitsTheNumber()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(int, fontSize);
         QFETCH(int, storedWidth);
         const int oldFont = gFontSize;
@@ -295,7 +279,7 @@ private Q_SLOTS:
     void fitsALaptopScreen_data() { addKinds(); }
     void fitsALaptopScreen()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         open(u"sqlite"_s, k);
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         // Laid out at that width whatever the test screen measures.
@@ -345,16 +329,14 @@ private Q_SLOTS:
     void filters_data() { addKindsAndEngines(); }
     void filters()
     {
-        FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_FETCH_TRADING_KIND();
+        JXC_OPEN_ROW_ENGINE(k);
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         TfrmDocumentList& p = *page;
+        CheckStateRadios(p, k);
+        if (QTest::currentTestFailed())
+            return;
         const QString c1 = code(k, 1), c2 = code(k, 2), c3 = code(k, 3);
-        QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
-        p.btnShed->click();
-        QCOMPARE(codes(*p.List()), QStringList{c2});
-        p.btnNotSh->click();
-        QCOMPARE(codes(*p.List()), (QStringList{c1, c3}));
         p.btnIsNoFp->click();
         QCOMPARE(codes(*p.List()), (QStringList{c1, c3}));
         p.btnIsFp->click();
@@ -391,8 +373,8 @@ private Q_SLOTS:
     void cancelledRefresh_data() { addKindsAndEngines(); }
     void cancelledRefresh()
     {
-        FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_FETCH_TRADING_KIND();
+        JXC_OPEN_ROW_ENGINE(k);
         const QString c4 = code(k, 4);
         addBill(k, c4, ThisMonth(3), false, QString(), u"K00001"_s, u"北方公司"_s);
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
@@ -468,27 +450,27 @@ private Q_SLOTS:
     // and a line of the kind's receipt or payment blocks the un-review.
     void reviewFromList_data()
     {
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("reviewedStock");
         QTest::addColumn<QString>("reviewedCost");
         QTest::addColumn<QString>("settleTable");
         QTest::addColumn<QString>("alreadyText");
         QTest::addColumn<QString>("settledText");
-        for (const char* e : {"sqlite", "pg"}) {
+        for (const QString& e : Engines()) {
             // (12 × 10 − 30 − 12) ÷ 6 = 13
-            QTest::addRow("purchase return, %s", e)
-                << int(tkPurchaseReturn) << QString::fromLatin1(e) << u"6"_s << u"13"_s << u"JHFK_2"_s
+            EngineRow(e, "purchase return")
+                << int(tkPurchaseReturn) << u"6"_s << u"13"_s << u"JHFK_2"_s
                 << u"单据已经处于审核状态，不能执行此操作。"_s << u"单据去审失败，已有付款记录，不能去审。"_s;
-            QTest::addRow("sale, %s", e) << int(tkSale) << QString::fromLatin1(e) << u"6"_s << u"12"_s << u"SXSK_2"_s
+            EngineRow(e, "sale") << int(tkSale) << u"6"_s << u"12"_s << u"SXSK_2"_s
                                          << u"单据已经处于审核状态，不需执行此操作。"_s
                                          << u"单据去审失败，已有收款记录，不能去审。"_s;
         }
     }
     void reviewFromList()
     {
-        FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_FETCH_TRADING_KIND();
+        JXC_OPEN_ROW_ENGINE(k);
         QFETCH(QString, reviewedStock);
         QFETCH(QString, reviewedCost);
         QFETCH(QString, settleTable);
@@ -542,7 +524,7 @@ private Q_SLOTS:
     }
     void deleteFromList()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QString, reviewedText);
         QFETCH(QString, question);
         open(u"sqlite"_s, k);
@@ -603,11 +585,11 @@ private Q_SLOTS:
     }
     void printFromList()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QStringList, layouts);
         QFETCH(QString, templateFile);
         open(u"sqlite"_s, k);
-        fx_->app().CopyReports();
+        app().CopyReports();
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
         ModalDriver driver;
         QStringList shown;
@@ -650,7 +632,7 @@ private Q_SLOTS:
     }
     void opensEntryForm()
     {
-        FETCH_KIND();
+        JXC_FETCH_TRADING_KIND();
         QFETCH(QStringList, expectedForms);
         open(u"sqlite"_s, k);
         std::unique_ptr<TfrmDocumentList> page = makePage(TTradingKindId(kind));
@@ -673,8 +655,6 @@ private Q_SLOTS:
 
 JXC_TEST(TradingListsTest)
 
-#undef FETCH_KIND
-#undef OPEN_ENGINE
 
 } // namespace tst_TradingListsTest
 #include "tst_TradingListsTest.moc"

@@ -13,6 +13,7 @@
 #include "documents/TradingPosting.h"
 #include "documents/TradingSave.h"
 #include "framework/BillInputRules.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
@@ -494,9 +495,7 @@ void TradingSaveTest::concurrentSameNumberOnServer()
 
 void TradingSaveTest::statementsIndependentOfLines_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << u"sqlite"_s;
-    QTest::newRow("pg") << u"pg"_s;
+    AddEngineRows();
 }
 
 // Saving, changing, reviewing and un-reviewing a purchase of 5 and of 50
@@ -590,7 +589,7 @@ struct EngineConnection {
 
 void TradingSaveTest::uniqueViolation_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("unique");
     const QList<std::tuple<const char*, QString, bool>> cases{
@@ -600,9 +599,9 @@ void TradingSaveTest::uniqueViolation_data()
         {"empty where a value is required", u"INSERT INTO must_have (a) VALUES (NULL)"_s, false},
         {"no such table", u"INSERT INTO NoSuchTable (BillCode) VALUES ('JH.1')"_s, false},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const auto& [name, sql, unique] : cases)
-            QTest::addRow("%s-%s", engine, name) << QString::fromLatin1(engine) << sql << unique;
+            EngineRow(engine, name) << sql << unique;
 }
 
 // The kind comes from the engine's code: a refused duplicate is a unique
@@ -630,18 +629,17 @@ void TradingSaveTest::uniqueViolation()
 
 void TradingSaveTest::storeUnderNewNumber_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("failure"); // the statement that fails in the first `failing` attempts
     QTest::addColumn<int>("failing");
     QTest::addColumn<int>("attempts");
     QTest::addColumn<bool>("stored");
     const QString clash = u"INSERT INTO ZlSpInfo (SpCode) VALUES ('G1')"_s;
     const QString other = u"INSERT INTO NoSuchTable (SpCode) VALUES ('G1')"_s;
-    for (const char* engine : {"sqlite", "pg"}) {
-        const QString e = QString::fromLatin1(engine);
-        QTest::addRow("%s-clash once", engine) << e << clash << 1 << 2 << true;
-        QTest::addRow("%s-clash every time", engine) << e << clash << 100 << int(Tdm::StoreNumberAttempts) << false;
-        QTest::addRow("%s-other failure", engine) << e << other << 100 << 1 << false;
+    for (const QString& e : Engines()) {
+        EngineRow(e, "clash once") << clash << 1 << 2 << true;
+        EngineRow(e, "clash every time") << clash << 100 << int(Tdm::StoreNumberAttempts) << false;
+        EngineRow(e, "other failure") << other << 100 << 1 << false;
     }
 }
 

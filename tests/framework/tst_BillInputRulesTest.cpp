@@ -5,6 +5,7 @@
 #include "core/RunState.h"
 #include "core/db/TRecordSet.h"
 #include "framework/BillInputRules.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -13,6 +14,7 @@
 namespace tst_BillInputRulesTest {
 
 using namespace Qt::StringLiterals;
+using namespace testing_support;
 namespace C = TradingCol;
 
 namespace {
@@ -389,7 +391,7 @@ void BillInputRulesTest::stocktakingOneLinePerGoods()
 // takes them as one; the key agrees with each engine.
 void BillInputRulesTest::codeKeyAsTheEngine_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("same");
@@ -409,11 +411,10 @@ void BillInputRulesTest::codeKeyAsTheEngine_data()
         {"other codes", u"S1"_s, u"S2"_s, false, false},
         {"full-width and ASCII", u"Ａ1"_s, u"A1"_s, false, false},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const Pair& p : pairs)
-            QTest::addRow("%s: %s", engine, p.what)
-                << QString::fromLatin1(engine) << p.stored << p.asked
-                << (qstrcmp(engine, "pg") == 0 ? p.onServer : p.onFile);
+            EngineRow(engine, p.what) << p.stored << p.asked
+                << (engine == u"pg"_s ? p.onServer : p.onFile);
 }
 
 void BillInputRulesTest::codeKeyAsTheEngine()

@@ -9,6 +9,7 @@
 #include "framework/UnitBaseBaseInfoLeftManager.h"
 #include "framework/UnitBaseDataLeftManagerForm.h"
 #include "framework/UnitBaseDataManagerRules.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/GridTitles.h"
 #include "support/ModalDriver.h"
@@ -152,31 +153,30 @@ private Q_SLOTS:
 
     void listQuery_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("like");
         QTest::addColumn<int>("state");
         QTest::addColumn<QStringList>("expected");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s month, both days whole", e) << en << "" << "" << false << int(bsAll)
+        for (const QString& en : Engines()) {
+            EngineRow(en, "month, both days whole") << "" << "" << false << int(bsAll)
                                                           << QStringList{"JH.b", "JH.c", "JH.d"};
-            QTest::addRow("%s reviewed", e) << en << "" << "" << false << int(bsComfir) << QStringList{"JH.c"};
-            QTest::addRow("%s unreviewed", e) << en << "" << "" << false << int(bsCancel)
+            EngineRow(en, "reviewed") << "" << "" << false << int(bsComfir) << QStringList{"JH.c"};
+            EngineRow(en, "unreviewed") << "" << "" << false << int(bsCancel)
                                               << QStringList{"JH.b", "JH.d"};
-            QTest::addRow("%s exact", e) << en << "TheUnit" << "北方公司" << false << int(bsAll) << QStringList{"JH.b"};
-            QTest::addRow("%s exact ignores case", e) << en << "TheUnit" << "O'BRIEN" << false << int(bsAll)
+            EngineRow(en, "exact") << "TheUnit" << "北方公司" << false << int(bsAll) << QStringList{"JH.b"};
+            EngineRow(en, "exact ignores case") << "TheUnit" << "O'BRIEN" << false << int(bsAll)
                                                       << QStringList{"JH.d"};
-            QTest::addRow("%s partial", e) << en << "TheUnit" << "方" << true << int(bsAll)
+            EngineRow(en, "partial") << "TheUnit" << "方" << true << int(bsAll)
                                            << QStringList{"JH.b", "JH.c"};
-            QTest::addRow("%s underscore is itself", e) << en << "TheUnit" << "_" << true << int(bsAll)
+            EngineRow(en, "underscore is itself") << "TheUnit" << "_" << true << int(bsAll)
                                                         << QStringList{"JH.c"};
-            QTest::addRow("%s quote is a value", e) << en << "TheUnit" << "' OR '1'='1" << true << int(bsAll)
+            EngineRow(en, "quote is a value") << "TheUnit" << "' OR '1'='1" << true << int(bsAll)
                                                     << QStringList{};
-            QTest::addRow("%s blank value: no field search", e) << en << "TheUnit" << "  " << true << int(bsCancel)
+            EngineRow(en, "blank value: no field search") << "TheUnit" << "  " << true << int(bsCancel)
                                                                 << QStringList{"JH.b", "JH.d"};
-            QTest::addRow("%s bad column left out", e) << en << "1=1 OR TheUnit" << "x" << false << int(bsComfir)
+            EngineRow(en, "bad column left out") << "1=1 OR TheUnit" << "x" << false << int(bsComfir)
                                                        << QStringList{"JH.c"};
         }
     }

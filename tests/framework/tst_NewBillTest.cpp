@@ -21,6 +21,7 @@
 #include "money/Unit_SRDJ.h"
 #include "money/Unit_SXSK.h"
 #include "money/Unit_SettlementBill.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/PgSession.h"
@@ -172,12 +173,12 @@ class NewBillTest : public QObject {
 
     static void addRows()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("family");
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (const auto& [name, f] : {std::pair{"trading", fTrading}, std::pair{"stock", fStock},
                                            std::pair{"fee", fFee}, std::pair{"settlement", fSettlement}})
-                QTest::addRow("%s %s", e, name) << QString::fromLatin1(e) << int(f);
+                EngineRow(e, name) << int(f);
     }
 
 private Q_SLOTS:

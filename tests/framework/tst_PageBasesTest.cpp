@@ -11,6 +11,7 @@
 #include "framework/UnitBaseBaseInfoNotLeftManager.h"
 #include "framework/UnitMain.h"
 #include "framework/Unit_SetColVisible.h"
+#include "support/EngineRows.h"
 #include "support/FilledAccountSets.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -190,7 +191,7 @@ void PageBasesTest::connectTo(const QString& engine)
 
 void PageBasesTest::searchClause_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("exact");
@@ -223,10 +224,9 @@ void PageBasesTest::searchClause_data()
         {"date in short form", date, u"2011-1-1"_s, true, u"2000-01-01"_s, {u"E001"_s, u"E002"_s}},
         {"date of a day without hires", date, u"2011-01-03"_s, false, u"2000-01-01"_s, {}},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (const Case& c : cases)
-            QTest::addRow("%s: %s", engine, c.tag)
-                << QString::fromLatin1(engine) << c.caption << c.value << c.exact << c.probe << c.codes;
+            EngineRow(engine, c.tag) << c.caption << c.value << c.exact << c.probe << c.codes;
 }
 
 void PageBasesTest::searchClause()

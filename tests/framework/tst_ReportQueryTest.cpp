@@ -6,9 +6,9 @@
 #include "core/db/Money.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportDef.h"
-#include "support/BindsText.h"
 #include "support/Fixtures.h"
 #include "support/RecordRows.h"
+#include "support/ReportQueryRows.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -83,10 +83,7 @@ TReportDef DefNamed(const QString& name)
 TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& filters = {},
                        TReviewState review = TReviewState::Reviewed, int grouping = 0)
 {
-    TReportChoices c;
-    c.period = {begin, end};
-    c.filters = filters;
-    c.review = review;
+    TReportChoices c = ReportChoices(begin, end, filters, review);
     c.grouping = grouping;
     return c;
 }
@@ -135,11 +132,7 @@ private Q_SLOTS:
 
     void text_data()
     {
-        QTest::addColumn<QString>("def");
-        QTest::addColumn<TEngine>("engine");
-        QTest::addColumn<TReportChoices>("choices");
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("binds");
+        AddReportTextColumns();
         const QString detailHead = u"SELECT a.BillCode, b.SpCode, b.SpQty, b.SpMoney, NULL AS SpClass FROM SXCH a, "
                                    "SXCH_2 b WHERE a.BillCode = b.BillCode AND EXISTS (SELECT 1 FROM ZlSpInfo c WHERE "
                                    "c.SpCode = b.SpCode) AND a.dDate >= :d1 AND a.dDate < :d2"_s;
@@ -180,16 +173,16 @@ private Q_SLOTS:
         QTest::newRow("partner without )") << u"detail"_s << TEngine::File
                                            << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}, TReviewState::All)
                                            << detailHead + u" AND a.UnitCode = :f0"_s << period + u" f0="_s;
-        QTest::newRow("month sqlite") << u"period"_s << TEngine::File << Choices(kBegin, kEnd)
+        QTest::newRow("sqlite month") << u"period"_s << TEngine::File << Choices(kBegin, kEnd)
                                       << u"SELECT strftime('%Y-%m', a.dDate) AS sPeriod, SUM(b.SpQty) AS Qty FROM "
                                          "SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND a.dDate >= :d1 AND "
                                          "a.dDate < :d2 AND a.ISSH = :sh GROUP BY strftime('%Y-%m', a.dDate)"_s
                                       << period + u" sh=1"_s;
-        QTest::newRow("month server") << u"period"_s << TEngine::Server << Choices(kBegin, kEnd)
-                                      << u"SELECT to_char(a.dDate, 'YYYY-MM') AS sPeriod, SUM(b.SpQty) AS Qty FROM "
-                                         "SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND a.dDate >= :d1 AND "
-                                         "a.dDate < :d2 AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM')"_s
-                                      << period + u" sh=1"_s;
+        QTest::newRow("pg month") << u"period"_s << TEngine::Server << Choices(kBegin, kEnd)
+                                  << u"SELECT to_char(a.dDate, 'YYYY-MM') AS sPeriod, SUM(b.SpQty) AS Qty FROM "
+                                     "SXCH a, SXCH_2 b WHERE a.BillCode = b.BillCode AND a.dDate >= :d1 AND "
+                                     "a.dDate < :d2 AND a.ISSH = :sh GROUP BY to_char(a.dDate, 'YYYY-MM')"_s
+                                  << period + u" sh=1"_s;
         // Each member carries the period, the review state and the goods.
         QTest::newRow("union")
             << u"net"_s << TEngine::File << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}})
@@ -207,69 +200,57 @@ private Q_SLOTS:
             << period + u" f1=C2"_s;
     }
 
-    void text()
-    {
-        QFETCH(QString, def);
-        QFETCH(TEngine, engine);
-        QFETCH(TReportChoices, choices);
-        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(engine));
-        QTEST(q.sql, "sql");
-        QTEST(BindsText(q.params), "binds");
-    }
+    void text() { CompareReportText(DefNamed); }
 
     void rows_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QString>("def");
-        QTest::addColumn<TReportChoices>("choices");
-        QTest::addColumn<QStringList>("expected");
+        AddReportRowsColumns();
         const auto all = TReviewState::All;
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             // The first day at 00:00 and the last at 18:00 and 23:59:59 are
             // in; the day after is out; the draft only when asked for.
-            QTest::addRow("%s month reviewed", e) << en << u"detail"_s << Choices(kBegin, kEnd)
+            EngineRow(en, "month reviewed") << u"detail"_s << Choices(kBegin, kEnd)
                                                   << QStringList{u"S1 G1"_s, u"S2 G1"_s, u"S3 G2"_s};
-            QTest::addRow("%s month drafts", e) << en << u"detail"_s
+            EngineRow(en, "month drafts") << u"detail"_s
                                                 << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed)
                                                 << QStringList{u"S4 G2"_s};
-            QTest::addRow("%s month all", e) << en << u"detail"_s << Choices(kBegin, kEnd, {}, all)
+            EngineRow(en, "month all") << u"detail"_s << Choices(kBegin, kEnd, {}, all)
                                              << QStringList{u"S1 G1"_s, u"S2 G1"_s, u"S3 G2"_s, u"S4 G2"_s};
-            QTest::addRow("%s last day", e) << en << u"detail"_s << Choices(kEnd, kEnd)
+            EngineRow(en, "last day") << u"detail"_s << Choices(kEnd, kEnd)
                                             << QStringList{u"S2 G1"_s, u"S3 G2"_s};
-            QTest::addRow("%s day after", e) << en << u"detail"_s << Choices(kEnd.addDays(1), kEnd.addDays(1))
+            EngineRow(en, "day after") << u"detail"_s << Choices(kEnd.addDays(1), kEnd.addDays(1))
                                              << QStringList{u"S5 G1"_s};
-            QTest::addRow("%s start after end", e) << en << u"detail"_s << Choices(kEnd, kBegin, {}, all)
+            EngineRow(en, "start after end") << u"detail"_s << Choices(kEnd, kBegin, {}, all)
                                                    << QStringList{};
-            QTest::addRow("%s partner", e) << en << u"detail"_s
+            EngineRow(en, "partner") << u"detail"_s
                                            << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C2)乙"_s}}, all)
                                            << QStringList{u"S3 G2"_s, u"S4 G2"_s};
-            QTest::addRow("%s partner without )", e) << en << u"detail"_s
+            EngineRow(en, "partner without )") << u"detail"_s
                                                      << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C2"_s}}, all)
                                                      << QStringList{};
-            QTest::addRow("%s blank filter", e) << en << u"detail"_s
+            EngineRow(en, "blank filter") << u"detail"_s
                                                 << Choices(kBegin, kEnd, {{u"cbbMan"_s, u" "_s}})
                                                 << QStringList{u"S1 G1"_s, u"S2 G1"_s, u"S3 G2"_s};
-            QTest::addRow("%s quote percent underscore", e)
-                << en << u"detail"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"甲'50%_"_s}})
+            EngineRow(en, "quote percent underscore")
+                << u"detail"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"甲'50%_"_s}})
                 << QStringList{u"S1 G1"_s};
-            QTest::addRow("%s class", e) << en << u"detail"_s
+            EngineRow(en, "class") << u"detail"_s
                                          << Choices(kBegin, kEnd, {{u"cbbClass"_s, u"3)饮料"_s}}, all)
                                          << QStringList{u"S3 G2"_s, u"S4 G2"_s};
             // March of two years stays apart; the draft never counts.
-            QTest::addRow("%s by month", e) << en << u"period"_s << Choices(QDate(2025, 1, 1), QDate(2026, 12, 31))
+            EngineRow(en, "by month") << u"period"_s << Choices(QDate(2025, 1, 1), QDate(2026, 12, 31))
                                             << QStringList{u"2025-03 32"_s, u"2026-03 7"_s, u"2026-04 16"_s};
-            QTest::addRow("%s by year", e) << en << u"period"_s
+            EngineRow(en, "by year") << u"period"_s
                                            << Choices(QDate(2025, 1, 1), QDate(2026, 12, 31), {}, all, 1)
                                            << QStringList{u"2025 32"_s, u"2026 23"_s};
-            QTest::addRow("%s net reviewed", e) << en << u"net"_s << Choices(kBegin, kEnd)
+            EngineRow(en, "net reviewed") << u"net"_s << Choices(kBegin, kEnd)
                                                 << QStringList{u"G1 2"_s, u"G2 4"_s};
-            QTest::addRow("%s net all", e) << en << u"net"_s << Choices(kBegin, kEnd, {}, all)
+            EngineRow(en, "net all") << u"net"_s << Choices(kBegin, kEnd, {}, all)
                                            << QStringList{u"G1 2"_s, u"G2 10"_s};
-            QTest::addRow("%s net partner", e) << en << u"net"_s
+            EngineRow(en, "net partner") << u"net"_s
                                                << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C2)乙"_s}}, all)
                                                << QStringList{u"G1 -1"_s, u"G2 10"_s};
-            QTest::addRow("%s net goods", e) << en << u"net"_s
+            EngineRow(en, "net goods") << u"net"_s
                                              << Choices(kBegin, QDate(2026, 4, 1), {{u"cbbSpCode"_s, u"G1"_s}})
                                              << QStringList{u"G1 -46"_s};
         }
@@ -277,11 +258,9 @@ private Q_SLOTS:
 
     void rows()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(QString, def);
         QFETCH(TReportChoices, choices);
-        if (engine == u"pg"_s)
-            JXC_REQUIRE_PG();
         TAdoConnection& con = db_.Open(engine, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s, u"ZlSpInfo"_s});
         AddFixture(con);
         TRecordSet rs;

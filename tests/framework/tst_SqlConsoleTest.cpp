@@ -7,6 +7,7 @@
 #include "core/db/EngineChecks.h"
 #include "framework/SqlConsole.h"
 #include "framework/Unit_SQL.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
@@ -65,30 +66,32 @@ private Q_SLOTS:
     // opens no quoted text.
     void engineCountsStatements_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("single");
-        for (const QString& e : {QStringLiteral("sqlite"), QStringLiteral("pg")}) {
-            auto row = [&](const char* name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1StringView(name))); };
-            *row("one") << e << QStringLiteral("SELECT 1") << true;
-            *row("closing semicolon") << e << QStringLiteral("SELECT 1;  ") << true;
-            *row("two") << e << QStringLiteral("DELETE FROM ZlDW; DELETE FROM ZlColor") << false;
-            *row("two, closed") << e << QStringLiteral("SELECT 1;SELECT 2;") << false;
-            *row("in a text") << e << QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('a;b')") << true;
-            *row("doubled quote") << e << QStringLiteral("SELECT 'it''s; fine'") << true;
-            *row("after a doubled quote") << e << QStringLiteral("SELECT 'it''s'; SELECT 2") << false;
-            *row("quoted name") << e << QStringLiteral("SELECT 1 AS \"a;b\"") << true;
-            *row("line comment") << e << QStringLiteral("SELECT 1 -- a; b\n") << true;
-            *row("comment after") << e << QStringLiteral("SELECT 1; -- done") << true;
-            *row("block comment") << e << QStringLiteral("SELECT /* ; */ 1") << true;
-            *row("empty pieces") << e << QStringLiteral(" ; ;SELECT 1;;") << true;
-            *row("a second that the engine refuses") << e << QStringLiteral("SELECT 1; DROP TABLE NoSuchTable") << false;
-            *row("a name ending in dollars") << e << QStringLiteral("SELECT 1 AS 、$$; DROP TABLE zz; SELECT 2 AS 、$$")
+        for (const QString& e : Engines()) {
+            auto row = [&](const char* name) { return &EngineRow(e, name); };
+            *row("one") << QStringLiteral("SELECT 1") << true;
+            *row("closing semicolon") << QStringLiteral("SELECT 1;  ") << true;
+            *row("two") << QStringLiteral("DELETE FROM ZlDW; DELETE FROM ZlColor") << false;
+            *row("two, closed") << QStringLiteral("SELECT 1;SELECT 2;") << false;
+            *row("in a text") << QStringLiteral("INSERT INTO ZlDW (DWName) VALUES ('a;b')") << true;
+            *row("doubled quote") << QStringLiteral("SELECT 'it''s; fine'") << true;
+            *row("after a doubled quote") << QStringLiteral("SELECT 'it''s'; SELECT 2") << false;
+            *row("quoted name") << QStringLiteral("SELECT 1 AS \"a;b\"") << true;
+            *row("line comment") << QStringLiteral("SELECT 1 -- a; b\n") << true;
+            *row("comment after") << QStringLiteral("SELECT 1; -- done") << true;
+            *row("block comment") << QStringLiteral("SELECT /* ; */ 1") << true;
+            *row("empty pieces") << QStringLiteral(" ; ;SELECT 1;;") << true;
+            *row("a second that the engine refuses") << QStringLiteral("SELECT 1; DROP TABLE NoSuchTable") << false;
+            *row("a name ending in dollars") << QStringLiteral("SELECT 1 AS 、$$; DROP TABLE zz; SELECT 2 AS 、$$")
                                              << false;
         }
         // Quotes only the server has.
-        QTest::newRow("pg dollar quote") << QStringLiteral("pg") << QStringLiteral("SELECT $x$a;b$x$") << true;
-        QTest::newRow("pg escaped quote") << QStringLiteral("pg") << QStringLiteral("SELECT E'a\\';b'") << true;
+        for (const QString& e : Engines({QStringLiteral("pg")})) {
+            EngineRow(e, "dollar quote") << QStringLiteral("SELECT $x$a;b$x$") << true;
+            EngineRow(e, "escaped quote") << QStringLiteral("SELECT E'a\\';b'") << true;
+        }
     }
     void engineCountsStatements()
     {
@@ -107,9 +110,7 @@ private Q_SLOTS:
     // engines; one statement with a semicolon in a text runs.
     void oneStatementPerExecution_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("file") << QStringLiteral("sqlite");
-        QTest::newRow("server") << QStringLiteral("pg");
+        AddEngineRows();
     }
     void oneStatementPerExecution()
     {

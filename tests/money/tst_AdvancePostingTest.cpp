@@ -9,6 +9,7 @@
 #include "money/AdvancePosting.h"
 #include "support/BillStates.h"
 #include "support/CashAccount.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -72,18 +73,17 @@ private Q_SLOTS:
     // Balances after the review, then back after the un-review.
     void reviewThenUnReview_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("reviewed"); // advance balance, account
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s receipt", e) << en << 1 << u"300"_s << u"400 400"_s;
-            QTest::addRow("%s payment", e) << en << 2 << u"300"_s << u"400 -200"_s;
-            QTest::addRow("%s receipt, negative", e) << en << 1 << u"-50"_s << u"50 50"_s;
-            QTest::addRow("%s payment, negative", e) << en << 2 << u"-50"_s << u"50 150"_s;
-            QTest::addRow("%s receipt, smallest part", e) << en << 1 << u"0.0001"_s << u"100.0001 100.0001"_s;
-            QTest::addRow("%s payment, whole balance back", e) << en << 2 << u"-100"_s << u"0 200"_s;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "receipt") << 1 << u"300"_s << u"400 400"_s;
+            EngineRow(en, "payment") << 2 << u"300"_s << u"400 -200"_s;
+            EngineRow(en, "receipt, negative") << 1 << u"-50"_s << u"50 50"_s;
+            EngineRow(en, "payment, negative") << 2 << u"-50"_s << u"50 150"_s;
+            EngineRow(en, "receipt, smallest part") << 1 << u"0.0001"_s << u"100.0001 100.0001"_s;
+            EngineRow(en, "payment, whole balance back") << 2 << u"-100"_s << u"0 200"_s;
         }
     }
     void reviewThenUnReview()
@@ -113,41 +113,33 @@ private Q_SLOTS:
     // Each refusal leaves the document, the partner and the account as they were.
     void refusals_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("review");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("after"); // state of R.1
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s receipt beyond balance", e)
-                << en << 1 << u"negative"_s << true << u"单据审核失败。预收款余额不足，不能审核本单据。"_s << u"draft "_s;
-            QTest::addRow("%s payment beyond balance", e)
-                << en << 2 << u"negative"_s << true << u"单据审核失败。预付款余额不足，不能审核本单据。"_s << u"draft "_s;
-            QTest::addRow("%s receipt consumed", e)
-                << en << 1 << u"consumed"_s << false
+        for (const QString& en : Engines()) {
+            EngineRow(en, "receipt beyond balance")
+                << 1 << u"negative"_s << true << u"单据审核失败。预收款余额不足，不能审核本单据。"_s << u"draft "_s;
+            EngineRow(en, "payment beyond balance")
+                << 2 << u"negative"_s << true << u"单据审核失败。预付款余额不足，不能审核本单据。"_s << u"draft "_s;
+            EngineRow(en, "receipt consumed") << 1 << u"consumed"_s << false
                 << u"单据去审核失败。该预收款已被收款单使用，请先将使用预收款结算的收款单去审。"_s << u"reviewed 甲"_s;
-            QTest::addRow("%s payment consumed", e)
-                << en << 2 << u"consumed"_s << false
+            EngineRow(en, "payment consumed") << 2 << u"consumed"_s << false
                 << u"单据去审核失败。该预付款已被付款单使用，请先将使用预付款结算的付款单去审。"_s << u"reviewed 甲"_s;
-            QTest::addRow("%s partner missing", e)
-                << en << 1 << u"partner"_s << true << u"单据审核失败。找不到本单据的往来单位。"_s << u"draft "_s;
-            QTest::addRow("%s partner missing on un-review", e)
-                << en << 2 << u"partner+reviewed"_s << false << u"单据去审核失败。找不到本单据的往来单位。"_s
+            EngineRow(en, "partner missing") << 1 << u"partner"_s << true << u"单据审核失败。找不到本单据的往来单位。"_s << u"draft "_s;
+            EngineRow(en, "partner missing on un-review")
+                << 2 << u"partner+reviewed"_s << false << u"单据去审核失败。找不到本单据的往来单位。"_s
                 << u"reviewed 甲"_s;
-            QTest::addRow("%s account missing", e)
-                << en << 2 << u"account"_s << true << u"单据审核失败。找不到本单据的结算帐户。"_s << u"draft "_s;
-            QTest::addRow("%s no account named", e)
-                << en << 1 << u"noaccount"_s << true << u"单据审核失败。找不到本单据的结算帐户。"_s << u"draft "_s;
-            QTest::addRow("%s reviewed already", e)
-                << en << 1 << u"reviewed"_s << true << u"此单据已经处于审核状态，不需执行此操作。"_s << u"reviewed 甲"_s;
-            QTest::addRow("%s un-review of a draft", e)
-                << en << 2 << u""_s << false << u"此单据已经处于未审核状态，不需执行此操作。"_s << u"draft "_s;
-            QTest::addRow("%s other kind's number", e)
-                << en << 1 << u"otherkind"_s << true << u"没有预付款单据。"_s << u"draft "_s;
-            QTest::addRow("%s other kind's number on un-review", e)
-                << en << 2 << u"otherkind+reviewed"_s << false << u"没有预收款单据。"_s << u"reviewed 甲"_s;
+            EngineRow(en, "account missing") << 2 << u"account"_s << true << u"单据审核失败。找不到本单据的结算帐户。"_s << u"draft "_s;
+            EngineRow(en, "no account named") << 1 << u"noaccount"_s << true << u"单据审核失败。找不到本单据的结算帐户。"_s << u"draft "_s;
+            EngineRow(en, "reviewed already")
+                << 1 << u"reviewed"_s << true << u"此单据已经处于审核状态，不需执行此操作。"_s << u"reviewed 甲"_s;
+            EngineRow(en, "un-review of a draft") << 2 << u""_s << false << u"此单据已经处于未审核状态，不需执行此操作。"_s << u"draft "_s;
+            EngineRow(en, "other kind's number") << 1 << u"otherkind"_s << true << u"没有预付款单据。"_s << u"draft "_s;
+            EngineRow(en, "other kind's number on un-review")
+                << 2 << u"otherkind+reviewed"_s << false << u"没有预收款单据。"_s << u"reviewed 甲"_s;
         }
     }
     void refusals()
@@ -192,11 +184,11 @@ private Q_SLOTS:
     // draft only; a document naming no stored account is never stored.
     void saveAndDelete_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("type");
-        for (const char* e : {"sqlite", "pg"}) {
-            QTest::addRow("%s receipt", e) << QString::fromLatin1(e) << 1;
-            QTest::addRow("%s payment", e) << QString::fromLatin1(e) << 2;
+        for (const QString& e : Engines()) {
+            EngineRow(e, "receipt") << 1;
+            EngineRow(e, "payment") << 2;
         }
     }
     void saveAndDelete()

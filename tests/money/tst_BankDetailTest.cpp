@@ -12,9 +12,11 @@
 #include "money/BankComboBox.h"
 #include "money/BankJournal.h"
 #include "money/Unit_BankDetail.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/GridTitles.h"
+#include "support/MenuPages.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -94,20 +96,12 @@ private Q_SLOTS:
 
     void pageOfItsMenu()
     {
-        const TMenuItemDef* item = FindMenuItem(u"mmBankDetail"_s);
-        QVERIFY(item);
-        QCOMPARE(QString::fromUtf16(item->target), u"TfrmBankDetail"_s);
-        const TPageFactory factory = FindPage(u"TfrmBankDetail"_s);
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> w(factory());
-        auto* page = qobject_cast<TfrmBankDetail*>(w.get());
+        const std::unique_ptr<TfrmBankDetail> page = MenuPage<TfrmBankDetail>(u"mmBankDetail"_s, u"TfrmBankDetail"_s);
         QVERIFY(page);
-        QCOMPARE(page->windowTitle(), u"银行帐户收支明细"_s);
-        QCOMPARE(VisibleTitles(*page->DBGrid), BankJournalCol::All());
-        for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnDel, page->btnView, page->btnPrint})
-            QVERIFY2(b->isHidden() && !b->isEnabled(), qPrintable(b->objectName()));
-        for (QToolButton* b : {page->btnRefresh, page->btnExcel, page->btnClose, page->btnSet})
-            QVERIFY2(!b->isHidden() && b->isEnabled(), qPrintable(b->objectName()));
+        CheckShowingPage(*page, u"银行帐户收支明细"_s, BankJournalCol::All(),
+                         {page->btnRefresh, page->btnExcel, page->btnClose, page->btnSet});
+        if (QTest::currentTestFailed())
+            return;
         const QDate today = QDate::currentDate();
         QCOMPARE(page->dDate1->date(), QDate(today.year(), today.month(), 1));
         QCOMPARE(page->dDate2->date(), LastDayOfMonth(today));
@@ -142,11 +136,7 @@ private Q_SLOTS:
     void failedQueryShowsError()
     {
         TfrmBankDetail page;
-        ModalDriver driver;
-        con().Execute(u"ALTER TABLE SXSK RENAME TO SXSKAway"_s);
-        page.btnRefresh->click();
-        con().Execute(u"ALTER TABLE SXSKAway RENAME TO SXSK"_s);
-        const QStringList shownBoxes = driver.titledBoxes(u": "_s);
+        const QStringList shownBoxes = BoxesWithTableAway(con(), u"SXSK"_s, [&] { page.btnRefresh->click(); });
         QCOMPARE(shownBoxes.size(), 1);
         QVERIFY2(shownBoxes[0].contains(u"生成银行帐户收支明细时发生错误,请重试："_s), qPrintable(shownBoxes[0]));
         QCOMPARE(rows(page), QStringList());

@@ -7,6 +7,7 @@
 #include "core/db/TRecordSet.h"
 #include "money/BankJournal.h"
 #include "money/BankRecount.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -122,9 +123,7 @@ class BankJournalTest : public QObject {
 
     static void engines()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
 private Q_SLOTS:
@@ -144,36 +143,35 @@ private Q_SLOTS:
     // One document: the row it lists, or none.
     void oneDocument_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<bool>("reviewed");
         QTest::addColumn<bool>("advance");
         QTest::addColumn<QString>("row"); // empty: not listed
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s income", e) << en << int(sIncome) << u"100.0001"_s << true << false
+        for (const QString& en : Engines()) {
+            EngineRow(en, "income") << int(sIncome) << u"100.0001"_s << true << false
                                           << u"D|日常收入|A|帐户A|A|说明D|100.0001|03-10"_s;
-            QTest::addRow("%s income, negative", e) << en << int(sIncome) << u"-30"_s << true << false
+            EngineRow(en, "income, negative") << int(sIncome) << u"-30"_s << true << false
                                                     << u"D|日常收入|A|帐户A|A|说明D|-30|03-10"_s;
-            QTest::addRow("%s income draft", e) << en << int(sIncome) << u"100"_s << false << false << QString();
-            QTest::addRow("%s expense", e) << en << int(sExpense) << u"20.25"_s << true << false
+            EngineRow(en, "income draft") << int(sIncome) << u"100"_s << false << false << QString();
+            EngineRow(en, "expense") << int(sExpense) << u"20.25"_s << true << false
                                            << u"D|日常支出|A|帐户A|A|说明D|-20.25|03-10"_s;
-            QTest::addRow("%s expense draft", e) << en << int(sExpense) << u"20"_s << false << false << QString();
-            QTest::addRow("%s receipt", e) << en << int(sReceipt) << u"300"_s << true << false
+            EngineRow(en, "expense draft") << int(sExpense) << u"20"_s << false << false << QString();
+            EngineRow(en, "receipt") << int(sReceipt) << u"300"_s << true << false
                                            << u"D|销售收入|A|帐户A|A|说明D|300|03-10"_s;
-            QTest::addRow("%s receipt from advance", e) << en << int(sReceipt) << u"300"_s << true << true << QString();
-            QTest::addRow("%s receipt draft", e) << en << int(sReceipt) << u"300"_s << false << false << QString();
-            QTest::addRow("%s payment", e) << en << int(sPayment) << u"40"_s << true << false
+            EngineRow(en, "receipt from advance") << int(sReceipt) << u"300"_s << true << true << QString();
+            EngineRow(en, "receipt draft") << int(sReceipt) << u"300"_s << false << false << QString();
+            EngineRow(en, "payment") << int(sPayment) << u"40"_s << true << false
                                            << u"D|采购支出|A|帐户A|A|说明D|-40|03-10"_s;
-            QTest::addRow("%s payment from advance", e) << en << int(sPayment) << u"40"_s << true << true << QString();
-            QTest::addRow("%s payment draft", e) << en << int(sPayment) << u"40"_s << false << false << QString();
-            QTest::addRow("%s advance receipt", e) << en << int(sAdvanceIn) << u"60"_s << true << false
+            EngineRow(en, "payment from advance") << int(sPayment) << u"40"_s << true << true << QString();
+            EngineRow(en, "payment draft") << int(sPayment) << u"40"_s << false << false << QString();
+            EngineRow(en, "advance receipt") << int(sAdvanceIn) << u"60"_s << true << false
                                                    << u"D|预收款项|A|帐户A|A|说明D|60|03-10"_s;
-            QTest::addRow("%s advance receipt draft", e) << en << int(sAdvanceIn) << u"60"_s << false << false << QString();
-            QTest::addRow("%s advance payment", e) << en << int(sAdvanceOut) << u"15"_s << true << false
+            EngineRow(en, "advance receipt draft") << int(sAdvanceIn) << u"60"_s << false << false << QString();
+            EngineRow(en, "advance payment") << int(sAdvanceOut) << u"15"_s << true << false
                                                    << u"D|预付款项|A|帐户A|A|说明D|-15|03-10"_s;
-            QTest::addRow("%s advance payment draft", e) << en << int(sAdvanceOut) << u"15"_s << false << false << QString();
+            EngineRow(en, "advance payment draft") << int(sAdvanceOut) << u"15"_s << false << false << QString();
         }
     }
     void oneDocument()

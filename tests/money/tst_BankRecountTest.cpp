@@ -9,6 +9,7 @@
 #include "money/BankRecount.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -119,31 +120,30 @@ private Q_SLOTS:
     // without documents gets 0; neither opening amount moves.
     void oneDocument_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<bool>("reviewed");
         QTest::addColumn<QVariant>("flag");
         QTest::addColumn<QString>("expected");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s income", e) << en << int(dkIncome) << u"100.0001"_s << true << QVariant(0) << u"100.0001"_s;
-            QTest::addRow("%s income, negative", e) << en << int(dkIncome) << u"-30"_s << true << QVariant(0) << u"-30"_s;
-            QTest::addRow("%s income draft", e) << en << int(dkIncome) << u"100"_s << false << QVariant(0) << u"0"_s;
-            QTest::addRow("%s expense", e) << en << int(dkExpense) << u"20.25"_s << true << QVariant(0) << u"-20.25"_s;
-            QTest::addRow("%s expense draft", e) << en << int(dkExpense) << u"20"_s << false << QVariant(0) << u"0"_s;
-            QTest::addRow("%s receipt", e) << en << int(dkReceipt) << u"300"_s << true << QVariant(0) << u"300"_s;
-            QTest::addRow("%s receipt, flag empty", e) << en << int(dkReceipt) << u"300"_s << true << QVariant() << u"300"_s;
-            QTest::addRow("%s receipt from advance", e) << en << int(dkReceipt) << u"300"_s << true << QVariant(1) << u"0"_s;
-            QTest::addRow("%s receipt draft", e) << en << int(dkReceipt) << u"300"_s << false << QVariant(0) << u"0"_s;
-            QTest::addRow("%s payment", e) << en << int(dkPayment) << u"40"_s << true << QVariant(0) << u"-40"_s;
-            QTest::addRow("%s payment from advance", e) << en << int(dkPayment) << u"40"_s << true << QVariant(1) << u"0"_s;
-            QTest::addRow("%s payment draft", e) << en << int(dkPayment) << u"40"_s << false << QVariant(0) << u"0"_s;
-            QTest::addRow("%s advance receipt", e) << en << int(dkAdvanceIn) << u"60"_s << true << QVariant(0) << u"60"_s;
-            QTest::addRow("%s advance receipt draft", e) << en << int(dkAdvanceIn) << u"60"_s << false << QVariant(0) << u"0"_s;
-            QTest::addRow("%s advance payment", e) << en << int(dkAdvanceOut) << u"15"_s << true << QVariant(0) << u"-15"_s;
-            QTest::addRow("%s advance payment draft", e) << en << int(dkAdvanceOut) << u"15"_s << false << QVariant(0) << u"0"_s;
-            QTest::addRow("%s income, amount empty", e) << en << int(dkIncome) << QString() << true << QVariant(0) << u"0"_s;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "income") << int(dkIncome) << u"100.0001"_s << true << QVariant(0) << u"100.0001"_s;
+            EngineRow(en, "income, negative") << int(dkIncome) << u"-30"_s << true << QVariant(0) << u"-30"_s;
+            EngineRow(en, "income draft") << int(dkIncome) << u"100"_s << false << QVariant(0) << u"0"_s;
+            EngineRow(en, "expense") << int(dkExpense) << u"20.25"_s << true << QVariant(0) << u"-20.25"_s;
+            EngineRow(en, "expense draft") << int(dkExpense) << u"20"_s << false << QVariant(0) << u"0"_s;
+            EngineRow(en, "receipt") << int(dkReceipt) << u"300"_s << true << QVariant(0) << u"300"_s;
+            EngineRow(en, "receipt, flag empty") << int(dkReceipt) << u"300"_s << true << QVariant() << u"300"_s;
+            EngineRow(en, "receipt from advance") << int(dkReceipt) << u"300"_s << true << QVariant(1) << u"0"_s;
+            EngineRow(en, "receipt draft") << int(dkReceipt) << u"300"_s << false << QVariant(0) << u"0"_s;
+            EngineRow(en, "payment") << int(dkPayment) << u"40"_s << true << QVariant(0) << u"-40"_s;
+            EngineRow(en, "payment from advance") << int(dkPayment) << u"40"_s << true << QVariant(1) << u"0"_s;
+            EngineRow(en, "payment draft") << int(dkPayment) << u"40"_s << false << QVariant(0) << u"0"_s;
+            EngineRow(en, "advance receipt") << int(dkAdvanceIn) << u"60"_s << true << QVariant(0) << u"60"_s;
+            EngineRow(en, "advance receipt draft") << int(dkAdvanceIn) << u"60"_s << false << QVariant(0) << u"0"_s;
+            EngineRow(en, "advance payment") << int(dkAdvanceOut) << u"15"_s << true << QVariant(0) << u"-15"_s;
+            EngineRow(en, "advance payment draft") << int(dkAdvanceOut) << u"15"_s << false << QVariant(0) << u"0"_s;
+            EngineRow(en, "income, amount empty") << int(dkIncome) << QString() << true << QVariant(0) << u"0"_s;
         }
     }
     void oneDocument()
@@ -172,9 +172,7 @@ private Q_SLOTS:
     // through its posting and whose balance was then damaged.
     void severalAccounts_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void severalAccounts()
     {

@@ -6,6 +6,7 @@
 #include "basicinfo/ClassesFixture.h"
 #include "money/Unit_EditBank.h"
 #include "money/Unit_ZlBank.h"
+#include "support/EngineRows.h"
 #include "support/TestRegistry.h"
 
 #include <QLineEdit>
@@ -150,12 +151,11 @@ private Q_SLOTS:
 
     void deleteRefused_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("table");
-        for (const char* engine : {"sqlite", "pg"}) {
+        for (const QString& engine : Engines()) {
             for (const char* t : {"SRDJ", "ZCDJ", "JHFK", "SXSK", "YSYFMoney", ""})
-                QTest::addRow("%s-%s", engine, *t ? t : "unused")
-                    << QString::fromLatin1(engine) << QString::fromLatin1(t);
+                EngineRow(engine, *t ? t : "unused") << QString::fromLatin1(t);
         }
     }
 

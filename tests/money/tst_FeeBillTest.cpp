@@ -8,6 +8,7 @@
 #include "core/UnitDm.h"
 #include "framework/BillInputRules.h"
 #include "money/FeeBill.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -242,11 +243,11 @@ private Q_SLOTS:
     // formats it for the window.
     void exactTotalStored_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        for (const char* e : {"sqlite", "pg"}) {
-            QTest::addRow("%s income", e) << QString::fromLatin1(e) << int(mkIncome);
-            QTest::addRow("%s expense", e) << QString::fromLatin1(e) << int(mkExpense);
+        for (const QString& e : Engines()) {
+            EngineRow(e, "income") << int(mkIncome);
+            EngineRow(e, "expense") << int(mkExpense);
         }
     }
     void exactTotalStored()
@@ -282,9 +283,7 @@ private Q_SLOTS:
     // number: the lines become exactly the grid's.
     void addThenEdit_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void addThenEdit()
     {
@@ -329,13 +328,12 @@ private Q_SLOTS:
     // on another workstation.
     void editOfAReviewedDraft_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<int>("result");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s reviewed", e) << en << u"UPDATE SRDJ SET IsSH = 1"_s << int(tsReviewed);
-            QTest::addRow("%s deleted", e) << en << u"DELETE FROM SRDJ"_s << int(tsMissing);
+        for (const QString& en : Engines()) {
+            EngineRow(en, "reviewed") << u"UPDATE SRDJ SET IsSH = 1"_s << int(tsReviewed);
+            EngineRow(en, "deleted") << u"DELETE FROM SRDJ"_s << int(tsMissing);
         }
     }
     void editOfAReviewedDraft()

@@ -7,6 +7,7 @@
 #include "money/SettlementPosting.h"
 #include "support/BillStates.h"
 #include "support/CashAccount.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -64,17 +65,16 @@ private Q_SLOTS:
     // The account after the review and after the un-review.
     void reviewThenUnReview_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("lines"); // amounts, comma separated
         QTest::addColumn<QString>("reviewed");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s income", e) << en << int(mkIncome) << u"120.5,0.0004"_s << u"220.5004"_s;
-            QTest::addRow("%s expense", e) << en << int(mkExpense) << u"120.5,0.0004"_s << u"-20.5004"_s;
-            QTest::addRow("%s income, negative", e) << en << int(mkIncome) << u"-30,10"_s << u"80"_s;
-            QTest::addRow("%s expense, negative", e) << en << int(mkExpense) << u"-30,10"_s << u"120"_s;
-            QTest::addRow("%s expense below zero", e) << en << int(mkExpense) << u"150"_s << u"-50"_s;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "income") << int(mkIncome) << u"120.5,0.0004"_s << u"220.5004"_s;
+            EngineRow(en, "expense") << int(mkExpense) << u"120.5,0.0004"_s << u"-20.5004"_s;
+            EngineRow(en, "income, negative") << int(mkIncome) << u"-30,10"_s << u"80"_s;
+            EngineRow(en, "expense, negative") << int(mkExpense) << u"-30,10"_s << u"120"_s;
+            EngineRow(en, "expense below zero") << int(mkExpense) << u"150"_s << u"-50"_s;
         }
     }
     void reviewThenUnReview()
@@ -109,21 +109,17 @@ private Q_SLOTS:
     // Refusals: each leaves the document a draft and the account as it was.
     void refusals_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("message");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s total above its lines", e)
-                << en << int(mkIncome) << u"total"_s << u"单据审核失败。单据金额与明细合计不一致，请重新保存本单据后再审核。"_s;
-            QTest::addRow("%s account missing", e)
-                << en << int(mkExpense) << u"account"_s << u"单据审核失败。找不到本单据的结算帐户。"_s;
-            QTest::addRow("%s no account named", e)
-                << en << int(mkIncome) << u"noaccount"_s << u"单据审核失败。找不到本单据的结算帐户。"_s;
-            QTest::addRow("%s unknown number", e) << en << int(mkExpense) << u"number"_s << u"没有支出单据记录。"_s;
-            QTest::addRow("%s reviewed already", e)
-                << en << int(mkIncome) << u"reviewed"_s << u"此单据已经处于审核状态，不需执行此操作。"_s;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "total above its lines")
+                << int(mkIncome) << u"total"_s << u"单据审核失败。单据金额与明细合计不一致，请重新保存本单据后再审核。"_s;
+            EngineRow(en, "account missing") << int(mkExpense) << u"account"_s << u"单据审核失败。找不到本单据的结算帐户。"_s;
+            EngineRow(en, "no account named") << int(mkIncome) << u"noaccount"_s << u"单据审核失败。找不到本单据的结算帐户。"_s;
+            EngineRow(en, "unknown number") << int(mkExpense) << u"number"_s << u"没有支出单据记录。"_s;
+            EngineRow(en, "reviewed already") << int(mkIncome) << u"reviewed"_s << u"此单据已经处于审核状态，不需执行此操作。"_s;
         }
     }
     void refusals()

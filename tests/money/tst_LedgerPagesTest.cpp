@@ -14,6 +14,7 @@
 #include "money/LedgerPages.h"
 #include "printing/ReportPreview.h"
 #include "printing/Unit_Report.h"
+#include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
@@ -266,13 +267,13 @@ private Q_SLOTS:
     // once and shows its rows, without a box.
     void refreshNotStartedAgain_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("page");
-        for (const char* engine : {"sqlite", "pg"}) {
-            QTest::addRow("%s receivables ledger", engine) << QString::fromLatin1(engine) << 0;
-            QTest::addRow("%s payables ledger", engine) << QString::fromLatin1(engine) << 1;
-            QTest::addRow("%s receivables statement", engine) << QString::fromLatin1(engine) << 2;
-            QTest::addRow("%s payables statement", engine) << QString::fromLatin1(engine) << 3;
+        for (const QString& engine : Engines()) {
+            EngineRow(engine, "receivables ledger") << 0;
+            EngineRow(engine, "payables ledger") << 1;
+            EngineRow(engine, "receivables statement") << 2;
+            EngineRow(engine, "payables statement") << 3;
         }
     }
 

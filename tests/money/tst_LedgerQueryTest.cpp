@@ -6,6 +6,7 @@
 #include "money/Ledgers.h"
 #include "money/MoneyKinds.h"
 #include "money/SettlementPosting.h"
+#include "support/EngineRows.h"
 #include "support/CashAccount.h"
 #include "support/TestRegistry.h"
 #include "LedgerFixture.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
     // Rows: "UnitCode TheUnit 单据总金额 已收 本期余额 优惠 应收款".
     void sums_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("side");
         QTest::addColumn<int>("filter");
         QTest::addColumn<QDate>("begin");
@@ -53,38 +54,33 @@ private Q_SLOTS:
         const int rec = int(TLedgerSide::Receivable), pay = int(TLedgerSide::Payable);
         const int all = int(TSettledFilter::All), done = int(TSettledFilter::Settled),
                   open = int(TSettledFilter::Unsettled);
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s receivables", e)
-                << en << rec << all << kBegin << kEnd
+        for (const QString& en : Engines()) {
+            EngineRow(en, "receivables") << rec << all << kBegin << kEnd
                 << QStringList{u"C1 甲 800 600 100 100 700"_s, u"C2 乙 250 -50 300 0 250"_s,
                                u"C3 丙 100 100 0 0 100"_s, u"C3 丙公司 40 40 0 0 40"_s};
             // The partly received sale row and the unrefunded return row of
             // C1 are dropped; C2 keeps only its refunded return.
-            QTest::addRow("%s receivables settled", e)
-                << en << rec << done << kBegin << kEnd
+            EngineRow(en, "receivables settled") << rec << done << kBegin << kEnd
                 << QStringList{u"C2 乙 -50 -50 0 0 -50"_s, u"C3 丙 100 100 0 0 100"_s,
                                u"C3 丙公司 40 40 0 0 40"_s};
-            QTest::addRow("%s receivables unsettled", e)
-                << en << rec << open << kBegin << kEnd
+            EngineRow(en, "receivables unsettled") << rec << open << kBegin << kEnd
                 << QStringList{u"C1 甲 800 600 100 100 700"_s, u"C2 乙 300 0 300 0 300"_s};
-            QTest::addRow("%s payables", e) << en << pay << all << kBegin << kEnd
+            EngineRow(en, "payables") << pay << all << kBegin << kEnd
                                             << QStringList{u"P1 供甲 800 600 100 100 700"_s,
                                                            u"P2 供乙 250 50 200 0 250"_s};
-            QTest::addRow("%s payables settled", e) << en << pay << done << kBegin << kEnd << QStringList{};
-            QTest::addRow("%s payables unsettled", e) << en << pay << open << kBegin << kEnd
+            EngineRow(en, "payables settled") << pay << done << kBegin << kEnd << QStringList{};
+            EngineRow(en, "payables unsettled") << pay << open << kBegin << kEnd
                                                       << QStringList{u"P1 供甲 800 600 100 100 700"_s,
                                                                      u"P2 供乙 250 50 200 0 250"_s};
             // The last day at any time, not the day after; the opening of
             // February once its own date is inside.
-            QTest::addRow("%s last day", e) << en << rec << all << kEnd << kEnd
+            EngineRow(en, "last day") << rec << all << kEnd << kEnd
                                             << QStringList{u"C1 甲 -200 0 -200 0 -200"_s};
-            QTest::addRow("%s day after", e) << en << rec << all << QDate(2026, 4, 1) << QDate(2026, 4, 1)
+            EngineRow(en, "day after") << rec << all << QDate(2026, 4, 1) << QDate(2026, 4, 1)
                                              << QStringList{u"C1 甲 70 0 70 0 70"_s};
-            QTest::addRow("%s opening by its date", e)
-                << en << rec << all << QDate(2026, 2, 1) << QDate(2026, 2, 28)
+            EngineRow(en, "opening by its date") << rec << all << QDate(2026, 2, 1) << QDate(2026, 2, 28)
                 << QStringList{u"C1 甲 90 0 90 0 90"_s, u"C3 丙 80 0 80 0 80"_s};
-            QTest::addRow("%s begin after end", e) << en << rec << all << kEnd << kBegin << QStringList{};
+            EngineRow(en, "begin after end") << rec << all << kEnd << kBegin << QStringList{};
         }
     }
 
@@ -128,9 +124,7 @@ private Q_SLOTS:
     // 本期应收余额 and moves the row under 统计已结算 once all is received.
     void receiptAfterPeriod_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     void receiptAfterPeriod()

@@ -65,25 +65,22 @@ std::unique_ptr<TfrmDocumentList> makePage(TMoneyKindId kind)
     return std::make_unique<TfrmZCDJ>();
 }
 
-// The documents of the tests: "SK.1", "SR.1" ...
-QString code(const TMoneyKind& k, int n) { return k.codeLetters + u".%1"_s.arg(n); }
-
 const QStringList kTables{u"SXSK"_s, u"SXSK_2"_s, u"JHFK"_s,        u"JHFK_2"_s,   u"SRDJ"_s,  u"SRDJ_2"_s,
                           u"ZCDJ"_s, u"ZCDJ_2"_s, u"SXCH"_s,        u"SXTH"_s,     u"CKJH"_s,  u"CKTH"_s,
                           u"ZlInitMoney"_s,       u"ZlCustom"_s,    u"ZlBank"_s};
 
 } // namespace
 
-class MoneyListsTest : public QObject {
+class MoneyListsTest : public QObject, ListAccount {
     Q_OBJECT
 
-    std::unique_ptr<FileAccountSet> fx_;
-    ServerDataModule server_{u"moneylists"_s};
+public:
+    MoneyListsTest() : ListAccount(u"moneylists"_s) {}
+
+private:
     int bank_ = 0;
 
-    TAdoConnection& con() { return dm->ADOCon; }
     void exec(const QString& sql, const TParams& p = {}) { con().Execute(sql, p); }
-    QString stored(const QString& sql, const TParams& p = {}) { return con().Scalar(sql, p).toString(); }
     QString money(const QString& sql, const TParams& p = {})
     {
         return Money::fromVariant(con().Scalar(sql, p)).ToString();
@@ -99,7 +96,7 @@ class MoneyListsTest : public QObject {
     void open(const QString& engine, const TMoneyKind& k)
     {
         if (engine == QLatin1String("pg")) {
-            server_.Open();
+            UseServer();
             for (const TMoneyKindId id : {mkReceipt, mkPayment, mkIncome, mkExpense})
                 exec(u"DROP TRIGGER IF EXISTS keep_lines ON "_s + MoneyKind(id).lineTable);
             for (const QString& t : kTables)
@@ -201,30 +198,22 @@ class MoneyListsTest : public QObject {
     static void addKindsAndEngines(std::initializer_list<TMoneyKindId> kinds = {mkReceipt, mkPayment, mkIncome,
                                                                                  mkExpense})
     {
-        QList<std::pair<QString, int>> rows;
-        for (TMoneyKindId id : kinds)
-            rows.append({MoneyKind(id).headerTable, int(id)});
-        AddKindEngineRows(rows);
+        AddEngineKindRows(kinds, [](TMoneyKindId id) { return MoneyKind(id).headerTable; });
     }
 
 #define FETCH_KIND()                                                                            \
     QFETCH(int, kind);                                                                          \
     const TMoneyKind& k = MoneyKind(TMoneyKindId(kind))
 
-#define OPEN_ENGINE()                                                                           \
-    JXC_FETCH_ENGINE();                                                                         \
-    open(engine, k)
-
 private Q_SLOTS:
     void init()
     {
-        fx_ = std::make_unique<FileAccountSet>(u"admin"_s);
-        CurUserCode = u"admin"_s;
+        Start();
         CurUserName = u"王五"_s;
         gMoneySet = u"0.000"_s;
     }
-    void cleanup() { fx_.reset(); }
-    void cleanupTestCase() { server_.Drop(); }
+    void cleanup() { End(); }
+    void cleanupTestCase() { Drop(); }
 
     // The page of the kind: name, caption, its visible columns in order and
     // the hidden ones, no invoice radios, the detail's titles; the menu item
@@ -234,11 +223,7 @@ private Q_SLOTS:
     void pageOfKind_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("pageClass");
-        QTest::addColumn<QString>("menuItem");
-        QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<QStringList>("hidden");
+        AddListPageColumns();
         QTest::addColumn<QString>("sumTitle");
         QTest::addColumn<QStringList>("detailTitles");
         const QStringList settleTail{u"操作员"_s, u"审核状态"_s, u"录入时间"_s, u"最后修改时间"_s, u"银行卡号"_s};
@@ -275,30 +260,13 @@ private Q_SLOTS:
     void pageOfKind()
     {
         FETCH_KIND();
-        QFETCH(QString, caption);
-        QFETCH(QString, pageClass);
-        QFETCH(QString, menuItem);
-        QFETCH(QStringList, titles);
-        QFETCH(QStringList, hidden);
         QFETCH(QString, sumTitle);
         QFETCH(QStringList, detailTitles);
         open(u"sqlite"_s, k);
-        const TMenuItemDef* item = FindMenuItem(menuItem);
-        QVERIFY(item);
-        QCOMPARE(QString::fromUtf16(item->target), pageClass);
-        const TPageFactory factory = FindPage(pageClass);
-        QVERIFY(factory);
-        std::unique_ptr<TfrmDocumentList> page(qobject_cast<TfrmDocumentList*>(factory()));
-        QVERIFY(page);
-        QCOMPARE(page->objectName(), k.listFormName);
-        QCOMPARE(page->windowTitle(), caption);
+        const std::unique_ptr<TfrmDocumentList> page = MenuListPage(k.listFormName);
+        if (!page)
+            return;
         DataGrid* g = page->DBGridMain;
-        QCOMPARE(VisibleTitles(*g), titles);
-        for (const QString& f : hidden) {
-            const int pos = g->ColumnPosition(f);
-            QVERIFY2(pos >= 0, qPrintable(f));
-            QVERIFY2(!g->VisibleColumns().contains(pos), qPrintable(f));
-        }
         QVERIFY(!page->btnIsFp && !page->btnIsNoFp && !page->N19);
         QCOMPARE(page->findChildren<QRadioButton*>().size(), 3);
 
@@ -315,9 +283,7 @@ private Q_SLOTS:
                               : kind == mkPayment ? reinterpret_cast<QWidget* const*>(&frmJHFK)
                               : kind == mkIncome  ? reinterpret_cast<QWidget* const*>(&frmSRDJ)
                                                   : reinterpret_cast<QWidget* const*>(&frmZCDJ);
-        QCOMPARE(*var, static_cast<QWidget*>(page.get()));
-        page->close();
-        QCOMPARE(*var, nullptr);
+        CheckClosingClears(var, *page);
     }
 
     // The family's search with the money members: the period half-open,
@@ -328,34 +294,18 @@ private Q_SLOTS:
     void search()
     {
         FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_OPEN_ROW_ENGINE(k);
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         TfrmDocumentList& p = *page;
+        CheckHandlerSearch(p, k, [&](const QStringList& fields) {
+            const QStringList expected = k.settles ? QStringList{u"单据编号"_s, u"经手人"_s, u"往来单位名称"_s,
+                                                                 u"往来单位简码"_s}
+                                                   : QStringList{u"单据编号"_s, u"经手人"_s};
+            QCOMPARE(fields, expected);
+        });
+        if (QTest::currentTestFailed())
+            return;
         const QString c1 = code(k, 1), c2 = code(k, 2), c3 = code(k, 3);
-        QCOMPARE(codes(*p.List()), (QStringList{c1, c2, c3}));
-        p.btnShed->click();
-        QCOMPARE(codes(*p.List()), QStringList{c2});
-        p.btnNotSh->click();
-        QCOMPARE(codes(*p.List()), (QStringList{c1, c3}));
-        p.btnAll->click();
-
-        p.cbbFieldDropDown();
-        QStringList fields;
-        for (int i = 0; i < p.cbbField->count(); ++i)
-            fields << p.cbbField->itemText(i);
-        const QStringList expected = k.settles ? QStringList{u"单据编号"_s, u"经手人"_s, u"往来单位名称"_s,
-                                                             u"往来单位简码"_s}
-                                               : QStringList{u"单据编号"_s, u"经手人"_s};
-        QCOMPARE(fields, expected);
-        p.cbbField->setCurrentIndex(1);
-        p.edtKey->setText(u" 李四 "_s);
-        p.cbxLike->setChecked(true); // exact
-        p.btnSearch->click();
-        QCOMPARE(codes(*p.List()), QStringList{c2});
-        p.edtKey->setText(u"张%"_s);
-        p.cbxLike->setChecked(false);
-        p.btnSearch->click();
-        QCOMPARE(codes(*p.List()), QStringList{c3});
         if (k.settles) {
             p.cbbField->setCurrentIndex(2);
             p.edtKey->setText(u"华联"_s);
@@ -420,7 +370,7 @@ private Q_SLOTS:
     void settledDetail()
     {
         FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_OPEN_ROW_ENGINE(k);
         const TSettledKind& doc = k.settledKinds.at(0);
         const TSettledKind& ret = k.settledKinds.at(1);
         const TSettledKind& init = k.settledKinds.at(2);
@@ -488,8 +438,8 @@ private Q_SLOTS:
     // documents untouched, the other documents' lines stay.
     void deleteFromList_data()
     {
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("editReviewed");
         QTest::addColumn<QString>("deleteReviewed");
         QTest::addColumn<QString>("question");
@@ -509,16 +459,16 @@ private Q_SLOTS:
             {mkExpense, u"本单据已审核，修改失败，请作去审处理后再修改。", u"本单据已审核不能删除，请作去审处理后再删除。",
              u"是否真的要删除当前选中的支出单据？"},
         };
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (const Row& r : rows)
-                QTest::addRow("%s, %s", qPrintable(MoneyKind(r.kind).headerTable), e)
-                    << int(r.kind) << QString::fromLatin1(e) << QString::fromUtf16(r.edit)
+                EngineRow(e, MoneyKind(r.kind).headerTable)
+                    << int(r.kind) << QString::fromUtf16(r.edit)
                     << QString::fromUtf16(r.del) << QString::fromUtf16(r.question);
     }
     void deleteFromList()
     {
         FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_OPEN_ROW_ENGINE(k);
         QFETCH(QString, editReviewed);
         QFETCH(QString, deleteReviewed);
         QFETCH(QString, question);
@@ -578,7 +528,7 @@ private Q_SLOTS:
     void failingLineDelete()
     {
         FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_OPEN_ROW_ENGINE(k);
         addLinesOfFirst(k);
         if (engine == u"pg"_s) {
             exec(u"CREATE OR REPLACE FUNCTION keep_lines() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'lines kept'; "
@@ -611,21 +561,21 @@ private Q_SLOTS:
     // review is refused.
     void reviewFromList_data()
     {
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("reviewOk");
         QTest::addColumn<QString>("unReviewOk");
-        for (const char* e : {"sqlite", "pg"}) {
-            QTest::addRow("SXSK, %s", e) << int(mkReceipt) << QString::fromLatin1(e) << u"单据审核已成功。"_s
+        for (const QString& e : Engines()) {
+            EngineRow(e, "SXSK") << int(mkReceipt) << u"单据审核已成功。"_s
                                          << u"单据去审已成功。"_s;
-            QTest::addRow("SRDJ, %s", e) << int(mkIncome) << QString::fromLatin1(e) << u"单据审核成功。"_s
+            EngineRow(e, "SRDJ") << int(mkIncome) << u"单据审核成功。"_s
                                          << u"单据去审成功。"_s;
         }
     }
     void reviewFromList()
     {
         FETCH_KIND();
-        OPEN_ENGINE();
+        JXC_OPEN_ROW_ENGINE(k);
         QFETCH(QString, reviewOk);
         QFETCH(QString, unReviewOk);
         addLinesOfFirst(k);
@@ -689,27 +639,7 @@ private Q_SLOTS:
         FETCH_KIND();
         QFETCH(int, upKey);
         QCOMPARE(stored(u"SELECT ModuleEnName FROM ZlFunModule WHERE MainKey = %1"_s.arg(upKey)), k.rightsKey);
-        const QStringList names{u"btnAdd"_s,   u"btnMod"_s,   u"btnDel"_s, u"btnView"_s,
-                                u"btnExcel"_s, u"btnPrint"_s, u"btnSh"_s,  u"btnNoSh"_s};
-        QSqlQuery q = con().Exec(u"SELECT MainKey, ModuleEnName FROM ZlFunModule WHERE UpKey = :u AND "
-                                 "MainKey < :m ORDER BY MainKey"_s,
-                                 {{u"u"_s, upKey}, {u"m"_s, upKey * 100 + 50}});
-        QStringList rows;
-        while (q.next()) {
-            QCOMPARE(q.value(0).toInt(), upKey * 100 + int(rows.size()) + 1);
-            rows << q.value(1).toString();
-        }
-        QCOMPARE(rows, names);
-        QCOMPARE(stored(u"SELECT ModuleEnName FROM ZlFunModule WHERE MainKey = %1"_s.arg(upKey * 100 + 51)),
-                 u"btnSave"_s);
-        con().Execute(u"UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND MainKey IN (:a, :b)"_s,
-                      {{u"a"_s, upKey * 100 + 7}, {u"b"_s, upKey * 100 + 3}});
-        std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
-        for (const QString& n : names) {
-            auto* b = page->findChild<QToolButton*>(n);
-            QVERIFY2(b, qPrintable(n));
-            QCOMPARE(b->isEnabled(), n != u"btnSh"_s && n != u"btnDel"_s);
-        }
+        CheckToolbarRightsRows(con(), upKey, [&] { return makePage(k.id); });
     }
 
     // "打印" through the report dialog and its preview to a PDF: the kind's
@@ -731,11 +661,11 @@ private Q_SLOTS:
         QFETCH(QString, line);
         open(u"sqlite"_s, k);
         addLinesOfFirst(k);
-        fx_->app().CopyReports();
+        app().CopyReports();
         std::unique_ptr<TfrmDocumentList> page = makePage(k.id);
         ModalDriver driver;
         const QString pdf =
-            QDir(qEnvironmentVariable("JXC_GRAB_DIR", fx_->app().path())).filePath(k.headerTable + u"-list.pdf"_s);
+            QDir(qEnvironmentVariable("JXC_GRAB_DIR", app().path())).filePath(k.headerTable + u"-list.pdf"_s);
         QFile::remove(pdf);
         driver.onDialog = [&](QDialog& d) { return PrintToPdf(d, pdf); };
         QVERIFY(select(*page, code(k, 1)));
@@ -750,7 +680,6 @@ private Q_SLOTS:
 JXC_TEST(MoneyListsTest)
 
 #undef FETCH_KIND
-#undef OPEN_ENGINE
 
 } // namespace tst_MoneyListsTest
 #include "tst_MoneyListsTest.moc"

@@ -5,6 +5,7 @@
 // compared without letter case, and the period with its first and last day.
 #include "core/db/TRecordSet.h"
 #include "money/OpenDocumentQuery.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
 
     void listed_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("expected");
         const QStringList receipt{
@@ -110,13 +111,12 @@ private Q_SLOTS:
             u"K1 h-K1 n-K1 | -40 0 -40 -10 -30"_s,
             u"YF1 h-YF1 n-YF1 | 250 0 250 0 250"_s, // opening payable
         };
-        for (const char* engine : {"sqlite", "pg"}) {
-            const QString e = QString::fromLatin1(engine);
-            QTest::addRow("%s-OUT", engine) << e << u"OUT"_s << receipt;
-            QTest::addRow("%s-out", engine) << e << u"out"_s << receipt;
-            QTest::addRow("%s-In", engine) << e << u"In"_s << payment;
-            QTest::addRow("%s-other", engine) << e << u"SK"_s << QStringList{u"(closed)"_s};
-            QTest::addRow("%s-blank", engine) << e << QString() << QStringList{u"(closed)"_s};
+        for (const QString& e : Engines()) {
+            EngineRow(e, "OUT") << u"OUT"_s << receipt;
+            EngineRow(e, "out") << u"out"_s << receipt;
+            EngineRow(e, "In") << u"In"_s << payment;
+            EngineRow(e, "other") << u"SK"_s << QStringList{u"(closed)"_s};
+            EngineRow(e, "blank") << QString() << QStringList{u"(closed)"_s};
         }
     }
 
@@ -155,9 +155,7 @@ private Q_SLOTS:
 
     void period_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     // A period of March: the documents of its first and last day (also one

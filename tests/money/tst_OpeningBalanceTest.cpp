@@ -7,6 +7,7 @@
 #include "basicinfo/ClassesFixture.h"
 #include "core/db/TRecordSet.h"
 #include "money/OpeningBalances.h"
+#include "support/EngineRows.h"
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>
@@ -97,31 +98,26 @@ private Q_SLOTS:
     // compare as the engines compare text.
     void onePerPartner_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<bool>("editing"); // else adding
         QTest::addColumn<int>("billType");
         QTest::addColumn<QString>("partner");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("after");
         // Stored before each row: YS.1 (K1, receivable), YF.1 (K2, payable).
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s add: a second receivable", e)
-                << en << false << 1 << u"K1)甲公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
-            QTest::addRow("%s add: a receivable beside a payable", e)
-                << en << false << 1 << u"K2)乙公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
-            QTest::addRow("%s add: a payable beside a receivable, other case", e)
-                << en << false << 2 << u"k1)甲公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
-            QTest::addRow("%s add: a free partner", e)
-                << en << false << 2 << u"K3)丙公司"_s << int(orStored) << u"K1:1|K2:2|K3:2"_s;
-            QTest::addRow("%s add: no such partner", e)
-                << en << false << 1 << u"K9)无"_s << int(orPartnerMissing) << u"K1:1|K2:2"_s;
-            QTest::addRow("%s edit: the same partner", e)
-                << en << true << 1 << u"K1)甲公司"_s << int(orStored) << u"K1:1|K2:2"_s;
-            QTest::addRow("%s edit: onto a partner with a payable", e)
-                << en << true << 1 << u"K2)乙公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
-            QTest::addRow("%s edit: onto a free partner", e)
-                << en << true << 1 << u"K3)丙公司"_s << int(orStored) << u"K2:2|K3:1"_s;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "add: a second receivable")
+                << false << 1 << u"K1)甲公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
+            EngineRow(en, "add: a receivable beside a payable")
+                << false << 1 << u"K2)乙公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
+            EngineRow(en, "add: a payable beside a receivable, other case")
+                << false << 2 << u"k1)甲公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
+            EngineRow(en, "add: a free partner") << false << 2 << u"K3)丙公司"_s << int(orStored) << u"K1:1|K2:2|K3:2"_s;
+            EngineRow(en, "add: no such partner") << false << 1 << u"K9)无"_s << int(orPartnerMissing) << u"K1:1|K2:2"_s;
+            EngineRow(en, "edit: the same partner") << true << 1 << u"K1)甲公司"_s << int(orStored) << u"K1:1|K2:2"_s;
+            EngineRow(en, "edit: onto a partner with a payable")
+                << true << 1 << u"K2)乙公司"_s << int(orPartnerTaken) << u"K1:1|K2:2"_s;
+            EngineRow(en, "edit: onto a free partner") << true << 1 << u"K3)丙公司"_s << int(orStored) << u"K2:2|K3:1"_s;
         }
     }
     void onePerPartner()
@@ -239,17 +235,16 @@ private Q_SLOTS:
     // the list's own check; a line naming another number does not.
     void settledRefused_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("billType");
         QTest::addColumn<QString>("lineTable");
         QTest::addColumn<QString>("busCode"); // the number the line names
         QTest::addColumn<int>("result");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s receivable, receipt line", e) << en << 1 << u"SXSK_2"_s << u"YS.1"_s << int(orSettled);
-            QTest::addRow("%s payable, payment line", e) << en << 2 << u"JHFK_2"_s << u"YF.1"_s << int(orSettled);
-            QTest::addRow("%s receivable, a payment line", e) << en << 1 << u"JHFK_2"_s << u"YS.1"_s << int(orStored);
-            QTest::addRow("%s payable, another number", e) << en << 2 << u"JHFK_2"_s << u"YS.1"_s << int(orStored);
+        for (const QString& en : Engines()) {
+            EngineRow(en, "receivable, receipt line") << 1 << u"SXSK_2"_s << u"YS.1"_s << int(orSettled);
+            EngineRow(en, "payable, payment line") << 2 << u"JHFK_2"_s << u"YF.1"_s << int(orSettled);
+            EngineRow(en, "receivable, a payment line") << 1 << u"JHFK_2"_s << u"YS.1"_s << int(orStored);
+            EngineRow(en, "payable, another number") << 2 << u"JHFK_2"_s << u"YS.1"_s << int(orStored);
         }
     }
     void settledRefused()

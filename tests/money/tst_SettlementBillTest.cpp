@@ -459,7 +459,7 @@ void SettlementBillTest::checkInput()
 
 void SettlementBillTest::savedChecks_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     addKinds();
     QTest::addColumn<QStringList>("lines"); // placeholder|amount
     QTest::addColumn<QString>("partner");
@@ -487,13 +487,11 @@ void SettlementBillTest::savedChecks_data()
         {"draft document", {u"A.8|10"_s}, u"K1"_s, u"partner A.8"_s},
         {"missing document", {u"A.77|10"_s}, u"K1"_s, u"partner A.77"_s},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (TMoneyKindId id : {mkReceipt, mkPayment})
             for (const Row& r : rows)
-                QTest::newRow(qPrintable(u"%1 %2 %3"_s.arg(QString::fromLatin1(engine),
-                                                         id == mkReceipt ? u"receipt"_s : u"payment"_s,
-                                                         QString::fromUtf8(r.name))))
-                    << QString::fromLatin1(engine) << id << r.lines << r.partner << r.fault;
+                EngineRow(engine, u"%1 %2"_s.arg(id == mkReceipt ? u"receipt"_s : u"payment"_s, QString::fromUtf8(r.name)))
+                    << id << r.lines << r.partner << r.fault;
 }
 
 void SettlementBillTest::savedChecks()
@@ -520,13 +518,11 @@ void SettlementBillTest::savedChecks()
 
 void SettlementBillTest::saveAndLoad_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     addKinds();
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (TMoneyKindId id : {mkReceipt, mkPayment})
-            QTest::newRow(qPrintable(u"%1 %2"_s.arg(QString::fromLatin1(engine),
-                                                    id == mkReceipt ? u"receipt"_s : u"payment"_s)))
-                << QString::fromLatin1(engine) << id;
+            EngineRow(engine, id == mkReceipt ? u"receipt"_s : u"payment"_s) << id;
 }
 
 void SettlementBillTest::saveAndLoad()
@@ -679,7 +675,7 @@ void SettlementBillTest::editOfReviewedRefused()
 // nothing, new or edited.
 void SettlementBillTest::checkedInsideTheSave_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     addKinds();
     QTest::addColumn<bool>("edit");
     QTest::addColumn<QString>("placeholder"); // the document the line settles by 300
@@ -700,14 +696,13 @@ void SettlementBillTest::checkedInsideTheSave_data()
         {"document settled further", "A.2", u"UPDATE %1 SET GetedMoney = 250 * 10000 WHERE BillCode = :c"_s, "open"},
         {"account deleted", "A.2", u"DELETE FROM ZlBank WHERE BankCode <> :c"_s, "account"},
     };
-    for (const char* engine : {"sqlite", "pg"})
+    for (const QString& engine : Engines())
         for (TMoneyKindId id : {mkReceipt, mkPayment})
             for (bool edit : {false, true})
                 for (const Row& r : rows)
-                    QTest::newRow(qPrintable(u"%1 %2 %3 %4"_s.arg(QString::fromLatin1(engine),
-                                                                 id == mkReceipt ? u"receipt"_s : u"payment"_s,
-                                                                 edit ? u"edit"_s : u"new"_s, QString::fromUtf8(r.name))))
-                        << QString::fromLatin1(engine) << id << edit << QString::fromLatin1(r.placeholder)
+                    EngineRow(engine, u"%1 %2 %3"_s.arg(id == mkReceipt ? u"receipt"_s : u"payment"_s,
+                                                         edit ? u"edit"_s : u"new"_s, QString::fromUtf8(r.name)))
+                        << id << edit << QString::fromLatin1(r.placeholder)
                         << r.meanwhile << QString::fromLatin1(r.fault);
 }
 

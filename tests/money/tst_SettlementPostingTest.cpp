@@ -153,7 +153,7 @@ private Q_SLOTS:
     // back after the un-review, SHMan the un-reviewer.
     void reviewThenUnReview_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("line");     // "number|kind text|amount"
         QTest::addColumn<QString>("table");    // the settled document's table
@@ -177,11 +177,11 @@ private Q_SLOTS:
             {"payment return", mkPayment, "TH.1|采购退货单|-50", "CKTH", "50", "50", "1050"},
             {"payment opening", mkPayment, "YF.1|期初应付款|300", "ZlInitMoney", "300", "-300", "700"},
         };
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (const Row& r : rows)
                 for (const bool adv : {false, true})
-                    QTest::addRow("%s %s %s", e, r.name, adv ? "advance" : "account")
-                        << QString::fromLatin1(e) << int(r.kind) << QString::fromUtf8(r.line)
+                    EngineRow(e, QString::asprintf("%s %s", r.name, adv ? "advance" : "account"))
+                        << int(r.kind) << QString::fromUtf8(r.line)
                         << QString::fromLatin1(r.table) << adv << M(QString::fromLatin1(r.settled)).ToString()
                         << M(QString::fromLatin1(adv ? r.advance : r.bank)).ToString();
     }
@@ -274,7 +274,7 @@ private Q_SLOTS:
     // header still a draft. `damage` runs after the save.
     void reviewRefused_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("advance");
@@ -283,11 +283,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("why");
         const QString notOpen = MoneyTexts::NotOpen;
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             const auto row = [&](const char* name, TMoneyKindId k, QStringList lines, bool adv, const QString& partner,
                                  const QString& total, const QString& damage, const QString& why) {
-                QTest::addRow("%s %s", e, name) << en << int(k) << lines << adv << partner << total << damage << why;
+                EngineRow(en, name) << int(k) << lines << adv << partner << total << damage << why;
             };
             row("over-settlement", mkReceipt, {u"SX.1|销售出货单|300.0001"_s}, false, u"K1"_s, {}, {}, notOpen + u"SX.1"_s);
             row("over-settlement of a discounted purchase", mkPayment, {u"JH.1|采购入库单|800.0001"_s}, false, u"K1"_s, {},
@@ -362,15 +361,12 @@ private Q_SLOTS:
     // changed, the document stays reviewed.
     void unReviewRefused_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("damage");
-        for (const char* e : {"sqlite", "pg"}) {
-            QTest::addRow("%s settled amount lowered", e)
-                << QString::fromLatin1(e) << u"UPDATE SXCH SET GetedMoney = 2999999 WHERE BillCode = 'SX.1'"_s;
-            QTest::addRow("%s document deleted", e)
-                << QString::fromLatin1(e) << u"DELETE FROM SXCH WHERE BillCode = 'SX.1'"_s;
-            QTest::addRow("%s partner changed", e)
-                << QString::fromLatin1(e) << u"UPDATE SXCH SET UnitCode = 'K2' WHERE BillCode = 'SX.1'"_s;
+        for (const QString& e : Engines()) {
+            EngineRow(e, "settled amount lowered") << u"UPDATE SXCH SET GetedMoney = 2999999 WHERE BillCode = 'SX.1'"_s;
+            EngineRow(e, "document deleted") << u"DELETE FROM SXCH WHERE BillCode = 'SX.1'"_s;
+            EngineRow(e, "partner changed") << u"UPDATE SXCH SET UnitCode = 'K2' WHERE BillCode = 'SX.1'"_s;
         }
     }
     void unReviewRefused()

@@ -16,7 +16,6 @@ using namespace testing_support;
 using namespace ledger_fixture;
 
 namespace {
-const QStringList kEngines{u"sqlite"_s, u"pg"_s};
 }
 
 class StatementQueryTest : public QObject {
@@ -48,12 +47,11 @@ private Q_SLOTS:
 
     void rows_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("side");
         QTest::addColumn<QStringList>("expected");
-        for (const QString& e : kEngines) {
-            QTest::addRow("%s receivables", qPrintable(e))
-                << e << int(TLedgerSide::Receivable)
+        for (const QString& e : Engines()) {
+            EngineRow(e, "receivables") << int(TLedgerSide::Receivable)
                 << QStringList{
                        u"ST1 2026-03-31 h-ST1 销售退货单 C1 甲 o-ST1 f-ST1 -200 0 -200 0 -200 未结算 op sh n-ST1"_s,
                        u"ST2 2026-03-20 h-ST2 销售退货单 C2 乙 o-ST2 f-ST2 -50 0 -50 -50 0 已结算 op sh n-ST2"_s,
@@ -63,8 +61,7 @@ private Q_SLOTS:
                        u"SX7 2026-03-15 h-SX7 销售出货单 C4 丁 o-SX7 f-SX7 100 0 100 120 -20 未结算 op sh n-SX7"_s,
                        u"YS1 2026-03-01 h-YS1 期初应收 C2 乙   300 0 300 0 300 未结算 op sh n-YS1"_s,
                    };
-            QTest::addRow("%s payables", qPrintable(e))
-                << e << int(TLedgerSide::Payable)
+            EngineRow(e, "payables") << int(TLedgerSide::Payable)
                 << QStringList{
                        u"JH1 2026-03-10 h-JH1 采购入库单 P1 供甲 o-JH1 f-JH1 1000 100 900 600 300 未结算 op sh n-JH1"_s,
                        u"TH1 2026-03-31 h-TH1 采购退货单 P1 供甲 o-TH1 f-TH1 -200 0 -200 0 -200 未结算 op sh n-TH1"_s,
@@ -102,7 +99,7 @@ private Q_SLOTS:
     // The numbers listed under each filter of the receivables in March.
     void filters_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("partner"); // "-": no filter
         QTest::addColumn<QString>("handler");
         QTest::addColumn<int>("settled");
@@ -110,8 +107,8 @@ private Q_SLOTS:
         const QStringList all{u"ST1"_s, u"ST2"_s, u"SX1"_s, u"SX5"_s, u"SX6"_s, u"SX7"_s, u"YS1"_s};
         const int any = int(TSettledFilter::All), done = int(TSettledFilter::Settled),
                   open = int(TSettledFilter::Unsettled);
-        for (const QString& e : kEngines) {
-            const auto row = [&](const char* name) { return &(QTest::addRow("%s %s", qPrintable(e), name) << e); };
+        for (const QString& e : Engines()) {
+            const auto row = [&](const char* name) { return &EngineRow(e, name); };
             *row("none") << u"-"_s << u"-"_s << any << all;
             // The refunded return and the sale settled beyond its due are settled.
             *row("settled") << u"-"_s << u"-"_s << done << QStringList{u"ST2"_s, u"SX5"_s, u"SX6"_s, u"SX7"_s};
@@ -148,12 +145,12 @@ private Q_SLOTS:
     // returns' outstanding amounts.
     void partnerOutstanding_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("partner");
         QTest::addColumn<QString>("sum");
-        for (const QString& e : kEngines) {
-            QTest::addRow("%s C1", qPrintable(e)) << e << u"C1)甲"_s << u"100"_s;
-            QTest::addRow("%s C2", qPrintable(e)) << e << u"C2)乙"_s << u"300"_s;
+        for (const QString& e : Engines()) {
+            EngineRow(e, "C1") << u"C1)甲"_s << u"100"_s;
+            EngineRow(e, "C2") << u"C2)乙"_s << u"300"_s;
         }
     }
 
@@ -175,18 +172,18 @@ private Q_SLOTS:
 
     void period_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QDate>("begin");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QStringList>("expected");
-        for (const QString& e : kEngines) {
-            QTest::addRow("%s last day", qPrintable(e)) << e << kEnd << kEnd << QStringList{u"ST1"_s};
-            QTest::addRow("%s day after", qPrintable(e)) << e << QDate(2026, 4, 1) << QDate(2026, 4, 1)
+        for (const QString& e : Engines()) {
+            EngineRow(e, "last day") << kEnd << kEnd << QStringList{u"ST1"_s};
+            EngineRow(e, "day after") << QDate(2026, 4, 1) << QDate(2026, 4, 1)
                                                          << QStringList{u"SX3"_s};
             // The late hour of the end day, and an opening before March.
-            QTest::addRow("%s february", qPrintable(e)) << e << QDate(2026, 2, 1) << QDate(2026, 2, 28)
+            EngineRow(e, "february") << QDate(2026, 2, 1) << QDate(2026, 2, 28)
                                                         << QStringList{u"SX4"_s, u"YS2"_s};
-            QTest::addRow("%s begin after end", qPrintable(e)) << e << kEnd << kBegin << QStringList{};
+            EngineRow(e, "begin after end") << kEnd << kBegin << QStringList{};
         }
     }
 

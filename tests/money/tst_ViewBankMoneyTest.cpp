@@ -10,9 +10,11 @@
 #include "core/db/TRecordSet.h"
 #include "framework/MainMenu.h"
 #include "money/Unit_ViewBankMoney.h"
+#include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/GridTitles.h"
+#include "support/MenuPages.h"
 #include "support/ModalDriver.h"
 #include "support/TestRegistry.h"
 
@@ -79,21 +81,15 @@ private Q_SLOTS:
 
     void pageOfItsMenu()
     {
-        const TMenuItemDef* item = FindMenuItem(u"mmBankView"_s);
-        QVERIFY(item);
-        QCOMPARE(QString::fromUtf16(item->target), u"TfrmViewBankMoney"_s);
-        const TPageFactory factory = FindPage(u"TfrmViewBankMoney"_s);
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> w(factory());
-        auto* page = qobject_cast<TfrmViewBankMoney*>(w.get());
+        const std::unique_ptr<TfrmViewBankMoney> page =
+            MenuPage<TfrmViewBankMoney>(u"mmBankView"_s, u"TfrmViewBankMoney"_s);
         QVERIFY(page);
-        QCOMPARE(page->windowTitle(), u"银行帐户余额查询"_s);
-        QCOMPARE(VisibleTitles(*page->DBGrid), (QStringList{u"帐户名称"_s, u"卡号"_s, u"开户地址"_s, u"开户人"_s, u"流动金额"_s,
-                                      u"期初金额"_s, u"本帐户余额"_s}));
-        for (QToolButton* b : {page->btnAdd, page->btnMod, page->btnDel, page->btnView, page->btnPrint})
-            QVERIFY2(b->isHidden() && !b->isEnabled(), qPrintable(b->objectName()));
-        for (QToolButton* b : {page->btnRefresh, page->btnExcel, page->btnClose, page->btnSet, page->ToolButton1})
-            QVERIFY2(!b->isHidden() && b->isEnabled(), qPrintable(b->objectName()));
+        CheckShowingPage(*page, u"银行帐户余额查询"_s,
+                         {u"帐户名称"_s, u"卡号"_s, u"开户地址"_s, u"开户人"_s, u"流动金额"_s, u"期初金额"_s,
+                          u"本帐户余额"_s},
+                         {page->btnRefresh, page->btnExcel, page->btnClose, page->btnSet, page->ToolButton1});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(page->ToolButton1->text(), u"更新余额"_s);
     }
 
@@ -127,11 +123,7 @@ private Q_SLOTS:
     void failedRecountWarns()
     {
         TfrmViewBankMoney page;
-        ModalDriver driver;
-        con().Execute(u"ALTER TABLE JHFK RENAME TO JHFKAway"_s);
-        page.ToolButton1->click();
-        con().Execute(u"ALTER TABLE JHFKAway RENAME TO JHFK"_s);
-        const QStringList shownBoxes = driver.titledBoxes(u": "_s);
+        const QStringList shownBoxes = BoxesWithTableAway(con(), u"JHFK"_s, [&] { page.ToolButton1->click(); });
         QCOMPARE(shownBoxes.size(), 1);
         QVERIFY2(shownBoxes[0].startsWith(u"系统警告: 核算失败。"_s) && shownBoxes[0].size() > 12,
                  qPrintable(shownBoxes[0]));

@@ -5,6 +5,7 @@
 #include "PrintFixture.h"
 #include "printing/ReportEngine.h"
 #include "printing/ReportTemplate.h"
+#include "support/EngineRows.h"
 #include "support/TestRegistry.h"
 #include "TestDirs.h"
 
@@ -15,6 +16,7 @@ namespace tst_MoneyTemplatesTest {
 
 using namespace Qt::StringLiterals;
 using namespace printing_test;
+using namespace testing_support;
 
 namespace {
 
@@ -129,11 +131,11 @@ void MoneyTemplatesTest::printout()
 // discount), on both engines.
 void MoneyTemplatesTest::outstandingLessDiscount_data()
 {
-    QTest::addColumn<QString>("engine");
+    AddEngineColumn();
     QTest::addColumn<int>("type");
-    for (const char* e : {"sqlite", "pg"}) {
-        QTest::addRow("%s receipt", e) << QString::fromLatin1(e) << int(btSXSK);
-        QTest::addRow("%s payment", e) << QString::fromLatin1(e) << int(btCKFK);
+    for (const QString& e : Engines()) {
+        EngineRow(e, "receipt") << int(btSXSK);
+        EngineRow(e, "payment") << int(btCKFK);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "queries/SalesReports.h"
 #include "queries/StockView.h"
 #include "queries/Unit_JYGK.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/Grab.h"
 #include "support/MenuSteps.h"
@@ -148,9 +149,7 @@ const QDate kMarch(2026, 3, 15);
 // A test's rows: the file engine and the server.
 void EngineRows()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << u"sqlite"_s;
-    QTest::newRow("pg") << u"pg"_s;
+    AddEngineRows();
 }
 
 } // namespace
@@ -193,7 +192,7 @@ private Q_SLOTS:
 
     void tiles_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TOverviewTile>("tile");
         QTest::addColumn<QString>("march");  // the March figure
         // Sales: the extra sale alone (the fixture's sales and returns
@@ -211,9 +210,9 @@ private Q_SLOTS:
             {TOverviewTile::Payable, "payable", "7.5"},         {TOverviewTile::StockValue, "stock value", "15.6415"},
             {TOverviewTile::StockWarning, "stock warning", "2"},
         };
-        for (const char* engine : {"sqlite", "pg"})
+        for (const QString& engine : Engines())
             for (const auto& t : tiles)
-                QTest::addRow("%s %s", engine, t.name) << QString::fromLatin1(engine) << t.tile
+                EngineRow(engine, t.name) << t.tile
                                                        << QString::fromLatin1(t.march);
     }
 
@@ -372,7 +371,7 @@ private Q_SLOTS:
 
     void partQuantities_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QDate>("month");
         QTest::addColumn<QString>("lines");   // "kind goods name quantity amount;...", "-" no quantity
         QTest::addColumn<QString>("sales");   // the month's 销售额
@@ -393,10 +392,9 @@ private Q_SLOTS:
             // 7 less 1 × 2.
             {"a line without quantity", QDate(2025, 7, 1), "SXCH G2 乙 - 3;SXCH G2 乙 1 4", "7", "5"},
         };
-        for (const char* engine : {"sqlite", "pg"})
+        for (const QString& engine : Engines())
             for (const auto& c : cases)
-                QTest::addRow("%s %s", engine, c.name)
-                    << QString::fromLatin1(engine) << c.month << QString::fromUtf8(c.lines)
+                EngineRow(engine, c.name) << c.month << QString::fromUtf8(c.lines)
                     << QString::fromLatin1(c.sales) << QString::fromLatin1(c.profit);
     }
 

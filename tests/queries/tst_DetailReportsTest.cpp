@@ -7,6 +7,7 @@
 #include "framework/ReportPage.h"
 #include "queries/DetailReports.h"
 #include "ReportsFixture.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -61,74 +62,70 @@ private Q_SLOTS:
 
     void rows_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("table");
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QStringList>("expected");
         const auto all = TReviewState::All;
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             // The line of the goods gone from ZlSpInfo, the header without
             // lines, the draft and the next month's document are out;
             // returns keep their stored quantities.
             for (int k = tkPurchase; k <= tkStockOut; ++k) {
                 const QString t = TradingKind(TTradingKindId(k)).headerTable;
-                const QByteArray n = t.toLatin1();
-                QTest::addRow("%s %s reviewed", e, n.data())
-                    << en << t << March() << Prefixed(t, {u"-1 G1 2"_s, u"-1 G2 1"_s, u"-2 G1 3"_s, u"-2 G2 2"_s});
-                QTest::addRow("%s %s drafts", e, n.data())
-                    << en << t << March(TReviewState::Unreviewed) << Prefixed(t, {u"-3 G2 7"_s});
-                QTest::addRow("%s %s all", e, n.data())
-                    << en << t << March(all)
+                EngineRow(en, t + u" reviewed"_s)
+                    << t << March() << Prefixed(t, {u"-1 G1 2"_s, u"-1 G2 1"_s, u"-2 G1 3"_s, u"-2 G2 2"_s});
+                EngineRow(en, t + u" drafts"_s) << t << March(TReviewState::Unreviewed) << Prefixed(t, {u"-3 G2 7"_s});
+                EngineRow(en, t + u" all"_s) << t << March(all)
                     << Prefixed(t, {u"-1 G1 2"_s, u"-1 G2 1"_s, u"-2 G1 3"_s, u"-2 G2 2"_s, u"-3 G2 7"_s});
                 // Class 2 holds G1 only: G2 sits in its sub-class 3.
-                QTest::addRow("%s %s class", e, n.data()) << en << t << March(all, {{u"cbbClass"_s, u"2)饮料"_s}})
+                EngineRow(en, t + u" class"_s) << t << March(all, {{u"cbbClass"_s, u"2)饮料"_s}})
                                                           << Prefixed(t, {u"-1 G1 2"_s, u"-2 G1 3"_s});
-                QTest::addRow("%s %s handler", e, n.data()) << en << t << March(all, {{u"cbbMan"_s, u"李四"_s}})
+                EngineRow(en, t + u" handler"_s) << t << March(all, {{u"cbbMan"_s, u"李四"_s}})
                                                             << Prefixed(t, {u"-2 G1 3"_s, u"-2 G2 2"_s});
             }
-            QTest::addRow("%s stocktaking", e) << en << u"KCPD"_s << March(all)
+            EngineRow(en, "stocktaking") << u"KCPD"_s << March(all)
                                                << QStringList{u"KCPD-1 G1 -2 3 5"_s, u"KCPD-1 G2 3 4 1"_s,
                                                               u"KCPD-3 G2 7 1 7"_s};
-            QTest::addRow("%s stocktaking colour", e) << en << u"KCPD"_s
+            EngineRow(en, "stocktaking colour") << u"KCPD"_s
                                                       << March(TReviewState::Reviewed, {{u"cbbColor"_s, u"C-G1"_s}})
                                                       << QStringList{u"KCPD-1 G1 -2 3 5"_s};
-            QTest::addRow("%s partner", e) << en << u"SXCH"_s << March(all, {{u"cbbUnit"_s, u"C2)乙"_s}})
+            EngineRow(en, "partner") << u"SXCH"_s << March(all, {{u"cbbUnit"_s, u"C2)乙"_s}})
                                            << QStringList{u"SXCH-2 G1 3"_s, u"SXCH-2 G2 2"_s};
-            QTest::addRow("%s partner without )", e) << en << u"CKTH"_s << March(all, {{u"cbbUnit"_s, u"C2"_s}})
+            EngineRow(en, "partner without )") << u"CKTH"_s << March(all, {{u"cbbUnit"_s, u"C2"_s}})
                                                      << QStringList{};
             // The name as stored on the line, matched as itself only.
-            QTest::addRow("%s name with quote percent underscore", e)
-                << en << u"CKJH"_s << March(all, {{u"cbbSpName"_s, u"甲'50%_"_s}}) << QStringList{u"CKJH-1 G1 2"_s};
-            QTest::addRow("%s code and model", e)
-                << en << u"SPRK"_s << March(all, {{u"cbbSpCode"_s, u"G2"_s}, {u"cbbkg"_s, u"K-G2"_s}})
+            EngineRow(en, "name with quote percent underscore")
+                << u"CKJH"_s << March(all, {{u"cbbSpName"_s, u"甲'50%_"_s}}) << QStringList{u"CKJH-1 G1 2"_s};
+            EngineRow(en, "code and model")
+                << u"SPRK"_s << March(all, {{u"cbbSpCode"_s, u"G2"_s}, {u"cbbkg"_s, u"K-G2"_s}})
                 << QStringList{u"SPRK-1 G2 1"_s, u"SPRK-2 G2 2"_s, u"SPRK-3 G2 7"_s};
-            QTest::addRow("%s blank filter", e) << en << u"SXTH"_s << March(TReviewState::Reviewed, {{u"cbbMan"_s, u" "_s}})
+            EngineRow(en, "blank filter") << u"SXTH"_s << March(TReviewState::Reviewed, {{u"cbbMan"_s, u" "_s}})
                                                 << QStringList{u"SXTH-1 G1 2"_s, u"SXTH-1 G2 1"_s, u"SXTH-2 G1 3"_s,
                                                                u"SXTH-2 G2 2"_s};
             // One row per settled document; the one without lines is out.
-            QTest::addRow("%s receipts", e) << en << u"SXSK"_s << March()
+            EngineRow(en, "receipts") << u"SXSK"_s << March()
                                             << QStringList{u"SXSK-1 SXCH-1 5"_s, u"SXSK-1 SXCH-2 3"_s,
                                                            u"SXSK-1 SXTH-1 -2"_s};
-            QTest::addRow("%s payments", e) << en << u"JHFK"_s << March()
+            EngineRow(en, "payments") << u"JHFK"_s << March()
                                             << QStringList{u"JHFK-1 CKJH-1 5"_s, u"JHFK-1 CKJH-2 3"_s,
                                                            u"JHFK-1 CKTH-1 -2"_s};
-            QTest::addRow("%s receipt drafts", e) << en << u"SXSK"_s << March(TReviewState::Unreviewed)
+            EngineRow(en, "receipt drafts") << u"SXSK"_s << March(TReviewState::Unreviewed)
                                                   << QStringList{u"SXSK-2 SXCH-3 4"_s};
-            QTest::addRow("%s payments partner", e) << en << u"JHFK"_s << March(all, {{u"cbbUnit"_s, u"C2)乙"_s}})
+            EngineRow(en, "payments partner") << u"JHFK"_s << March(all, {{u"cbbUnit"_s, u"C2)乙"_s}})
                                                     << QStringList{u"JHFK-2 CKJH-3 4"_s};
             // Income and expense know no review state.
-            QTest::addRow("%s income", e) << en << u"SRDJ"_s << March()
+            EngineRow(en, "income") << u"SRDJ"_s << March()
                                           << QStringList{u"SRDJ-1 房租'%_ 100"_s, u"SRDJ-1 水电 20"_s,
                                                          u"SRDJ-2 水电 5"_s};
-            QTest::addRow("%s expense drafts asked", e) << en << u"ZCDJ"_s << March(TReviewState::Unreviewed)
+            EngineRow(en, "expense drafts asked") << u"ZCDJ"_s << March(TReviewState::Unreviewed)
                                                         << QStringList{u"ZCDJ-1 房租'%_ 100"_s, u"ZCDJ-1 水电 20"_s,
                                                                        u"ZCDJ-2 水电 5"_s};
-            QTest::addRow("%s fee", e) << en << u"SRDJ"_s << March(all, {{u"cbbFee"_s, u"房租'%_"_s}})
+            EngineRow(en, "fee") << u"SRDJ"_s << March(all, {{u"cbbFee"_s, u"房租'%_"_s}})
                                        << QStringList{u"SRDJ-1 房租'%_ 100"_s};
-            QTest::addRow("%s fee nobody stored", e) << en << u"ZCDJ"_s << March(all, {{u"cbbFee"_s, u"杂项"_s}})
+            EngineRow(en, "fee nobody stored") << u"ZCDJ"_s << March(all, {{u"cbbFee"_s, u"杂项"_s}})
                                                      << QStringList{};
-            QTest::addRow("%s expense handler", e) << en << u"ZCDJ"_s << March(all, {{u"cbbMan"_s, u"李四"_s}})
+            EngineRow(en, "expense handler") << u"ZCDJ"_s << March(all, {{u"cbbMan"_s, u"李四"_s}})
                                                    << QStringList{u"ZCDJ-2 水电 5"_s};
         }
     }

@@ -11,6 +11,7 @@
 #include "queries/Unit_JYGK.h"
 #include "ui/DataGrid.h"
 #include "ReportsFixture.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/MenuSteps.h"
 #include "support/ModalDriver.h"
@@ -98,17 +99,17 @@ private Q_SLOTS:
 
     void sameRowsAndSums_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QDate>("begin");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<int>("review");
-        for (const char* engine : {"sqlite", "pg"})
+        for (const QString& engine : Engines())
             for (const char* page : {"TfrmDaySale", "TfrmMonthSale"}) {
                 const auto row = [&](const char* what, int kind, QDate b, QDate e, TReviewState r) {
-                    QTest::addRow("%s %s %s %d", engine, page, what, kind)
-                        << QString::fromLatin1(engine) << QString::fromLatin1(page) << kind << b << e << int(r);
+                    EngineRow(engine, QString::asprintf("%s %s %d", page, what, kind))
+                        << QString::fromLatin1(page) << kind << b << e << int(r);
                 };
                 row("over the year's end", 0, QDate(2025, 12, 15), QDate(2026, 3, 20), TReviewState::Reviewed);
                 row("over the year's end", 1, QDate(2025, 12, 15), QDate(2026, 3, 20), TReviewState::Reviewed);
@@ -176,15 +177,15 @@ private Q_SLOTS:
     // same order on SQLite.
     void goodsInTwoParts_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QDate>("begin");
         QTest::addColumn<QDate>("end");
-        for (const char* engine : {"sqlite", "pg"}) {
+        for (const QString& engine : Engines()) {
             const auto row = [&](const char* page, int kind, QDate b, QDate e) {
-                QTest::addRow("%s %s %d %s", engine, page, kind, qPrintable(b.toString(u"yyyy-MM"_s)))
-                    << QString::fromLatin1(engine) << QString::fromLatin1(page) << kind << b << e;
+                EngineRow(engine, QString::asprintf("%s %d %s", page, kind, qPrintable(b.toString(u"yyyy-MM"_s))))
+                    << QString::fromLatin1(page) << kind << b << e;
             };
             row("TfrmInOutSum", 0, QDate(2026, 3, 1), QDate(2026, 3, 31));
             row("TfrmInOutSum", 0, QDate(2025, 1, 1), QDate(2026, 12, 31));

@@ -9,6 +9,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "ReportsFixture.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -77,15 +78,14 @@ private Q_SLOTS:
 
     void footerFromRows_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("grouping");  // the caption of the grouping chosen; empty: the first
         QTest::addColumn<int>("kind");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString engine = QString::fromLatin1(e);
+        for (const QString& engine : Engines()) {
             const auto row = [&](const char* page, const QString& grouping = {}, int kind = 0) {
-                QTest::addRow("%s %s %s %d", e, page, qPrintable(grouping), kind)
-                    << engine << QString::fromLatin1(page) << grouping << kind;
+                EngineRow(engine, QString::asprintf("%s %s %d", page, qPrintable(grouping), kind))
+                    << QString::fromLatin1(page) << grouping << kind;
             };
             row("TfrmYearSale");
             row("TfrmYearSale", {}, 1);  // the returns, negated
@@ -149,9 +149,7 @@ private Q_SLOTS:
     // closed and its own batch as it was, ready for the next opening.
     void cancelled_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     void cancelled()

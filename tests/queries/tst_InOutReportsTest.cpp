@@ -11,6 +11,7 @@
 #include "framework/MainMenu.h"
 #include "framework/ReportPage.h"
 #include "queries/InOutReports.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/StockBills.h"
@@ -98,12 +99,6 @@ class InOutReportsTest : public QObject {
     Q_OBJECT
     EngineAccountSet db_{u"inoutreports"_s};
 
-    static void addEngines(const std::function<void(const char*, const QString&)>& rows)
-    {
-        for (const char* e : {"sqlite", "pg"})
-            rows(e, QString::fromLatin1(e));
-    }
-
     TAdoConnection& open(const QString& engine)
     {
         TAdoConnection& con = db_.Open(engine, StockMoveTables());
@@ -182,7 +177,7 @@ private Q_SLOTS:
 
     void detail_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("footer");
@@ -194,40 +189,38 @@ private Q_SLOTS:
         const QStringList drafts{u"K2 库存盘点单 未审核 9 G3"_s, u"S2 销售出货单 未审核 -100 G1"_s};
         QStringList all = reviewed + drafts;
         all.sort();
-        addEngines([&](const char* e, const QString& en) {
-            QTest::addRow("%s reviewed", e) << en << Choices(kBegin, kEnd) << reviewed << u"14.25"_s;
-            QTest::addRow("%s drafts", e) << en << Choices(kBegin, kEnd, TReviewState::Unreviewed) << drafts
+        for (const QString& en : Engines()) {
+            EngineRow(en, "reviewed") << Choices(kBegin, kEnd) << reviewed << u"14.25"_s;
+            EngineRow(en, "drafts") << Choices(kBegin, kEnd, TReviewState::Unreviewed) << drafts
                                           << u"-91"_s;
-            QTest::addRow("%s all", e) << en << Choices(kBegin, kEnd, TReviewState::All) << all << u"-76.75"_s;
-            QTest::addRow("%s last day", e) << en << Choices(kEnd, kEnd)
+            EngineRow(en, "all") << Choices(kBegin, kEnd, TReviewState::All) << all << u"-76.75"_s;
+            EngineRow(en, "last day") << Choices(kEnd, kEnd)
                                             << QStringList{u"K1 库存盘点单 已审核 -0.5 G1"_s,
                                                            u"K1 库存盘点单 已审核 0.25 G2"_s,
                                                            u"S1 销售出货单 已审核 -4 G1"_s}
                                             << u"-4.25"_s;
-            QTest::addRow("%s day after", e) << en << Choices(kEnd.addDays(1), kEnd.addDays(1))
+            EngineRow(en, "day after") << Choices(kEnd.addDays(1), kEnd.addDays(1))
                                              << QStringList{u"P2 采购入库单 已审核 8 G3"_s} << u"8"_s;
-            QTest::addRow("%s day before", e) << en << Choices(kBegin.addDays(-1), kBegin.addDays(-1))
+            EngineRow(en, "day before") << Choices(kBegin.addDays(-1), kBegin.addDays(-1))
                                               << QStringList{u"P0 采购入库单 已审核 1000 G1"_s} << u"1000"_s;
-            QTest::addRow("%s start after end", e) << en << Choices(kEnd, kBegin, TReviewState::All) << QStringList{}
+            EngineRow(en, "start after end") << Choices(kEnd, kBegin, TReviewState::All) << QStringList{}
                                                    << u"0"_s;
-            QTest::addRow("%s goods code", e)
-                << en << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbSpCode"_s, u" G2 "_s}})
+            EngineRow(en, "goods code") << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbSpCode"_s, u" G2 "_s}})
                                               << QStringList{u"K1 库存盘点单 已审核 0.25 G2"_s,
                                                              u"P1 采购入库单 已审核 5 G2"_s,
                                                              u"S3 销售出货单 已审核 -1 G2"_s}
                                               << u"4.25"_s;
             // The name stored on the line, not the goods' current one.
-            QTest::addRow("%s earlier name", e)
-                << en << Choices(kBegin, kEnd, TReviewState::All, {{u"cbbSpName"_s, u"二号旧"_s}})
+            EngineRow(en, "earlier name") << Choices(kBegin, kEnd, TReviewState::All, {{u"cbbSpName"_s, u"二号旧"_s}})
                                                 << QStringList{u"S3 销售出货单 已审核 -1 G2"_s} << u"-1"_s;
-            QTest::addRow("%s kg and colour", e)
-                << en << Choices(kBegin, kEnd, TReviewState::All, {{u"cbbSpKg"_s, u"K1"_s}, {u"cbbColor"_s, u"红"_s}})
+            EngineRow(en, "kg and colour")
+                << Choices(kBegin, kEnd, TReviewState::All, {{u"cbbSpKg"_s, u"K1"_s}, {u"cbbColor"_s, u"红"_s}})
                 << QStringList{u"C1 其它出库单 已审核 -1.5 G1"_s, u"K1 库存盘点单 已审核 -0.5 G1"_s,
                                u"P1 采购入库单 已审核 10 G1"_s,   u"PT1 采购退货单 已审核 -3 G1"_s,
                                u"R1 其它入库单 已审核 2 G1"_s,    u"S1 销售出货单 已审核 -4 G1"_s,
                                u"S2 销售出货单 未审核 -100 G1"_s, u"ST1 销售退货单 已审核 1 G1"_s}
                 << u"-96"_s;
-        });
+        }
     }
 
     void detail()
@@ -247,7 +240,7 @@ private Q_SLOTS:
 
     void summary_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QStringList>("expected");
         // Code, name, the thirteen kind columns, 入库 and 出库 totals,
@@ -255,27 +248,25 @@ private Q_SLOTS:
         const QString g1 = u"G1 一号 10 20 3 6 4 12 1 3 2 4 1.5 3 -0.5 12.5 27 8.5 21 4 50"_s;
         const QString g2 = u"G2 二号 5 15 0 0 0 0 0 0 0 0 0 0 0.25 5.25 15 0 0 5.25 7"_s;
         const QString g2old = u"G2 二号旧 0 0 0 0 1 2 0 0 0 0 0 0 0 0 0 1 2 -1 7"_s;
-        addEngines([&](const char* e, const QString& en) {
+        for (const QString& en : Engines()) {
             // G3 (a draft only) and GX (no longer on file) are not listed.
-            QTest::addRow("%s march", e) << en << Choices(kBegin, kEnd) << QStringList{g1, g2, g2old};
-            QTest::addRow("%s last day", e) << en << Choices(kEnd, kEnd)
+            EngineRow(en, "march") << Choices(kBegin, kEnd) << QStringList{g1, g2, g2old};
+            EngineRow(en, "last day") << Choices(kEnd, kEnd)
                                             << QStringList{u"G1 一号 0 0 0 0 4 12 0 0 0 0 0 0 -0.5 -0.5 0 4 12 -4.5 50"_s,
                                                            u"G2 二号 0 0 0 0 0 0 0 0 0 0 0 0 0.25 0.25 0 0 0 0.25 7"_s};
-            QTest::addRow("%s day after", e) << en << Choices(kEnd.addDays(1), kEnd.addDays(1))
+            EngineRow(en, "day after") << Choices(kEnd.addDays(1), kEnd.addDays(1))
                                              << QStringList{u"G3 三号 8 16 0 0 0 0 0 0 0 0 0 0 0 8 16 0 0 8 30"_s};
-            QTest::addRow("%s start after end", e) << en << Choices(kEnd, kBegin) << QStringList{};
-            QTest::addRow("%s goods code", e)
-                << en << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbSpCode"_s, u"G2"_s}})
+            EngineRow(en, "start after end") << Choices(kEnd, kBegin) << QStringList{};
+            EngineRow(en, "goods code") << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbSpCode"_s, u"G2"_s}})
                                               << QStringList{g2, g2old};
-            QTest::addRow("%s earlier name", e)
-                << en << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbSpName"_s, u"二号旧"_s}})
+            EngineRow(en, "earlier name") << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbSpName"_s, u"二号旧"_s}})
                                                 << QStringList{g2old};
-            QTest::addRow("%s kg", e) << en << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbkg"_s, u"K1"_s}})
+            EngineRow(en, "kg") << Choices(kBegin, kEnd, TReviewState::Reviewed, {{u"cbbkg"_s, u"K1"_s}})
                                       << QStringList{g1};
             // The summary fixes the review state: a draft choice changes nothing.
-            QTest::addRow("%s review fixed", e) << en << Choices(kBegin, kEnd, TReviewState::All)
+            EngineRow(en, "review fixed") << Choices(kBegin, kEnd, TReviewState::All)
                                                 << QStringList{g1, g2, g2old};
-        });
+        }
     }
 
     void summary()

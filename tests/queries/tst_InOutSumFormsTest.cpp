@@ -9,6 +9,7 @@
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
 #include "queries/InOutReports.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
@@ -141,23 +142,22 @@ private Q_SLOTS:
 
     void sameAsCitextForm_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<int>("rows");
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             // A1 in six rows (NULL and empty texts apart, 甲旧, the units
             // 个, 個 and none), É1 in one: on SQLite é1 is no spelling of
             // the goods É1 and its lines are left out; GX, Z9 and (before
             // May) B2 have no row.
-            QTest::addRow("%s march", e) << en << Choices(QDate(2026, 3, 1), QDate(2026, 3, 31)) << 7;
-            QTest::addRow("%s year", e) << en << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31)) << 8;
-            QTest::addRow("%s may", e) << en << Choices(QDate(2026, 5, 1), QDate(2026, 5, 31)) << 2;
-            QTest::addRow("%s empty", e) << en << Choices(QDate(2026, 4, 1), QDate(2026, 4, 30)) << 0;
-            QTest::addRow("%s code in lower case", e)
-                << en << Choices(QDate(2026, 3, 1), QDate(2026, 3, 31), {{u"cbbSpCode"_s, u"a1"_s}}) << 6;
-            QTest::addRow("%s kg and colour", e)
-                << en << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), {{u"cbbkg"_s, u"k"_s}, {u"cbbColor"_s, u"红"_s}})
+            EngineRow(en, "march") << Choices(QDate(2026, 3, 1), QDate(2026, 3, 31)) << 7;
+            EngineRow(en, "year") << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31)) << 8;
+            EngineRow(en, "may") << Choices(QDate(2026, 5, 1), QDate(2026, 5, 31)) << 2;
+            EngineRow(en, "empty") << Choices(QDate(2026, 4, 1), QDate(2026, 4, 30)) << 0;
+            EngineRow(en, "code in lower case")
+                << Choices(QDate(2026, 3, 1), QDate(2026, 3, 31), {{u"cbbSpCode"_s, u"a1"_s}}) << 6;
+            EngineRow(en, "kg and colour")
+                << Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), {{u"cbbkg"_s, u"k"_s}, {u"cbbColor"_s, u"红"_s}})
                 << 5;
         }
     }
@@ -190,9 +190,7 @@ private Q_SLOTS:
     // the least spelling byte by byte.
     void marchFigures_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     void marchFigures()

@@ -23,6 +23,7 @@
 #include "printing/ReportPreview.h"
 #include "queries/SalesReports.h"
 #include "printing/Unit_Report.h"
+#include "support/EngineRows.h"
 #include "support/EntrySteps.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -364,7 +365,7 @@ private Q_SLOTS:
     // keeps doing so after a sort, a hidden column and a refresh.
     void seriesFollowTheGrid_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QDate>("begin");
@@ -373,41 +374,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sortBy");
         QTest::addColumn<QString>("hide");
         QTest::addColumn<QString>("expected");
-        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
-            const QByteArray e = engine.toLatin1();
-            QTest::addRow("%s daily sales", e.constData())
-                << engine << u"TfrmDaySale"_s << u""_s << kBegin << u"日期"_s << u""_s << u"总销售金额"_s << u"总销售金额"_s
+        for (const QString& engine : Engines()) {
+            EngineRow(engine, "daily sales")
+                << u"TfrmDaySale"_s << u""_s << kBegin << u"日期"_s << u""_s << u"总销售金额"_s << u"总销售金额"_s
                 << u"2026-03-01=59/0/59;2026-03-15=23/0/23;2026-03-31=33/0/33"_s;
-            QTest::addRow("%s daily returns", e.constData())
-                << engine << u"TfrmDaySale"_s << u"btnSXTH"_s << kBegin << u"日期"_s << u""_s << u"商品编码"_s << u"日期"_s
+            EngineRow(engine, "daily returns")
+                << u"TfrmDaySale"_s << u"btnSXTH"_s << kBegin << u"日期"_s << u""_s << u"商品编码"_s << u"日期"_s
                 << u"2026-03-20=0/-14/-14;2026-03-21=0/-5/-5"_s;
-            QTest::addRow("%s monthly", e.constData())
-                << engine << u"TfrmMonthSale"_s << u""_s << QDate(2026, 2, 1) << u"月份"_s << u""_s << u"总销售金额"_s
+            EngineRow(engine, "monthly")
+                << u"TfrmMonthSale"_s << u""_s << QDate(2026, 2, 1) << u"月份"_s << u""_s << u"总销售金额"_s
                 << u"商品名称"_s << u"2026-02=3/0/3;2026-03=115/0/115"_s;
-            QTest::addRow("%s yearly", e.constData())
-                << engine << u"TfrmYearSale"_s << u""_s << QDate(2025, 1, 1) << u"年份"_s << u""_s << u"总销售数量"_s
+            EngineRow(engine, "yearly")
+                << u"TfrmYearSale"_s << u""_s << QDate(2025, 1, 1) << u"年份"_s << u""_s << u"总销售数量"_s
                 << u"总销售金额"_s << u"2025=30/0/30;2026=153/0/153"_s;
-            QTest::addRow("%s customers", e.constData())
-                << engine << u"TfrmCustomSale"_s << u""_s << kBegin << u"客户名称"_s << u"客户简码"_s << u"销售额"_s << u"销售额"_s
+            EngineRow(engine, "customers")
+                << u"TfrmCustomSale"_s << u""_s << kBegin << u"客户名称"_s << u"客户简码"_s << u"销售额"_s << u"销售额"_s
                 << u"C1=92;乙公司=23"_s;
-            QTest::addRow("%s profit", e.constData())
-                << engine << u"TfrmCountSpCos"_s << u""_s << kBegin << u"商品名称"_s << u"商品编码"_s << u"商品利润"_s << u"商品利润"_s
+            EngineRow(engine, "profit")
+                << u"TfrmCountSpCos"_s << u""_s << kBegin << u"商品名称"_s << u"商品编码"_s << u"商品利润"_s << u"商品利润"_s
                 << u"可乐=32.5/50;雪碧'50%_=5.2965/58.85;旧货=0/0;果汁=-1/25"_s;
-            QTest::addRow("%s classes", e.constData())
-                << engine << u"TfrmInOutSum"_s << u""_s << kBegin << u"一级类别"_s << u""_s << u"出库总金额"_s
+            EngineRow(engine, "classes") << u"TfrmInOutSum"_s << u""_s << kBegin << u"一级类别"_s << u""_s << u"出库总金额"_s
                 << u"入库总金额"_s << u"饮料=10/75;食品=0/9;未分类=4/0"_s;
             // The pages on other bases; the stock's class is no grid column.
-            QTest::addRow("%s stock", e.constData())
-                << engine << u"TfrmViewStock"_s << u""_s << kBegin << u"SpTopClass"_s << u""_s << u"库存金额"_s << u"条码"_s
+            EngineRow(engine, "stock")
+                << u"TfrmViewStock"_s << u""_s << kBegin << u"SpTopClass"_s << u""_s << u"库存金额"_s << u"条码"_s
                 << u"饮料 (69.6%)=25;食品 (13.7%)=4.938;未分类 (16.7%)=6"_s;
-            QTest::addRow("%s bank balances", e.constData())
-                << engine << u"TfrmViewBankMoney"_s << u""_s << kBegin << u"帐户名称"_s << u"iID"_s << u"本帐户余额"_s
+            EngineRow(engine, "bank balances")
+                << u"TfrmViewBankMoney"_s << u""_s << kBegin << u"帐户名称"_s << u"iID"_s << u"本帐户余额"_s
                 << u"开户地址"_s << u"现金=120.5;工行=-20;建行=0.0001"_s;
-            QTest::addRow("%s receivables", e.constData())
-                << engine << u"TfrmYsSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应收余额"_s
+            EngineRow(engine, "receivables")
+                << u"TfrmYsSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应收余额"_s
                 << u"往来单位编码"_s << receivables();
-            QTest::addRow("%s payables", e.constData())
-                << engine << u"TfrmYfSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应付余额"_s
+            EngineRow(engine, "payables")
+                << u"TfrmYfSum"_s << u""_s << kBegin << u"往来单位名称"_s << u"往来单位编码"_s << u"本期应付余额"_s
                 << u"往来单位编码"_s << u"丙厂=50;丁厂=12.5"_s;
         }
     }
@@ -473,7 +472,7 @@ private Q_SLOTS:
     // figures; beside them C1 under its two names stays one bar.
     void namesSharedApart_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("key");
@@ -482,20 +481,17 @@ private Q_SLOTS:
         for (int i = 20; i >= 4; --i)
             if (i != 5)
                 ledger << u"客户%1=%2"_s.arg(i, 2, 10, QChar(u'0')).arg(i * 0.5);
-        for (const QString& engine : {u"sqlite"_s, u"pg"_s}) {
-            const QByteArray e = engine.toLatin1();
-            QTest::addRow("%s customers", e.constData()) << engine << u"TfrmCustomSale"_s << u"客户名称"_s
+        for (const QString& engine : Engines()) {
+            EngineRow(engine, "customers") << u"TfrmCustomSale"_s << u"客户名称"_s
                                                          << u"客户简码"_s << u"C1=92;乙公司 (C2)=23;乙公司 (C3)=6.25"_s;
-            QTest::addRow("%s receivables", e.constData()) << engine << u"TfrmYsSum"_s << u"往来单位名称"_s
+            EngineRow(engine, "receivables") << u"TfrmYsSum"_s << u"往来单位名称"_s
                                                            << u"往来单位编码"_s << ledger.join(u';');
-            QTest::addRow("%s bank balances", e.constData())
-                << engine << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s
+            EngineRow(engine, "bank balances") << u"TfrmViewBankMoney"_s << u"帐户名称"_s << u"iID"_s
                 << u"现金 ({B1})=120.5;工行=-20;建行=0.0001;现金 ({B4})=5"_s;
             // G3 under a second class 饮料 (4) beside G1's 饮料 (1).
-            QTest::addRow("%s classes", e.constData()) << engine << u"TfrmInOutSum"_s << u"一级类别"_s
+            EngineRow(engine, "classes") << u"TfrmInOutSum"_s << u"一级类别"_s
                                                        << u"一级类别编号"_s << u"饮料 (1)=10/75;食品=0/9;饮料 (4)=4/6.25"_s;
-            QTest::addRow("%s stock", e.constData())
-                << engine << u"TfrmViewStock"_s << u"SpTopClass"_s << u"SpTopClassID"_s
+            EngineRow(engine, "stock") << u"TfrmViewStock"_s << u"SpTopClass"_s << u"SpTopClassID"_s
                 << u"饮料 (1) (69.6%)=25;食品 (13.7%)=4.938;饮料 (4) (16.7%)=6"_s;
         }
     }

@@ -2,6 +2,7 @@
 #include "core/db/QueryPlan.h"
 #include "core/db/SqlDialect.h"
 #include "framework/ReportPage.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -12,6 +13,9 @@ namespace tst_ReportPlansTest {
 
 using namespace Qt::StringLiterals;
 using testing_support::EngineAccountSet;
+using testing_support::AddEngineColumn;
+using testing_support::EngineRow;
+using testing_support::Engines;
 
 namespace {
 
@@ -75,12 +79,12 @@ private Q_SLOTS:
     // lines stored.
     void monthReadsItsDocuments_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("page");
-        for (const char* engine : {"sqlite", "pg"})
+        for (const QString& engine : Engines())
             for (const char* page : {"TfrmSXCHDetail", "TfrmDaySale", "TfrmMonthSale", "TfrmCustomSale",
                                      "TfrmCountSpCos", "TfrmInOutDetail", "TfrmInOutSum"})
-                QTest::addRow("%s %s", engine, page) << QString::fromLatin1(engine) << QString::fromLatin1(page);
+                EngineRow(engine, page) << QString::fromLatin1(page);
     }
     void monthReadsItsDocuments()
     {

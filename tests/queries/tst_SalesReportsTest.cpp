@@ -7,9 +7,9 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "queries/SalesReports.h"
-#include "support/BindsText.h"
 #include "support/Fixtures.h"
 #include "support/RecordRows.h"
+#include "support/ReportQueryRows.h"
 #include "support/TestRegistry.h"
 #include "SalesFixture.h"
 
@@ -52,10 +52,7 @@ QStringList FieldsOf(const QString& name)
 TReportChoices Choices(QDate begin, QDate end, const QMap<QString, QString>& filters = {},
                        TReviewState review = TReviewState::All, int kind = 0)
 {
-    TReportChoices c;
-    c.period = {begin, end};
-    c.filters = filters;
-    c.review = review;
+    TReportChoices c = ReportChoices(begin, end, filters, review);
     c.kind = kind;
     return c;
 }
@@ -74,11 +71,7 @@ private Q_SLOTS:
 
     void text_data()
     {
-        QTest::addColumn<QString>("def");
-        QTest::addColumn<TEngine>("engine");
-        QTest::addColumn<TReportChoices>("choices");
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("binds");
+        AddReportTextColumns();
         const QString goods = u"b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
                               "b.SpColor AS \"颜色\", b.SpDw AS \"单位\", "_s;
         const QString period = u"a.dDate >= :d1 AND a.dDate < :d2"_s;
@@ -103,7 +96,7 @@ private Q_SLOTS:
                    "b.SpKg, b.SpDw, b.SpColor"_s
             << kMarch + u" f0=C1 f4=K1 sh=1"_s;
         // The month as "yyyy-MM" on both engines; the returns negated.
-        QTest::newRow("month returns server")
+        QTest::newRow("pg month returns")
             << u"month"_s << TEngine::Server << Choices(kBegin, kEnd, {}, TReviewState::Unreviewed, 1)
             << u"SELECT to_char(a.dDate, 'YYYY-MM') AS \"月份\", "_s + goods +
                    u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM "_s + lines(u"SXTH"_s) +
@@ -116,7 +109,7 @@ private Q_SLOTS:
         // date; within up to three, SQLite reads each year's lines in their
         // goods' order from the list of the year's documents (its values
         // passed by name, each once), the goods filters beside the list.
-        QTest::newRow("years sqlite")
+        QTest::newRow("sqlite years")
             << u"year"_s << TEngine::File << Choices(QDate(2023, 1, 1), kEnd)
             << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
                    u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
@@ -126,7 +119,7 @@ private Q_SLOTS:
                    "b.SpColor"_s
             << u"d1=2023-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
-        QTest::newRow("one year's returns sqlite")
+        QTest::newRow("sqlite one year's returns")
             << u"year"_s << TEngine::File
             << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}, TReviewState::Reviewed, 1)
             << u"SELECT 2026 AS \"年份\", "_s + goods +
@@ -172,103 +165,82 @@ private Q_SLOTS:
             << kMarch + u" sh=1"_s;
     }
 
-    void text()
-    {
-        QFETCH(QString, def);
-        QFETCH(TEngine, engine);
-        QFETCH(TReportChoices, choices);
-        const TReportSql q = ReportQuery(DefNamed(def), choices, SqlDialect(engine));
-        QTEST(q.sql, "sql");
-        QTEST(BindsText(q.params), "binds");
-    }
+    void text() { CompareReportText(DefNamed); }
 
     void rows_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QString>("def");
-        QTest::addColumn<TReportChoices>("choices");
-        QTest::addColumn<QStringList>("expected");
+        AddReportRowsColumns();
         const auto reviewed = TReviewState::Reviewed, drafts = TReviewState::Unreviewed, all = TReviewState::All;
         const QDate twoYears1(2025, 1, 1), twoYears2(2026, 12, 31);
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             // Sales per day and goods: the first and last day of the period
             // in, the days either side out; the review box unticked takes
             // drafts too.
-            QTest::addRow("%s day all", e)
-                << en << u"day"_s << Choices(kBegin, kEnd)
+            EngineRow(en, "day all") << u"day"_s << Choices(kBegin, kEnd)
                 << QStringList{u"2026-03-01 G1 可乐 10 50"_s, u"2026-03-01 G2 雪碧'50%_ 3 9"_s,
                                u"2026-03-15 G1 可乐 4 20"_s, u"2026-03-15 G2 雪碧'50xy 1 3"_s,
                                u"2026-03-31 G1 可乐 5 25"_s, u"2026-03-31 G9 旧货 2 8"_s};
-            QTest::addRow("%s day reviewed", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {}, reviewed)
+            EngineRow(en, "day reviewed") << u"day"_s << Choices(kBegin, kEnd, {}, reviewed)
                 << QStringList{u"2026-03-01 G1 可乐 10 50"_s, u"2026-03-01 G2 雪碧'50%_ 3 9"_s,
                                u"2026-03-31 G1 可乐 5 25"_s, u"2026-03-31 G9 旧货 2 8"_s};
-            QTest::addRow("%s day drafts", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {}, drafts)
+            EngineRow(en, "day drafts") << u"day"_s << Choices(kBegin, kEnd, {}, drafts)
                 << QStringList{u"2026-03-15 G1 可乐 4 20"_s, u"2026-03-15 G2 雪碧'50xy 1 3"_s};
-            QTest::addRow("%s end day", e) << en << u"day"_s << Choices(kEnd, kEnd)
+            EngineRow(en, "end day") << u"day"_s << Choices(kEnd, kEnd)
                                            << QStringList{u"2026-03-31 G1 可乐 5 25"_s, u"2026-03-31 G9 旧货 2 8"_s};
-            QTest::addRow("%s next day", e) << en << u"day"_s << Choices(kEnd.addDays(1), kEnd.addDays(1))
+            EngineRow(en, "next day") << u"day"_s << Choices(kEnd.addDays(1), kEnd.addDays(1))
                                             << QStringList{u"2026-04-01 G1 可乐 7 35"_s};
-            QTest::addRow("%s start after end", e) << en << u"day"_s << Choices(kEnd, kBegin) << QStringList{};
-            QTest::addRow("%s returns negative", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {}, all, 1)
+            EngineRow(en, "start after end") << u"day"_s << Choices(kEnd, kBegin) << QStringList{};
+            EngineRow(en, "returns negative") << u"day"_s << Choices(kBegin, kEnd, {}, all, 1)
                 << QStringList{u"2026-03-20 G1 可乐 -2 -10"_s, u"2026-03-20 G3 果汁 -1 -4"_s,
                                u"2026-03-21 G1 可乐 -1 -5"_s};
             // Filters: a blank one is ignored; a name holding ', % and _
             // matches only itself; a partner without ")" matches nothing.
-            QTest::addRow("%s blank filter", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"  "_s}}, drafts)
+            EngineRow(en, "blank filter") << u"day"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"  "_s}}, drafts)
                 << QStringList{u"2026-03-15 G1 可乐 4 20"_s, u"2026-03-15 G2 雪碧'50xy 1 3"_s};
-            QTest::addRow("%s quote percent underscore", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"雪碧'50%_"_s}})
+            EngineRow(en, "quote percent underscore")
+                << u"day"_s << Choices(kBegin, kEnd, {{u"cbbSpName"_s, u"雪碧'50%_"_s}})
                 << QStringList{u"2026-03-01 G2 雪碧'50%_ 3 9"_s};
-            QTest::addRow("%s handler and goods", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbMan"_s, u"张三"_s}, {u"cbbSpCode"_s, u" G1 "_s}})
+            EngineRow(en, "handler and goods")
+                << u"day"_s << Choices(kBegin, kEnd, {{u"cbbMan"_s, u"张三"_s}, {u"cbbSpCode"_s, u" G1 "_s}})
                 << QStringList{u"2026-03-01 G1 可乐 10 50"_s, u"2026-03-15 G1 可乐 4 20"_s};
-            QTest::addRow("%s partner without )", e)
-                << en << u"day"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}) << QStringList{};
+            EngineRow(en, "partner without )")
+                << u"day"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}) << QStringList{};
             // Months: March of two years in two rows; the year page by year.
-            QTest::addRow("%s by month", e)
-                << en << u"month"_s << Choices(twoYears1, twoYears2, {}, reviewed)
+            EngineRow(en, "by month") << u"month"_s << Choices(twoYears1, twoYears2, {}, reviewed)
                 << QStringList{u"2025-03 G1 可乐 6 30"_s, u"2026-02 G2 雪碧 1 3"_s, u"2026-03 G1 可乐 15 75"_s,
                                u"2026-03 G2 雪碧'50%_ 3 9"_s, u"2026-03 G9 旧货 2 8"_s, u"2026-04 G1 可乐 7 35"_s};
-            QTest::addRow("%s returns by month", e)
-                << en << u"month"_s << Choices(twoYears1, twoYears2, {{u"cbbSpCode"_s, u"G1"_s}}, reviewed, 1)
+            EngineRow(en, "returns by month")
+                << u"month"_s << Choices(twoYears1, twoYears2, {{u"cbbSpCode"_s, u"G1"_s}}, reviewed, 1)
                 << QStringList{u"2025-03 G1 可乐 -1 -5"_s, u"2026-03 G1 可乐 -2 -10"_s};
-            QTest::addRow("%s by year", e)
-                << en << u"year"_s << Choices(twoYears1, twoYears2, {}, reviewed)
+            EngineRow(en, "by year") << u"year"_s << Choices(twoYears1, twoYears2, {}, reviewed)
                 << QStringList{u"2025 G1 可乐 6 30"_s, u"2026 G1 可乐 22 110"_s, u"2026 G2 雪碧 1 3"_s,
                                u"2026 G2 雪碧'50%_ 3 9"_s, u"2026 G9 旧货 2 8"_s};
             // The ranking: one row per stored partner name.
-            QTest::addRow("%s ranking", e)
-                << en << u"rank"_s << Choices(kBegin, kEnd)
+            EngineRow(en, "ranking") << u"rank"_s << Choices(kBegin, kEnd)
                 << QStringList{u"C1 甲公司 13 59"_s, u"C1 甲商贸 7 33"_s, u"C2 乙公司 5 23"_s};
-            QTest::addRow("%s ranking reviewed partner", e)
-                << en << u"rank"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1)甲商贸"_s}}, reviewed)
+            EngineRow(en, "ranking reviewed partner")
+                << u"rank"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1)甲商贸"_s}}, reviewed)
                 << QStringList{u"C1 甲公司 13 59"_s, u"C1 甲商贸 7 33"_s};
-            QTest::addRow("%s ranking drafts", e) << en << u"rank"_s << Choices(kBegin, kEnd, {}, drafts)
+            EngineRow(en, "ranking drafts") << u"rank"_s << Choices(kBegin, kEnd, {}, drafts)
                                                   << QStringList{u"C2 乙公司 5 23"_s};
-            QTest::addRow("%s ranking returns", e) << en << u"rank"_s << Choices(kBegin, kEnd, {}, all, 1)
+            EngineRow(en, "ranking returns") << u"rank"_s << Choices(kBegin, kEnd, {}, all, 1)
                                                    << QStringList{u"C1 甲商贸 -3 -14"_s, u"C2 乙公司 -1 -5"_s};
-            QTest::addRow("%s ranking partner without )", e)
-                << en << u"rank"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}) << QStringList{};
+            EngineRow(en, "ranking partner without )")
+                << u"rank"_s << Choices(kBegin, kEnd, {{u"cbbUnit"_s, u"C1"_s}}) << QStringList{};
             // Profit: reviewed sales less reviewed returns at today's cost,
             // whatever the review choice says; G3 only returned, G9 without
             // cost.
             const QStringList march{u"G1 可乐 13 65 2.5 32.5 32.5"_s, u"G2 雪碧'50%_ 3 9 1.2345 3.7035 5.2965"_s,
                                     u"G3 果汁 -1 -4 3 -3 -1"_s, u"G9 旧货 2 8 ∅ ∅ ∅"_s};
-            QTest::addRow("%s profit", e) << en << u"profit"_s << Choices(kBegin, kEnd) << march;
-            QTest::addRow("%s profit choice ignored", e) << en << u"profit"_s << Choices(kBegin, kEnd, {}, drafts)
+            EngineRow(en, "profit") << u"profit"_s << Choices(kBegin, kEnd) << march;
+            EngineRow(en, "profit choice ignored") << u"profit"_s << Choices(kBegin, kEnd, {}, drafts)
                                                          << march;
-            QTest::addRow("%s profit end day", e) << en << u"profit"_s << Choices(kEnd, kEnd)
+            EngineRow(en, "profit end day") << u"profit"_s << Choices(kEnd, kEnd)
                                                   << QStringList{u"G1 可乐 5 25 2.5 12.5 12.5"_s,
                                                                  u"G9 旧货 2 8 ∅ ∅ ∅"_s};
-            QTest::addRow("%s profit start after end", e) << en << u"profit"_s << Choices(kEnd, kBegin)
+            EngineRow(en, "profit start after end") << u"profit"_s << Choices(kEnd, kBegin)
                                                           << QStringList{};
-            QTest::addRow("%s profit two years", e)
-                << en << u"profit"_s << Choices(twoYears1, twoYears2)
+            EngineRow(en, "profit two years") << u"profit"_s << Choices(twoYears1, twoYears2)
                 << QStringList{u"G1 可乐 25 125 2.5 62.5 62.5"_s, u"G2 雪碧 1 3 1.2345 1.2345 1.7655"_s,
                                u"G2 雪碧'50%_ 3 9 1.2345 3.7035 5.2965"_s, u"G3 果汁 -1 -4 3 -3 -1"_s,
                                u"G9 旧货 2 8 ∅ ∅ ∅"_s};
@@ -277,11 +249,9 @@ private Q_SLOTS:
 
     void rows()
     {
-        QFETCH(QString, engine);
+        JXC_FETCH_ENGINE();
         QFETCH(QString, def);
         QFETCH(TReportChoices, choices);
-        if (engine == u"pg"_s)
-            JXC_REQUIRE_PG();
         TAdoConnection& con = db_.Open(engine, sales_fixture::Tables());
         sales_fixture::Add(con);
         TRecordSet rs;

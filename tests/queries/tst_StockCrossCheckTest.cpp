@@ -11,6 +11,7 @@
 #include "documents/TradingPosting.h"
 #include "framework/SystemInit.h"
 #include "queries/InOutReports.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
@@ -54,11 +55,11 @@ private Q_SLOTS:
 
     void fourFiguresAgree_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<quint32>("seed");
-        for (const char* e : {"sqlite", "pg"})
+        for (const QString& e : Engines())
             for (quint32 seed : {11u, 2026u, 90210u})
-                QTest::addRow("%s seed %u", e, seed) << QString::fromLatin1(e) << seed;
+                EngineRow(e, QString::asprintf("seed %u", seed)) << seed;
     }
 
     void fourFiguresAgree()
@@ -132,9 +133,7 @@ private Q_SLOTS:
     // recount leaves it and the in/out summary shows it.
     void initialisationKeepsTheStock_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
     void initialisationKeepsTheStock()
     {

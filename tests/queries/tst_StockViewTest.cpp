@@ -372,22 +372,22 @@ private Q_SLOTS:
 
     void customPrice_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("stored");
         const int done = CostService::crDone, bad = CostService::crBadNumber, large = CostService::crTooLarge;
-        for (const QString& e : {u"sqlite"_s, u"pg"_s}) {
-            auto row = [&](const char* name) { return &QTest::newRow(qPrintable(e + u' ' + QLatin1StringView(name))); };
-            *row("plain") << e << u"12.5"_s << done << u"12.5"_s;
-            *row("five places, half to even") << e << u" 1.23445 "_s << done << u"1.2344"_s;
-            *row("zero") << e << u"0"_s << done << u"0"_s;
-            *row("the bound of typed values") << e << u"9999999.9999"_s << done << u"9999999.9999"_s;
-            *row("a pasted barcode") << e << u"6901234567892"_s << large << u"2.5"_s;
-            *row("just beyond the bound") << e << u"10000000"_s << large << u"2.5"_s;
-            *row("negative") << e << u"-1"_s << bad << u"2.5"_s;
-            *row("no number") << e << u"abc"_s << bad << u"2.5"_s;
-            *row("blank") << e << u" "_s << bad << u"2.5"_s;
+        for (const QString& e : Engines()) {
+            auto row = [&](const char* name) { return &EngineRow(e, name); };
+            *row("plain") << u"12.5"_s << done << u"12.5"_s;
+            *row("five places, half to even") << u" 1.23445 "_s << done << u"1.2344"_s;
+            *row("zero") << u"0"_s << done << u"0"_s;
+            *row("the bound of typed values") << u"9999999.9999"_s << done << u"9999999.9999"_s;
+            *row("a pasted barcode") << u"6901234567892"_s << large << u"2.5"_s;
+            *row("just beyond the bound") << u"10000000"_s << large << u"2.5"_s;
+            *row("negative") << u"-1"_s << bad << u"2.5"_s;
+            *row("no number") << u"abc"_s << bad << u"2.5"_s;
+            *row("blank") << u" "_s << bad << u"2.5"_s;
         }
     }
     void customPrice()
@@ -520,7 +520,7 @@ private Q_SLOTS:
     // 34.716; the costs 2.5432 + 1 + 7 + 0.5 = 11.0432.
     void moneyColumn_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("moneySet");
         QTest::addColumn<QString>("countSet");
         QTest::addColumn<QString>("priceSet");
@@ -529,13 +529,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stock");  // A01's stock as shown
         QTest::addColumn<QString>("cost");   // A01's 成本均价 as shown
         QTest::addColumn<QString>("costs");  // its footer
-        for (const char* engine : {"sqlite", "pg"}) {
-            const QString e = QString::fromLatin1(engine);
-            QTest::addRow("%s three places, quantities one, prices two", engine)
-                << e << u"0.000"_s << u"0.0"_s << u"0.00"_s << u"12.716"_s << u"34.716"_s << u"5.0"_s << u"2.54"_s
+        for (const QString& e : Engines()) {
+            EngineRow(e, "three places, quantities one, prices two")
+                << u"0.000"_s << u"0.0"_s << u"0.00"_s << u"12.716"_s << u"34.716"_s << u"5.0"_s << u"2.54"_s
                 << u"11.04"_s;
-            QTest::addRow("%s four places, whole quantities, prices four", engine)
-                << e << u"0.0000"_s << u"0."_s << u"0.0000"_s << u"12.7160"_s << u"34.7160"_s << u"5"_s
+            EngineRow(e, "four places, whole quantities, prices four")
+                << u"0.0000"_s << u"0."_s << u"0.0000"_s << u"12.7160"_s << u"34.7160"_s << u"5"_s
                 << u"2.5432"_s << u"11.0432"_s;
         }
     }

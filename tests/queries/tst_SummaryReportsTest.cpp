@@ -8,6 +8,7 @@
 #include "framework/ReportPage.h"
 #include "queries/SummaryReports.h"
 #include "ReportsFixture.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -28,7 +29,7 @@ private Q_SLOTS:
 
     void rows_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("grouping");
         QTest::addColumn<int>("review");
@@ -37,32 +38,31 @@ private Q_SLOTS:
                   all = int(TReviewState::All);
         const QStringList goods{u"G1 甲'50%_ K-G1 C-G1 个 2 3"_s, u"G1 甲'50xy K-G1 C-G1 个 3 6"_s,
                                 u"G2 乙 K-G2 C-G2 个 3 12"_s, u"G9 旧货 K-G9 C-G9 个 5 5"_s};
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
+        for (const QString& en : Engines()) {
             // Documents 1 and 4 of C1 and 2 of C2: each header once, the
             // one without lines too, the draft and April's sale left out.
-            QTest::addRow("%s sale partner", e) << en << int(skSale) << 0 << reviewed
+            EngineRow(en, "sale partner") << int(skSale) << 0 << reviewed
                                                 << QStringList{u"C1 甲'公司%_ 9 22 1"_s, u"C2 乙 5 14 0"_s};
-            QTest::addRow("%s purchase handler", e) << en << int(skPurchase) << 1 << reviewed
+            EngineRow(en, "purchase handler") << int(skPurchase) << 1 << reviewed
                                                     << QStringList{u"张三 9 22 1"_s, u"李四 5 14 0"_s};
-            QTest::addRow("%s purchase return drafts", e) << en << int(skPurchaseReturn) << 0 << drafts
+            EngineRow(en, "purchase return drafts") << int(skPurchaseReturn) << 0 << drafts
                                                           << QStringList{u"C1 甲'公司%_ 7 7 0"_s};
-            QTest::addRow("%s sales return all", e) << en << int(skSalesReturn) << 0 << all
+            EngineRow(en, "sales return all") << int(skSalesReturn) << 0 << all
                                                     << QStringList{u"C1 甲'公司%_ 16 29 1"_s, u"C2 乙 5 14 0"_s};
             // Lines as stored: the renamed goods apart, G2 added over two
             // documents, the goods gone from ZlSpInfo still counted.
-            QTest::addRow("%s sale goods", e) << en << int(skSale) << 2 << reviewed << goods;
-            QTest::addRow("%s stock-out goods", e) << en << int(skStockOut) << 1 << reviewed << goods;
+            EngineRow(en, "sale goods") << int(skSale) << 2 << reviewed << goods;
+            EngineRow(en, "stock-out goods") << int(skStockOut) << 1 << reviewed << goods;
             // The stock kinds add lines under the handler too.
-            QTest::addRow("%s stock-in handler", e) << en << int(skStockIn) << 0 << reviewed
+            EngineRow(en, "stock-in handler") << int(skStockIn) << 0 << reviewed
                                                     << QStringList{u"张三 8 12"_s, u"李四 5 14"_s};
-            QTest::addRow("%s stock-in handler all", e) << en << int(skStockIn) << 0 << all
+            EngineRow(en, "stock-in handler all") << int(skStockIn) << 0 << all
                                                         << QStringList{u"张三 15 19"_s, u"李四 5 14"_s};
-            QTest::addRow("%s receipts partner", e) << en << int(skReceipt) << 0 << reviewed
+            EngineRow(en, "receipts partner") << int(skReceipt) << 0 << reviewed
                                                     << QStringList{u"C1 甲'公司%_ 6"_s};
-            QTest::addRow("%s receipts all", e) << en << int(skReceipt) << 0 << all
+            EngineRow(en, "receipts all") << int(skReceipt) << 0 << all
                                                 << QStringList{u"C1 甲'公司%_ 6"_s, u"C2 乙 4"_s};
-            QTest::addRow("%s payments handler", e) << en << int(skPayment) << 1 << reviewed
+            EngineRow(en, "payments handler") << int(skPayment) << 1 << reviewed
                                                     << QStringList{u"张三 6"_s};
         }
     }

@@ -15,6 +15,7 @@
 #include "ui/DataGrid.h"
 #include "queries/SysLogReport.h"
 #include "printing/ReportPreview.h"
+#include "support/EngineRows.h"
 #include "support/FailingReads.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -88,25 +89,24 @@ private Q_SLOTS:
 
     void rows_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<QStringList>("expected");
         const QStringList march{u"first"_s, u"last 00:00"_s, u"last 18:00"_s, u"last 23:59:59"_s};
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s month", e) << en << Choices(kBegin, kEnd) << march;
-            QTest::addRow("%s start day", e) << en << Choices(kBegin, kBegin) << QStringList{u"first"_s};
-            QTest::addRow("%s end day", e) << en << Choices(kEnd, kEnd)
+        for (const QString& en : Engines()) {
+            EngineRow(en, "month") << Choices(kBegin, kEnd) << march;
+            EngineRow(en, "start day") << Choices(kBegin, kBegin) << QStringList{u"first"_s};
+            EngineRow(en, "end day") << Choices(kEnd, kEnd)
                                            << QStringList{u"last 00:00"_s, u"last 18:00"_s, u"last 23:59:59"_s};
-            QTest::addRow("%s next day", e) << en << Choices(kEnd.addDays(1), kEnd.addDays(1))
+            EngineRow(en, "next day") << Choices(kEnd.addDays(1), kEnd.addDays(1))
                                             << QStringList{u"after"_s};
-            QTest::addRow("%s start after end", e) << en << Choices(kEnd, kBegin) << QStringList{};
-            QTest::addRow("%s operator", e) << en << Choices(kBegin, kEnd, u"张三"_s)
+            EngineRow(en, "start after end") << Choices(kEnd, kBegin) << QStringList{};
+            EngineRow(en, "operator") << Choices(kBegin, kEnd, u"张三"_s)
                                             << QStringList{u"last 00:00"_s, u"last 18:00"_s};
-            QTest::addRow("%s blank operator", e) << en << Choices(kBegin, kEnd, u"  "_s) << march;
-            QTest::addRow("%s quote percent underscore", e) << en << Choices(kBegin, QDate(2026, 4, 1), u"o'50%_"_s)
+            EngineRow(en, "blank operator") << Choices(kBegin, kEnd, u"  "_s) << march;
+            EngineRow(en, "quote percent underscore") << Choices(kBegin, QDate(2026, 4, 1), u"o'50%_"_s)
                                                             << QStringList{u"last 23:59:59"_s};
-            QTest::addRow("%s unknown operator", e) << en << Choices(kBegin, kEnd, u"nobody"_s) << QStringList{};
+            EngineRow(en, "unknown operator") << Choices(kBegin, kEnd, u"nobody"_s) << QStringList{};
         }
     }
 
@@ -129,9 +129,7 @@ private Q_SLOTS:
 
     void engines_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     // The drop-down lists the operators' names, one column, nothing else.
@@ -236,20 +234,19 @@ private Q_SLOTS:
     // and together with the others when not blank.
     void objectFilters_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TFilterTexts>("filters");
         QTest::addColumn<QStringList>("expected");
         using F = TFilterTexts;
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s kind", e) << en << F{{u"cbbKind"_s, u"SXCH"_s}}
+        for (const QString& en : Engines()) {
+            EngineRow(en, "kind") << F{{u"cbbKind"_s, u"SXCH"_s}}
                                         << QStringList{u"a"_s, u"b"_s};
-            QTest::addRow("%s action", e) << en << F{{u"cbbAction"_s, u"审核"_s}} << QStringList{u"b"_s, u"c"_s};
-            QTest::addRow("%s key", e) << en << F{{u"cbbKey"_s, u"SX.1"_s}} << QStringList{u"a"_s, u"b"_s};
-            QTest::addRow("%s all three", e)
-                << en << F{{u"cbbKind"_s, u"SXCH"_s}, {u"cbbAction"_s, u"审核"_s}, {u"cbbKey"_s, u"SX.1"_s}}
+            EngineRow(en, "action") << F{{u"cbbAction"_s, u"审核"_s}} << QStringList{u"b"_s, u"c"_s};
+            EngineRow(en, "key") << F{{u"cbbKey"_s, u"SX.1"_s}} << QStringList{u"a"_s, u"b"_s};
+            EngineRow(en, "all three")
+                << F{{u"cbbKind"_s, u"SXCH"_s}, {u"cbbAction"_s, u"审核"_s}, {u"cbbKey"_s, u"SX.1"_s}}
                 << QStringList{u"b"_s};
-            QTest::addRow("%s blank", e) << en << F{{u"cbbKind"_s, u" "_s}} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+            EngineRow(en, "blank") << F{{u"cbbKind"_s, u" "_s}} << QStringList{u"a"_s, u"b"_s, u"c"_s};
         }
     }
     void objectFilters()

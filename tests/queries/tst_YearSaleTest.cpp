@@ -12,6 +12,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "queries/SalesReports.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
@@ -175,32 +176,30 @@ private Q_SLOTS:
 
     void sameAsByDocuments_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<TReportChoices>("choices");
         QTest::addColumn<int>("rows");
         const QDate y1(2026, 1, 1), y2(2026, 12, 31);
         const auto reviewed = TReviewState::Reviewed, all = TReviewState::All, drafts = TReviewState::Unreviewed;
-        for (const char* e : {"sqlite", "pg"}) {
-            const QString en = QString::fromLatin1(e);
-            QTest::addRow("%s year reviewed", e) << en << Choices(y1, y2, 0, reviewed) << 6;
-            QTest::addRow("%s year with drafts", e) << en << Choices(y1, y2, 0, all) << 6;
-            QTest::addRow("%s drafts", e) << en << Choices(y1, y2, 0, drafts) << 1;
-            QTest::addRow("%s returns", e) << en << Choices(y1, y2, 1, all) << 3;
-            QTest::addRow("%s part of the year", e) << en << Choices(QDate(2026, 6, 30), y2, 0, reviewed) << 6;
-            QTest::addRow("%s partner", e) << en << Choices(y1, y2, 0, reviewed, {{u"cbbUnit"_s, u"C2)乙"_s}}) << 4;
-            QTest::addRow("%s goods code other case", e)
-                << en << Choices(y1, y2, 0, all, {{u"cbbSpCode"_s, u" g1 "_s}}) << 1;
-            QTest::addRow("%s goods and partner", e)
-                << en << Choices(y1, y2, 0, reviewed, {{u"cbbSpCode"_s, u"G2"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}) << 1;
-            QTest::addRow("%s name and model", e)
-                << en << Choices(y1, y2, 0, reviewed, {{u"cbbSpName"_s, u"cola"_s}, {u"cbbSpKg"_s, u"K1"_s}}) << 1;
-            QTest::addRow("%s two years", e) << en << Choices(QDate(2025, 1, 1), y2, 0, reviewed) << 8;
-            QTest::addRow("%s three years, the first empty, two in part", e)
-                << en << Choices(QDate(2024, 3, 1), QDate(2026, 6, 30), 0, all) << 7;
-            QTest::addRow("%s returns over two years, filtered", e)
-                << en << Choices(QDate(2025, 1, 1), QDate(2027, 12, 31), 1, all, {{u"cbbSpCode"_s, u"g1"_s}}) << 2;
-            QTest::addRow("%s start after end", e) << en << Choices(y2, y1, 0, reviewed) << 0;
-            QTest::addRow("%s empty year", e) << en << Choices(QDate(2024, 1, 1), QDate(2024, 12, 31), 0, all) << 0;
+        for (const QString& en : Engines()) {
+            EngineRow(en, "year reviewed") << Choices(y1, y2, 0, reviewed) << 6;
+            EngineRow(en, "year with drafts") << Choices(y1, y2, 0, all) << 6;
+            EngineRow(en, "drafts") << Choices(y1, y2, 0, drafts) << 1;
+            EngineRow(en, "returns") << Choices(y1, y2, 1, all) << 3;
+            EngineRow(en, "part of the year") << Choices(QDate(2026, 6, 30), y2, 0, reviewed) << 6;
+            EngineRow(en, "partner") << Choices(y1, y2, 0, reviewed, {{u"cbbUnit"_s, u"C2)乙"_s}}) << 4;
+            EngineRow(en, "goods code other case") << Choices(y1, y2, 0, all, {{u"cbbSpCode"_s, u" g1 "_s}}) << 1;
+            EngineRow(en, "goods and partner")
+                << Choices(y1, y2, 0, reviewed, {{u"cbbSpCode"_s, u"G2"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}) << 1;
+            EngineRow(en, "name and model")
+                << Choices(y1, y2, 0, reviewed, {{u"cbbSpName"_s, u"cola"_s}, {u"cbbSpKg"_s, u"K1"_s}}) << 1;
+            EngineRow(en, "two years") << Choices(QDate(2025, 1, 1), y2, 0, reviewed) << 8;
+            EngineRow(en, "three years, the first empty, two in part")
+                << Choices(QDate(2024, 3, 1), QDate(2026, 6, 30), 0, all) << 7;
+            EngineRow(en, "returns over two years, filtered")
+                << Choices(QDate(2025, 1, 1), QDate(2027, 12, 31), 1, all, {{u"cbbSpCode"_s, u"g1"_s}}) << 2;
+            EngineRow(en, "start after end") << Choices(y2, y1, 0, reviewed) << 0;
+            EngineRow(en, "empty year") << Choices(QDate(2024, 1, 1), QDate(2024, 12, 31), 0, all) << 0;
         }
     }
 
@@ -238,9 +237,7 @@ private Q_SLOTS:
     // left out, the line spelt as X3 kept.
     void handWorked_data()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     void handWorked()

@@ -13,6 +13,7 @@
 #include "documents/TradingPosting.h"
 #include "framework/SystemInit.h"
 #include "money/BankRecount.h"
+#include "support/EngineRows.h"
 #include "support/CancelRuns.h"
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
@@ -53,9 +54,7 @@ class CancelledWorkTest : public QObject {
 
     static void addEngines()
     {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("pg") << u"pg"_s;
+        AddEngineRows();
     }
 
     QStringList emptied() const

@@ -19,6 +19,7 @@
 #include "money/AdvanceKinds.h"
 #include "money/OpeningBalances.h"
 #include "support/CashAccount.h"
+#include "support/EngineRows.h"
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 #include "support/TwoWorkstations.h"
@@ -85,11 +86,11 @@ class NumberClashTest : public QObject {
 private Q_SLOTS:
     void savesAtOnce_data()
     {
-        QTest::addColumn<QString>("engine");
+        AddEngineColumn();
         QTest::addColumn<QString>("kind");
-        for (const QString& engine : {u"sqlite"_s, u"pg"_s})
+        for (const QString& engine : Engines())
             for (const QString& kind : {u"purchase"_s, u"advance"_s, u"opening"_s})
-                QTest::newRow(qPrintable(engine + u' ' + kind)) << engine << kind;
+                EngineRow(engine, kind) << kind;
     }
 
     void savesAtOnce()

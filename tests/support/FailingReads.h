@@ -3,9 +3,11 @@
 // connection: SQL functions registered on it that raise at a chosen row, so
 // that a forward-only read gets rows before the error.
 #include "core/db/TAdoConnection.h"
+#include "support/ModalDriver.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
+#include <functional>
 
 namespace testing_support {
 
@@ -68,6 +70,18 @@ inline bool FailMmulAtCall(TAdoConnection& con, int n)
     sqlite3* h = failing_reads_detail::handleOf(con);
     return h && sqlite3_create_function_v2(h, "MMUL", 2, SQLITE_UTF8, new int(n), failing_reads_detail::mmulFailing,
                                            nullptr, nullptr, [](void* p) { delete static_cast<int*>(p); }) == SQLITE_OK;
+}
+
+// The message boxes (title: text) shown while `act` runs with the table
+// `table` renamed away, so that any statement on it fails; the table is
+// back afterwards.
+inline QStringList BoxesWithTableAway(TAdoConnection& con, const QString& table, const std::function<void()>& act)
+{
+    ModalDriver driver;
+    con.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %1Away").arg(table));
+    act();
+    con.Execute(QStringLiteral("ALTER TABLE %1Away RENAME TO %1").arg(table));
+    return driver.titledBoxes(QStringLiteral(": "));
 }
 
 } // namespace testing_support

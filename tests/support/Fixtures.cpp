@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testing_support {
@@ -62,7 +65,35 @@ QByteArray TempAppFolder::ReadFile(const QString& rel) const
 }
 
 bool PgServer::Configured() { return !qEnvironmentVariableIsEmpty("JXC_PG_PORT"); }
-bool PgServer::Required() { return qEnvironmentVariable("JXC_PG_REQUIRED") == QStringLiteral("1"); }
+bool PgServer::Required()
+{
+    return qEnvironmentVariable("JXC_PG_REQUIRED") == QStringLiteral("1")
+        || (!qEnvironmentVariableIsEmpty("JXC_ENGINES") && EngineInRun(QStringLiteral("pg")));
+}
+
+QStringList RunEngines()
+{
+    const QString named = qEnvironmentVariable("JXC_ENGINES").trimmed();
+    if (named.isEmpty()) {
+        if (PgServer::Configured() || PgServer::Required())
+            return {QStringLiteral("sqlite"), QStringLiteral("pg")};
+        return {QStringLiteral("sqlite")};
+    }
+    const QStringList words = named.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    for (const QString& w : words) {
+        if (w != QLatin1String("sqlite") && w != QLatin1String("pg")) {
+            std::fprintf(stderr, "JXC_ENGINES=%s: \"%s\" is no engine (sqlite, pg)\n", qPrintable(named), qPrintable(w));
+            std::exit(2);
+        }
+    }
+    QStringList engines;
+    for (const char* e : {"sqlite", "pg"})
+        if (words.contains(QLatin1String(e)))
+            engines << QString::fromLatin1(e);
+    return engines;
+}
+
+bool EngineInRun(const QString& engine) { return RunEngines().contains(engine); }
 
 TConnectionParams PgServer::Params(const QString& database)
 {
@@ -176,7 +207,7 @@ void EngineAccountSet::Close()
 
 void FilledServerDatabase::Fill(const std::function<void(TAdoConnection&)>& fill)
 {
-    if (!PgServer::Configured())
+    if (!PgServer::Configured() || !EngineInRun(QStringLiteral("pg")))
         return;
     name_ = PgServer::CreateDatabase(prefix_);
     TAdoConnection con(prefix_ + QStringLiteral("_fill"));

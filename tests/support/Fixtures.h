@@ -2,8 +2,8 @@
 // Fixtures shared by the tests: a temporary program folder, account sets
 // built from the schema, and databases on the test PostgreSQL server that
 // scripts/test starts (JXC_PG_HOST, JXC_PG_PORT, JXC_PG_USER,
-// JXC_PG_PASSWORD). With JXC_PG_REQUIRED=1 (always under scripts/test) a
-// missing server fails the test instead of skipping it.
+// JXC_PG_PASSWORD). With JXC_PG_REQUIRED=1 (always under scripts/test) or
+// JXC_ENGINES=pg a missing server fails the test instead of skipping it.
 #include "core/db/TAdoConnection.h"
 
 #include <QString>
@@ -69,9 +69,10 @@ private:
 };
 
 struct PgServer {
-    // True when the environment names a server. When it does not and
-    // JXC_PG_REQUIRED is 1, *failure receives the reason.
+    // True when the environment names a server.
     static bool Configured();
+    // True when a missing server fails a test: JXC_PG_REQUIRED=1, or
+    // JXC_ENGINES names pg.
     static bool Required();
     // Connection settings for one database of the test server.
     static TConnectionParams Params(const QString& database);
@@ -80,6 +81,13 @@ struct PgServer {
     static QString CreateDatabase(const QString& prefix, const QString& kind = QStringLiteral("account"));
     static void DropDatabase(const QString& name);
 };
+
+// The engines whose rows this run holds, "sqlite" before "pg". JXC_ENGINES
+// names them ("pg", "sqlite", "sqlite,pg"; any other word stops the
+// program); unset, "pg" is among them when the test server is configured or
+// required.
+QStringList RunEngines();
+bool EngineInRun(const QString& engine);
 
 // The account set of a test that runs on both engines: "sqlite", a fresh
 // file account set in a program folder of its own at every Open; "pg", one
@@ -125,7 +133,8 @@ private:
 
 // One database of the test server that every case of a test reads, filled
 // once: made and filled by Fill (in initTestCase; nothing is done without
-// a server), dropped by Drop or when it goes.
+// a server or when JXC_ENGINES leaves it out), dropped by Drop or when it
+// goes.
 class FilledServerDatabase {
 public:
     explicit FilledServerDatabase(const QString& prefix) : prefix_(prefix) {}
@@ -145,13 +154,15 @@ private:
 
 } // namespace testing_support
 
-// In a test function: skips when no server is configured, fails when one is
-// required (under CI).
+// In a test function: skips when JXC_ENGINES leaves the server out or none
+// is configured, fails when one is required (under CI).
 #define JXC_REQUIRE_PG()                                                                        \
     do {                                                                                        \
+        if (!testing_support::EngineInRun(QStringLiteral("pg")))                                \
+            QSKIP("JXC_ENGINES leaves out pg");                                                 \
         if (!testing_support::PgServer::Configured()) {                                         \
             if (testing_support::PgServer::Required())                                          \
-                QFAIL("JXC_PG_REQUIRED=1 but no PostgreSQL server is configured");              \
+                QFAIL("a server is required (JXC_PG_REQUIRED=1, JXC_ENGINES=pg) but none is configured"); \
             QSKIP("no PostgreSQL server configured (scripts/test starts one)");                 \
         }                                                                                       \
     } while (0)

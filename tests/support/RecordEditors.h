@@ -88,4 +88,52 @@ void DriveEditor(ModalDriver& driver, std::function<void(Editor&)> fill, const Q
     };
 }
 
+// The list page `page` deletes the record `code` (its row in `list` found
+// by `keyField`) as 删除 does; `meanwhile` runs once the row is chosen.
+template <class Page>
+void DeleteFromList(Page& page, TRecordSet& list, const QString& keyField, const QString& code,
+                    const std::function<void()>& meanwhile = {})
+{
+    page.RefreshRecord(QString());
+    QVERIFY(list.Locate(keyField, code));
+    if (meanwhile)
+        meanwhile();
+    page.DelRecord();
+}
+
+// What the editor showed after EditDeletedRecord: still open (its save or
+// code change refused), and the text of its name box then.
+struct TDeletedRecordEdit {
+    bool stillOpen = false;
+    QString nameAfter;
+};
+
+// The editor `Editor` on the record `code`, which another workstation
+// deletes as soon as the editor shows (`deleteThere`): `type` types into
+// it, then 保存 ("save") or the code change to `newCode` (any other
+// action).
+template <class Editor>
+TDeletedRecordEdit EditDeletedRecord(EditorAccount& a, const QString& code, const QString& action,
+                                     const QString& newCode, const std::function<void()>& deleteThere,
+                                     const std::function<void(Editor&)>& type)
+{
+    TDeletedRecordEdit out;
+    DriveEditor<Editor>(
+        a.driver,
+        [&](Editor& ed) {
+            deleteThere();
+            type(ed);
+            if (action == QLatin1String("save"))
+                ed.btnSave->click();
+            else
+                ed.btn1->click();
+            out.stillOpen = ed.result() != QDialog::Accepted;
+            out.nameAfter = ed.edtName->text();
+        },
+        newCode);
+    Editor ed;
+    ed.EditRecord(code);
+    return out;
+}
+
 } // namespace testing_support

@@ -4,6 +4,7 @@
 #include "ui/WindowServices.h"
 
 #include <QApplication>
+#include <QList>
 #include <QTest>
 #include <cstdio>
 
@@ -14,6 +15,33 @@ std::map<QString, TestFactory>& registry()
     return r;
 }
 } // namespace testing_support
+
+// A function named with an engine for its tag, "<function>:pg" or
+// "<function>:sqlite", runs every row of that engine: the engine becomes
+// JXC_ENGINES and the function is named alone. Names of two engines at
+// once are left to QTest.
+static void TakeEngineTags(QStringList& args)
+{
+    QString engine;
+    QList<int> named;
+    for (int i = 1; i < args.size(); ++i) {
+        const qsizetype colon = args[i].indexOf(u':');
+        if (args[i].startsWith(u'-') || colon <= 0)
+            continue;
+        const QString e = args[i].mid(colon + 1);
+        if (e != QLatin1String("sqlite") && e != QLatin1String("pg"))
+            continue;
+        if (!engine.isEmpty() && e != engine)
+            return;
+        engine = e;
+        named << int(i);
+    }
+    if (engine.isEmpty())
+        return;
+    for (int i : named)
+        args[i] = args[i].left(args[i].indexOf(u':'));
+    qputenv("JXC_ENGINES", engine.toLatin1());
+}
 
 // Usage: <folder>_tests [ClassName [qtest options...]]
 int main(int argc, char** argv)
@@ -29,6 +57,7 @@ int main(int argc, char** argv)
     InstallReadOnlyInputFilter(app);
     auto& reg = testing_support::registry();
     QStringList args = app.arguments();
+    TakeEngineTags(args);
     QString only;
     if (args.size() > 1 && !args[1].startsWith(u'-')) {
         only = args[1];
