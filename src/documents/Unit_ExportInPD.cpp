@@ -115,12 +115,7 @@ TCountGrid::TCountGrid(QWidget* parent) : QTableView(parent), data_(2, TfrmExpor
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
-    setShowGrid(false);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(25);
-    verticalHeader()->setMinimumSectionSize(12);
+    StyleLineGridRows(this);
     StyleLineGridHeader(horizontalHeader());
     data_.SetCells(0, 0, u"条形码"_s);
     data_.SetCells(1, 0, u"数量"_s);

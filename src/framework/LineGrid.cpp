@@ -41,6 +41,16 @@ void StyleLineGridHeader(QHeaderView* h)
                      "height: 29px; }"_s);
 }
 
+void StyleLineGridRows(QTableView* v)
+{
+    v->setTabKeyNavigation(true);
+    v->setShowGrid(false);
+    v->setWordWrap(false);
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setDefaultSectionSize(25);
+    v->verticalHeader()->setMinimumSectionSize(12);
+}
+
 int TLineGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(data_.RowCount() - 1, 0);
@@ -204,12 +214,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), data_(0, BillGri
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
-    setShowGrid(false);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(25);
-    verticalHeader()->setMinimumSectionSize(12);
+    StyleLineGridRows(this);
     horizontalHeader()->setDefaultSectionSize(40);
     StyleLineGridHeader(horizontalHeader());
 }

@@ -22,6 +22,9 @@ void PaintLineGridCell(QPainter* p, const QStyleOptionViewItem& opt, const QMode
 // The title row of a line grid: light blue, 30 pixels high, titles six
 // pixels in.
 void StyleLineGridHeader(QHeaderView* h);
+// The rows of a line grid: Tab moves between the cells, no grid lines, no
+// wrapping, no row numbers, rows 25 pixels high.
+void StyleLineGridRows(QTableView* v);
 
 // The model of a line grid over its cells: a row for each row of the data
 // below the titles, which are the column headers. What a cell shows and
