@@ -20,6 +20,13 @@ QByteArray DesktopBooks::FirstRunSettings()
            "IfCosPrice=0\nNoOutStock=0\n";
 }
 
+QByteArray DesktopBooks::FirstRunSettingsWithHandler()
+{
+    QByteArray settings = FirstRunSettings();
+    settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+    return settings;
+}
+
 DesktopBooks::DesktopBooks(const TConnectionParams* server, const QByteArray& settings)
     : priceSet_(gPriceSet), moneySet_(gMoneySet), countSet_(gCountSet), defaultEmp_(gDefaultEmp),
       userName_(CurUserName), userCode_(CurUserCode), accountSet_(AccountSetName), saveAndSh_(gSaveAndSh),

@@ -19,6 +19,8 @@ public:
     // The settings written to SysSet.ini: a first run, two decimals, the
     // review asked after a save, no print after it.
     static QByteArray FirstRunSettings();
+    // The same with 张三 as the default handler of new documents.
+    static QByteArray FirstRunSettingsWithHandler();
 
     // A fresh file account set; with `server`, that database instead.
     explicit DesktopBooks(const TConnectionParams* server = nullptr,

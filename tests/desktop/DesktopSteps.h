@@ -10,6 +10,7 @@
 #include "documents/DocumentList.h"
 #include "documents/Unit_TradingBill.h"
 #include "framework/UnitMain.h"
+#include "ui/DataGrid.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -27,6 +28,17 @@ namespace desktop {
         if (!desktop::XInput::Available(&why_))                                                \
             QFAIL(qPrintable(why_));                                                           \
     } while (0)
+
+// The grid of the open picker (the goods picker's gdGrid, the others' DBGrid).
+inline DataGrid* PickerGrid()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m)
+        return nullptr;
+    if (auto* g = m->findChild<DataGrid*>(QStringLiteral("gdGrid")))
+        return g;
+    return m->findChild<DataGrid*>(QStringLiteral("DBGrid"));
+}
 
 // Until the list page of `pageClass` is open and in front; *page receives it.
 inline DesktopScript& WaitListPage(DesktopScript& s, const QString& pageClass, TfrmDocumentList** page)

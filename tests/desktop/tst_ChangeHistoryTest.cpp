@@ -51,8 +51,7 @@ private Q_SLOTS:
 
     void sixRowsOfASale()
     {
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        const QByteArray settings = DesktopBooks::FirstRunSettingsWithHandler();
         DesktopBooks books(nullptr, settings);
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();

@@ -34,8 +34,7 @@ qlonglong count(const QString& sql) { return dm->ADOCon.Scalar(sql).toLongLong()
 
 QByteArray settingsWithHandler()
 {
-    QByteArray settings = DesktopBooks::FirstRunSettings();
-    settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+    const QByteArray settings = DesktopBooks::FirstRunSettingsWithHandler();
     return settings;
 }
 

@@ -239,22 +239,11 @@ DesktopScript& typeOver(DesktopScript& s, int col, int row, const QString& text)
         .Key(Qt::Key_Return);
 }
 
-// The grid of the active picker.
-DataGrid* pickerGrid()
-{
-    QWidget* m = QApplication::activeModalWidget();
-    if (!m)
-        return nullptr;
-    if (auto* g = m->findChild<DataGrid*>(u"gdGrid"_s))
-        return g;
-    return m->findChild<DataGrid*>(u"DBGrid"_s);
-}
-
 // The row of the active picker that shows `text` in some column (the first
 // row for an empty text), or -1.
 int pickerRow(const QString& text)
 {
-    DataGrid* g = pickerGrid();
+    DataGrid* g = PickerGrid();
     for (int r = 0; g && r < g->model()->rowCount(); ++r)
         for (int c = 0; c < g->model()->columnCount(); ++c)
             if (text.isEmpty() || g->model()->index(r, c).data().toString() == text)
@@ -268,7 +257,7 @@ DesktopScript& pickRow(DesktopScript& s, const char* pickerClass, const QString&
     return s.WaitModal(pickerClass)
         .Until(u"the picker lists %1"_s.arg(text), [text] { return pickerRow(text) >= 0; })
         .Until(u"a double click on %1"_s.arg(text), [text] {
-            DataGrid* g = pickerGrid();
+            DataGrid* g = PickerGrid();
             const QList<int> shown = g->VisibleColumns();
             const QModelIndex i = g->model()->index(
                 pickerRow(text), shown.isEmpty() ? 0 : g->horizontalHeader()->logicalIndex(shown.first()));
@@ -341,8 +330,7 @@ private Q_SLOTS:
 
     void theFirstDay()
     {
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        const QByteArray settings = DesktopBooks::FirstRunSettingsWithHandler();
         DesktopBooks books(nullptr, settings);
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         // Step 1: the company's name on 企业信息设置 of the settings.

@@ -151,8 +151,7 @@ private Q_SLOTS:
     // another workstation): the field still shows it, the save refuses it.
     void salePartnerGone()
     {
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        const QByteArray settings = DesktopBooks::FirstRunSettingsWithHandler();
         DesktopBooks books(nullptr, settings);
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();

@@ -58,17 +58,6 @@ const char* pickerClass(Picker p)
     return "";
 }
 
-// The grid of the open picker.
-DataGrid* pickerGrid()
-{
-    QWidget* m = QApplication::activeModalWidget();
-    if (!m)
-        return nullptr;
-    if (auto* g = m->findChild<DataGrid*>(u"gdGrid"_s))
-        return g;
-    return m->findChild<DataGrid*>(u"DBGrid"_s);
-}
-
 // Presses `key` until the focus is on what `target` names (a person
 // tabbing to a control), a press at most every 200 ms.
 DesktopScript& keyUntilFocus(DesktopScript& s, const QString& what, int key, std::function<QWidget*()> target)
@@ -93,12 +82,12 @@ DesktopScript& answerPicker(DesktopScript& s, Picker p, int row, bool byMouse)
 {
     s.WaitModal(pickerClass(p))
         .Until(u"the picker lists row %1"_s.arg(row), [row] {
-            DataGrid* g = pickerGrid();
+            DataGrid* g = PickerGrid();
             return g && g->model()->rowCount() > row;
         });
     if (byMouse) {
         return s.Until(u"a double click on row %1 of the picker"_s.arg(row), [row] {
-            DataGrid* g = pickerGrid();
+            DataGrid* g = PickerGrid();
             const QList<int> shown = g->VisibleColumns();
             const QModelIndex i = g->model()->index(row, shown.isEmpty() ? 0 : g->horizontalHeader()->logicalIndex(shown.first()));
             const QRect r = g->visualRect(i);
@@ -108,14 +97,14 @@ DesktopScript& answerPicker(DesktopScript& s, Picker p, int row, bool byMouse)
             return true;
         });
     }
-    keyUntilFocus(s, u"the picker's grid"_s, Qt::Key_Tab, [] { return static_cast<QWidget*>(pickerGrid()); });
+    keyUntilFocus(s, u"the picker's grid"_s, Qt::Key_Tab, [] { return static_cast<QWidget*>(PickerGrid()); });
     if (p == Picker::Documents) {
         // From the unmarked first row, Down marks each row it reaches; the
         // choice is confirmed on the button before the grid.
         for (int i = 0; i < row; ++i)
             s.Key(Qt::Key_Down);
         s.Until(u"row %1 marked"_s.arg(row), [row] {
-            DataGrid* g = pickerGrid();
+            DataGrid* g = PickerGrid();
             return g && g->selectionModel()->isRowSelected(row, {});
         });
         keyUntilFocus(s, u"确认选择"_s, Qt::Key_Backtab, [] {
@@ -127,7 +116,7 @@ DesktopScript& answerPicker(DesktopScript& s, Picker p, int row, bool byMouse)
     for (int i = 0; i < row; ++i)
         s.Key(Qt::Key_Down);
     return s.Until(u"row %1 current"_s.arg(row), [row] {
-                 DataGrid* g = pickerGrid();
+                 DataGrid* g = PickerGrid();
                  return g && g->currentIndex().row() == row;
              })
         .Key(Qt::Key_Return);
@@ -254,8 +243,7 @@ private Q_SLOTS:
         QFETCH(int, typedCol);
         QFETCH(QString, lineTable);
         const Form f{menuItem, pageClass, formClass.constData(), picker, partner, typedCol};
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        const QByteArray settings = DesktopBooks::FirstRunSettingsWithHandler();
         DesktopBooks books(nullptr, settings);
         QVERIFY2(books.Ready(), qPrintable(books.Failure()));
         books.AddGoodsAndPartners();
@@ -316,15 +304,15 @@ private Q_SLOTS:
                 .Type(u"S00001"_s)
                 .Key(Qt::Key_Return)
                 .WaitModal("TfrmSelectSp")
-                .Until(u"the found goods listed"_s, [] { return pickerGrid() && pickerGrid()->model()->rowCount() == 1; })
+                .Until(u"the found goods listed"_s, [] { return PickerGrid() && PickerGrid()->model()->rowCount() == 1; })
                 .Do(u"a Ctrl-click on the marked row"_s, [] {
-                    DataGrid* g = pickerGrid();
+                    DataGrid* g = PickerGrid();
                     const QModelIndex i = g->currentIndex();
                     XInput::ClickWith(g->viewport(), g->visualRect(i.isValid() ? i : g->model()->index(0, 0)).center(),
                                       Qt::ControlModifier);
                 })
                 .Until(u"no row marked"_s, [] {
-                    DataGrid* g = pickerGrid();
+                    DataGrid* g = PickerGrid();
                     return g && g->selectionModel()->selectedRows().isEmpty();
                 })
                 .Click(u"确定"_s, [] {

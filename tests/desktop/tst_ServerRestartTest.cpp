@@ -83,8 +83,7 @@ class ServerRestartTest : public QObject {
     // The first run's settings with the default handler a sale needs.
     static QByteArray salesSettings()
     {
-        QByteArray settings = DesktopBooks::FirstRunSettings();
-        settings.replace("[SysSet]\n", "[SysSet]\nDefaultEmp=张三\n");
+        const QByteArray settings = DesktopBooks::FirstRunSettingsWithHandler();
         return settings;
     }
 
