@@ -15,6 +15,15 @@ namespace {
 
 const QString kBuiltIn = QStringLiteral("admin");
 
+// A change of an operator whose row another workstation deleted meanwhile:
+// nothing is stored, and the operator is told so rather than of a success.
+void requireOperatorRow(int changedRows, const QString& code)
+{
+    if (changedRows == 0)
+        throw EDatabaseError(QStringLiteral("操作员“%1”已经不存在（可能已在别的电脑上删除），本次修改没有保存。")
+                                 .arg(code.trimmed()));
+}
+
 bool sameCode(const QString& a, const QString& b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -284,7 +293,7 @@ void TOperatorStore::UpdateOperator(const QString& code, const TOperatorInput& i
     const bool logins = server_logins::Installed(con_);
     inTransaction(con_, [&] {
         oplog::TRecordLog log(con_, QStringLiteral("ZlUserInfo"), QStringLiteral("UserCode"), code.trimmed());
-        con_.Execute(sql + QStringLiteral(" WHERE UserCode = :sCode"), p);
+        const int changed = con_.Execute(sql + QStringLiteral(" WHERE UserCode = :sCode"), p);
         QList<TLogChange> secrets;
         if (p.contains(QStringLiteral("sPwd")))
             secrets << SecretChanged(QStringLiteral("UserPassWord"));
@@ -294,6 +303,7 @@ void TOperatorStore::UpdateOperator(const QString& code, const TOperatorInput& i
         if (logins)
             server_logins::SaveLogin(con_, code,
                                      in.password.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(in.password));
+        requireOperatorRow(changed, code);
     });
 }
 
@@ -339,12 +349,16 @@ void TOperatorStore::SetPassword(const QString& code, const QString& newPassword
     const QString stored = server_logins::StoredSecret(con_, newPassword.trimmed());
     const bool logins = server_logins::Installed(con_);
     inTransaction(con_, [&] {
-        if (con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
-                         {{QStringLiteral("sPwd"), stored}, {QStringLiteral("sCode"), code.trimmed()}}) > 0)
+        const int changed = con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = :sPwd WHERE UserCode = :sCode"),
+                                         {{QStringLiteral("sPwd"), stored}, {QStringLiteral("sCode"), code.trimmed()}});
+        if (changed > 0)
             oplog::Write(con_, LogEntry(QStringLiteral("ZlUserInfo"), code, QStringLiteral("修改"),
                                         {SecretChanged(QStringLiteral("UserPassWord"))}));
+        // The server's own refusal of another operator's login (its row is
+        // hidden from this login, so nothing changed) comes first.
         if (logins)
             server_logins::SaveLogin(con_, code, newPassword);
+        requireOperatorRow(changed, code);
     });
 }
 
@@ -383,10 +397,12 @@ void TOperatorStore::SetHint(const QString& code, const QString& question, const
     const QString stored = server_logins::StoredSecret(con_, answer.trimmed());
     inTransaction(con_, [&] {
         oplog::TRecordLog log(con_, QStringLiteral("ZlUserInfo"), QStringLiteral("UserCode"), code.trimmed());
-        con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi = :sWenTi, UserDaan = :sDaan WHERE UserCode = :sCode"),
-                     {{QStringLiteral("sWenTi"), question.trimmed()},
-                      {QStringLiteral("sDaan"), stored},
-                      {QStringLiteral("sCode"), code.trimmed()}});
+        requireOperatorRow(
+            con_.Execute(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi = :sWenTi, UserDaan = :sDaan WHERE UserCode = :sCode"),
+                         {{QStringLiteral("sWenTi"), question.trimmed()},
+                          {QStringLiteral("sDaan"), stored},
+                          {QStringLiteral("sCode"), code.trimmed()}}),
+            code);
         log.Write(QStringLiteral("修改"), code.trimmed(), {SecretChanged(QStringLiteral("UserDaan"))});
     });
 }

@@ -391,6 +391,23 @@ private Q_SLOTS:
         QCOMPARE(after.UseState, 1);
     }
 
+    // An operator deleted on another workstation while a window still shows
+    // it: a change of the record, the password or the hint stores nothing
+    // and says so, rather than a success.
+    void goneOperatorChangesRefused_data() { engines_data(); }
+    void goneOperatorChangesRefused()
+    {
+        QFETCH(QString, engine);
+        JXC_OPEN_ENGINE(engine);
+        TOperatorStore store(*con_);
+        const auto count = [&] { return con_->Scalar(u"SELECT COUNT(*) FROM ZlUserInfo WHERE UserCode = 'gone'"_s).toInt(); };
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, store.UpdateOperator(u"gone"_s, input(u"gone"_s, u"甲"_s, u"pw"_s)));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, store.SetPassword(u"gone"_s, u"pw"_s));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, store.SetHint(u"gone"_s, u"我的家乡在那里"_s, u"北京"_s));
+        QCOMPARE(count(), 0);
+        QVERIFY(!con_->InTransaction());
+    }
+
     // The own password and hint question: letter case ignored, plain stored
     // values still compare and are replaced, the hint needs all three.
     void ownSecrets_data() { engines_data(); }
