@@ -474,12 +474,23 @@ DesktopScript& DesktopScript::Hold(int qtKey, int ms, Qt::KeyboardModifiers mods
               [qtKey, ms, mods] { XInput::Hold(qtKey, ms, mods); });
 }
 
+namespace {
+
+// A page shown a moment ago (a tab made current, a dialog just opened) lays
+// its children out on a posted event; until then a child's place is not
+// where the person will see it. The click goes where the laid-out page
+// shows the widget.
+void settleLayouts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
+} // namespace
+
 DesktopScript& DesktopScript::Click(const QString& what, Widget w, QPoint local)
 {
     return Until(u"a click on %1"_s.arg(what), [w = std::move(w), local] {
         QWidget* target = w();
         if (!target || !target->isVisible() || !target->isEnabled())
             return false;
+        settleLayouts();
         XInput::Click(target, local);
         return true;
     });
@@ -491,6 +502,7 @@ DesktopScript& DesktopScript::DoubleClick(const QString& what, Widget w, QPoint 
         QWidget* target = w();
         if (!target || !target->isVisible() || !target->isEnabled())
             return false;
+        settleLayouts();
         XInput::DoubleClick(target, local, gapMs);
         return true;
     });

@@ -98,6 +98,8 @@ private Q_SLOTS:
                    [] { return helpShows(u"cost"_s) && XInput::HasKeyboard(CurrentHelpWindow()); })
             .Do(u"the search tab"_s, [] { CurrentHelpWindow()->Tabs->setCurrentIndex(2); })
             .Click(u"the search field"_s, [] { return CurrentHelpWindow()->SearchEdit; })
+            .Until(u"the search field has the keyboard focus"_s,
+                   [] { return CurrentHelpWindow()->SearchEdit->hasFocus(); })
             .Type(u"abc"_s)
             .Key(Qt::Key_Return)
             .Until(u"the page found"_s, [] {
