@@ -92,14 +92,18 @@ $fn$;
 -- The name of the operator that the login is (ZlUserInfo.UserName of its
 -- code in jxc_operator_logins), as the postings store it in SHMan and the
 -- log in its rows; for another login (the owner) its own name.
+-- (PL/pgSQL, so that its statement is planned once per session, not at
+-- every call.)
 CREATE OR REPLACE FUNCTION public.jxc_operator_name() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-  SELECT coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  RETURN coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
                    JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
                    WHERE l.role_name = session_user
-                   ORDER BY u.usercode LIMIT 1), session_user::text)
-$$;
+                   ORDER BY u.usercode LIMIT 1), session_user::text);
+END
+$fn$;
 
 -- The review (or un-review) of document `bill` of the goods kind of
 -- header table `tbl`: see the top of this file. Called by the kinds'

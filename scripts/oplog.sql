@@ -190,9 +190,11 @@ ALTER TABLE public.jxc_log_pending ADD COLUMN IF NOT EXISTS first boolean NOT NU
 -- The log's clock: the server's, in its log zone (no session sets it).
 -- This and the next are taken into the statements of the fold that call
 -- them (no SET clause: they run under the fold's fixed search_path), so
--- that no statement plans a function body again at every run.
+-- that no statement plans a function body again at every run. (VOLATILE
+-- as the clock it reads: a STABLE function over a volatile one is not
+-- taken in, but planned anew at every call.)
 CREATE OR REPLACE FUNCTION public.jxc_log_now() RETURNS timestamp
-LANGUAGE sql STABLE
+LANGUAGE sql VOLATILE
 AS $$ SELECT pg_catalog.date_trunc('second', pg_catalog.clock_timestamp() AT TIME ZONE pg_catalog.current_setting('log_timezone')) $$;
 
 -- The workstation: the host the program names in application_name
@@ -694,6 +696,52 @@ BEGIN
 END
 $fn$;
 
+-- The row of one record or document stored new (`obj_key`, its row
+-- `after`) in a transaction that changed nothing else, in one statement:
+-- as jxc_log_object writes it (its fields that are not empty in the
+-- schema's order; a document's lines as they stand, each line's key as
+-- 新增明细). Not for a table with secrets. Called by the fold only, under
+-- its settings.
+CREATE OR REPLACE FUNCTION public.jxc_log_stored(m public.jxc_log_tables, obj_key text, after jsonb) RETURNS void
+LANGUAGE plpgsql
+AS $fn$
+BEGIN
+  INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
+  SELECT public.jxc_log_now(),
+         left(coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
+                        JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
+                        WHERE l.role_name = session_user
+                        ORDER BY u.usercode LIMIT 1), session_user::text), 50),
+         left(btrim('新增 ' || n.name || ' ' || obj_key), 50), left(m.kind, 20), left(obj_key, 50), '新增',
+         public.jxc_log_host(),
+         public.jxc_log_joined(nullif(concat_ws(',', f.body, b.body), ''))
+  FROM (SELECT CASE WHEN m.table_name = 'ysyfmoney' THEN CASE WHEN after ->> 'billtype' = '2' THEN '预付款单' ELSE '预收款单' END
+                    WHEN m.table_name = 'zlinitmoney' THEN CASE WHEN after ->> 'billtype' = '2' THEN '期初应付款' ELSE '期初应收款' END
+                    ELSE m.kind_name END AS name) n,
+       (SELECT string_agg(format('{"field":%s,"old":"","new":%s}', to_json(x.name), to_json(x.v)), ',' ORDER BY x.i) AS body
+        FROM (SELECT coalesce(m.spell ->> k.c, k.c) AS name, coalesce(s.i, 1000 + k.i) AS i,
+                     public.jxc_log_text(m, k.c, after -> k.c) AS v
+              FROM jsonb_object_keys(after) WITH ORDINALITY AS k (c, i)
+              LEFT JOIN unnest(string_to_array(lower(m.spelled), ' ')) WITH ORDINALITY AS s (c, i) ON s.c = k.c) x
+        WHERE x.v <> '') f,
+       (SELECT string_agg(format('{"field":%s,"old":"","new":"新增明细"}', to_json(btrim(coalesce(bl.c, '')))), ','
+                          ORDER BY lower(btrim(coalesce(bl.c, '')))) AS body
+        FROM (
+          SELECT x.spcode::text FROM public.ckjh_2 x WHERE m.table_name = 'ckjh' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE m.table_name = 'ckth' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.spcode::text FROM public.sxch_2 x WHERE m.table_name = 'sxch' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.spcode::text FROM public.sxth_2 x WHERE m.table_name = 'sxth' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.spcode::text FROM public.sprk_2 x WHERE m.table_name = 'sprk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.spcode::text FROM public.spck_2 x WHERE m.table_name = 'spck' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.spcode::text FROM public.kcpd_2 x WHERE m.table_name = 'kcpd' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.busbillcode::text FROM public.sxsk_2 x WHERE m.table_name = 'sxsk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.busbillcode::text FROM public.jhfk_2 x WHERE m.table_name = 'jhfk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.feename::text FROM public.srdj_2 x WHERE m.table_name = 'srdj' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+          UNION ALL SELECT x.feename::text FROM public.zcdj_2 x WHERE m.table_name = 'zcdj' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        ) AS bl (c)) b;
+END
+$fn$;
+
 -- The fold at commit (a deferred constraint trigger on jxc_log_pending,
 -- queued by the transaction's first kept row): what the transaction kept,
 -- one row per object in the order of its first change. A firing that
@@ -710,9 +758,26 @@ DECLARE
   p_kind text;
   p_key text;
   o record;
+  kept public.jxc_log_pending[];
+  t public.jxc_log_tables;
 BEGIN
-  FOR e IN WITH d AS (DELETE FROM public.jxc_log_pending WHERE tx = pg_current_xact_id() RETURNING *)
-           SELECT * FROM d ORDER BY seq LOOP
+  WITH d AS (DELETE FROM public.jxc_log_pending WHERE tx = pg_current_xact_id() RETURNING *)
+  SELECT array_agg(d ORDER BY d.seq) INTO kept FROM d;
+  IF kept IS NULL THEN
+    RETURN NULL;
+  END IF;
+  -- One row stored new and nothing else (a document saved new with its
+  -- lines, a record added): its row in one statement, as jxc_log_object
+  -- writes it.
+  IF cardinality(kept) = 1 AND kept[1].role = 'rows' AND jsonb_array_length(kept[1].new) = 1
+     AND jsonb_typeof(kept[1].new -> 0 -> 1) = 'null' THEN
+    SELECT * INTO t FROM public.jxc_log_tables x WHERE x.table_name = lower(kept[1].kind);
+    IF t.secrets = '{}' THEN
+      PERFORM public.jxc_log_stored(t, kept[1].new -> 0 ->> 0, kept[1].new -> 0 -> 2);
+      RETURN NULL;
+    END IF;
+  END IF;
+  FOR e IN SELECT * FROM unnest(kept) ORDER BY seq LOOP
     IF e.role = 'posting' THEN
       p_tbl := e.tbl;
       p_kind := NULL;
@@ -845,7 +910,8 @@ BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
                            'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
                            'jxc_log_goods_posting()', 'jxc_log_first()',
-                           'jxc_log_object(text, text, jsonb)', 'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
+                           'jxc_log_object(text, text, jsonb)', 'jxc_log_stored(public.jxc_log_tables, text, jsonb)',
+                           'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
     EXECUTE format('REVOKE ALL ON FUNCTION public.%s FROM PUBLIC', f);

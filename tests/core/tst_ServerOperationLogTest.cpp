@@ -140,6 +140,22 @@ private Q_SLOTS:
             << u"BillCode >P1; dDate >2026-12-17 10:00:00; JhMan >张三; BillQty >0.0000; BillMoney >12.5000; "
                "NotGetMoney >0.0000; GetedMoney >0.0000; IsSH >0; IsOver >0; IsPrint >0; IsFp >0; G1 >新增明细; "
                "G2 >新增明细"_s;
+        // A record or document stored alone, named and spelled as any
+        // other row: amounts with their decimals, dates, quotes kept, an
+        // advance's name by its type.
+        QTest::newRow("a goods added")
+            << u"clerk"_s
+            << QStringList{u"INSERT INTO ZlSpInfo (SpCode, SpName, SpPrice, InputDate) "
+                           "VALUES ('G7', '螺\"丝\\x', 12345, '2026-12-17 10:11:12')"_s}
+            << QStringList{u"新增|ZlSpInfo|G7|营业员|新增 商品 G7"_s}
+            << u"SpCode >G7; SpName >螺\"丝\\x; SpPrice >1.2345; SpOutPrice >0.0000; SpCount >0.0000; "
+               "SpCosPrice >0.0000; SpCosQty >0.0000; SpLow >0.0000; SpHi >0.0000; InputDate >2026-12-17 10:11:12"_s;
+        QTest::newRow("an advance payment stored")
+            << u"clerk"_s
+            << QStringList{u"INSERT INTO YSYFMoney (BillCode, BillType, dDate, CusName, yyMoney, ISSH) "
+                           "VALUES ('Y2', 2, '2026-12-17', '甲', 50000, 0)"_s}
+            << QStringList{u"新增|YSYFMoney|Y2|营业员|新增 预付款单 Y2"_s}
+            << u"BillCode >Y2; BillType >2; dDate >2026-12-17 00:00:00; CusName >甲; yyMoney >5.0000; ISSH >0"_s;
         // A new document's lines as they stand at the commit.
         QTest::newRow("a new purchase's line changed and one taken out before the commit")
             << u"clerk"_s
