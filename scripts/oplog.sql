@@ -63,6 +63,7 @@ CREATE TABLE IF NOT EXISTS public.jxc_log_tables (
   dates text[],
   secrets text[] NOT NULL DEFAULT '{}'
 );
+ALTER TABLE public.jxc_log_tables ADD COLUMN IF NOT EXISTS places jsonb;
 INSERT INTO public.jxc_log_tables (table_name, kind, key_column, line_key, kind_name, coded, spelled) VALUES
   ('ckjh', 'CKJH', 'billcode', NULL, '采购入库单', false,
    'BillCode dDate JhMan UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode MoneyType BillQty BillMoney NotGetMoney GetedMoney JhNote IsSH SHMan IsOver IsPrint FpCode IsFp OperMan InputDate LastDate'),
@@ -146,9 +147,11 @@ ON CONFLICT (table_name) DO UPDATE SET kind = EXCLUDED.kind, key_column = EXCLUD
   line_key = EXCLUDED.line_key, kind_name = EXCLUDED.kind_name, coded = EXCLUDED.coded, spelled = EXCLUDED.spelled;
 -- What the database holds of them: the spelling of each column by its
 -- name on the server (lower case), the amounts, prices and counts (64-bit
--- ten-thousandths), the dates; the operators' secrets.
+-- ten-thousandths), the dates; the operators' secrets; each column's place
+-- in the schema's order.
 UPDATE public.jxc_log_tables t
    SET spell = (SELECT jsonb_object_agg(lower(s), s) FROM unnest(string_to_array(t.spelled, ' ')) s),
+       places = (SELECT jsonb_object_agg(lower(s.s), s.i) FROM unnest(string_to_array(t.spelled, ' ')) WITH ORDINALITY AS s (s, i)),
        decimals = coalesce((SELECT array_agg(a.attname::text) FROM pg_attribute a
                             WHERE a.attrelid = to_regclass(format('public.%I', t.table_name)) AND a.attnum > 0
                               AND NOT a.attisdropped AND a.atttypid = 'bigint'::regtype), '{}'),
@@ -705,40 +708,103 @@ $fn$;
 CREATE OR REPLACE FUNCTION public.jxc_log_stored(m public.jxc_log_tables, obj_key text, after jsonb) RETURNS void
 LANGUAGE plpgsql
 AS $fn$
+DECLARE
+  fields text;
+  lines text;
+  name text := m.kind_name;
 BEGIN
+  SELECT string_agg(format('{"field":%s,"old":"","new":%s}', to_json(coalesce(m.spell ->> e.c, e.c)), to_json(x.v)), ','
+                    ORDER BY coalesce((m.places ->> e.c)::integer, 1000 + e.i))
+    INTO fields
+    FROM jsonb_each(after) WITH ORDINALITY AS e (c, v, i)
+    CROSS JOIN LATERAL (SELECT public.jxc_log_text(m, e.c, e.v) AS v) x
+   WHERE x.v <> '';
+  IF m.table_name IN ('ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'sxsk', 'jhfk', 'srdj', 'zcdj') THEN
+    SELECT string_agg(format('{"field":%s,"old":"","new":"新增明细"}', to_json(btrim(coalesce(bl.c, '')))), ','
+                      ORDER BY lower(btrim(coalesce(bl.c, ''))))
+      INTO lines
+      FROM (
+        SELECT x.spcode::text FROM public.ckjh_2 x WHERE m.table_name = 'ckjh' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE m.table_name = 'ckth' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.spcode::text FROM public.sxch_2 x WHERE m.table_name = 'sxch' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.spcode::text FROM public.sxth_2 x WHERE m.table_name = 'sxth' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.spcode::text FROM public.sprk_2 x WHERE m.table_name = 'sprk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.spcode::text FROM public.spck_2 x WHERE m.table_name = 'spck' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.spcode::text FROM public.kcpd_2 x WHERE m.table_name = 'kcpd' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.busbillcode::text FROM public.sxsk_2 x WHERE m.table_name = 'sxsk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.busbillcode::text FROM public.jhfk_2 x WHERE m.table_name = 'jhfk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.feename::text FROM public.srdj_2 x WHERE m.table_name = 'srdj' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+        UNION ALL SELECT x.feename::text FROM public.zcdj_2 x WHERE m.table_name = 'zcdj' AND x.billcode OPERATOR(public.=) obj_key::public.citext
+      ) AS bl (c);
+  ELSIF m.table_name = 'ysyfmoney' THEN
+    name := CASE WHEN after ->> 'billtype' = '2' THEN '预付款单' ELSE '预收款单' END;
+  ELSIF m.table_name = 'zlinitmoney' THEN
+    name := CASE WHEN after ->> 'billtype' = '2' THEN '期初应付款' ELSE '期初应收款' END;
+  END IF;
   INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
-  SELECT public.jxc_log_now(),
-         left(coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
-                        JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
-                        WHERE l.role_name = session_user
-                        ORDER BY u.usercode LIMIT 1), session_user::text), 50),
-         left(btrim('新增 ' || n.name || ' ' || obj_key), 50), left(m.kind, 20), left(obj_key, 50), '新增',
-         public.jxc_log_host(),
-         public.jxc_log_joined(nullif(concat_ws(',', f.body, b.body), ''))
-  FROM (SELECT CASE WHEN m.table_name = 'ysyfmoney' THEN CASE WHEN after ->> 'billtype' = '2' THEN '预付款单' ELSE '预收款单' END
-                    WHEN m.table_name = 'zlinitmoney' THEN CASE WHEN after ->> 'billtype' = '2' THEN '期初应付款' ELSE '期初应收款' END
-                    ELSE m.kind_name END AS name) n,
-       (SELECT string_agg(format('{"field":%s,"old":"","new":%s}', to_json(x.name), to_json(x.v)), ',' ORDER BY x.i) AS body
-        FROM (SELECT coalesce(m.spell ->> k.c, k.c) AS name, coalesce(s.i, 1000 + k.i) AS i,
-                     public.jxc_log_text(m, k.c, after -> k.c) AS v
-              FROM jsonb_object_keys(after) WITH ORDINALITY AS k (c, i)
-              LEFT JOIN unnest(string_to_array(lower(m.spelled), ' ')) WITH ORDINALITY AS s (c, i) ON s.c = k.c) x
-        WHERE x.v <> '') f,
-       (SELECT string_agg(format('{"field":%s,"old":"","new":"新增明细"}', to_json(btrim(coalesce(bl.c, '')))), ','
-                          ORDER BY lower(btrim(coalesce(bl.c, '')))) AS body
-        FROM (
-          SELECT x.spcode::text FROM public.ckjh_2 x WHERE m.table_name = 'ckjh' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.spcode::text FROM public.ckth_2 x WHERE m.table_name = 'ckth' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.spcode::text FROM public.sxch_2 x WHERE m.table_name = 'sxch' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.spcode::text FROM public.sxth_2 x WHERE m.table_name = 'sxth' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.spcode::text FROM public.sprk_2 x WHERE m.table_name = 'sprk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.spcode::text FROM public.spck_2 x WHERE m.table_name = 'spck' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.spcode::text FROM public.kcpd_2 x WHERE m.table_name = 'kcpd' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.busbillcode::text FROM public.sxsk_2 x WHERE m.table_name = 'sxsk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.busbillcode::text FROM public.jhfk_2 x WHERE m.table_name = 'jhfk' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.feename::text FROM public.srdj_2 x WHERE m.table_name = 'srdj' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-          UNION ALL SELECT x.feename::text FROM public.zcdj_2 x WHERE m.table_name = 'zcdj' AND x.billcode OPERATOR(public.=) obj_key::public.citext
-        ) AS bl (c)) b;
+  VALUES (public.jxc_log_now(),
+          left(coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
+                         JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
+                         WHERE l.role_name = session_user
+                         ORDER BY u.usercode LIMIT 1), session_user::text), 50),
+          left(btrim('新增 ' || name || ' ' || obj_key), 50), left(m.kind, 20), left(obj_key, 50), '新增',
+          public.jxc_log_host(), public.jxc_log_joined(nullif(concat_ws(',', fields, lines), '')));
+END
+$fn$;
+
+-- The row of a review or un-review (`obj_key`, its header's columns that
+-- changed `before` and `after`, the goods posting's `moves`) whose posting
+-- changed nothing else, in one statement: as jxc_log_object writes it.
+-- Called by the fold only, under its settings.
+CREATE OR REPLACE FUNCTION public.jxc_log_reviewed(m public.jxc_log_tables, obj_key text, before jsonb, after jsonb,
+                                                   moves jsonb) RETURNS void
+LANGUAGE plpgsql
+AS $fn$
+DECLARE
+  fields text;
+  moved text;
+  action text;
+  bt text := coalesce(after, before) ->> 'billtype';
+BEGIN
+  SELECT string_agg(format('{"field":%s,"old":%s,"new":%s}', to_json(coalesce(m.spell ->> k.c, k.c)), to_json(f.o), to_json(f.n)), ','
+                    ORDER BY coalesce((m.places ->> k.c)::integer, 1000 + k.i))
+    INTO fields
+    FROM jsonb_object_keys(after || before) WITH ORDINALITY AS k (c, i)
+    CROSS JOIN LATERAL (SELECT public.jxc_log_text(m, k.c, before -> k.c) AS o, public.jxc_log_text(m, k.c, after -> k.c) AS n) f
+   WHERE (before -> k.c) IS DISTINCT FROM (after -> k.c) AND f.o <> f.n;
+  IF moves IS NOT NULL THEN
+    SELECT string_agg(format('{"field":%s,"old":"%s","new":"%s"}',
+                             to_json(x.c || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END),
+                             (x.o / 10000)::numeric(38, 4), (x.n / 10000)::numeric(38, 4)), ','
+                      ORDER BY lower(x.c), x.i)
+      INTO moved
+      FROM (SELECT v ->> 0 AS c, i, (v ->> (i * 2 - 1))::numeric AS o, (v ->> (i * 2))::numeric AS n
+            FROM jsonb_array_elements(moves) v CROSS JOIN generate_series(1, 2) i) x
+     WHERE x.o <> x.n;
+  END IF;
+  IF coalesce((before ->> 'issh')::integer, 0) = 0 AND coalesce((after ->> 'issh')::integer, 0) <> 0 THEN
+    action := '审核';
+  ELSIF coalesce((before ->> 'issh')::integer, 0) <> 0 AND coalesce((after ->> 'issh')::integer, 0) = 0 THEN
+    action := '去审';
+  ELSIF m.coded AND lower(btrim(before ->> m.key_column)) IS DISTINCT FROM lower(btrim(after ->> m.key_column)) THEN
+    action := '改编码';
+  ELSE
+    action := '修改';
+  END IF;
+  IF fields IS NULL AND moved IS NULL AND action = '修改' THEN
+    RETURN;
+  END IF;
+  INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail)
+  VALUES (public.jxc_log_now(),
+          left(coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u
+                         JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text))
+                         WHERE l.role_name = session_user
+                         ORDER BY u.usercode LIMIT 1), session_user::text), 50),
+          left(btrim(action || ' ' || CASE WHEN m.table_name = 'ysyfmoney' THEN CASE WHEN bt = '2' THEN '预付款单' ELSE '预收款单' END
+                                           WHEN m.table_name = 'zlinitmoney' THEN CASE WHEN bt = '2' THEN '期初应付款' ELSE '期初应收款' END
+                                           ELSE m.kind_name END || ' ' || obj_key), 50),
+          left(m.kind, 20), left(obj_key, 50), action, public.jxc_log_host(),
+          public.jxc_log_joined(nullif(concat_ws(',', fields, moved), '')));
 END
 $fn$;
 
@@ -774,6 +840,17 @@ BEGIN
     SELECT * INTO t FROM public.jxc_log_tables x WHERE x.table_name = lower(kept[1].kind);
     IF t.secrets = '{}' THEN
       PERFORM public.jxc_log_stored(t, kept[1].new -> 0 ->> 0, kept[1].new -> 0 -> 2);
+      RETURN NULL;
+    END IF;
+  END IF;
+  -- A review or un-review that moved nothing but its header and the stock
+  -- and cost of its goods: its row in one statement.
+  IF cardinality(kept) = 3 AND kept[1].role = 'posting' AND kept[2].role = 'rows' AND kept[3].role = 'posted'
+     AND kept[2].tbl = kept[1].tbl AND jsonb_array_length(kept[2].new) = 1
+     AND jsonb_typeof(kept[2].new -> 0 -> 1) = 'object' AND jsonb_typeof(kept[2].new -> 0 -> 2) = 'object' THEN
+    SELECT * INTO t FROM public.jxc_log_tables x WHERE x.table_name = lower(kept[2].kind);
+    IF t.secrets = '{}' THEN
+      PERFORM public.jxc_log_reviewed(t, kept[2].new -> 0 ->> 0, kept[2].new -> 0 -> 1, kept[2].new -> 0 -> 2, kept[3].new);
       RETURN NULL;
     END IF;
   END IF;
@@ -911,6 +988,7 @@ BEGIN
                            'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
                            'jxc_log_goods_posting()', 'jxc_log_first()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_stored(public.jxc_log_tables, text, jsonb)',
+                           'jxc_log_reviewed(public.jxc_log_tables, text, jsonb, jsonb, jsonb)',
                            'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
