@@ -290,6 +290,7 @@ DECLARE
   olds jsonb := '[]';
   news jsonb := '[]';
   cnt bigint;
+  keys text[];
 BEGIN
   SELECT * INTO m FROM public.jxc_log_tables WHERE table_name = TG_TABLE_NAME;
   IF m.table_name IS NULL THEN
@@ -318,17 +319,21 @@ BEGIN
       -- The lines of a document stored new in this transaction (the first
       -- thing it kept of the document is the insert of its header) are read
       -- from the table at the fold: nothing is kept of them here.
+      SELECT array_agg(d.k) INTO keys
+        FROM (SELECT DISTINCT lower(btrim(coalesce(x.billcode::text, ''))) AS k FROM jxc_new x) d
+       WHERE NOT coalesce((SELECT r -> 1 = 'null'::jsonb
+                           FROM public.jxc_log_pending p CROSS JOIN LATERAL jsonb_array_elements(p.new) r
+                           WHERE p.tx = pg_current_xact_id() AND p.tbl = lower(m.kind) AND p.role = 'rows'
+                             AND lower(r ->> 0) = d.k
+                           ORDER BY p.seq LIMIT 1), false);
+      IF keys IS NULL THEN
+        RETURN NULL;
+      END IF;
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
-      WITH d AS (SELECT DISTINCT lower(btrim(coalesce(x.billcode::text, ''))) AS k FROM jxc_new x),
-           kept AS (SELECT d.k FROM d
-                    WHERE NOT coalesce((SELECT r -> 1 = 'null'::jsonb
-                                        FROM public.jxc_log_pending p CROSS JOIN LATERAL jsonb_array_elements(p.new) r
-                                        WHERE p.tx = pg_current_xact_id() AND p.tbl = lower(m.kind) AND p.role = 'rows'
-                                          AND lower(r ->> 0) = d.k
-                                        ORDER BY p.seq LIMIT 1), false))
       SELECT m.kind, min(btrim(coalesce(x.billcode::text, ''))), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(to_jsonb(x))
-      FROM jxc_new x JOIN kept ON kept.k = lower(btrim(coalesce(x.billcode::text, '')))
-      GROUP BY kept.k;
+      FROM jxc_new x
+      WHERE lower(btrim(coalesce(x.billcode::text, ''))) = ANY (keys)
+      GROUP BY lower(btrim(coalesce(x.billcode::text, '')));
     ELSIF TG_OP = 'INSERT' THEN
       INSERT INTO public.jxc_log_pending (kind, key, tbl, role, old, new)
       SELECT m.kind, min(y.k), TG_TABLE_NAME, 'lines', '[]', jsonb_agg(y.e)
@@ -773,14 +778,19 @@ BEGIN
     CROSS JOIN LATERAL (SELECT public.jxc_log_text(m, k.c, before -> k.c) AS o, public.jxc_log_text(m, k.c, after -> k.c) AS n) f
    WHERE (before -> k.c) IS DISTINCT FROM (after -> k.c) AND f.o <> f.n;
   IF moves IS NOT NULL THEN
-    SELECT string_agg(format('{"field":%s,"old":"%s","new":"%s"}',
-                             to_json(x.c || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END),
-                             (x.o / 10000)::numeric(38, 4), (x.n / 10000)::numeric(38, 4)), ','
-                      ORDER BY lower(x.c), x.i)
+    -- Per goods (their codes unique whatever the case) its stock, then its
+    -- cost, where they moved.
+    SELECT string_agg(concat_ws(',',
+                                CASE WHEN x.c0 <> x.c1 THEN format('{"field":%s,"old":"%s","new":"%s"}', to_json(x.c || ':SpCount'),
+                                                                   (x.c0 / 10000)::numeric(38, 4), (x.c1 / 10000)::numeric(38, 4)) END,
+                                CASE WHEN x.p0 <> x.p1 THEN format('{"field":%s,"old":"%s","new":"%s"}', to_json(x.c || ':SpCosPrice'),
+                                                                   (x.p0 / 10000)::numeric(38, 4), (x.p1 / 10000)::numeric(38, 4)) END),
+                      ',' ORDER BY lower(x.c))
       INTO moved
-      FROM (SELECT v ->> 0 AS c, i, (v ->> (i * 2 - 1))::numeric AS o, (v ->> (i * 2))::numeric AS n
-            FROM jsonb_array_elements(moves) v CROSS JOIN generate_series(1, 2) i) x
-     WHERE x.o <> x.n;
+      FROM (SELECT v ->> 0 AS c, (v ->> 1)::numeric AS c0, (v ->> 2)::numeric AS c1, (v ->> 3)::numeric AS p0,
+                   (v ->> 4)::numeric AS p1
+            FROM jsonb_array_elements(moves) v) x
+     WHERE x.c0 <> x.c1 OR x.p0 <> x.p1;
   END IF;
   IF coalesce((before ->> 'issh')::integer, 0) = 0 AND coalesce((after ->> 'issh')::integer, 0) <> 0 THEN
     action := '审核';
