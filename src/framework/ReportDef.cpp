@@ -280,7 +280,17 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         conds << (choices.part == 1 ? def.partColumn + u" < :gs"_s : dialect->NoIndex(def.partColumn) + u" >= :gs"_s);
         params.insert(u"gs"_s, choices.partBefore);
         if (choices.part == 2 && !choices.partUntil.isEmpty()) {
-            conds << dialect->NoIndex(def.partColumn) + u" < :ge"_s;
+            // A range of the other keys. On the server too it is read as
+            // the period selects the lines: for a range of a quarter of
+            // the goods the planner takes the goods index of the sales
+            // lines, which reads every line they ever had, the whole
+            // history (half as long again as the period's lines). A condition
+            // asked as IS TRUE is none the planner matches with an index;
+            // in a WHERE it keeps the same rows.
+            if (dialect.Engine() == TEngine::Server)
+                conds.last() = u"("_s + conds.last() + u" AND "_s + def.partColumn + u" < :ge) IS TRUE"_s;
+            else
+                conds << dialect->NoIndex(def.partColumn) + u" < :ge"_s;
             params.insert(u"ge"_s, choices.partUntil);
         }
     }

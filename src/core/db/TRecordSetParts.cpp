@@ -62,6 +62,10 @@ void TPartRead::run(QString name, TConnectionParams p, QString sql, TParams para
     std::optional<EDatabaseError> failure;
     try {
         TAdoConnection con(name);
+        // On the server, as a reader of a result read on demand: the part
+        // is the rest of that result, without a time limit of its own.
+        if (p.engine == TEngine::Server)
+            p.commandTimeout = 0;
         con.Open(p);
         if (con.Engine() == TEngine::File) {
             sqlite3* h = SqliteHandle(con);
