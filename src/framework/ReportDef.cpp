@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -278,6 +279,20 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         // compare stays the column's, without regard to letter case).
         conds << (choices.part == 1 ? def.partColumn + u" < :gs"_s : dialect->NoIndex(def.partColumn) + u" >= :gs"_s);
         params.insert(u"gs"_s, choices.partBefore);
+        if (choices.part == 2 && !choices.partUntil.isEmpty()) {
+            // A range of the other keys. On the server too it is read as
+            // the period selects the lines: for a range of a quarter of
+            // the goods the planner takes the goods index of the sales
+            // lines, which reads every line they ever had, the whole
+            // history (half as long again as the period's lines). A condition
+            // asked as IS TRUE is none the planner matches with an index;
+            // in a WHERE it keeps the same rows.
+            if (dialect.Engine() == TEngine::Server)
+                conds.last() = u"("_s + conds.last() + u" AND "_s + def.partColumn + u" < :ge) IS TRUE"_s;
+            else
+                conds << dialect->NoIndex(def.partColumn) + u" < :ge"_s;
+            params.insert(u"ge"_s, choices.partUntil);
+        }
     }
     for (size_t i = 0; i < def.filters.size(); ++i) {
         const std::optional<QString> value = AppliedFilter(def, src, choices, i);
@@ -459,43 +474,24 @@ std::optional<TReportSql> ReportFooterQuery(const TReportDef& def, const TReport
     return q;
 }
 
-void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
-                         int firstRows)
-{
-    if (def.partColumn.isEmpty() || def.partKeys.isEmpty() || !def.readWhole) {
-        OpenReport(con, rs, def, choices);
-        return;
-    }
-    const int keys = qMax(1, def.partFirstKeys);
-    TReportChoices parts = choices;
-    parts.partBefore =
-        con.Scalar(def.partKeys + u" LIMIT 1 OFFSET "_s + QString::number(keys)).toString();
-    TReportDef inPart = def;
-    inPart.readWhole = false;
-    const int batch = rs.FetchBatch();
-    const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
-    rs.SetFetchBatch(qBound(1, keys / 2, qMax(1, firstRows)));
-    OpenReport(con, rs, inPart, parts);
-}
+namespace {
 
-void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
+// The kinds and titles of the columns, set before the record set opens
+// (aliases are no schema names).
+void PrepareReportFields(TRecordSet& rs, const std::vector<TReportColumn>& columns)
 {
-    rs.Close();
-    const std::vector<TReportColumn>& columns = def.ColumnsFor(choices.grouping);
     for (const TReportColumn& c : columns) {
         if (c.kind != TFieldKind::Text)
             rs.SetFieldKind(c.field, c.kind);
         rs.SetFieldCaption(c.field, c.title);
     }
-    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.Engine()));
-    if (def.readWhole) {
-        const int batch = rs.FetchBatch();
-        const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
-        rs.SetFetchBatch(0);
-        rs.Open(con, q.sql, q.params);
-    } else {
-        rs.Open(con, q.sql, q.params);
-    }
+}
+
+// After the opening: the footer's statement where the rows are not all
+// read, and the display formats of the run-time settings.
+void FinishReportOpening(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
+{
+    const std::vector<TReportColumn>& columns = def.ColumnsFor(choices.grouping);
     if (rs.CanFetchMore())
         if (const std::optional<TReportSql> footer = ReportFooterQuery(def, choices, SqlDialect(con.Engine()))) {
             QStringList summed;
@@ -522,4 +518,90 @@ void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, cons
             break;
         }
     }
+}
+
+// The keys that begin the ranges of the second part, from its first key
+// `from` (the key at `offset` in the keys' order): up to `ranges` of
+// them, as many keys apart as the keys after `offset` allow; fewer where
+// the keys are few.
+QStringList RangeStarts(TAdoConnection& con, const TReportDef& def, const QString& from, int offset, int ranges)
+{
+    QStringList starts{from};
+    const qint64 keys = con.Scalar(u"SELECT COUNT(*) FROM ("_s + def.partKeys + u") k"_s).toLongLong();
+    const qint64 rest = keys - offset;
+    qint64 last = offset;
+    for (int i = 1; i < ranges && rest > 0; ++i) {
+        const qint64 at = offset + rest * i / ranges;
+        if (at <= last)
+            continue;
+        const QString key = con.Scalar(def.partKeys + u" LIMIT 1 OFFSET "_s + QString::number(at)).toString();
+        if (key.isEmpty())
+            break;
+        starts << key;
+        last = at;
+    }
+    return starts;
+}
+
+} // namespace
+
+void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
+                         int firstRows)
+{
+    if (def.partColumn.isEmpty() || def.partKeys.isEmpty() || !def.readWhole) {
+        OpenReport(con, rs, def, choices);
+        return;
+    }
+    const int keys = qMax(1, def.partFirstKeys);
+    TReportChoices parts = choices;
+    parts.partBefore =
+        con.Scalar(def.partKeys + u" LIMIT 1 OFFSET "_s + QString::number(keys)).toString();
+    TReportDef inPart = def;
+    inPart.readWhole = false;
+    const int batch = rs.FetchBatch();
+    const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
+    rs.SetFetchBatch(qBound(1, keys / 2, qMax(1, firstRows)));
+    const int readers = qMin(def.restReaders, qMax(2, QThread::idealThreadCount()));
+    if (readers < 2 || parts.partBefore.isEmpty() || con.InTransaction()) {
+        OpenReport(con, rs, inPart, parts);
+        return;
+    }
+    // The first part here, the ranges of the second each on a reader of
+    // its own; the one statement of both parts stands for them.
+    const QStringList starts = RangeStarts(con, def, parts.partBefore, keys, readers);
+    const SqlDialect dialect(con.Engine());
+    std::vector<TRecordSet::TPart> statements;
+    TReportChoices first = parts;
+    first.part = 1;
+    const TReportSql head = ReportQuery(inPart, first, dialect);
+    statements.push_back({head.sql, head.params});
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        TReportChoices range = parts;
+        range.part = 2;
+        range.partBefore = starts[i];
+        range.partUntil = i + 1 < starts.size() ? starts[i + 1] : QString();
+        const TReportSql r = ReportQuery(inPart, range, dialect);
+        statements.push_back({r.sql, r.params});
+    }
+    rs.Close();
+    PrepareReportFields(rs, def.ColumnsFor(choices.grouping));
+    const TReportSql whole = ReportQuery(inPart, parts, dialect);
+    rs.OpenParts(con, whole.sql, whole.params, statements);
+    FinishReportOpening(con, rs, inPart, parts);
+}
+
+void OpenReport(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices)
+{
+    rs.Close();
+    PrepareReportFields(rs, def.ColumnsFor(choices.grouping));
+    const TReportSql q = ReportQuery(def, choices, SqlDialect(con.Engine()));
+    if (def.readWhole) {
+        const int batch = rs.FetchBatch();
+        const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
+        rs.SetFetchBatch(0);
+        rs.Open(con, q.sql, q.params);
+    } else {
+        rs.Open(con, q.sql, q.params);
+    }
+    FinishReportOpening(con, rs, def, choices);
 }

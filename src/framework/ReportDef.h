@@ -159,6 +159,9 @@ struct TReportChoices {
     // (OpenReportFirstRows), then the others.
     QString partBefore;
     int part = 0;  // 1: the first part only, 2: the second; 0: both
+    // Not empty, with `part` 2: the second part only up to the keys that
+    // sort before this one (a range of it read on its own).
+    QString partUntil;
 };
 // Carried in QVariant (data tables).
 Q_DECLARE_METATYPE(TReportChoices)
@@ -282,6 +285,13 @@ struct TReportDef {
     QString partColumn;
     QString partKeys;
     int partFirstKeys = 100;
+    // Above 1: the second part is read in up to that many ranges of its
+    // keys (as many keys each) at once, each on a connection and a thread
+    // of its own (TRecordSet::OpenParts), while the first part is read and
+    // shown; the ranges in the order of their keys give the rows of the
+    // second part in the same order. No more ranges than the machine has
+    // processors, and never fewer than two.
+    int restReaders = 0;
     // Not empty: the chart the toolbar button "图表" shows under the grid.
     TChartDef chart;
     // Not empty: the page's own statements (TReportQueries).
@@ -375,7 +385,11 @@ inline const QString kPartnerPartKeys =
 // OpenReport as a page opens it for its first screen: a descriptor with a
 // `partColumn` that reads whole is opened on its two parts with the first
 // rows read (at most `firstRows`, fewer than its first part's keys); the
-// caller reads the rest (FetchAll). Others as OpenReport.
+// caller reads the rest (FetchAll). With `restReaders` the second part's
+// ranges run meanwhile on readers of their own (TRecordSet::OpenParts),
+// the text of both parts in one statement standing for them (outside a
+// transaction only: a reader would not see what it has not committed).
+// Others as OpenReport.
 void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& def, const TReportChoices& choices,
                          int firstRows);
 

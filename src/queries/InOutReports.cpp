@@ -286,6 +286,7 @@ TReportDef InOutSumReport()
     d.readWhole = true;
     d.partColumn = u"b.SpCode"_s;
     d.partKeys = kGoodsPartKeys;
+    d.restReaders = 4;
     d.query.On(TEngine::Server, InOutSumOnServer);
     return d;
 }

@@ -462,6 +462,7 @@ TReportDef SalesProfitReport()
     d.readWhole = true;
     d.partColumn = u"b.SpCode"_s;
     d.partKeys = kGoodsPartKeys;
+    d.restReaders = 4;
     return d;
 }
 

@@ -236,6 +236,18 @@ void TRecordSet::Open(TAdoConnection& con, const QString& sql, const TParams& pa
     openText(con, sql, params);
 }
 
+void TRecordSet::OpenParts(TAdoConnection& con, const QString& sql, const TParams& params,
+                           const std::vector<TPart>& parts)
+{
+    if (parts.size() < 2) {
+        openText(con, parts.empty() ? sql : parts.front().sql, parts.empty() ? params : parts.front().params);
+        sql_ = sql;
+        params_ = params;
+        return;
+    }
+    openText(con, sql, params, &parts);
+}
+
 void TRecordSet::Requery()
 {
     if (!con_)

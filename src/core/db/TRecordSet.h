@@ -102,6 +102,22 @@ public:
     // Runs the query and reads all its rows; the current row is the first.
     // On an error the record set is closed and EDatabaseError is raised.
     void Open(TAdoConnection& con, const QString& sql, const TParams& params = {});
+    // One statement of a result read in parts (OpenParts).
+    struct TPart {
+        QString sql;
+        TParams params;
+    };
+    // Opens on the rows of `parts` one after the other: the rows that `sql`
+    // with `params` gives, a text that reads the same rows in one statement
+    // (CommandText, Requery, a sort on the engine and the engine's totals
+    // take it). The first part is read on `con` as Open reads (a batch at a
+    // time with a batch size); each other part runs at once on a connection
+    // of its own with the settings of `con`, on a thread of its own, and is
+    // read there to its end: the parts take the time of the longest rather
+    // than of all together. Their rows follow as the reading comes to them;
+    // a part's failure is raised then, and 取消 while a part is waited for
+    // stops them all. Every part gives the columns of the first.
+    void OpenParts(TAdoConnection& con, const QString& sql, const TParams& params, const std::vector<TPart>& parts);
     // Opens again with the last connection, text and parameters; the current
     // row keeps its position where the new rows reach it.
     void Requery();
@@ -302,8 +318,10 @@ private:
     using Row = QList<QVariant>;
 
     void clearData();
-    void openText(TAdoConnection& con, const QString& execSql, const TParams& params);
+    void openText(TAdoConnection& con, const QString& execSql, const TParams& params,
+                  const std::vector<TPart>* parts = nullptr);
     int readBatch(int rows); // from the cursor; -1: until the end
+    int readParts(int rows); // from the later parts, once the first is read
     void detachRows();
     void makeStore();
     int placeRow(int row, const QList<QVariant>& r);

@@ -128,9 +128,15 @@ int TRecordSet::readBatch(int want)
     if (!cursor_ || cursor_->done)
         return 0;
     TRecordCursor& c = *cursor_;
-    if (!c.q.isActive())
+    if (!c.firstDone && !c.q.isActive())
         throw EDatabaseError(QStringLiteral("读取数据时查询已中断，请刷新后重试。"));
     detachRows();
+    if (c.firstDone) {
+        const int got = readParts(want);
+        if (c.done)
+            cursor_.reset();
+        return got;
+    }
     TRowStore& store = *rows_;
     // Long work (a report's refresh, reading the rest) shows the rows read
     // so far and can be stopped between them.
@@ -175,11 +181,70 @@ int TRecordSet::readBatch(int want)
         if (work && store.count % kRowsPerProgress == 0)
             work->SetDone(store.count);
     }
+    if (c.done && c.part < c.parts.size()) {
+        // The first part has ended: the others' rows follow, each part's
+        // once it has ended in its turn.
+        if (!c.server) {
+            try {
+                CheckReadEnd(*c.con, c.q);
+            } catch (...) {
+                cursor_.reset(); // stops the other parts
+                throw;
+            }
+        }
+        c.firstDone = true;
+        c.done = false;
+        if (want < 0 || got < want)
+            got += readParts(want < 0 ? -1 : want - got);
+    }
     if (c.done) {
         std::shared_ptr<TRecordCursor> ended = std::move(cursor_);
-        if (!ended->server)
+        if (!ended->server && ended->parts.empty())
             CheckReadEnd(*ended->con, ended->q);
     }
+    return got;
+}
+
+int TRecordSet::readParts(int want)
+{
+    TRecordCursor& c = *cursor_;
+    TRowStore& store = *rows_;
+    TDbWork* work = TDbWork::Current();
+    int got = 0;
+    while (c.part < c.parts.size() && (want < 0 || got < want)) {
+        record_set::TPartRead& part = *c.parts[c.part];
+        if (!part.Wait(work ? std::function<bool()>([work] { return work->PollInStatement(); })
+                            : std::function<bool()>())) {
+            cursor_.reset(); // stops the parts that still run
+            throw ECancelled();
+        }
+        const std::vector<QList<QVariant>>* rows = nullptr;
+        try {
+            rows = &part.Rows();
+        } catch (...) {
+            cursor_.reset();
+            throw;
+        }
+        if (!rows->empty() && part.ColumnCount() != c.columns) {
+            cursor_.reset();
+            throw EDatabaseError(QStringLiteral("分段读取的结果列数不一致"));
+        }
+        while (c.partRow < rows->size() && (want < 0 || got < want)) {
+            const QList<QVariant>& r = (*rows)[c.partRow++];
+            for (const TRecordCursor::Cell& cell : c.cells)
+                store.columns[size_t(cell.slot)].pushFromDb(QVariant(r[cell.column]), cellFromDb);
+            ++store.count;
+            ++got;
+            if (work && store.count % kRowsPerProgress == 0)
+                work->SetDone(store.count);
+        }
+        if (c.partRow >= rows->size()) {
+            c.parts[c.part].reset(); // its rows are held: let them go
+            ++c.part;
+            c.partRow = 0;
+        }
+    }
+    c.done = c.part >= c.parts.size();
     return got;
 }
 
@@ -345,16 +410,25 @@ void TRecordSet::SetTotalsQuery(const QString& sql, const QStringList& fields, c
 }
 
 
-void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TParams& params)
+void TRecordSet::openText(TAdoConnection& con, const QString& wholeSql, const TParams& wholeParams,
+                          const std::vector<TPart>* parts)
 {
     Q_EMIT AboutToReset();
     clearData();
     con_ = &con;
-    sql_ = execSql;
-    params_ = params;
+    sql_ = wholeSql;
+    params_ = wholeParams;
+    // A result in parts: the first read here, the others started first so
+    // that they run meanwhile.
+    const QString& execSql = parts ? parts->front().sql : wholeSql;
+    const TParams& params = parts ? parts->front().params : wholeParams;
     try {
         auto cursor = std::make_shared<TRecordCursor>();
         cursor->con = &con;
+        if (parts)
+            for (size_t i = 1; i < parts->size(); ++i)
+                cursor->parts.push_back(std::make_unique<record_set::TPartRead>(
+                    record_set::readerName(con), con.Params(), (*parts)[i].sql, (*parts)[i].params));
         if (batch_ > 0 && con.Engine() == TEngine::Server) {
             // A server reads a result on demand only on a connection that
             // runs nothing else meanwhile.
@@ -408,6 +482,7 @@ void TRecordSet::openText(TAdoConnection& con, const QString& execSql, const TPa
             cursor->q = cursor->con->Exec(execSql, params);
         }
         buildFields(cursor->q.record(), execSql);
+        cursor->columns = cursor->q.record().count();
         QList<int> columns = store_; // the query's columns in field order
         appendCalcFields();
         columns.resize(fields_.size(), -1);

@@ -2,6 +2,7 @@
 // The engine's cursor a record set reads on demand from (TRecordSetCursor.cpp);
 // for the record set's files only.
 #include "core/db/TRecordSet.h"
+#include "core/db/TRecordSetParts.h"
 
 #include <QSqlQuery>
 #include <memory>
@@ -32,6 +33,14 @@ struct TRecordCursor {
     int asked = 0;         // rows the FETCH in `q` was asked for
     bool unread = false;   // `q` holds a FETCH whose rows are not read yet
     bool snapshot = false; // the rows held are those of the cursor's snapshot
+    // The later parts of a result read in parts, in their order, running
+    // meanwhile; `part` the next whose rows are taken, from its row
+    // `partRow` on. `q` is the first part's.
+    std::vector<std::unique_ptr<record_set::TPartRead>> parts;
+    size_t part = 0;
+    size_t partRow = 0;
+    bool firstDone = false; // the first part is read to its end
+    int columns = 0;        // the first part's columns
 
     static constexpr const char* kName = "jxc_rows";
 
