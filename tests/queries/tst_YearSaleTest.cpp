@@ -256,6 +256,59 @@ private Q_SLOTS:
         QCOMPARE(footer, u"footer 6 22.2501 79.0835"_s);
     }
 
+    // On SQLite a group shows the spelling of its first line in the order
+    // of the goods index (the least document number, then quantity and
+    // amount) among the period's: the rows as the user saw them, letter
+    // case and all, whatever the lines stored before or after the period.
+    void fileSpellingOfTheFirstLine_data()
+    {
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<QStringList>("rows");
+        const QDate y2(2026, 12, 31);
+        const auto reviewed = TReviewState::Reviewed, all = TReviewState::All;
+        QTest::newRow("the year") << Choices(QDate(2026, 1, 1), y2, 0, reviewed)
+            << QStringList{u"2026|∅|Loose|∅|∅|∅|1|0.5"_s, u"2026|G1|Cola|K1|红|瓶|7.75|38.75"_s,
+                           u"2026|G2|雪碧|K2|∅|瓶|5.0001|15.0003"_s, u"2026|G2|雪碧（新）|K2|∅|瓶|1|3"_s,
+                           u"2026|G3|∅|∅|∅|∅|4|13.3332"_s, u"2026|G4|Ab||白|箱|3|3"_s, u"2026|G5|果汁|K5|橙|瓶|1.5|6"_s};
+        QTest::newRow("from the last day of June") << Choices(QDate(2026, 6, 30), y2, 0, all)
+            << QStringList{u"2026|∅|Loose|∅|∅|∅|1|0.5"_s, u"2026|G1|COLA|k1|红|瓶|4.25|21.25"_s,
+                           u"2026|G2|雪碧|K2|∅|瓶|5|15"_s, u"2026|G2|雪碧（新）|K2|∅|瓶|1|3"_s, u"2026|G3|∅|∅|∅|∅|1|3.3333"_s,
+                           u"2026|G4|Ab||白|箱|3|3"_s, u"2026|G5|果汁|K5|橙|瓶|1.5|6"_s};
+        QTest::newRow("from mid-December the year before")
+            << Choices(QDate(2025, 12, 18), y2, 0, reviewed)
+            << QStringList{u"2025|∅|loose|∅|∅|∅|1|0.5"_s, u"2025|G1|Cola|K1|红|瓶|7|35"_s,
+                           u"2026|∅|Loose|∅|∅|∅|1|0.5"_s, u"2026|G1|Cola|K1|红|瓶|7.75|38.75"_s,
+                           u"2026|G2|雪碧|K2|∅|瓶|5.0001|15.0003"_s, u"2026|G2|雪碧（新）|K2|∅|瓶|1|3"_s,
+                           u"2026|G3|∅|∅|∅|∅|4|13.3332"_s, u"2026|G4|Ab||白|箱|3|3"_s, u"2026|G5|果汁|K5|橙|瓶|1.5|6"_s};
+        QTest::newRow("returns over two years") << Choices(QDate(2025, 1, 1), y2, 1, all)
+            << QStringList{u"2025|g1|COLA|k1|红|瓶|-2|-10"_s, u"2026|G1|cola|K1|红|瓶|-1.5|-7.5"_s,
+                           u"2026|G3|∅|∅|∅|∅|-1|-3.3333"_s, u"2026|G5|果汁|K5|橙|瓶|-1|-4"_s};
+    }
+
+    void fileSpellingOfTheFirstLine()
+    {
+        QFETCH(TReportChoices, choices);
+        QFETCH(QStringList, rows);
+        TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        AddLines(con);
+        // Lines without a goods code: their group comes first.
+        con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpName, SpQty, SpMoney) VALUES ('X2', 9, 'Loose', :q, :m), "
+                    "('X5', 2, 'loose', :q, :m)"_s,
+                    {{u"q"_s, M("1")}, {u"m"_s, M("0.5")}});
+        TRecordSet rs;
+        OpenReport(con, rs, SalesByPeriodReport(TSalesPeriod::Year), choices);
+        QStringList got;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QStringList cells;
+            for (const QString& f : rs.FieldNames()) {
+                const TField field = rs.FieldAt(r, f);
+                cells << (field.IsNull() ? u"∅"_s : field.AsString());
+            }
+            got << cells.join(u'|');
+        }
+        QCOMPARE(got, rows);
+    }
+
     // On the server a month's pages read each document's lines through the
     // index of their folded numbers: the rows are those of the plain join,
     // lines that spell their number in another letter case than their
