@@ -1,6 +1,7 @@
 #include "queries/SalesReports.h"
 
 #include "core/db/AccountSetUpgrade.h"
+#include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "framework/ReportPage.h"
 
@@ -161,6 +162,54 @@ QString FileYearRows(const QString& table, bool returns, int year, const QString
            u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
 }
 
+// SQLite's statement of one calendar year's rows through the lines' index
+// led by the year their number was drawn in (Schema::NumberYear), so that
+// only the lines of the years the period's documents were numbered in are
+// read, each such year's in the goods' order, and summed as they come: as
+// many lines read whatever the years the set holds, and none sorted. A
+// number is drawn with the day's date, so a year's documents were mostly
+// numbered in it: then the rows are those of FileYearRows, read from that
+// number-year alone. Now and then some were numbered in the year before or
+// after (a document dated back or ahead): then each number-year's groups
+// are merged by goods, which sorts their few thousand rows, a merged group
+// showing the texts of its least number's group (HAVING MIN; the sort
+// promises no order among equal groups), whose texts are those of its
+// first line in the goods index's order, as FileYearRows shows them. Only
+// the member for the case at hand reads anything: its condition on the
+// number-years is a constant of the statement. The numbers' range and the
+// list of the period's documents keep exactly the lines of the join, as
+// there.
+QString FileYearRowsByNumberYear(const QString& table, bool returns, int year, const QString& ofYear,
+                                 const QStringList& ofLines, const TParams& params)
+{
+    const QString drawn = Schema::NumberYear(u"b.BillCode"_s), drawnOfYear = Schema::NumberYear(u"a.BillCode"_s);
+    const QString first = u"(SELECT MIN("_s + drawnOfYear + u')' + ofYear + u')',
+                  last = u"(SELECT MAX("_s + drawnOfYear + u')' + ofYear + u')';
+    QString lines = u" AND +b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
+                    SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, params);
+    for (const QString& c : ofLines)
+        lines += u" AND "_s + c;
+    const QString yearColumn = u"SELECT "_s + QString::number(year) + u" AS \"年份\", "_s;
+    const auto goods = [](const QString& alias) {
+        return alias + u".SpCode AS \"商品编码\", "_s + alias + u".SpName AS \"商品名称\", "_s + alias +
+               u".SpKg AS \"规格型号\", "_s + alias + u".SpColor AS \"颜色\", "_s + alias + u".SpDw AS \"单位\", "_s;
+    };
+    const QString one = yearColumn + goods(u"b"_s) + Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s +
+                        Sum(u"b.SpMoney"_s, returns) + u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + drawn +
+                        u" = "_s + first + lines + u" AND "_s + last + u" = "_s + first +
+                        u" COLLATE NOCASE GROUP BY "_s + kGoodsGroup;
+    const QString several = yearColumn + goods(u"g"_s) + Sum(u"g.q"_s, returns) + u" AS \"总销售数量\", "_s +
+                            Sum(u"g.m"_s, returns) + u" AS \"总销售金额\" FROM (SELECT "_s + kGoodsGroup +
+                            u", MIN(b.BillCode) AS f, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
+                            u"_2 b WHERE "_s + drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= "_s + last + lines +
+                            u" AND "_s + last + u" > "_s + first + u" COLLATE NOCASE GROUP BY "_s + drawn + u", "_s +
+                            kGoodsGroup +
+                            u") g GROUP BY g.SpCode, g.SpName, g.SpKg, g.SpDw, g.SpColor HAVING MIN(g.f COLLATE NOCASE) IS "
+                            "NOT NULL"_s;
+    return one + u" UNION ALL "_s + several;
+}
+
 // What the year page's own statement is on an engine.
 struct TYearSaleOn {
     // True when it serves a period over `years` calendar years of `table`.
@@ -175,7 +224,14 @@ struct TYearSaleOn {
 
 const TYearSaleOn kFileYearSale{
     [](int years, const QString&) { return years <= kMostFileYearsApart; },
-    FileYearRows,
+    [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
+       const TParams& params) {
+        // A set that its upgrade could not bring to the version with that
+        // index (a file that cannot be written) reads along the goods index.
+        return OpenAccountSetHasNumberYearIndex(table + u"_2"_s)
+                   ? FileYearRowsByNumberYear(table, returns, year, ofYear, ofLines, params)
+                   : FileYearRows(table, returns, year, ofYear, ofLines, params);
+    },
     [](const QString& rows) { return u"SELECT * FROM ("_s + rows + u')'; },
 };
 
