@@ -175,8 +175,9 @@ QString FileYearRows(const QString& table, bool returns, int year, const QString
 // showing the texts of its least number's group (HAVING MIN; the sort
 // promises no order among equal groups), whose texts are those of its
 // first line in the goods index's order, as FileYearRows shows them. Only
-// the member for the case at hand reads anything: its condition on the
-// number-years is a constant of the statement. The numbers' range and the
+// the member for the case at hand reads anything: the other's range of the
+// index is empty (a bound NULL; a condition of the number-years beside the
+// range would be asked at every line). The numbers' range and the
 // list of the period's documents keep exactly the lines of the join, as
 // there.
 QString FileYearRowsByNumberYear(const QString& table, bool returns, int year, const QString& ofYear,
@@ -197,13 +198,14 @@ QString FileYearRowsByNumberYear(const QString& table, bool returns, int year, c
     };
     const QString one = yearColumn + goods(u"b"_s) + Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s +
                         Sum(u"b.SpMoney"_s, returns) + u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + drawn +
-                        u" = "_s + first + lines + u" AND "_s + last + u" = "_s + first +
-                        u" COLLATE NOCASE GROUP BY "_s + kGoodsGroup;
+                        u" = CASE WHEN "_s + last + u" = "_s + first + u" COLLATE NOCASE THEN "_s + first + u" END"_s +
+                        lines + u" GROUP BY "_s + kGoodsGroup;
     const QString several = yearColumn + goods(u"g"_s) + Sum(u"g.q"_s, returns) + u" AS \"总销售数量\", "_s +
                             Sum(u"g.m"_s, returns) + u" AS \"总销售金额\" FROM (SELECT "_s + kGoodsGroup +
                             u", MIN(b.BillCode) AS f, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
-                            u"_2 b WHERE "_s + drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= "_s + last + lines +
-                            u" AND "_s + last + u" > "_s + first + u" COLLATE NOCASE GROUP BY "_s + drawn + u", "_s +
+                            u"_2 b WHERE "_s + drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= CASE WHEN "_s + last +
+                            u" > "_s + first + u" COLLATE NOCASE THEN "_s + last + u" END"_s + lines + u" GROUP BY "_s +
+                            drawn + u", "_s +
                             kGoodsGroup +
                             u") g GROUP BY g.SpCode, g.SpName, g.SpKg, g.SpDw, g.SpColor HAVING MIN(g.f COLLATE NOCASE) IS "
                             "NOT NULL"_s;

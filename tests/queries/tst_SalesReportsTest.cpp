@@ -136,14 +136,14 @@ private Q_SLOTS:
             << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}, TReviewState::Reviewed, 1)
             << u"SELECT 2026 AS \"年份\", "_s + goods +
                    u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "_s + drawn +
-                   u" = "_s + first + ofLines + u" AND "_s + last + u" = "_s + first +
-                   u" COLLATE NOCASE GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor UNION ALL SELECT 2026 AS "
+                   u" = CASE WHEN "_s + last + u" = "_s + first + u" COLLATE NOCASE THEN "_s + first + u" END"_s + ofLines +
+                   u" GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor UNION ALL SELECT 2026 AS "
                    "\"年份\", g.SpCode AS \"商品编码\", g.SpName AS \"商品名称\", g.SpKg AS \"规格型号\", g.SpColor AS "
                    "\"颜色\", g.SpDw AS \"单位\", 0 - SUM(g.q) AS \"总销售数量\", 0 - SUM(g.m) AS \"总销售金额\" FROM (SELECT "
                    "b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, MIN(b.BillCode) AS f, SUM(b.SpQty) AS q, "
                    "SUM(b.SpMoney) AS m FROM SXTH_2 b WHERE "_s +
-                   drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= "_s + last + ofLines + u" AND "_s + last +
-                   u" > "_s + first + u" COLLATE NOCASE GROUP BY "_s + drawn +
+                   drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= CASE WHEN "_s + last + u" > "_s + first +
+                   u" COLLATE NOCASE THEN "_s + last + u" END"_s + ofLines + u" GROUP BY "_s + drawn +
                    u", b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor) g GROUP BY g.SpCode, g.SpName, g.SpKg, g.SpDw, "
                    "g.SpColor HAVING MIN(g.f COLLATE NOCASE) IS NOT NULL"_s
             << kMarch + u" f0=C1 f2=G1 sh=1"_s;
