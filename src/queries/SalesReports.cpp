@@ -216,9 +216,11 @@ QString FileYearRowsByNumberYear(const QString& table, bool returns, int year, c
 struct TYearSaleOn {
     // True when it serves a period over `years` calendar years of `table`.
     bool (*serves)(int years, const QString& table);
-    // One calendar year's rows (`params` those bound so far).
+    // One calendar year's rows (`params` those bound so far); `firstGoods`
+    // when the lines' conditions keep the first goods by code alone (the
+    // first part of a read in two).
     QString (*yearRows)(const QString& table, bool returns, int year, const QString& ofYear,
-                        const QStringList& ofLines, const TParams& params);
+                        const QStringList& ofLines, const TParams& params, bool firstGoods);
     // A year's rows as a member of the UNION of several years: SQLite takes
     // no parenthesised member of a UNION, so there each is a subquery's rows.
     QString (*member)(const QString& rows);
@@ -227,10 +229,12 @@ struct TYearSaleOn {
 const TYearSaleOn kFileYearSale{
     [](int years, const QString&) { return years <= kMostFileYearsApart; },
     [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
-       const TParams& params) {
-        // A set that its upgrade could not bring to the version with that
-        // index (a file that cannot be written) reads along the goods index.
-        return OpenAccountSetHasNumberYearIndex(table + u"_2"_s)
+       const TParams& params, bool firstGoods) {
+        // The first goods' lines of every year are few, and come in the
+        // goods index's order from its first entries: read along it, as
+        // a set does that its upgrade could not bring to the version with
+        // the index by the numbers' year (a file that cannot be written).
+        return OpenAccountSetHasNumberYearIndex(table + u"_2"_s) && !firstGoods
                    ? FileYearRowsByNumberYear(table, returns, year, ofYear, ofLines, params)
                    : FileYearRows(table, returns, year, ofYear, ofLines, params);
     },
@@ -242,7 +246,7 @@ const TYearSaleOn kServerYearSale{
         return years <= kMostYearsApart && OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s);
     },
     [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
-       const TParams&) { return ServerYearRows(table, returns, year, ofYear, ofLines); },
+       const TParams&, bool) { return ServerYearRows(table, returns, year, ofYear, ofLines); },
     [](const QString& rows) { return u"("_s + rows + u')'; },
 };
 
@@ -270,8 +274,9 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
     };
     // One calendar year's rows, of its documents `ofYear` (FROM and WHERE).
+    const bool firstGoods = choices.part == 1 && !choices.partBefore.isEmpty();
     const auto yearRows = [&](int y, const QString& ofYear) {
-        return on.yearRows(table, returns, y, ofYear, ofLines, q.params);
+        return on.yearRows(table, returns, y, ofYear, ofLines, q.params, firstGoods);
     };
     if (years == 1) {
         q.sql = yearRows(p.begin.year(), documentsOf({}));
