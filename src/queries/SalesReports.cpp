@@ -43,13 +43,14 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
 
 // The year page's own statement: on SQLite for a period over up to
 // kMostFileYearsApart calendar years, on the server up to kMostYearsApart,
-// each year's rows in turn; none for other periods (on SQLite each year
-// reads every line's index entry).
+// each year's rows in turn; none for other periods.
 //
 // On SQLite the lines are read in the order of their goods index (SpCode,
-// SpName, SpKg, SpDw, SpColor, then the number and the two sums), so each
-// goods' rows arrive together and are summed as they come, where grouping
-// the period's lines by way of their documents would sort them all first.
+// SpName, SpKg, SpDw, SpColor, then the number and the two sums), or of
+// the index that leads with the year their number was drawn in and then
+// has the same columns (FileYearRowsByNumberYear), so each goods' rows
+// arrive together and are summed as they come, where grouping the period's
+// lines by way of their documents would sort them all first.
 // The period's documents are asked once, as the list of their numbers, and
 // the "+" keeps the number's own index from being taken for that list. A
 // document number is unique, so a line names one document at most and the
@@ -135,7 +136,8 @@ QString SqliteInResult(const QString& x, const QString& select, const TParams& p
 }
 
 // A period over more calendar years than this keeps the general statement
-// (on SQLite each year reads every line's index entry).
+// (on SQLite, a set without the index by the numbers' year reads every
+// line's index entry for each year).
 constexpr int kMostYearsApart = 20;
 constexpr int kMostFileYearsApart = 3;
 
@@ -283,9 +285,8 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         return q;
     }
     // A period over several calendar years: each year's rows in turn, of
-    // the period's documents of that year (on SQLite each a read of the
-    // index of every line stored; the general statement sorted the period's
-    // lines: 0.6 s for twelve months on a busy shop's set).
+    // the period's documents of that year (the general statement sorted the
+    // period's lines: 0.6 s for twelve months on a busy shop's set).
     QStringList members;
     for (int y = p.begin.year(); y <= p.end.year(); ++y) {
         const QString rows = yearRows(y, documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)}));
