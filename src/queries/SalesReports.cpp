@@ -1,6 +1,7 @@
 #include "queries/SalesReports.h"
 
 #include "core/db/AccountSetUpgrade.h"
+#include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "framework/ReportPage.h"
 
@@ -42,13 +43,14 @@ TReportSource PeriodSource(const QString& table, bool negated, const QString& pe
 
 // The year page's own statement: on SQLite for a period over up to
 // kMostFileYearsApart calendar years, on the server up to kMostYearsApart,
-// each year's rows in turn; none for other periods (on SQLite each year
-// reads every line's index entry).
+// each year's rows in turn; none for other periods.
 //
 // On SQLite the lines are read in the order of their goods index (SpCode,
-// SpName, SpKg, SpDw, SpColor, then the number and the two sums), so each
-// goods' rows arrive together and are summed as they come, where grouping
-// the period's lines by way of their documents would sort them all first.
+// SpName, SpKg, SpDw, SpColor, then the number and the two sums), or of
+// the index that leads with the year their number was drawn in and then
+// has the same columns (FileYearRowsByNumberYear), so each goods' rows
+// arrive together and are summed as they come, where grouping the period's
+// lines by way of their documents would sort them all first.
 // The period's documents are asked once, as the list of their numbers, and
 // the "+" keeps the number's own index from being taken for that list. A
 // document number is unique, so a line names one document at most and the
@@ -134,7 +136,8 @@ QString SqliteInResult(const QString& x, const QString& select, const TParams& p
 }
 
 // A period over more calendar years than this keeps the general statement
-// (on SQLite each year reads every line's index entry).
+// (on SQLite, a set without the index by the numbers' year reads every
+// line's index entry for each year).
 constexpr int kMostYearsApart = 20;
 constexpr int kMostFileYearsApart = 3;
 
@@ -161,13 +164,65 @@ QString FileYearRows(const QString& table, bool returns, int year, const QString
            u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + where + u" GROUP BY "_s + kGoodsGroup;
 }
 
+// SQLite's statement of one calendar year's rows through the lines' index
+// led by the year their number was drawn in (Schema::NumberYear), so that
+// only the lines of the years the period's documents were numbered in are
+// read, each such year's in the goods' order, and summed as they come: as
+// many lines read whatever the years the set holds, and none sorted. A
+// number is drawn with the day's date, so a year's documents were mostly
+// numbered in it: then the rows are those of FileYearRows, read from that
+// number-year alone. Now and then some were numbered in the year before or
+// after (a document dated back or ahead): then each number-year's groups
+// are merged by goods, which sorts their few thousand rows, a merged group
+// showing the texts of its least number's group (HAVING MIN; the sort
+// promises no order among equal groups), whose texts are those of its
+// first line in the goods index's order, as FileYearRows shows them. Only
+// the member for the case at hand reads anything: the other's range of the
+// index is empty (a bound NULL; a condition of the number-years beside the
+// range would be asked at every line). The numbers' range and the
+// list of the period's documents keep exactly the lines of the join, as
+// there.
+QString FileYearRowsByNumberYear(const QString& table, bool returns, int year, const QString& ofYear,
+                                 const QStringList& ofLines, const TParams& params)
+{
+    const QString drawn = Schema::NumberYear(u"b.BillCode"_s), drawnOfYear = Schema::NumberYear(u"a.BillCode"_s);
+    const QString first = u"(SELECT MIN("_s + drawnOfYear + u')' + ofYear + u')',
+                  last = u"(SELECT MAX("_s + drawnOfYear + u')' + ofYear + u')';
+    QString lines = u" AND +b.BillCode >= (SELECT MIN(a.BillCode)"_s + ofYear +
+                    u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s + ofYear + u") AND "_s +
+                    SqliteInResult(u"b.BillCode"_s, u"SELECT a.BillCode"_s + ofYear, params);
+    for (const QString& c : ofLines)
+        lines += u" AND "_s + c;
+    const QString yearColumn = u"SELECT "_s + QString::number(year) + u" AS \"年份\", "_s;
+    const auto goods = [](const QString& alias) {
+        return alias + u".SpCode AS \"商品编码\", "_s + alias + u".SpName AS \"商品名称\", "_s + alias +
+               u".SpKg AS \"规格型号\", "_s + alias + u".SpColor AS \"颜色\", "_s + alias + u".SpDw AS \"单位\", "_s;
+    };
+    const QString one = yearColumn + goods(u"b"_s) + Sum(u"b.SpQty"_s, returns) + u" AS \"总销售数量\", "_s +
+                        Sum(u"b.SpMoney"_s, returns) + u" AS \"总销售金额\" FROM "_s + table + u"_2 b WHERE "_s + drawn +
+                        u" = CASE WHEN "_s + last + u" = "_s + first + u" COLLATE NOCASE THEN "_s + first + u" END"_s +
+                        lines + u" GROUP BY "_s + kGoodsGroup;
+    const QString several = yearColumn + goods(u"g"_s) + Sum(u"g.q"_s, returns) + u" AS \"总销售数量\", "_s +
+                            Sum(u"g.m"_s, returns) + u" AS \"总销售金额\" FROM (SELECT "_s + kGoodsGroup +
+                            u", MIN(b.BillCode) AS f, SUM(b.SpQty) AS q, SUM(b.SpMoney) AS m FROM "_s + table +
+                            u"_2 b WHERE "_s + drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= CASE WHEN "_s + last +
+                            u" > "_s + first + u" COLLATE NOCASE THEN "_s + last + u" END"_s + lines + u" GROUP BY "_s +
+                            drawn + u", "_s +
+                            kGoodsGroup +
+                            u") g GROUP BY g.SpCode, g.SpName, g.SpKg, g.SpDw, g.SpColor HAVING MIN(g.f COLLATE NOCASE) IS "
+                            "NOT NULL"_s;
+    return one + u" UNION ALL "_s + several;
+}
+
 // What the year page's own statement is on an engine.
 struct TYearSaleOn {
     // True when it serves a period over `years` calendar years of `table`.
     bool (*serves)(int years, const QString& table);
-    // One calendar year's rows (`params` those bound so far).
+    // One calendar year's rows (`params` those bound so far); `firstGoods`
+    // when the lines' conditions keep the first goods by code alone (the
+    // first part of a read in two).
     QString (*yearRows)(const QString& table, bool returns, int year, const QString& ofYear,
-                        const QStringList& ofLines, const TParams& params);
+                        const QStringList& ofLines, const TParams& params, bool firstGoods);
     // A year's rows as a member of the UNION of several years: SQLite takes
     // no parenthesised member of a UNION, so there each is a subquery's rows.
     QString (*member)(const QString& rows);
@@ -175,7 +230,16 @@ struct TYearSaleOn {
 
 const TYearSaleOn kFileYearSale{
     [](int years, const QString&) { return years <= kMostFileYearsApart; },
-    FileYearRows,
+    [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
+       const TParams& params, bool firstGoods) {
+        // The first goods' lines of every year are few, and come in the
+        // goods index's order from its first entries: read along it, as
+        // a set does that its upgrade could not bring to the version with
+        // the index by the numbers' year (a file that cannot be written).
+        return OpenAccountSetHasNumberYearIndex(table + u"_2"_s) && !firstGoods
+                   ? FileYearRowsByNumberYear(table, returns, year, ofYear, ofLines, params)
+                   : FileYearRows(table, returns, year, ofYear, ofLines, params);
+    },
     [](const QString& rows) { return u"SELECT * FROM ("_s + rows + u')'; },
 };
 
@@ -184,7 +248,7 @@ const TYearSaleOn kServerYearSale{
         return years <= kMostYearsApart && OpenAccountSetHasFoldedIndex(table + u"_2"_s, u"BillCode"_s);
     },
     [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
-       const TParams&) { return ServerYearRows(table, returns, year, ofYear, ofLines); },
+       const TParams&, bool) { return ServerYearRows(table, returns, year, ofYear, ofLines); },
     [](const QString& rows) { return u"("_s + rows + u')'; },
 };
 
@@ -212,17 +276,17 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
     };
     // One calendar year's rows, of its documents `ofYear` (FROM and WHERE).
+    const bool firstGoods = choices.part == 1 && !choices.partBefore.isEmpty();
     const auto yearRows = [&](int y, const QString& ofYear) {
-        return on.yearRows(table, returns, y, ofYear, ofLines, q.params);
+        return on.yearRows(table, returns, y, ofYear, ofLines, q.params, firstGoods);
     };
     if (years == 1) {
         q.sql = yearRows(p.begin.year(), documentsOf({}));
         return q;
     }
     // A period over several calendar years: each year's rows in turn, of
-    // the period's documents of that year (on SQLite each a read of the
-    // index of every line stored; the general statement sorted the period's
-    // lines: 0.6 s for twelve months on a busy shop's set).
+    // the period's documents of that year (the general statement sorted the
+    // period's lines: 0.6 s for twelve months on a busy shop's set).
     QStringList members;
     for (int y = p.begin.year(); y <= p.end.year(); ++y) {
         const QString rows = yearRows(y, documentsOf({dialect.Year(u"a.dDate"_s) + u" = "_s + QString::number(y)}));

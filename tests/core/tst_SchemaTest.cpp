@@ -174,6 +174,12 @@ private Q_SLOTS:
         QTest::newRow("folded index of a number") << u"table T account\n  A integer\n  foldedindex A\n"_s << 3;
         QTest::newRow("folded index of two columns")
             << u"table T account\n  A text\n  B text\n  foldedindex A,B\n"_s << 4;
+        QTest::newRow("number-year index without its version")
+            << u"table T account\n  A text\n  B text\n  numberyearindex A B\n"_s << 4;
+        QTest::newRow("number-year index of a number")
+            << u"table T account\n  A integer\n  B text\n  numberyearindex A B added 7\n"_s << 4;
+        QTest::newRow("number-year index on a missing column")
+            << u"table T account\n  A text\n  numberyearindex A B added 7\n"_s << 3;
     }
     void parseRefusesMalformedDescriptions()
     {
@@ -227,6 +233,23 @@ private Q_SLOTS:
         QVERIFY(s.CreateStatements(t, PG).contains(u"CREATE INDEX ix_t_2_code_folded ON T_2 ("_s +
                                                     SqlDialect::ServerFolded(u"Code"_s) + u')'));
         QCOMPARE(s.CreateStatements(t, SQLITE).size(), 1);
+    }
+
+    // A number-year index is SQLite's alone: led by the first seven
+    // characters of the number without regard to letter case, then its
+    // columns.
+    void numberYearIndexOnSqliteOnly()
+    {
+        const Schema s = Schema::Parse(
+            u"table T_2 account\n  Code text\n  Name text\n  Qty count\n  numberyearindex code Name,Qty added 7\n"_s);
+        const TTableDef& t = *s.Table(u"T_2"_s);
+        QCOMPARE(t.numberYearIndexes.size(), 1);
+        QCOMPARE(t.numberYearIndexes[0].number, u"Code"_s);
+        QCOMPARE(t.numberYearIndexes[0].columns, (QStringList{u"Name"_s, u"Qty"_s}));
+        QCOMPARE(t.numberYearIndexes[0].addedIn, 7);
+        QVERIFY(s.CreateStatements(t, SQLITE).contains(
+            u"CREATE INDEX ix_t_2_codeyear_name_qty ON T_2 (substr(Code, 1, 7) COLLATE NOCASE, Name, Qty)"_s));
+        QCOMPARE(s.CreateStatements(t, PG).size(), 1);
     }
 
     void kindOfColumn_data()

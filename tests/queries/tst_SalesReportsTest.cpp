@@ -119,16 +119,33 @@ private Q_SLOTS:
                    "b.SpColor"_s
             << u"d1=2023-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
+        // One year's lines of the years their numbers were drawn in: of one
+        // such year summed in the goods' order, of several each year's
+        // summed so, then merged by goods.
+        const QString drawn = u"substr(b.BillCode, 1, 7) COLLATE NOCASE"_s,
+                      first = u"(SELECT MIN(substr(a.BillCode, 1, 7) COLLATE NOCASE)"_s + documents + u")"_s,
+                      last = u"(SELECT MAX(substr(a.BillCode, 1, 7) COLLATE NOCASE)"_s + documents + u")"_s;
+        const QString ofLines =
+            u" AND +b.BillCode >= (SELECT MIN(a.BillCode)"_s + documents + u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s +
+            documents + u") AND IN_RESULT(b.BillCode, 'SELECT a.BillCode"_s +
+            QString(documents).replace(u":d1"_s, u"?1"_s).replace(u":d2"_s, u"?2"_s).replace(u":f0"_s, u"?3"_s)
+                .replace(u":sh"_s, u"?4"_s) +
+            u"', :d1, :d2, :f0, :sh) AND b.SpCode = :f2"_s;
         QTest::newRow("sqlite one year's returns")
             << u"year"_s << TEngine::File
             << Choices(kBegin, kEnd, {{u"cbbSpCode"_s, u"G1"_s}, {u"cbbUnit"_s, u"C1)甲"_s}}, TReviewState::Reviewed, 1)
             << u"SELECT 2026 AS \"年份\", "_s + goods +
-                   u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "
-                   "+b.BillCode >= (SELECT MIN(a.BillCode)"_s + documents + u") AND +b.BillCode <= (SELECT MAX(a.BillCode)"_s +
-                   documents + u") AND IN_RESULT(b.BillCode, 'SELECT a.BillCode"_s +
-                   QString(documents).replace(u":d1"_s, u"?1"_s).replace(u":d2"_s, u"?2"_s).replace(u":f0"_s, u"?3"_s)
-                       .replace(u":sh"_s, u"?4"_s) +
-                   u"', :d1, :d2, :f0, :sh) AND b.SpCode = :f2 GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor"_s
+                   u"0 - SUM(b.SpQty) AS \"总销售数量\", 0 - SUM(b.SpMoney) AS \"总销售金额\" FROM SXTH_2 b WHERE "_s + drawn +
+                   u" = CASE WHEN "_s + last + u" = "_s + first + u" COLLATE NOCASE THEN "_s + first + u" END"_s + ofLines +
+                   u" GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor UNION ALL SELECT 2026 AS "
+                   "\"年份\", g.SpCode AS \"商品编码\", g.SpName AS \"商品名称\", g.SpKg AS \"规格型号\", g.SpColor AS "
+                   "\"颜色\", g.SpDw AS \"单位\", 0 - SUM(g.q) AS \"总销售数量\", 0 - SUM(g.m) AS \"总销售金额\" FROM (SELECT "
+                   "b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, MIN(b.BillCode) AS f, SUM(b.SpQty) AS q, "
+                   "SUM(b.SpMoney) AS m FROM SXTH_2 b WHERE "_s +
+                   drawn + u" >= "_s + first + u" AND "_s + drawn + u" <= CASE WHEN "_s + last + u" > "_s + first +
+                   u" COLLATE NOCASE THEN "_s + last + u" END"_s + ofLines + u" GROUP BY "_s + drawn +
+                   u", b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor) g GROUP BY g.SpCode, g.SpName, g.SpKg, g.SpDw, "
+                   "g.SpColor HAVING MIN(g.f COLLATE NOCASE) IS NOT NULL"_s
             << kMarch + u" f0=C1 f2=G1 sh=1"_s;
         // The server's ranking sums each document's lines before grouping
         // the documents by the customer.

@@ -9,6 +9,7 @@
 // number is spelt in another letter case, returns.
 #include "core/db/AccountSetUpgrade.h"
 #include "core/db/Money.h"
+#include "core/db/Schema.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "queries/SalesReports.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <tuple>
 
 namespace tst_YearSaleTest {
 
@@ -125,6 +127,23 @@ QStringList ReadLowered(TAdoConnection& con, const TReportDef& def, const TRepor
     for (QString& row : out)
         row = row.toLower();
     out << u"footer %1 %2 %3"_s.arg(rs.RecordCount()).arg(qty.ToString(), money.ToString());
+    return out;
+}
+
+// The rows in the order read, each column as the record set reads it.
+QStringList ReadExact(TAdoConnection& con, const TReportDef& def, const TReportChoices& choices)
+{
+    TRecordSet rs;
+    OpenReport(con, rs, def, choices);
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList cells;
+        for (const QString& f : rs.FieldNames()) {
+            const TField field = rs.FieldAt(r, f);
+            cells << (field.IsNull() ? u"∅"_s : field.AsString());
+        }
+        out << cells.join(u'|');
+    }
     return out;
 }
 
@@ -256,6 +275,119 @@ private Q_SLOTS:
         QCOMPARE(footer, u"footer 6 22.2501 79.0835"_s);
     }
 
+    // On SQLite a group shows the spelling of its first line in the order
+    // of the goods index (the least document number, then quantity and
+    // amount) among the period's: the rows as the user saw them, letter
+    // case and all, whatever the lines stored before or after the period.
+    void fileSpellingOfTheFirstLine_data()
+    {
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<TReportChoices>("choices");
+        QTest::addColumn<QStringList>("rows");
+        const QDate y2(2026, 12, 31);
+        const auto reviewed = TReviewState::Reviewed, all = TReviewState::All;
+        // The numbers as the program draws them (the kind's prefix and the
+        // day it was drawn): the year's documents of one number-year, or,
+        // with X3 numbered on the second day of the year after, of two.
+        for (bool drawn : {false, true})
+            for (const auto& [name, choices, rows] : std::initializer_list<std::tuple<const char*, TReportChoices, QStringList>>{
+                     {"the year", Choices(QDate(2026, 1, 1), y2, 0, reviewed),
+                      QStringList{u"2026|∅|Loose|∅|∅|∅|1|0.5"_s, u"2026|G1|Cola|K1|红|瓶|7.75|38.75"_s,
+                                  u"2026|G2|雪碧|K2|∅|瓶|5.0001|15.0003"_s, u"2026|G2|雪碧（新）|K2|∅|瓶|1|3"_s,
+                                  u"2026|G3|∅|∅|∅|∅|4|13.3332"_s, u"2026|G4|Ab||白|箱|3|3"_s, u"2026|G5|果汁|K5|橙|瓶|1.5|6"_s}},
+                     {"from the last day of June", Choices(QDate(2026, 6, 30), y2, 0, all),
+                      QStringList{u"2026|∅|Loose|∅|∅|∅|1|0.5"_s, u"2026|G1|COLA|k1|红|瓶|4.25|21.25"_s,
+                                  u"2026|G2|雪碧|K2|∅|瓶|5|15"_s, u"2026|G2|雪碧（新）|K2|∅|瓶|1|3"_s, u"2026|G3|∅|∅|∅|∅|1|3.3333"_s,
+                                  u"2026|G4|Ab||白|箱|3|3"_s, u"2026|G5|果汁|K5|橙|瓶|1.5|6"_s}},
+                     {"from mid-December the year before", Choices(QDate(2025, 12, 18), y2, 0, reviewed),
+                      QStringList{u"2025|∅|loose|∅|∅|∅|1|0.5"_s, u"2025|G1|Cola|K1|红|瓶|7|35"_s,
+                                  u"2026|∅|Loose|∅|∅|∅|1|0.5"_s, u"2026|G1|Cola|K1|红|瓶|7.75|38.75"_s,
+                                  u"2026|G2|雪碧|K2|∅|瓶|5.0001|15.0003"_s, u"2026|G2|雪碧（新）|K2|∅|瓶|1|3"_s,
+                                  u"2026|G3|∅|∅|∅|∅|4|13.3332"_s, u"2026|G4|Ab||白|箱|3|3"_s, u"2026|G5|果汁|K5|橙|瓶|1.5|6"_s}},
+                     {"returns over two years", Choices(QDate(2025, 1, 1), y2, 1, all),
+                      QStringList{u"2025|g1|COLA|k1|红|瓶|-2|-10"_s, u"2026|G1|cola|K1|红|瓶|-1.5|-7.5"_s,
+                                  u"2026|G3|∅|∅|∅|∅|-1|-3.3333"_s, u"2026|G5|果汁|K5|橙|瓶|-1|-4"_s}}}) {
+                QTest::newRow(qPrintable(QString::fromUtf8(name) + (drawn ? u", numbers as drawn"_s : QString())))
+                    << drawn << choices << rows;
+            }
+    }
+
+    void fileSpellingOfTheFirstLine()
+    {
+        QFETCH(bool, drawn);
+        QFETCH(TReportChoices, choices);
+        QFETCH(QStringList, rows);
+        TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        AddLines(con);
+        // Lines without a goods code: their group comes first.
+        con.Execute(u"INSERT INTO SXCH_2 (BillCode, SH, SpName, SpQty, SpMoney) VALUES ('X2', 9, 'Loose', :q, :m), "
+                    "('X5', 2, 'loose', :q, :m)"_s,
+                    {{u"q"_s, M("1")}, {u"m"_s, M("0.5")}});
+        if (drawn) {
+            // Each spelling its own: x3 and x7 stay in lower case.
+            static const char* const numbers[][2] = {
+                {"X1", "SX.20260101-00001"}, {"X2", "SX.20260630-00001"}, {"X3", "SX.20270102-00001"},
+                {"x3", "sx.20270102-00001"}, {"X4", "SX.20260303-00001"}, {"X5", "SX.20251231-00001"},
+                {"X6", "SX.20270101-00001"}, {"x7", "sx.20250505-00001"}, {"X7", "SX.20250505-00001"},
+                {"X9", "SX.20260101-00009"}, {"R1", "ST.20260202-00001"}, {"R2", "ST.20261101-00001"},
+                {"R3", "ST.20250808-00001"}};
+            for (const QString& t : {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s})
+                for (const auto& n : numbers)
+                    con.Execute(u"UPDATE %1 SET BillCode = :n WHERE BillCode = :o COLLATE BINARY"_s.arg(t),
+                                {{u"n"_s, QString::fromLatin1(n[1])}, {u"o"_s, QString::fromLatin1(n[0])}});
+        }
+        QCOMPARE(ReadExact(con, SalesByPeriodReport(TSalesPeriod::Year), choices), rows);
+    }
+
+    // A file set of the version before the lines' index by the year of
+    // their numbers reads the year along the goods index (so does one its
+    // upgrade cannot write); upgraded, it has the index and the page the
+    // same rows, letter case and all, and the footer's sums.
+    void fileSetOfTheVersionBefore()
+    {
+        TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
+        AddLines(con);
+        const TReportDef def = SalesByPeriodReport(TSalesPeriod::Year);
+        const TReportChoices periods[] = {
+            Choices(QDate(2026, 1, 1), QDate(2026, 12, 31), 0, TReviewState::Reviewed),
+            Choices(QDate(2025, 12, 18), QDate(2026, 12, 31), 0, TReviewState::All),
+            Choices(QDate(2025, 1, 1), QDate(2026, 12, 31), 1, TReviewState::All)};
+        const auto read = [&] {
+            QStringList out;
+            for (const TReportChoices& c : periods)
+                out << ReadExact(con, def, c) << ReadLowered(con, def, c).constLast();
+            return out;
+        };
+        const auto byNumberYear = [&] {
+            return ReportQuery(def, periods[0], SqlDialect(TEngine::File)).sql.contains(Schema::NumberYear(u"b.BillCode"_s));
+        };
+        const QStringList own = read();
+        QVERIFY(byNumberYear());
+        const auto recorded = qScopeGuard([&] { RecordOpenAccountSetSchemaVersion(con); });
+        const auto numberYearIndexes = [&] {
+            QStringList names;
+            QSqlQuery q = con.Exec(u"SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_%_billcodeyear_%'"_s);
+            while (q.next())
+                names << q.value(0).toString();
+            names.sort();
+            return names;
+        };
+        const QStringList indexes = numberYearIndexes();
+        QCOMPARE(indexes.size(), 2);
+        for (const QString& ix : indexes)
+            con.Execute(u"DROP INDEX "_s + ix);
+        con.Execute(u"UPDATE SysSchema SET Version = 6"_s);
+        RecordOpenAccountSetSchemaVersion(con);
+        QVERIFY(!byNumberYear());
+        QCOMPARE(read(), own);
+
+        QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Upgraded));
+        RecordOpenAccountSetSchemaVersion(con);
+        QCOMPARE(numberYearIndexes(), indexes);
+        QVERIFY(byNumberYear());
+        QCOMPARE(read(), own);
+    }
+
     // On the server a month's pages read each document's lines through the
     // index of their folded numbers: the rows are those of the plain join,
     // lines that spell their number in another letter case than their
@@ -347,9 +479,10 @@ private Q_SLOTS:
         QCOMPARE(ReadLowered(con, def, year), own);
     }
 
-    // On SQLite the year's lines are read in the order of their goods
-    // index, their documents asked as one list, each year's of a period
-    // over two in turn.
+    // On SQLite each year's lines are read through the index led by the
+    // year their number was drawn in, in the goods' order (no sort of the
+    // lines); only their groups are merged by goods, each year's of a
+    // period over two in turn.
     void sqlitePlan()
     {
         TAdoConnection& con = db_.Open(u"sqlite"_s, {u"SXCH"_s, u"SXCH_2"_s, u"SXTH"_s, u"SXTH_2"_s});
@@ -364,10 +497,12 @@ private Q_SLOTS:
             while (p.next())
                 plan << p.value(3).toString();
             const QString text = plan.join(u'\n');
-            QVERIFY2(text.contains(QRegularExpression(u"SCAN (SXC|SXT)H_2 AS b USING COVERING INDEX ix_sx[ct]h_2_spcode_"_s)) ||
-                         text.contains(QRegularExpression(u"SCAN b USING COVERING INDEX ix_sx[ct]h_2_spcode_"_s)),
-                     qPrintable(text));
-            QVERIFY2(!text.contains(u"TEMP B-TREE"_s), qPrintable(text));
+            const int years = kind < 2 ? 1 : 2;
+            QCOMPARE(text.count(QRegularExpression(
+                         u"SEARCH (SX[CT]H_2 AS )?b USING COVERING INDEX ix_sx[ct]h_2_billcodeyear_\\S* \\(<expr>>\\? AND <expr><\\?\\)"_s)),
+                     years);
+            QCOMPARE(text.count(u"USE TEMP B-TREE FOR GROUP BY"_s), years);
+            QVERIFY2(!text.contains(u"TEMP B-TREE FOR ORDER BY"_s), qPrintable(text));
         }
     }
 };

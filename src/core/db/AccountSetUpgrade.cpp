@@ -123,6 +123,17 @@ bool OpenAccountSetHasFoldedIndex(const QString& table, const QString& column)
            t->foldedIndexes.contains(column, Qt::CaseInsensitive);
 }
 
+bool OpenAccountSetHasNumberYearIndex(const QString& table)
+{
+    const TTableDef* t = Schema::Instance().Table(table, QStringLiteral("account"));
+    if (!t || t->numberYearIndexes.isEmpty())
+        return false;
+    for (const TTableDef::TNumberYearIndex& ix : t->numberYearIndexes)
+        if (OpenAccountSetSchemaVersion() < ix.addedIn)
+            return false;
+    return true;
+}
+
 void RecordOpenAccountSetSchemaVersion(TAdoConnection& con)
 {
     int v = 1;

@@ -56,3 +56,7 @@ void RecordOpenAccountSetSchemaVersion(TAdoConnection& con);
 // Whether the open server set has the schema's index of `column`'s folded
 // text in `table` (a "foldedindex"; those came with version 4).
 bool OpenAccountSetHasFoldedIndex(const QString& table, const QString& column);
+// Whether the open file set has the schema's indexes of `table` led by the
+// year its document numbers were drawn in (a "numberyearindex"), the
+// version that gave them to it being the open set's or an earlier one.
+bool OpenAccountSetHasNumberYearIndex(const QString& table);

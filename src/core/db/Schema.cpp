@@ -205,6 +205,22 @@ Schema Schema::Parse(const QString& text)
                 cur->uniqueKeys.append(cols);
             continue;
         }
+        if (head == u"numberyearindex") {
+            // numberyearindex NUMBER COL[,COL...] added N
+            TTableDef::TNumberYearIndex ix;
+            bool ok = w.size() == 5 && w[3].toLower() == u"added";
+            if (ok)
+                ix.addedIn = w[4].toInt(&ok);
+            if (!ok || ix.addedIn < 2)
+                fail(ln, QStringLiteral("expected: numberyearindex NUMBER COLUMNS added VERSION"));
+            const QStringList number = splitColumns(w[1], *cur, ln);
+            if (number.size() != 1 || cur->Column(number.constFirst())->kind != TFieldKind::Text)
+                fail(ln, QStringLiteral("numberyearindex needs one text column for the number"));
+            ix.number = number.constFirst();
+            ix.columns = splitColumns(w[2], *cur, ln);
+            cur->numberYearIndexes.append(ix);
+            continue;
+        }
         if (head == u"foldedindex") {
             const QStringList cols = w.size() == 2 ? splitColumns(w[1], *cur, ln) : QStringList();
             if (cols.size() != 1)
@@ -356,16 +372,25 @@ QStringList Schema::CreateStatements(const TTableDef& t, TEngine engine) const
     // PostgreSQL cuts a name at 63 bytes, and the upgrade would then miss
     // the index it made among those the schema names: a longer name keeps
     // its first 54 characters and ends with 8 hex digits of its whole text.
-    for (const QStringList& k : t.indexes) {
-        QString name = QStringLiteral("ix_%1_%2").arg(stem, k.join(u'_').toLower());
+    const auto indexName = [&](const QString& words) {
+        QString name = QStringLiteral("ix_%1_%2").arg(stem, words.toLower());
         if (name.size() > 63)
             name = name.left(54) + u'_' +
                    QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, k.join(QStringLiteral(", ")));
-    }
+        return name;
+    };
+    for (const QStringList& k : t.indexes)
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(indexName(k.join(u'_')), t.name, k.join(QStringLiteral(", ")));
+    if (engine == TEngine::File)
+        for (const TTableDef::TNumberYearIndex& k : t.numberYearIndexes)
+            out << QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4)")
+                       .arg(indexName(k.number + QStringLiteral("year_") + k.columns.join(u'_')), t.name,
+                            NumberYear(k.number), k.columns.join(QStringLiteral(", ")));
     out << DialectOf(engine).OwnIndexes(t);
     return out;
 }
+
+QString Schema::NumberYear(const QString& column) { return QStringLiteral("substr(%1, 1, 7) COLLATE NOCASE").arg(column); }
 
 QStringList Schema::ServerPrelude()
 {

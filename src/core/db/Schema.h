@@ -48,6 +48,14 @@ struct TTableDef {
     // texts byte by byte; SQLite, which compares texts without case through
     // the column's own index, has no such index.
     QStringList foldedIndexes;
+    // On SQLite, indexes led by the year a document number was drawn in
+    // (Schema::NumberYear of `number`), then `columns`; the server has none.
+    struct TNumberYearIndex {
+        QString number;
+        QStringList columns;
+        int addedIn = 0; // the schema version that gave the table the index
+    };
+    QList<TNumberYearIndex> numberYearIndexes;
 
     const TColumnDef* Column(const QString& name) const; // case-insensitive
 };
@@ -75,6 +83,11 @@ public:
     // The definition of one column as CREATE TABLE and ALTER TABLE ... ADD
     // COLUMN take it.
     static QString ColumnStatement(const TColumnDef& c, TEngine engine);
+    // The key of a "numberyearindex" on SQLite: the first seven characters
+    // of the document number `column` (the kind's three-character prefix
+    // and the year the number was drawn in), compared without regard to
+    // letter case. A statement that compares this very text uses the index.
+    static QString NumberYear(const QString& column);
     // Statements run once on a new PostgreSQL database before the tables
     // (the citext extension, the MMUL function).
     static QStringList ServerPrelude();
