@@ -76,9 +76,21 @@ QString PerRange(const QString& member, const QString& column)
 // appends. The server reads the period's documents from the date's index
 // and then the lines of each by its number, as the report pages do (no
 // second join condition, which would make it guess one line a document);
-// the file engine does that with the plain join.
-QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect)
+// the file engine does that with the plain join. Given the `columns` of
+// the lines a statement reads (all of them in the number's wider index),
+// the server reads them from that index alone, the numbers compared as
+// the column compares them (the same case-blind equality as the folded
+// texts').
+QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect,
+                          const QStringList& columns = {})
 {
+    if (dialect->LinesByDocumentDays() > 0 && !columns.isEmpty()) {
+        QStringList named;
+        for (const QString& c : columns)
+            named << u"b."_s + c;
+        return u" FROM "_s + header + u" a CROSS JOIN LATERAL (SELECT "_s + named.join(u", "_s) + u" FROM "_s + lines +
+               u" b WHERE b.BillCode = a.BillCode OFFSET 0) b WHERE "_s;
+    }
     if (dialect->LinesByDocumentDays() > 0)
         return u" FROM "_s + ServerLinesOfEachDocument(header, lines) + u" WHERE "_s;
     return u" FROM "_s + header + u" a, "_s + lines + u" b WHERE a.BillCode = b.BillCode AND "_s;
@@ -101,7 +113,7 @@ QString ReviewedLines(const QString& header, const QString& lines, const QString
                       const SqlDialect& dialect)
 {
     const QString member = u"SELECT a.dDate AS d, "_s + (negated ? u"0 - "_s : QString()) + u"b."_s + column +
-                           u" AS v"_s + DocumentsAndLines(header, lines, dialect) + u"a.IsSH = :sh AND %1"_s;
+                           u" AS v"_s + DocumentsAndLines(header, lines, dialect, {column}) + u"a.IsSH = :sh AND %1"_s;
     return PerRange(member, u"a.dDate"_s);
 }
 
@@ -191,7 +203,8 @@ QString ProfitByMonth(const TMonthRanges& months, const SqlDialect& dialect)
             QStringList members;
             for (const auto& [m, range] : months)
                 members << u"SELECT %1 AS m, b.SpCode, %2b.SpQty AS q, %2b.SpMoney AS v%3%4 AND a.IsSH = :sh"_s.arg(
-                    QString::number(m), sign, DocumentsAndLines(table, table + u"_2"_s, dialect), range);
+                    QString::number(m), sign,
+                    DocumentsAndLines(table, table + u"_2"_s, dialect, {u"SpCode"_s, u"SpQty"_s, u"SpMoney"_s}), range);
             return members.join(u" UNION ALL "_s);
         };
         return u"SELECT u.m, SUM(u.v) AS s, SUM(CASE WHEN k.SpCosPrice IS NOT NULL THEN u.v - (u.q / 10000) * "
