@@ -118,6 +118,7 @@
 #include <optional>
 #include <string_view>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -1559,6 +1560,66 @@ void runPlans(const Options& o, TAdoConnection& con)
     }
 }
 
+// The pages of `file` the system holds in its cache now.
+qint64 residentPages(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    const qint64 size = QFileInfo(file).size();
+    qint64 resident = -1;
+    if (size > 0) {
+        void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = sysconf(_SC_PAGE_SIZE);
+            std::vector<unsigned char> in(size_t((size + page - 1) / page));
+            if (::mincore(map, size_t(size), in.data()) == 0) {
+                resident = 0;
+                for (unsigned char c : in)
+                    resident += c & 1;
+            }
+            ::munmap(map, size_t(size));
+        }
+    }
+    ::close(fd);
+    return resident;
+}
+
+void dropFileCache(const QString& file);
+
+// The overview's statements on a file account set, each cold: the
+// connection opened anew after the system's cache of the file was let go,
+// then the statement read to its end; beside it the pages of the file it
+// brought into the cache (the system's read-ahead among them), then the
+// tiles together as the page reads them, cold. The connection is opened
+// again after.
+void overviewCold(const Options& o, TAdoConnection& con, const TOverviewMonths& months, const QDate& today)
+{
+    const TConnectionParams params = paramsOf(o);
+    const auto reopen = [&] {
+        con.Close();
+        dropFileCache(o.file);
+        con.Open(params);
+    };
+    const SqlDialect dialect(con.Engine());
+    for (const auto& [label, q] : overviewStatements(today, dialect)) {
+        reopen();
+        const qint64 before = residentPages(o.file);
+        const double t1 = ms([&] { bareList(con, {q.sql, q.params}); });
+        out(u"  TfrmJYGK statement %1  cold ms %2, pages read %3"_s.arg(label, -24)
+                .arg(t1, 0, 'f', 1)
+                .arg(residentPages(o.file) - before));
+    }
+    reopen();
+    const qint64 before = residentPages(o.file);
+    const double tiles = ms([&] { ReadOverviewTiles(con, months); });
+    out(u"  TfrmJYGK tiles cold ms %1, pages read %2; load %3"_s.arg(tiles, 0, 'f', 1)
+            .arg(residentPages(o.file) - before)
+            .arg(loadAverage()));
+    con.Close();
+    con.Open(params);
+}
+
 void runReports(const Options& o, TAdoConnection& con)
 {
     out(QString());
@@ -1716,6 +1777,8 @@ void runReports(const Options& o, TAdoConnection& con)
                 out(u"  TfrmJYGK statement %1  bare ms min/med/max %2"_s.arg(label, -24).arg(mmm(each)));
             }
             noJit(false);
+            if (con.Engine() == TEngine::File)
+                overviewCold(o, con, months, today);
             const double med = median(t.s.t[0]);
             t.rows = u"%1 rows, %2 top goods, %3 top customers; "_s.arg(bareRows)
                          .arg(goods.RecordCount())

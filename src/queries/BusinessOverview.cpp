@@ -9,10 +9,21 @@
 #include "queries/SalesReports.h"
 #include "queries/StockView.h"
 
-#include <QDateTime>
-#include <QHash>
+#include "core/db/DbWork.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -65,9 +76,21 @@ QString PerRange(const QString& member, const QString& column)
 // appends. The server reads the period's documents from the date's index
 // and then the lines of each by its number, as the report pages do (no
 // second join condition, which would make it guess one line a document);
-// the file engine does that with the plain join.
-QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect)
+// the file engine does that with the plain join. Given the `columns` of
+// the lines a statement reads (all of them in the number's wider index),
+// the server reads them from that index alone, the numbers compared as
+// the column compares them (the same case-blind equality as the folded
+// texts').
+QString DocumentsAndLines(const QString& header, const QString& lines, const SqlDialect& dialect,
+                          const QStringList& columns = {})
 {
+    if (dialect->LinesByDocumentDays() > 0 && !columns.isEmpty()) {
+        QStringList named;
+        for (const QString& c : columns)
+            named << u"b."_s + c;
+        return u" FROM "_s + header + u" a CROSS JOIN LATERAL (SELECT "_s + named.join(u", "_s) + u" FROM "_s + lines +
+               u" b WHERE b.BillCode = a.BillCode OFFSET 0) b WHERE "_s;
+    }
     if (dialect->LinesByDocumentDays() > 0)
         return u" FROM "_s + ServerLinesOfEachDocument(header, lines) + u" WHERE "_s;
     return u" FROM "_s + header + u" a, "_s + lines + u" b WHERE a.BillCode = b.BillCode AND "_s;
@@ -90,7 +113,7 @@ QString ReviewedLines(const QString& header, const QString& lines, const QString
                       const SqlDialect& dialect)
 {
     const QString member = u"SELECT a.dDate AS d, "_s + (negated ? u"0 - "_s : QString()) + u"b."_s + column +
-                           u" AS v"_s + DocumentsAndLines(header, lines, dialect) + u"a.IsSH = :sh AND %1"_s;
+                           u" AS v"_s + DocumentsAndLines(header, lines, dialect, {column}) + u"a.IsSH = :sh AND %1"_s;
     return PerRange(member, u"a.dDate"_s);
 }
 
@@ -180,7 +203,8 @@ QString ProfitByMonth(const TMonthRanges& months, const SqlDialect& dialect)
             QStringList members;
             for (const auto& [m, range] : months)
                 members << u"SELECT %1 AS m, b.SpCode, %2b.SpQty AS q, %2b.SpMoney AS v%3%4 AND a.IsSH = :sh"_s.arg(
-                    QString::number(m), sign, DocumentsAndLines(table, table + u"_2"_s, dialect), range);
+                    QString::number(m), sign,
+                    DocumentsAndLines(table, table + u"_2"_s, dialect, {u"SpCode"_s, u"SpQty"_s, u"SpMoney"_s}), range);
             return members.join(u" UNION ALL "_s);
         };
         return u"SELECT u.m, SUM(u.v) AS s, SUM(CASE WHEN k.SpCosPrice IS NOT NULL THEN u.v - (u.q / 10000) * "
@@ -453,9 +477,172 @@ TOverviewFigures TileFigures(TAdoConnection& con, TOverviewTile tile, const TOve
 
 } // namespace
 
+namespace {
+
+// The tiles in the order they are begun side by side: those that read a
+// month's lines or every document first, each on a connection of its own,
+// the short ones after on whichever is free.
+const std::vector<TOverviewTile>& TilesHeaviestFirst()
+{
+    static const std::vector<TOverviewTile> order{T::Sales,    T::Purchases, T::Profit,     T::Receivable,  T::Payable,
+                                                  T::Received, T::Paid,      T::StockValue, T::StockWarning};
+    return order;
+}
+
+// How many connections read the tiles side by side: the caller's and
+// readers of the same settings, each on a thread of its own; 1 (the
+// caller's alone) outside the program's main thread, where there is no
+// second connection to the same data (a file account set that is no file
+// on the disk), or on a machine of one core.
+constexpr int kTileLanes = 5;
+
+int TileLanes(const TAdoConnection& con)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || !con.Connected() || con.InTransaction())
+        return 1;
+    if (con.Engine() == TEngine::File && !QFileInfo(con.Params().fileName).isFile())
+        return 1;
+    return qBound(1, QThread::idealThreadCount(), kTileLanes);
+}
+
+// The tiles read side by side (TileLanes): each lane takes the next tile
+// not yet begun; the caller's connection is one of them. A reader that
+// cannot open or whose statement fails leaves its tile to the caller's
+// connection, which then reads it (and raises what fails there). While the
+// readers run, the current work (TProgress) is checked: its 取消 lets no
+// further tile begin, waits for the statements running and raises.
+class TTilesSideBySide {
+public:
+    TTilesSideBySide(TAdoConnection& con, const TOverviewMonths& months, int lanes, const std::function<void()>& step)
+        : con_(con), months_(months), step_(step)
+    {
+        for (int i = 1; i < lanes; ++i)
+            readers_.emplace_back([this, name = con.Name() + u"-tiles-"_s + QString::number(i), p = con.Params()] {
+                read(name, p);
+            });
+    }
+    ~TTilesSideBySide()
+    {
+        stop_ = true;
+        for (std::thread& t : readers_)
+            t.join();
+    }
+    TTilesSideBySide(const TTilesSideBySide&) = delete;
+    TTilesSideBySide& operator=(const TTilesSideBySide&) = delete;
+
+    QMap<TOverviewTile, TOverviewFigures> Read()
+    {
+        {
+            const TNoCompiling fast(con_);
+            while (const std::optional<TOverviewTile> tile = next()) {
+                const TOverviewFigures f = TileFigures(con_, *tile, months_);
+                finish(*tile, f);
+                stepDone();
+            }
+        }
+        std::unique_lock lock(m_);
+        while (done_.size() + left_.size() < TilesHeaviestFirst().size() || running_ > 0) {
+            done_cv_.wait_for(lock, std::chrono::milliseconds(10));
+            lock.unlock();
+            stepDone();
+            if (TDbWork* work = TDbWork::Current())
+                work->Check();
+            lock.lock();
+        }
+        const std::vector<TOverviewTile> left = left_;
+        lock.unlock();
+        stepDone();
+        if (!left.empty()) {
+            const TNoCompiling fast(con_);
+            for (TOverviewTile tile : left) {
+                const TOverviewFigures f = TileFigures(con_, tile, months_);
+                std::lock_guard g(m_);
+                done_.insert(tile, f);
+                if (step_)
+                    step_();
+            }
+        }
+        std::lock_guard g(m_);
+        return done_;
+    }
+
+private:
+    std::optional<TOverviewTile> next()
+    {
+        std::lock_guard g(m_);
+        if (stop_ || next_ >= TilesHeaviestFirst().size())
+            return std::nullopt;
+        return TilesHeaviestFirst()[next_++];
+    }
+    void finish(TOverviewTile tile, const TOverviewFigures& f)
+    {
+        std::lock_guard g(m_);
+        done_.insert(tile, f);
+        done_cv_.notify_all();
+    }
+    // The caller's step for every tile read since the last call.
+    void stepDone()
+    {
+        int n = 0;
+        {
+            std::lock_guard g(m_);
+            n = int(done_.size()) - stepped_;
+            stepped_ = int(done_.size());
+        }
+        for (int i = 0; step_ && i < n; ++i)
+            step_();
+    }
+    void read(const QString& name, const TConnectionParams& p)
+    {
+        {
+            std::lock_guard g(m_);
+            if (stop_ || next_ >= TilesHeaviestFirst().size())
+                return;
+            ++running_;
+        }
+        std::optional<TOverviewTile> tile;
+        try {
+            TAdoConnection own(name);
+            own.Open(p);
+            const TNoCompiling fast(own);
+            while ((tile = next())) {
+                const TOverviewFigures f = TileFigures(own, *tile, months_);
+                finish(*tile, f);
+                tile.reset();
+            }
+        } catch (...) {
+            // The caller's connection reads it.
+        }
+        std::lock_guard g(m_);
+        if (tile)
+            left_.push_back(*tile);
+        --running_;
+        done_cv_.notify_all();
+    }
+
+    TAdoConnection& con_;
+    const TOverviewMonths months_;
+    const std::function<void()>& step_;
+    std::mutex m_;
+    std::condition_variable done_cv_;
+    size_t next_ = 0;
+    int running_ = 0;
+    int stepped_ = 0;
+    std::atomic<bool> stop_{false};
+    QMap<TOverviewTile, TOverviewFigures> done_;
+    std::vector<TOverviewTile> left_;
+    std::vector<std::thread> readers_;
+};
+
+} // namespace
+
 QMap<TOverviewTile, TOverviewFigures> ReadOverviewTiles(TAdoConnection& con, const TOverviewMonths& months,
                                                         const std::function<void()>& step)
 {
+    const int lanes = TileLanes(con);
+    if (lanes > 1)
+        return TTilesSideBySide(con, months, lanes, step).Read();
     const TNoCompiling fast(con);
     QMap<TOverviewTile, TOverviewFigures> read;
     for (const TOverviewTileDef& def : OverviewTiles()) {

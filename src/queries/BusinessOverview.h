@@ -87,6 +87,11 @@ struct TOverviewFigures {
 TReportSql OverviewTileQuery(TOverviewTile tile, const TOverviewMonths& months, const SqlDialect& dialect);
 TOverviewFigures OverviewTileFigures(TAdoConnection& con, TOverviewTile tile, const TOverviewMonths& months);
 // Every tile's figures, `step` called after each tile (the page's progress).
+// On the program's main thread they are read side by side: on `con` and on
+// up to four connections of its settings opened for the reading, each on a
+// thread of its own; inside a transaction of `con` (whose changes no other
+// connection sees), and on a file account set that is no file on the disk,
+// on `con` alone, one after the other.
 QMap<TOverviewTile, TOverviewFigures> ReadOverviewTiles(TAdoConnection& con, const TOverviewMonths& months,
                                                         const std::function<void()>& step = {});
 // The statements ReadOverviewTiles runs, in its order.

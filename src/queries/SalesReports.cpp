@@ -439,6 +439,30 @@ TReportDef CustomSaleReport()
                 u" GROUP BY a.UnitCode, a.TheUnit"_s;
         return q;
     });
+    // On SQLite the first customers' rows are read as the period selects
+    // them, from the date index, which holds the customer and its name
+    // beside the number: through the customers' index each document's row
+    // was read for the name, pages spread over the whole file. The "+"
+    // keeps the customers' index from being taken (the compare stays the
+    // column's, without regard to letter case).
+    d.query.On(TEngine::File, [](const TReportDef& def, const TReportChoices& choices,
+                                 const SqlDialect& dialect) -> std::optional<TReportSql> {
+        if (choices.part != 1 || choices.partBefore.isEmpty() || def.partColumn.isEmpty())
+            return std::nullopt;
+        TReportDef whole = def;
+        whole.query = TReportQueries();
+        whole.partColumn.clear();
+        TReportChoices period = choices;
+        period.part = 0;
+        period.partBefore.clear();
+        TReportSql q = ReportQuery(whole, period, dialect);
+        const qsizetype group = q.sql.lastIndexOf(u" GROUP BY "_s);
+        if (group < 0 || q.sql.contains(u":gs"_s))
+            return std::nullopt;
+        q.sql.insert(group, u" AND "_s + dialect->NoIndex(def.partColumn) + u" < :gs"_s);
+        q.params.insert(u"gs"_s, choices.partBefore);
+        return q;
+    });
     d.filters = {ReportFilter(u"a.UnitCode"_s, u"btnUnit"_s, u"cbbUnit"_s, u"往来单位"_s, TPickerKind::Partner, true)};
     d.review = TReviewChoice::Combo;
     d.failureLead = u"生成客户销售排行榜错误："_s;

@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(plainIndexes(old.con), old.fresh);
     }
 
-    // A set of the version before, whose trading documents' date index held
+    // A set of an earlier version, whose trading documents' date index held
     // the date alone, gets the wider index in its place, once.
     void dateIndexWidenedOnce_data() { engines(); }
     void dateIndexWidenedOnce()
@@ -172,11 +172,6 @@ private Q_SLOTS:
         testing_support::EngineAccountSet set(u"upgrade_dates"_s);
         TAdoConnection& con = set.Open(engine);
         const QStringList tables{u"ckjh"_s, u"ckth"_s, u"sxch"_s, u"sxth"_s};
-        for (const QString& t : tables) {
-            con.Execute(u"DROP INDEX ix_%1_ddate_issh_billmoney_notgetmoney_getedmoney"_s.arg(t));
-            con.Execute(u"CREATE INDEX ix_%1_ddate ON %1 (dDate)"_s.arg(t));
-        }
-        con.Execute(u"UPDATE SysSchema SET Version = 5"_s);
         const auto ofDates = [&] {
             QStringList names;
             for (const QString& ix : plainIndexes(con))
@@ -186,10 +181,15 @@ private Q_SLOTS:
             names.sort();
             return names;
         };
-        const QStringList wide{u"ix_ckjh_ddate_issh_billmoney_notgetmoney_getedmoney"_s,
-                               u"ix_ckth_ddate_issh_billmoney_notgetmoney_getedmoney"_s,
-                               u"ix_sxch_ddate_issh_billmoney_notgetmoney_getedmoney"_s,
-                               u"ix_sxth_ddate_issh_billmoney_notgetmoney_getedmoney"_s};
+        const QStringList wide = ofDates();
+        QCOMPARE(wide.size(), tables.size());
+        for (const QString& ix : wide)
+            QVERIFY2(ix.startsWith(u"ix_"_s + ix.section(u'_', 1, 1) + u"_ddate_issh_billmoney"_s), qPrintable(ix));
+        for (const QString& ix : wide)
+            con.Execute(u"DROP INDEX "_s + ix);
+        for (const QString& t : tables)
+            con.Execute(u"CREATE INDEX ix_%1_ddate ON %1 (dDate)"_s.arg(t));
+        con.Execute(u"UPDATE SysSchema SET Version = 5"_s);
         QCOMPARE(int(UpgradeAccountSet(con)), int(TSchemaUpgrade::Upgraded));
         QCOMPARE(ofDates(), wide);
         QCOMPARE(StoredSchemaVersion(con), AccountSetSchemaVersion());

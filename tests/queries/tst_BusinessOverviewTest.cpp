@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/UnitDm.h"
 #include "core/db/TRecordSet.h"
+#include "core/db/TTransaction.h"
 #include "framework/ReportChart.h"
 #include "framework/ReportPage.h"
 #include "framework/UnitBaseQueryLeftManagerForm.h"
@@ -238,6 +239,48 @@ private Q_SLOTS:
             QCOMPARE(f.previous.ToString(), stored ? u"0"_s : PageFigure(con, tile, m.previous).ToString());
             QCOMPARE(f.lastYear.ToString(), stored ? u"0"_s : PageFigure(con, tile, m.lastYear).ToString());
         }
+    }
+
+    void sideBySide_data()
+    {
+        EngineRows();
+    }
+
+    // Every tile read side by side, on connections of their own beside the
+    // caller's, as the page reads them: the figures each tile reads alone,
+    // for March, April (documents at its first moment) and a month with
+    // nothing in it, each tile once; inside the caller's transaction they
+    // count what it changed and has not committed, which no other
+    // connection sees.
+    void sideBySide()
+    {
+        QFETCH(QString, engine);
+        if (engine == u"pg"_s)
+            JXC_REQUIRE_PG();
+        TAdoConnection& con = openEngine(engine);
+        const auto text = [](const TOverviewFigures& f) {
+            return QStringList{f.current.ToString(), f.previous.ToString(), f.lastYear.ToString()}.join(u' ');
+        };
+        for (const QDate& day : {kMarch, QDate(2026, 4, 1), QDate(2031, 7, 1)}) {
+            const TOverviewMonths m = OverviewMonths(day);
+            int steps = 0;
+            const QMap<TOverviewTile, TOverviewFigures> all = ReadOverviewTiles(con, m, [&] { ++steps; });
+            QCOMPARE(steps, int(OverviewTiles().size()));
+            QCOMPARE(all.size(), int(OverviewTiles().size()));
+            for (const TOverviewTileDef& def : OverviewTiles())
+                QCOMPARE(def.caption + u' ' + text(all.value(def.id)),
+                         def.caption + u' ' + text(OverviewTileFigures(con, def.id, m)));
+        }
+        {
+            TTransaction t(con);
+            con.Execute(u"UPDATE SXCH_2 SET SpMoney = SpMoney + :one WHERE BillCode = 'SXCH-6'"_s, {{u"one"_s, Num("1")}});
+            con.Execute(u"UPDATE ZlSpInfo SET SpLow = 0 WHERE SpCode = 'G1'"_s);
+            const QMap<TOverviewTile, TOverviewFigures> all = ReadOverviewTiles(con, OverviewMonths(kMarch));
+            QCOMPARE(all.value(TOverviewTile::Sales).current.ToString(), u"11.0001"_s);
+            QCOMPARE(all.value(TOverviewTile::StockWarning).current.ToString(), u"1"_s);
+        }
+        QCOMPARE(ReadOverviewTiles(con, OverviewMonths(kMarch)).value(TOverviewTile::Sales).current.ToString(),
+                 u"10.0001"_s);
     }
 
     void trendAndTops_data()

@@ -100,8 +100,8 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(u"Seq Scan on sxch_2"_s), qPrintable(text));
             QVERIFY2(text.contains(u"ix_sxch_2_billcode_folded"_s), qPrintable(text));
         } else {
-            QVERIFY2(text.contains(QRegularExpression(u"SEARCH (SXCH AS )?a USING INDEX ix_sxch_ddate"_s)), qPrintable(text));
-            QVERIFY2(text.contains(QRegularExpression(u"SEARCH (SXCH_2 AS )?b USING INDEX ix_sxch_2_billcode"_s)),
+            QVERIFY2(text.contains(QRegularExpression(u"SEARCH (SXCH AS )?a USING (COVERING )?INDEX ix_sxch_ddate"_s)), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression(u"SEARCH (SXCH_2 AS )?b USING (COVERING )?INDEX ix_sxch_2_billcode"_s)),
                      qPrintable(text));
             QVERIFY2(!text.contains(QRegularExpression(u"SCAN (SXCH_2 AS )?b\\b"_s)), qPrintable(text));
         }

@@ -304,8 +304,25 @@ bool FileDialect::SessionGone(const QString&) const { return false; }
 
 bool FileDialect::MaySessionBeGone(const QString&) const { return false; }
 
+namespace {
+
+// Unless told otherwise before its first connection opens, the engine
+// counts every allocation of every connection under one lock of the
+// process, which connections reading side by side on threads of their own
+// then take in turns (two statements of 13 ms each took 38 ms each at
+// once). The program reads no such count. When the engine was started
+// before, the call is refused and changes nothing.
+void countNoAllocations()
+{
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)once;
+}
+
+} // namespace
+
 QSqlDatabase FileDialect::AddDatabase(const TConnectionParams& p, const QString& name) const
 {
+    countNoAllocations();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, p.commandTimeout) * 1000);
     const QFileInfo file(p.fileName);
