@@ -19,13 +19,6 @@ int partStopped(void* stopped) { return static_cast<std::atomic<bool>*>(stopped)
 
 constexpr int kPartStepsPerCheck = 1000;
 
-// SQLite's count of the memory it holds takes one lock of the whole process
-// at every allocation: parts read at once on their connections waited there
-// for each other, and took twice the time of one alone. Nothing asks for the
-// count; it is switched off before the engine starts (afterwards the call
-// changes nothing).
-[[maybe_unused]] const bool kSqliteUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-
 // How often a wait for a part asks whether to give up, and how often a part
 // being stopped on the server is asked again (a cancel request that came
 // before its statement reached the server stops nothing).
