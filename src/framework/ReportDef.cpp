@@ -265,7 +265,9 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         if (!c.isEmpty())
             conds << c;
     }
-    const bool firstPart = !def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 1;
+    // The first keys' part, or that of the rows without a key.
+    const bool firstPart = !def.partColumn.isEmpty() && !choices.partBefore.isEmpty() &&
+                           (choices.part == 1 || choices.part == 3);
     if (def.period != TDefaultPeriod::None) {
         // The first keys' rows are read by the key's index: on SQLite the
         // "+" keeps the period's date index from being taken for them.
@@ -273,7 +275,11 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         conds << SqlDialect::Period(firstPart && !src.documentLines.isEmpty() ? dialect->NoIndex(date) : date);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
     }
-    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 3) {
+        // A key that is NULL compares neither before nor after any key: its
+        // rows are a part of their own, looked up in the key's index.
+        conds << def.partColumn + u" IS NULL"_s;
+    } else if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
         // The other keys' rows are read as the period selects them: the "+"
         // keeps the key's index from being taken for most of them (the
         // compare stays the column's, without regard to letter case).
@@ -383,22 +389,34 @@ QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 
 } // namespace
 
+namespace {
+
+// The statements of `parts` (TReportChoices::part) one after the other.
+TReportSql PartsQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect,
+                      std::initializer_list<int> parts)
+{
+    TReportSql q;
+    QStringList members;
+    for (const int part : parts) {
+        TReportChoices c = choices;
+        c.part = part;
+        const TReportSql p = ReportQuery(def, c, dialect);
+        members << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
+        for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
+            q.params.insert(it.key(), it.value());
+    }
+    q.sql = members.join(u" UNION ALL "_s);
+    return q;
+}
+
+} // namespace
+
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
-    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0) {
-        TReportSql q;
-        QStringList parts;
-        for (int part = 1; part <= 2; ++part) {
-            TReportChoices c = choices;
-            c.part = part;
-            const TReportSql p = ReportQuery(def, c, dialect);
-            parts << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
-            for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
-                q.params.insert(it.key(), it.value());
-        }
-        q.sql = parts.join(u" UNION ALL "_s);
-        return q;
-    }
+    // The rows without a key first: NULL sorts before every key on SQLite,
+    // where the one statement gives their group first.
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0)
+        return PartsQuery(def, choices, dialect, {3, 1, 2});
     if (def.query)
         if (std::optional<TReportSql> own = def.query(def, choices, dialect))
             return *own;
@@ -566,14 +584,13 @@ void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& 
         OpenReport(con, rs, inPart, parts);
         return;
     }
-    // The first part here, the ranges of the second each on a reader of
-    // its own; the one statement of both parts stands for them.
+    // The rows without a key and the first part here, the ranges of the
+    // second each on a reader of its own; the one statement of them all
+    // stands for them.
     const QStringList starts = RangeStarts(con, def, parts.partBefore, keys, readers);
     const SqlDialect dialect(con.Engine());
     std::vector<TRecordSet::TPart> statements;
-    TReportChoices first = parts;
-    first.part = 1;
-    const TReportSql head = ReportQuery(inPart, first, dialect);
+    const TReportSql head = PartsQuery(inPart, parts, dialect, {3, 1});
     statements.push_back({head.sql, head.params});
     for (qsizetype i = 0; i < starts.size(); ++i) {
         TReportChoices range = parts;
