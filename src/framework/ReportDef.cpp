@@ -373,6 +373,35 @@ std::vector<TReportPeriod> MonthsOf(const TReportPeriod& p)
     return months;
 }
 
+// The calendar years of `p`, each cut to the period.
+std::vector<TReportPeriod> YearsOf(const TReportPeriod& p)
+{
+    std::vector<TReportPeriod> years;
+    if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end)
+        return years;
+    for (int y = p.begin.year(); y <= p.end.year(); ++y)
+        years.push_back({qMax(QDate(y, 1, 1), p.begin), qMin(QDate(y, 12, 31), p.end)});
+    return years;
+}
+
+// The periods the rows lead with, each cut to the period, where the chosen
+// grouping puts the date part first (a row per year or month and goods);
+// empty otherwise.
+std::vector<TReportPeriod> LeadingPeriods(const TReportDef& def, const TReportChoices& choices)
+{
+    if (choices.grouping < 0 || size_t(choices.grouping) >= def.groupings.size())
+        return {};
+    switch (def.groupings[size_t(choices.grouping)].datePart) {
+    case TDatePart::Year:
+        return YearsOf(choices.period);
+    case TDatePart::YearMonth:
+        return MonthsOf(choices.period);
+    case TDatePart::None:
+        break;
+    }
+    return {};
+}
+
 // `sql` with the period's values renamed to those of member `k`.
 QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 {
@@ -415,8 +444,24 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
 {
     // The rows without a key first: NULL sorts before every key on SQLite,
     // where the one statement gives their group first.
-    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0)
-        return PartsQuery(def, choices, dialect, {3, 1, 2});
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0) {
+        // Rows that lead with the year or month: each one's parts in turn,
+        // in the order of the periods, as the one statement gives them.
+        const std::vector<TReportPeriod> periods = LeadingPeriods(def, choices);
+        if (periods.size() < 2)
+            return PartsQuery(def, choices, dialect, {3, 1, 2});
+        TReportSql q;
+        QStringList members;
+        for (size_t k = 0; k < periods.size(); ++k) {
+            TReportChoices one = choices;
+            one.period = periods[k];
+            const TReportSql m = PartsQuery(def, one, dialect, {3, 1, 2});
+            members << u"SELECT * FROM ("_s + MemberPeriod(m.sql, int(k), m.params, q.params) + u") y"_s +
+                           QString::number(k);
+        }
+        q.sql = members.join(u" UNION ALL "_s);
+        return q;
+    }
     if (def.query)
         if (std::optional<TReportSql> own = def.query(def, choices, dialect))
             return *own;
@@ -580,7 +625,10 @@ void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& 
     const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
     rs.SetFetchBatch(qBound(1, keys / 2, qMax(1, firstRows)));
     const int readers = qMin(def.restReaders, qMax(2, QThread::idealThreadCount()));
-    if (readers < 2 || parts.partBefore.isEmpty() || con.InTransaction()) {
+    // Rows that lead with the period are read in one statement, the
+    // periods' parts in turn (ReportQuery).
+    if (readers < 2 || parts.partBefore.isEmpty() || con.InTransaction() ||
+        LeadingPeriods(def, choices).size() > 1) {
         OpenReport(con, rs, inPart, parts);
         return;
     }

@@ -3,7 +3,8 @@
 // without a key: sales lines without a goods code, documents without a
 // customer, as a file brought from elsewhere or edited outside the program
 // holds them. Read in parts, a page gives the rows of its one statement
-// (in its order on SQLite, where their group comes first), the footer
+// (in its order on SQLite, where their group comes first, and a year's
+// rows come before the next year's), the footer
 // summed from them, and the statement that stands for the parts (the
 // engine's totals, a requery) gives the same again.
 #include "core/db/TRecordSet.h"
@@ -34,7 +35,9 @@ QDateTime At(int y, int m, int d) { return {QDate(y, m, d), QTime(10, 0)}; }
 // Goods G1..G4 and customers C1..C4; purchases, sales and returns around
 // March 2026, reviewed and drafts, with lines written "-" stored without
 // a goods code and documents without a customer (the customer's
-// code NULL) beside ordinary ones.
+// code NULL) beside ordinary ones. The sale of December 2025 has goods of
+// the first part and of the second: the year page over both years shows
+// 2025's rows before 2026's.
 void AddKeylessLines(TAdoConnection& con)
 {
     const char* const goods[][3] = {{"G1", "螺丝", "1.2345"}, {"G2", "螺母", "0.3333"}, {"G3", "垫片", "2"},
@@ -57,7 +60,7 @@ void AddKeylessLines(TAdoConnection& con)
     AddDoc(con, tkSale, u"SXCH-2"_s, At(2026, 3, 6), false, {line("-", "散装", "3", "1.5"), line("G2", "螺母", "1", "1")});
     AddDoc(con, tkSale, u"SXCH-3"_s, At(2026, 3, 7), true, {line("G2", "螺母", "1", "0.6667"), line("G3", "垫片", "2", "5")});
     AddDoc(con, tkSale, u"SXCH-4"_s, At(2026, 3, 8), false, {line("G1", "螺丝", "1", "1.5")});
-    AddDoc(con, tkSale, u"SXCH-5"_s, At(2025, 12, 20), true, {line("-", "零头", "1", "0.0001"), line("G1", "螺丝", "1", "1")});
+    AddDoc(con, tkSale, u"SXCH-5"_s, At(2025, 12, 20), true, {line("-", "零头", "1", "0.0001"), line("G1", "螺丝", "1", "1"), line("G3", "垫片", "1", "2.5")});
     AddDoc(con, tkSalesReturn, u"SXTH-1"_s, At(2026, 3, 9), true,
            {line("-", "散装", "0.5", "0.25"), line("G1", "螺丝", "1", "1.5")});
     AddDoc(con, tkSalesReturn, u"SXTH-2"_s, At(2026, 3, 10), true, {line("G3", "垫片", "1", "2.5")});
@@ -213,9 +216,6 @@ private Q_SLOTS:
         sortedA.sort();
         sortedB.sort();
         QCOMPARE(sortedA, sortedB);
-        if (engine == u"sqlite"_s && page == u"TfrmYearSale"_s && begin.year() != end.year())
-            QEXPECT_FAIL("", "over several calendar years the parts give each part's years in turn, "
-                             "the one statement each year's goods in turn", Continue);
         QCOMPARE(inOrder(a), inOrder(b));
         const QStringList footer = Shown(whole.Totals(summed));
         QCOMPARE(Shown(parts.Totals(summed)), footer);
