@@ -402,6 +402,28 @@ std::vector<TReportPeriod> LeadingPeriods(const TReportDef& def, const TReportCh
     return {};
 }
 
+// The periods whose parts are read in turn (LeadingPeriods), where there
+// are several and the page's one statement would be read as theirs: by the
+// page's own statement when it serves the whole period (a year's rows are
+// then those of its own statement, letter case and all), or from the
+// sources when the page has none. Empty otherwise.
+std::vector<TReportPeriod> PeriodsOfParts(const TReportDef& def, const TReportChoices& choices,
+                                          const SqlDialect& dialect)
+{
+    std::vector<TReportPeriod> periods = LeadingPeriods(def, choices);
+    if (periods.size() < 2)
+        return {};
+    if (def.query) {
+        TReportChoices whole = choices;
+        whole.partBefore.clear();
+        whole.partUntil.clear();
+        whole.part = 0;
+        if (!def.query(def, whole, dialect))
+            return {};
+    }
+    return periods;
+}
+
 // `sql` with the period's values renamed to those of member `k`.
 QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 {
@@ -447,8 +469,8 @@ TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, con
     if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0) {
         // Rows that lead with the year or month: each one's parts in turn,
         // in the order of the periods, as the one statement gives them.
-        const std::vector<TReportPeriod> periods = LeadingPeriods(def, choices);
-        if (periods.size() < 2)
+        const std::vector<TReportPeriod> periods = PeriodsOfParts(def, choices, dialect);
+        if (periods.empty())
             return PartsQuery(def, choices, dialect, {3, 1, 2});
         TReportSql q;
         QStringList members;
@@ -628,7 +650,7 @@ void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& 
     // Rows that lead with the period are read in one statement, the
     // periods' parts in turn (ReportQuery).
     if (readers < 2 || parts.partBefore.isEmpty() || con.InTransaction() ||
-        LeadingPeriods(def, choices).size() > 1) {
+        !PeriodsOfParts(def, parts, SqlDialect(con.Engine())).empty()) {
         OpenReport(con, rs, inPart, parts);
         return;
     }
