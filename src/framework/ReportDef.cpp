@@ -265,7 +265,9 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         if (!c.isEmpty())
             conds << c;
     }
-    const bool firstPart = !def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 1;
+    // The first keys' part, or that of the rows without a key.
+    const bool firstPart = !def.partColumn.isEmpty() && !choices.partBefore.isEmpty() &&
+                           (choices.part == 1 || choices.part == 3);
     if (def.period != TDefaultPeriod::None) {
         // The first keys' rows are read by the key's index: on SQLite the
         // "+" keeps the period's date index from being taken for them.
@@ -273,7 +275,11 @@ QStringList ReportConditions(const TReportDef& def, const TReportSource& src, co
         conds << SqlDialect::Period(firstPart && !src.documentLines.isEmpty() ? dialect->NoIndex(date) : date);
         SqlDialect::BindPeriod(params, choices.period.begin, choices.period.end);
     }
-    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
+    if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 3) {
+        // A key that is NULL compares neither before nor after any key: its
+        // rows are a part of their own, looked up in the key's index.
+        conds << def.partColumn + u" IS NULL"_s;
+    } else if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part != 0) {
         // The other keys' rows are read as the period selects them: the "+"
         // keeps the key's index from being taken for most of them (the
         // compare stays the column's, without regard to letter case).
@@ -367,6 +373,57 @@ std::vector<TReportPeriod> MonthsOf(const TReportPeriod& p)
     return months;
 }
 
+// The calendar years of `p`, each cut to the period.
+std::vector<TReportPeriod> YearsOf(const TReportPeriod& p)
+{
+    std::vector<TReportPeriod> years;
+    if (!p.begin.isValid() || !p.end.isValid() || p.begin > p.end)
+        return years;
+    for (int y = p.begin.year(); y <= p.end.year(); ++y)
+        years.push_back({qMax(QDate(y, 1, 1), p.begin), qMin(QDate(y, 12, 31), p.end)});
+    return years;
+}
+
+// The periods the rows lead with, each cut to the period, where the chosen
+// grouping puts the date part first (a row per year or month and goods);
+// empty otherwise.
+std::vector<TReportPeriod> LeadingPeriods(const TReportDef& def, const TReportChoices& choices)
+{
+    if (choices.grouping < 0 || size_t(choices.grouping) >= def.groupings.size())
+        return {};
+    switch (def.groupings[size_t(choices.grouping)].datePart) {
+    case TDatePart::Year:
+        return YearsOf(choices.period);
+    case TDatePart::YearMonth:
+        return MonthsOf(choices.period);
+    case TDatePart::None:
+        break;
+    }
+    return {};
+}
+
+// The periods whose parts are read in turn (LeadingPeriods), where there
+// are several and the page's one statement would be read as theirs: by the
+// page's own statement when it serves the whole period (a year's rows are
+// then those of its own statement, letter case and all), or from the
+// sources when the page has none. Empty otherwise.
+std::vector<TReportPeriod> PeriodsOfParts(const TReportDef& def, const TReportChoices& choices,
+                                          const SqlDialect& dialect)
+{
+    std::vector<TReportPeriod> periods = LeadingPeriods(def, choices);
+    if (periods.size() < 2)
+        return {};
+    if (def.query) {
+        TReportChoices whole = choices;
+        whole.partBefore.clear();
+        whole.partUntil.clear();
+        whole.part = 0;
+        if (!def.query(def, whole, dialect))
+            return {};
+    }
+    return periods;
+}
+
 // `sql` with the period's values renamed to those of member `k`.
 QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 {
@@ -383,20 +440,48 @@ QString MemberPeriod(QString sql, int k, const TParams& params, TParams& into)
 
 } // namespace
 
+namespace {
+
+// The statements of `parts` (TReportChoices::part) one after the other.
+TReportSql PartsQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect,
+                      std::initializer_list<int> parts)
+{
+    TReportSql q;
+    QStringList members;
+    for (const int part : parts) {
+        TReportChoices c = choices;
+        c.part = part;
+        const TReportSql p = ReportQuery(def, c, dialect);
+        members << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
+        for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
+            q.params.insert(it.key(), it.value());
+    }
+    q.sql = members.join(u" UNION ALL "_s);
+    return q;
+}
+
+} // namespace
+
 TReportSql ReportQuery(const TReportDef& def, const TReportChoices& choices, const SqlDialect& dialect)
 {
+    // The rows without a key first: NULL sorts before every key on SQLite,
+    // where the one statement gives their group first.
     if (!def.partColumn.isEmpty() && !choices.partBefore.isEmpty() && choices.part == 0) {
+        // Rows that lead with the year or month: each one's parts in turn,
+        // in the order of the periods, as the one statement gives them.
+        const std::vector<TReportPeriod> periods = PeriodsOfParts(def, choices, dialect);
+        if (periods.empty())
+            return PartsQuery(def, choices, dialect, {3, 1, 2});
         TReportSql q;
-        QStringList parts;
-        for (int part = 1; part <= 2; ++part) {
-            TReportChoices c = choices;
-            c.part = part;
-            const TReportSql p = ReportQuery(def, c, dialect);
-            parts << u"SELECT * FROM ("_s + p.sql + u") p"_s + QString::number(part);
-            for (auto it = p.params.constBegin(); it != p.params.constEnd(); ++it)
-                q.params.insert(it.key(), it.value());
+        QStringList members;
+        for (size_t k = 0; k < periods.size(); ++k) {
+            TReportChoices one = choices;
+            one.period = periods[k];
+            const TReportSql m = PartsQuery(def, one, dialect, {3, 1, 2});
+            members << u"SELECT * FROM ("_s + MemberPeriod(m.sql, int(k), m.params, q.params) + u") y"_s +
+                           QString::number(k);
         }
-        q.sql = parts.join(u" UNION ALL "_s);
+        q.sql = members.join(u" UNION ALL "_s);
         return q;
     }
     if (def.query)
@@ -562,18 +647,20 @@ void OpenReportFirstRows(TAdoConnection& con, TRecordSet& rs, const TReportDef& 
     const auto kept = qScopeGuard([&] { rs.SetFetchBatch(batch); });
     rs.SetFetchBatch(qBound(1, keys / 2, qMax(1, firstRows)));
     const int readers = qMin(def.restReaders, qMax(2, QThread::idealThreadCount()));
-    if (readers < 2 || parts.partBefore.isEmpty() || con.InTransaction()) {
+    // Rows that lead with the period are read in one statement, the
+    // periods' parts in turn (ReportQuery).
+    if (readers < 2 || parts.partBefore.isEmpty() || con.InTransaction() ||
+        !PeriodsOfParts(def, parts, SqlDialect(con.Engine())).empty()) {
         OpenReport(con, rs, inPart, parts);
         return;
     }
-    // The first part here, the ranges of the second each on a reader of
-    // its own; the one statement of both parts stands for them.
+    // The rows without a key and the first part here, the ranges of the
+    // second each on a reader of its own; the one statement of them all
+    // stands for them.
     const QStringList starts = RangeStarts(con, def, parts.partBefore, keys, readers);
     const SqlDialect dialect(con.Engine());
     std::vector<TRecordSet::TPart> statements;
-    TReportChoices first = parts;
-    first.part = 1;
-    const TReportSql head = ReportQuery(inPart, first, dialect);
+    const TReportSql head = PartsQuery(inPart, parts, dialect, {3, 1});
     statements.push_back({head.sql, head.params});
     for (qsizetype i = 0; i < starts.size(); ++i) {
         TReportChoices range = parts;

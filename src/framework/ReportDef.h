@@ -156,9 +156,10 @@ struct TReportChoices {
     int kind = 0;      // index into the descriptor's kinds
     // Not empty, on a descriptor with a `partColumn`: the rows are read in
     // two parts, first those whose key sorts before this one
-    // (OpenReportFirstRows), then the others.
+    // (OpenReportFirstRows), then the others; the rows whose key is NULL,
+    // in neither, are read before them as a part of their own.
     QString partBefore;
-    int part = 0;  // 1: the first part only, 2: the second; 0: both
+    int part = 0;  // 1: the first part only, 2: the second, 3: the rows without a key; 0: all
     // Not empty, with `part` 2: the second part only up to the keys that
     // sort before this one (a range of it read on its own).
     QString partUntil;

@@ -220,7 +220,7 @@ struct TYearSaleOn {
     bool (*serves)(int years, const QString& table);
     // One calendar year's rows (`params` those bound so far); `firstGoods`
     // when the lines' conditions keep the first goods by code alone (the
-    // first part of a read in two).
+    // first part of a read in two, or the lines without a code).
     QString (*yearRows)(const QString& table, bool returns, int year, const QString& ofYear,
                         const QStringList& ofLines, const TParams& params, bool firstGoods);
     // A year's rows as a member of the UNION of several years: SQLite takes
@@ -276,7 +276,8 @@ std::optional<TReportSql> YearSaleQuery(const TReportDef& def, const TReportChoi
         return u" FROM "_s + table + u" a"_s + (all.isEmpty() ? QString() : u" WHERE "_s + all.join(u" AND "_s));
     };
     // One calendar year's rows, of its documents `ofYear` (FROM and WHERE).
-    const bool firstGoods = choices.part == 1 && !choices.partBefore.isEmpty();
+    // The lines without a goods code are the goods index's very first.
+    const bool firstGoods = (choices.part == 1 || choices.part == 3) && !choices.partBefore.isEmpty();
     const auto yearRows = [&](int y, const QString& ofYear) {
         return on.yearRows(table, returns, y, ofYear, ofLines, q.params, firstGoods);
     };
