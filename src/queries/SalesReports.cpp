@@ -135,9 +135,14 @@ QString SqliteInResult(const QString& x, const QString& select, const TParams& p
     return call + u')';
 }
 
-// A period over more calendar years than this keeps the general statement
-// (on SQLite, a set without the index by the numbers' year reads every
-// line's index entry for each year).
+// A period over more calendar years than this keeps the general statement.
+// On SQLite a set without the index by the numbers' year reads every line's
+// index entry for each year, so there the page's own statement serves up to
+// kMostFileYearsApart years; with the index each year reads its own lines,
+// and the own statement serves as many years as on the server: a period of
+// many years then reads each year's parts in turn, its rows in the years'
+// order, and each group shows the spelling of its year's first line along
+// the index, as a shorter period does.
 constexpr int kMostYearsApart = 20;
 constexpr int kMostFileYearsApart = 3;
 
@@ -229,7 +234,10 @@ struct TYearSaleOn {
 };
 
 const TYearSaleOn kFileYearSale{
-    [](int years, const QString&) { return years <= kMostFileYearsApart; },
+    [](int years, const QString& table) {
+        return years <= kMostFileYearsApart ||
+               (years <= kMostYearsApart && OpenAccountSetHasNumberYearIndex(table + u"_2"_s));
+    },
     [](const QString& table, bool returns, int year, const QString& ofYear, const QStringList& ofLines,
        const TParams& params, bool firstGoods) {
         // The first goods' lines of every year are few, and come in the

@@ -148,6 +148,9 @@ private Q_SLOTS:
             {"TfrmCountSpCos", 0, reviewed, december, endOfMarch, "商品编码"},
             {"TfrmYearSale", 0, all, QDate(2026, 1, 1), QDate(2026, 12, 31), "商品编码"},
             {"TfrmYearSale", 0, reviewed, QDate(2025, 1, 1), QDate(2026, 12, 31), "商品编码"},
+            // Six calendar years: more than the years of a set without the
+            // index by the numbers' year.
+            {"TfrmYearSale", 0, reviewed, QDate(2021, 1, 1), QDate(2026, 12, 31), "商品编码"},
             {"TfrmYearSale", 1, all, QDate(2026, 1, 1), QDate(2026, 12, 31), "商品编码"},
             {"TfrmCustomSale", 0, all, december, endOfMarch, "客户简码"},
             {"TfrmCustomSale", 0, reviewed, march, endOfMarch, "客户简码"},

@@ -109,15 +109,16 @@ private Q_SLOTS:
         // date; within up to three, SQLite reads each year's lines in their
         // goods' order from the list of the year's documents (its values
         // passed by name, each once), the goods filters beside the list.
+        // More calendar years than the page's own statement serves.
         QTest::newRow("sqlite years")
-            << u"year"_s << TEngine::File << Choices(QDate(2023, 1, 1), kEnd)
+            << u"year"_s << TEngine::File << Choices(QDate(2005, 1, 1), kEnd)
             << u"SELECT CAST(strftime('%Y', a.dDate) AS INTEGER) AS \"年份\", "_s + goods +
                    u"SUM(b.SpQty) AS \"总销售数量\", SUM(b.SpMoney) AS \"总销售金额\" FROM SXCH a, SXCH_2 b WHERE "
                    "a.BillCode = b.BillCode AND "_s +
                    period +
                    u" GROUP BY CAST(strftime('%Y', a.dDate) AS INTEGER), b.SpCode, b.SpName, b.SpKg, b.SpDw, "
                    "b.SpColor"_s
-            << u"d1=2023-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
+            << u"d1=2005-01-01 00:00:00 d2=2026-04-01 00:00:00"_s;
         const QString documents = u" FROM SXTH a WHERE "_s + period + u" AND a.UnitCode = :f0 AND a.ISSH = :sh"_s;
         // One year's lines of the years their numbers were drawn in: of one
         // such year summed in the goods' order, of several each year's
