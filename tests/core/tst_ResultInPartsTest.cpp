@@ -10,7 +10,10 @@
 #include "support/Fixtures.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +124,31 @@ private Q_SLOTS:
         QVERIFY(rs.AllFetched());
         rs.Open(con, u"SELECT 7 AS n"_s);
         QCOMPARE(Numbers(rs), QList<qint64>{7});
+    }
+
+    // A part whose own connection cannot be opened (the server at its most
+    // connections, the file's folder gone from under the open set) is read
+    // on the record set's connection in its turn: the same rows, in order.
+    void unopenedPartReadHere_data()
+    {
+        AddEngineColumn();
+        for (const QString& e : Engines({u"sqlite"_s}))
+            EngineRow(e, "folder moved");
+    }
+    void unopenedPartReadHere()
+    {
+        TAdoConnection& con = db_.Open(u"sqlite"_s);
+        QDir folder = QFileInfo(con.Params().fileName).absoluteDir();
+        const QString at = folder.absolutePath(), away = at + u".away"_s;
+        QVERIFY(QDir().rename(at, away));
+        const auto back = qScopeGuard([&] { QDir().rename(away, at); });
+        TRecordSet rs;
+        rs.SetFetchBatch(1);
+        rs.OpenParts(con, QString(), {},
+                     Parts({u"SELECT 1 AS n UNION ALL SELECT 2"_s, u"SELECT 3 AS n"_s, u"SELECT 4 AS n UNION ALL SELECT 5"_s}));
+        rs.FetchAll();
+        QCOMPARE(Numbers(rs), (QList<qint64>{1, 2, 3, 4, 5}));
+        QVERIFY(rs.AllFetched());
     }
 
     // A part that still runs is stopped on its engine: by 取消 while the

@@ -220,6 +220,8 @@ int TRecordSet::readParts(int want)
         }
         const std::vector<QList<QVariant>>* rows = nullptr;
         try {
+            if (part.Unopened())
+                part.ReadOn(*c.con);
             rows = &part.Rows();
         } catch (...) {
             cursor_.reset();

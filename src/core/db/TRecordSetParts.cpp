@@ -30,6 +30,7 @@ namespace record_set {
 
 TPartRead::TPartRead(const QString& connectionName, const TConnectionParams& p, const QString& sql,
                      const TParams& params)
+    : sql_(sql), params_(params)
 {
     worker_ = std::thread(&TPartRead::run, this, connectionName, p, sql, params);
 }
@@ -59,7 +60,15 @@ void TPartRead::run(QString name, TConnectionParams p, QString sql, TParams para
         // is the rest of that result, without a time limit of its own.
         if (p.engine == TEngine::Server)
             p.commandTimeout = 0;
-        con.Open(p);
+        try {
+            con.Open(p);
+        } catch (const EDatabaseError&) {
+            std::lock_guard lock(m_);
+            unopened_ = true;
+            done_ = true;
+            ended_.notify_all();
+            return;
+        }
         if (con.Engine() == TEngine::File) {
             sqlite3* h = SqliteHandle(con);
             sqlite3_progress_handler(h, kPartStepsPerCheck, partStopped, &stopped_);
@@ -137,6 +146,30 @@ bool TPartRead::Wait(const std::function<bool()>& giveUp)
         }
     }
     return true;
+}
+
+bool TPartRead::Unopened() const
+{
+    std::lock_guard lock(m_);
+    return unopened_;
+}
+
+void TPartRead::ReadOn(TAdoConnection& con)
+{
+    std::vector<QList<QVariant>> rows;
+    QSqlQuery q = con.Exec(sql_, params_);
+    const int columns = q.record().count();
+    while (q.next()) {
+        QList<QVariant> r(columns);
+        for (int i = 0; i < columns; ++i)
+            r[i] = q.value(i);
+        rows.push_back(std::move(r));
+    }
+    CheckReadEnd(con, q);
+    std::lock_guard lock(m_);
+    rows_ = std::move(rows);
+    columns_ = columns;
+    unopened_ = false;
 }
 
 const std::vector<QList<QVariant>>& TPartRead::Rows() const

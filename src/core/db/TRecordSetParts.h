@@ -39,6 +39,14 @@ public:
     // connection raised it).
     const std::vector<QList<QVariant>>& Rows() const;
     int ColumnCount() const { return columns_; }
+    // Once ended: true when the part's own connection could not be opened
+    // (the server at its most connections, a login refused): nothing of it
+    // was read, and the record set reads it on its own connection
+    // (ReadOn) in its turn, as a read in one would.
+    bool Unopened() const;
+    // Reads the part's statement on `con` here, in place of its own
+    // connection's rows.
+    void ReadOn(TAdoConnection& con);
     // Asks the engine to stop the statement; returns at once.
     void Stop();
 
@@ -56,6 +64,9 @@ private:
     std::vector<QList<QVariant>> rows_;
     int columns_ = 0;
     std::optional<EDatabaseError> failure_;
+    bool unopened_ = false;
+    QString sql_;
+    TParams params_;
 };
 
 } // namespace record_set
