@@ -141,6 +141,25 @@ unsigned int xButton(Qt::MouseButton b)
     }
 }
 
+// Whether the widget's window is where the X server has it: a window just
+// shown and placed by the window manager is moved on the server first, and
+// Qt learns of it from a configure event a moment later (later still on a
+// loaded machine); until then it maps a point to where the window was, and
+// a click there lands beside the widget the person sees.
+bool placedAsShown(const QWidget* w)
+{
+    Display* d = display();
+    const QWidget* top = w->window();
+    if (!d || !top->windowHandle())
+        return true;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, Window(top->winId()), DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return false;
+    const qreal scale = top->devicePixelRatioF();
+    return QPoint(qRound(x / scale), qRound(y / scale)) == top->mapToGlobal(QPoint(0, 0));
+}
+
 QPoint globalPoint(const QWidget* w, QPoint local)
 {
     if (local.x() < 0 || local.y() < 0)
@@ -488,7 +507,7 @@ DesktopScript& DesktopScript::Click(const QString& what, Widget w, QPoint local)
 {
     return Until(u"a click on %1"_s.arg(what), [w = std::move(w), local] {
         QWidget* target = w();
-        if (!target || !target->isVisible() || !target->isEnabled())
+        if (!target || !target->isVisible() || !target->isEnabled() || !placedAsShown(target))
             return false;
         settleLayouts();
         XInput::Click(target, local);
@@ -500,7 +519,7 @@ DesktopScript& DesktopScript::DoubleClick(const QString& what, Widget w, QPoint 
 {
     return Until(u"a double click on %1"_s.arg(what), [w = std::move(w), local, gapMs] {
         QWidget* target = w();
-        if (!target || !target->isVisible() || !target->isEnabled())
+        if (!target || !target->isVisible() || !target->isEnabled() || !placedAsShown(target))
             return false;
         settleLayouts();
         XInput::DoubleClick(target, local, gapMs);
