@@ -167,6 +167,39 @@ QPoint globalPoint(const QWidget* w, QPoint local)
     return w->mapToGlobal(local);
 }
 
+// Whether the X server shows the widget's window at the point the click
+// goes to: no other window over it there (a message box closed a moment
+// ago is still mapped on the server until the program's connection has
+// sent its unmap, which comes on another connection than the click).
+bool shownAt(const QWidget* w, QPoint local)
+{
+    Display* d = display();
+    const QWidget* top = w->window();
+    if (!d || !top->windowHandle())
+        return true;
+    const qreal scale = top->devicePixelRatioF();
+    const QPoint at = globalPoint(w, local) * scale;
+    const Window root = DefaultRootWindow(d);
+    int x = 0, y = 0;
+    Window over = 0;
+    if (!XTranslateCoordinates(d, root, root, at.x(), at.y(), &x, &y, &over) || !over)
+        return false;
+    // The top-level window there is the widget's own or the frame the
+    // window manager put around it.
+    for (Window win = Window(top->winId()); win && win != root;) {
+        if (win == over)
+            return true;
+        Window rootOf = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, win, &rootOf, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        win = parent;
+    }
+    return false;
+}
+
 QString describe(const QWidget* w)
 {
     if (!w)
@@ -510,6 +543,8 @@ DesktopScript& DesktopScript::Click(const QString& what, Widget w, QPoint local)
         if (!target || !target->isVisible() || !target->isEnabled() || !placedAsShown(target))
             return false;
         settleLayouts();
+        if (!shownAt(target, local))
+            return false;
         XInput::Click(target, local);
         return true;
     });
@@ -522,6 +557,8 @@ DesktopScript& DesktopScript::DoubleClick(const QString& what, Widget w, QPoint 
         if (!target || !target->isVisible() || !target->isEnabled() || !placedAsShown(target))
             return false;
         settleLayouts();
+        if (!shownAt(target, local))
+            return false;
         XInput::DoubleClick(target, local, gapMs);
         return true;
     });
