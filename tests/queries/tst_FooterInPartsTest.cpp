@@ -11,6 +11,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "InOutFixture.h"
+#include "FooterChecks.h"
 #include "ReportsFixture.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
@@ -23,6 +24,7 @@ namespace tst_FooterInPartsTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
+using namespace footer_checks;
 using inout_fixture::AddDoc;
 using inout_fixture::AddGoods;
 using inout_fixture::M;
@@ -78,46 +80,6 @@ void AddGoodsAndMoves(TAdoConnection& con)
     AddDoc(con, tkStockOut, u"SPCK-1"_s, At(2026, 7, 2), true, {line("G08", "其它", "1", "5")});
     AddDoc(con, tkStocktaking, u"KCPD-1"_s, At(2026, 8, 1), true,
            {line("G03", "垫片", "-1", "0"), line("G05", "缺货", "0.5", "0")});
-}
-
-// The rows as text in the order held.
-QStringList RowsInOrder(const TRecordSet& rs, const QStringList& fields)
-{
-    QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        QStringList cells;
-        for (const QString& f : fields) {
-            const TField field = rs.FieldAt(r, f);
-            cells << (field.IsNull() ? u"∅"_s : field.AsString());
-        }
-        out << cells.join(u' ');
-    }
-    return out;
-}
-
-QStringList Shown(const TRecordSet::TTotals& t)
-{
-    QStringList out{QString::number(t.count)};
-    for (const QVariant& v : t.sums)
-        out << (v.isValid() ? v.value<Money>().ToString() : u"∅"_s);
-    return out;
-}
-
-// The count and sums of `fields` over the page's one statement, asked of
-// the engine.
-TRecordSet::TTotals EngineTotals(TAdoConnection& con, const TRecordSet& whole, const QStringList& fields)
-{
-    QStringList select{u"COUNT(*)"_s};
-    for (const QString& f : fields)
-        select << u"CAST(SUM(q.%1) AS BIGINT)"_s.arg(f);
-    QSqlQuery q = con.Exec(u"SELECT %1 FROM (%2) q"_s.arg(select.join(u", "_s), whole.CommandText()), whole.Params());
-    TRecordSet::TTotals t;
-    if (!q.next())
-        return t;
-    t.count = q.value(0).toLongLong();
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        t.sums << RecordValueFromDb(q.value(int(i) + 1), whole.Field(whole.FieldIndex(fields[i])).kind);
-    return t;
 }
 
 } // namespace

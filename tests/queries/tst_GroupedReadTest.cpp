@@ -8,6 +8,7 @@
 #include "core/Progress.h"
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
+#include "FooterChecks.h"
 #include "ReportsFixture.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
@@ -20,6 +21,7 @@ namespace tst_GroupedReadTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
+using namespace footer_checks;
 using namespace reports_fixture;
 
 namespace {
@@ -32,31 +34,6 @@ QStringList SummedFields(const TReportDef& def, int grouping)
         if (c.footerSum)
             fields << c.field;
     return fields;
-}
-
-// The count and sums of `fields` over the record set's statement, asked of
-// the engine, as the record set's values of each field's kind.
-TRecordSet::TTotals EngineTotals(TAdoConnection& con, const TRecordSet& rs, const QStringList& fields)
-{
-    QStringList select{u"COUNT(*)"_s};
-    for (const QString& f : fields)  // unquoted: the server folds a plain alias ("Qty") as it did in the page's text
-        select << u"CAST(SUM(q.%1) AS BIGINT)"_s.arg(f);
-    QSqlQuery q = con.Exec(u"SELECT %1 FROM (%2) q"_s.arg(select.join(u", "_s), rs.CommandText()), rs.Params());
-    TRecordSet::TTotals t;
-    if (!q.next())
-        return t;
-    t.count = q.value(0).toLongLong();
-    for (int i = 0; i < fields.size(); ++i)
-        t.sums << RecordValueFromDb(q.value(i + 1), rs.Field(rs.FieldIndex(fields[i])).kind);
-    return t;
-}
-
-QStringList Shown(const TRecordSet::TTotals& t)
-{
-    QStringList out{QString::number(t.count)};
-    for (const QVariant& v : t.sums)
-        out << (v.isValid() ? v.value<Money>().ToString() : u"∅"_s);
-    return out;
 }
 
 int GroupingCaptioned(const TReportDef& def, const QString& caption)

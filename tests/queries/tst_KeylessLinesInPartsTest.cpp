@@ -10,6 +10,7 @@
 #include "core/db/TRecordSet.h"
 #include "framework/ReportPage.h"
 #include "InOutFixture.h"
+#include "FooterChecks.h"
 #include "ReportsFixture.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
@@ -23,6 +24,7 @@ namespace tst_KeylessLinesInPartsTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
+using namespace footer_checks;
 using inout_fixture::AddDoc;
 using inout_fixture::AddGoods;
 using inout_fixture::M;
@@ -72,46 +74,6 @@ void AddKeylessLines(TAdoConnection& con)
     for (const auto& c : customers)
         con.Execute(u"UPDATE %1 SET UnitCode = :u, TheUnit = :u WHERE BillCode = :b"_s.arg(QString::fromLatin1(c[0])),
                     {{u"u"_s, QString::fromLatin1(c[2])}, {u"b"_s, QString::fromLatin1(c[1])}});
-}
-
-// The rows as text in the order held.
-QStringList RowsInOrder(const TRecordSet& rs, const QStringList& fields)
-{
-    QStringList out;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        QStringList cells;
-        for (const QString& f : fields) {
-            const TField field = rs.FieldAt(r, f);
-            cells << (field.IsNull() ? u"∅"_s : field.AsString());
-        }
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
-QStringList Shown(const TRecordSet::TTotals& t)
-{
-    QStringList out{QString::number(t.count)};
-    for (const QVariant& v : t.sums)
-        out << (v.isValid() ? v.value<Money>().ToString() : u"∅"_s);
-    return out;
-}
-
-// The count and sums of `fields` over the statement of `rs`, asked of the
-// engine.
-TRecordSet::TTotals EngineTotals(TAdoConnection& con, const TRecordSet& rs, const QStringList& fields)
-{
-    QStringList select{u"COUNT(*)"_s};
-    for (const QString& f : fields)
-        select << u"CAST(SUM(q.%1) AS BIGINT)"_s.arg(f);
-    QSqlQuery q = con.Exec(u"SELECT %1 FROM (%2) q"_s.arg(select.join(u", "_s), rs.CommandText()), rs.Params());
-    TRecordSet::TTotals t;
-    if (!q.next())
-        return t;
-    t.count = q.value(0).toLongLong();
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        t.sums << RecordValueFromDb(q.value(int(i) + 1), rs.Field(rs.FieldIndex(fields[i])).kind);
-    return t;
 }
 
 } // namespace
