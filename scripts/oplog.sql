@@ -224,6 +224,21 @@ AS $$
               ELSE v #>> '{}' END
 $$;
 
+-- The action of a row changed from `old_row` to `new_row`: a review or its
+-- undoing where the review state flipped, a new code where a coded table's
+-- key changed, else a change.
+CREATE OR REPLACE FUNCTION public.jxc_log_changed(m public.jxc_log_tables, old_row jsonb, new_row jsonb) RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT CASE WHEN coalesce((old_row ->> 'issh')::integer, 0) = 0 AND coalesce((new_row ->> 'issh')::integer, 0) <> 0
+                THEN '审核'
+              WHEN coalesce((old_row ->> 'issh')::integer, 0) <> 0 AND coalesce((new_row ->> 'issh')::integer, 0) = 0
+                THEN '去审'
+              WHEN m.coded AND lower(btrim(old_row ->> m.key_column)) IS DISTINCT FROM lower(btrim(new_row ->> m.key_column))
+                THEN '改编码'
+              ELSE '修改' END
+$$;
+
 -- The details [[field, old, new], ...] as the log keeps them: a JSON array
 -- of {"field", "old", "new"} within the column's 20000 characters (what
 -- does not fit is counted in a last entry).
@@ -643,15 +658,7 @@ BEGIN
   ELSIF before IS NOT NULL AND after IS NULL THEN
     action := '删除';
   ELSIF before IS NOT NULL THEN
-    IF coalesce((before ->> 'issh')::integer, 0) = 0 AND coalesce((after ->> 'issh')::integer, 0) <> 0 THEN
-      action := '审核';
-    ELSIF coalesce((before ->> 'issh')::integer, 0) <> 0 AND coalesce((after ->> 'issh')::integer, 0) = 0 THEN
-      action := '去审';
-    ELSIF m.coded AND lower(btrim(before ->> m.key_column)) IS DISTINCT FROM lower(btrim(after ->> m.key_column)) THEN
-      action := '改编码';
-    ELSE
-      action := '修改';
-    END IF;
+    action := public.jxc_log_changed(m, before, after);
   ELSIF own AND body IS NULL THEN
     RETURN; -- stored and removed again in the same transaction
   ELSIF line_table = 'zlusermodule' THEN
@@ -792,15 +799,7 @@ BEGIN
             FROM jsonb_array_elements(moves) v) x
      WHERE x.c0 <> x.c1 OR x.p0 <> x.p1;
   END IF;
-  IF coalesce((before ->> 'issh')::integer, 0) = 0 AND coalesce((after ->> 'issh')::integer, 0) <> 0 THEN
-    action := '审核';
-  ELSIF coalesce((before ->> 'issh')::integer, 0) <> 0 AND coalesce((after ->> 'issh')::integer, 0) = 0 THEN
-    action := '去审';
-  ELSIF m.coded AND lower(btrim(before ->> m.key_column)) IS DISTINCT FROM lower(btrim(after ->> m.key_column)) THEN
-    action := '改编码';
-  ELSE
-    action := '修改';
-  END IF;
+  action := public.jxc_log_changed(m, before, after);
   IF fields IS NULL AND moved IS NULL AND action = '修改' THEN
     RETURN;
   END IF;
@@ -995,6 +994,7 @@ DECLARE
   f text;
 BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
+                           'jxc_log_changed(public.jxc_log_tables, jsonb, jsonb)',
                            'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
                            'jxc_log_goods_posting()', 'jxc_log_first()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_stored(public.jxc_log_tables, text, jsonb)',
