@@ -2716,16 +2716,27 @@ bool isUniqueRefusal(const EDatabaseError& e)
 // The server's scripts as scripts/server installs them, from the folder
 // `scripts`, into the account set `con` is open on (as the superuser of
 // JXC_PG_*), the listing role `listRole`.
-void installServerScripts(TAdoConnection& con, const QString& scripts, const QString& listRole)
+// `withoutLog`: the postings installed without their marks for the
+// operation log (what a server without the log would run), so that nothing
+// of the log is left in them.
+void installServerScripts(TAdoConnection& con, const QString& scripts, const QString& listRole, bool withoutLog = false)
 {
     con.Scalar(u"SELECT set_config('jxc.list_role', :r, false)"_s, {{u"r"_s, listRole}});
+    static const QRegularExpression logMark(u"PERFORM public\\.jxc_log_posting\\([^;]*\\);"_s);
     for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "goods_postings.sql",
                              "money_postings.sql", "oplog.sql"}) {
         QFile f(scripts + u'/' + QLatin1String(name));
         if (!f.open(QIODevice::ReadOnly))
             throw EDatabaseError(u"cannot read %1 (run from the checkout, or give --scripts)"_s.arg(f.fileName()));
+        QString text = QString::fromUtf8(f.readAll());
+        if (withoutLog && QLatin1String(name).endsWith(QLatin1String("_postings.sql"))) {
+            const qsizetype marks = text.count(logMark);
+            text.replace(logMark, QString());
+            if (marks == 0 || text.contains(u"PERFORM public.jxc_log_posting"_s))
+                throw EDatabaseError(QLatin1String(name) + u": the log's marks were not all found"_s);
+        }
         QSqlQuery q(con.Database());
-        if (!q.exec(QString::fromUtf8(f.readAll())))
+        if (!q.exec(text))
             throw EDatabaseError(QLatin1String(name) + u": "_s + q.lastError().text());
     }
 }
@@ -3001,7 +3012,7 @@ void runLogCost(const Options& o, const QString& scripts)
         c->Open(serverParams(db));
         UpgradeAccountSet(*c);
         RecordOpenAccountSetSchemaVersion(*c);
-        installServerScripts(*c, scripts, listRole);
+        installServerScripts(*c, scripts, listRole, c == &offCon);
         c->Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpCount, SpCosPrice) "
                    "SELECT 'S' || lpad(g::text, 5, '0'), '商品' || g, '个', 10000, 0, 0 FROM generate_series(1, 500) g"_s);
         c->Execute(u"INSERT INTO ZlCustom (CusCode, CusName, CusType, CusPrice) VALUES ('K00001', '往来单位1', '供应商', 10000)"_s);
