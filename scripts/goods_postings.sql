@@ -134,6 +134,8 @@ DECLARE
   delta numeric;
   n_after numeric;
   r numeric;
+  header_before jsonb;
+  header_after jsonb;
 BEGIN
   -- Each statement below must see what was committed before it ran (the
   -- lines written by a transaction that the header's lock waited for):
@@ -145,9 +147,9 @@ BEGIN
   IF k.line_table IS NULL THEN
     RAISE EXCEPTION '服务器不能过账这种单据（%）。', tbl USING ERRCODE = '22023';
   END IF;
-  EXECUTE format('SELECT coalesce(issh, 0) <> 0 FROM public.%I WHERE billcode OPERATOR(public.=) $1::public.citext '
-                 'FOR UPDATE', tbl)
-    INTO reviewed USING code;
+  EXECUTE format('SELECT coalesce(h.issh, 0) <> 0, to_jsonb(h) FROM public.%I h '
+                 'WHERE h.billcode OPERATOR(public.=) $1::public.citext FOR UPDATE', tbl)
+    INTO reviewed, header_before USING code;
   IF reviewed IS NULL OR reviewed = review THEN
     RETURN 0;
   END IF;
@@ -164,10 +166,12 @@ BEGIN
   END IF;
 
   -- What the statements from here on change is this posting's row of the
-  -- operation log (oplog.sql).
-  PERFORM public.jxc_log_posting(tbl, true);
-  EXECUTE format('UPDATE public.%I SET issh = $1, shman = $2 WHERE billcode OPERATOR(public.=) $3::public.citext', tbl)
-    USING CASE WHEN review THEN 1 ELSE 0 END, public.jxc_operator_name(), code;
+  -- operation log (oplog.sql), written at its end with the header as it
+  -- was and as it becomes.
+  PERFORM public.jxc_log_posting(tbl, true, NULL, code);
+  EXECUTE format('UPDATE public.%I h SET issh = $1, shman = $2 WHERE h.billcode OPERATOR(public.=) $3::public.citext '
+                 'RETURNING to_jsonb(h)', tbl)
+    INTO header_after USING CASE WHEN review THEN 1 ELSE 0 END, public.jxc_operator_name(), code;
   GET DIAGNOSTICS n = ROW_COUNT;
   IF n <> 1 THEN
     RAISE EXCEPTION '%', CASE WHEN review THEN '单据审核失败。' ELSE '单据去审失败。' END;
@@ -241,10 +245,14 @@ BEGIN
            WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)) THEN
     RAISE EXCEPTION '商品的库存没有全部更新。';
   END IF;
-  PERFORM public.jxc_log_posting(tbl, false, (
+  -- (Its row written at its end takes the moves as the details' text; the
+  -- marks take them as JSON.)
+  PERFORM public.jxc_log_posting(tbl, false, CASE WHEN coalesce(current_setting('jxc.log_posting', true), '') = '' THEN (
     SELECT jsonb_agg(jsonb_build_array(v.c, v.n0, v.n, v.p0, v.p) ORDER BY v.c)
     FROM unnest(codes, count_before, cost_before, count_now, cost_now) AS v (c, n0, p0, n, p)
-    WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)));
+    WHERE (v.n, v.p) IS DISTINCT FROM (v.n0, v.p0)) END, code, header_before, header_after,
+    CASE WHEN coalesce(current_setting('jxc.log_posting', true), '') <> ''
+         THEN public.jxc_log_moved(codes, count_before, count_now, cost_before, cost_now) END);
   RETURN 1;
 END
 $fn$;

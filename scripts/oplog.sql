@@ -449,12 +449,80 @@ $fn$;
 -- A goods posting gives its moves at its end (`moves`: [code, stock
 -- before, after, cost before, after] per goods it changed), and the goods'
 -- own triggers keep nothing of its update.
+-- A goods posting also gives its document (`code`) at its start, and at its
+-- end the header as it was and as it became (`before`, `after`): when its
+-- review is the first thing the transaction changes, nothing is kept at
+-- all. Its start sets jxc.log_posting to its mark (jxc_log_own_mark), the
+-- triggers of its header's and of the goods' updates skip the statements
+-- of the server's functions while that mark stands (jxc_log_skips), and
+-- its end writes its row at once, as the fold writes a review's row.
 DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean);
--- (PL/pgSQL, so that its insert is planned once per session.)
-CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean, jsonb);
+DROP FUNCTION IF EXISTS public.jxc_log_posting(text, boolean, jsonb, text, jsonb, jsonb);
+-- A secret of the account set that only its owner reads: the mark of a
+-- running goods posting is made with it, so that no operator can set one.
+CREATE TABLE IF NOT EXISTS public.jxc_log_secret (secret text NOT NULL);
+INSERT INTO public.jxc_log_secret (secret)
+SELECT replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '')
+WHERE NOT EXISTS (SELECT 1 FROM public.jxc_log_secret);
+-- The mark of a goods posting of header table `tbl` running in this
+-- transaction.
+-- (PL/pgSQL, so that its statement is planned once per session.)
+DROP FUNCTION IF EXISTS public.jxc_log_own_mark(text);
+CREATE FUNCTION public.jxc_log_own_mark(tbl text) RETURNS text
+LANGUAGE plpgsql STABLE
 AS $fn$
 BEGIN
+  RETURN (SELECT pg_catalog.lower(tbl) || ':'
+                 || pg_catalog.md5(s.secret || ':' || pg_catalog.pg_current_xact_id()::text || ':' || pg_catalog.lower(tbl))
+          FROM public.jxc_log_secret s LIMIT 1);
+END
+$fn$;
+-- Whether the statement running on table `t` is a goods posting's own
+-- whose row the posting writes itself (the trigger's WHEN): a statement of
+-- the server's functions (the functions' owner), while the posting's mark
+-- stands, on its header's table or the goods.
+CREATE OR REPLACE FUNCTION public.jxc_log_skips(t text) RETURNS boolean
+LANGUAGE plpgsql STABLE
+AS $fn$
+DECLARE
+  mark text := pg_catalog.current_setting('jxc.log_posting', true);
+BEGIN
+  IF mark IS NULL OR mark OPERATOR(pg_catalog.=) ''
+     OR current_user OPERATOR(pg_catalog.<>) (SELECT pg_catalog.pg_get_userbyid(p.proowner) FROM pg_catalog.pg_proc p
+                                              WHERE p.oid OPERATOR(pg_catalog.=) 'public.jxc_log_skips(text)'::pg_catalog.regprocedure) THEN
+    RETURN false;
+  END IF;
+  RETURN (t OPERATOR(pg_catalog.=) 'zlspinfo' OR t OPERATOR(pg_catalog.=) pg_catalog.split_part(mark, ':', 1))
+         AND mark OPERATOR(pg_catalog.=) public.jxc_log_own_mark(pg_catalog.split_part(mark, ':', 1));
+END
+$fn$;
+-- (PL/pgSQL, so that its insert is planned once per session.)
+CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL, code text DEFAULT NULL,
+                                                  before jsonb DEFAULT NULL, after jsonb DEFAULT NULL,
+                                                  moved text DEFAULT NULL) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+DECLARE
+  m public.jxc_log_tables;
+BEGIN
+  IF opening AND code IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p WHERE p.tx = pg_current_xact_id()) THEN
+    PERFORM set_config('jxc.log_posting', public.jxc_log_own_mark(jxc_log_posting.tbl), true);
+    RETURN;
+  END IF;
+  -- (Whatever stands in the setting otherwise is no mark: the posting
+  -- finds it empty, and gives its moves for the marks.)
+  IF coalesce(current_setting('jxc.log_posting', true), '') <> '' THEN
+    IF NOT opening AND code IS NOT NULL
+       AND current_setting('jxc.log_posting', true) = public.jxc_log_own_mark(jxc_log_posting.tbl) THEN
+      PERFORM set_config('jxc.log_posting', '', true);
+      SELECT * INTO m FROM public.jxc_log_tables t WHERE t.table_name = lower(jxc_log_posting.tbl);
+      PERFORM public.jxc_log_reviewed(m, btrim(coalesce(after ->> 'billcode', '')), before, after, moves, moved);
+      RETURN;
+    END IF;
+    PERFORM set_config('jxc.log_posting', '', true);
+  END IF;
   INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
   VALUES ('', '', lower(jxc_log_posting.tbl), CASE WHEN opening THEN 'posting' ELSE 'posted' END, moves);
 END
@@ -768,13 +836,34 @@ $fn$;
 -- changed `before` and `after`, the goods posting's `moves`) whose posting
 -- changed nothing else, in one statement: as jxc_log_object writes it.
 -- Called by the fold only, under its settings.
+-- A goods posting's moves as the details show them: per goods (`codes`,
+-- unique whatever the case) its stock (`n0` → `n1`), then its cost (`p0` →
+-- `p1`), where they moved.
+CREATE OR REPLACE FUNCTION public.jxc_log_moved(codes text[], n0 numeric[], n1 numeric[], p0 numeric[], p1 numeric[])
+RETURNS text
+LANGUAGE plpgsql IMMUTABLE
+AS $fn$
+BEGIN
+  RETURN (
+    SELECT string_agg(concat_ws(',',
+                                CASE WHEN x.c0 <> x.c1 THEN format('{"field":%s,"old":"%s","new":"%s"}', to_json(x.c || ':SpCount'),
+                                                                   (x.c0 / 10000)::numeric(38, 4), (x.c1 / 10000)::numeric(38, 4)) END,
+                                CASE WHEN x.q0 <> x.q1 THEN format('{"field":%s,"old":"%s","new":"%s"}', to_json(x.c || ':SpCosPrice'),
+                                                                   (x.q0 / 10000)::numeric(38, 4), (x.q1 / 10000)::numeric(38, 4)) END),
+                      ',' ORDER BY lower(x.c))
+    FROM unnest(codes, n0, n1, p0, p1) AS x (c, c0, c1, q0, q1)
+    WHERE x.c0 <> x.c1 OR x.q0 <> x.q1);
+END
+$fn$;
+
+DROP FUNCTION IF EXISTS public.jxc_log_reviewed(public.jxc_log_tables, text, jsonb, jsonb, jsonb);
 CREATE OR REPLACE FUNCTION public.jxc_log_reviewed(m public.jxc_log_tables, obj_key text, before jsonb, after jsonb,
-                                                   moves jsonb) RETURNS void
+                                                   moves jsonb, moves_text text DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql
 AS $fn$
 DECLARE
   fields text;
-  moved text;
+  moved text := moves_text;
   action text;
   bt text := coalesce(after, before) ->> 'billtype';
 BEGIN
@@ -784,20 +873,11 @@ BEGIN
     FROM jsonb_object_keys(after || before) WITH ORDINALITY AS k (c, i)
     CROSS JOIN LATERAL (SELECT public.jxc_log_text(m, k.c, before -> k.c) AS o, public.jxc_log_text(m, k.c, after -> k.c) AS n) f
    WHERE (before -> k.c) IS DISTINCT FROM (after -> k.c) AND f.o <> f.n;
-  IF moves IS NOT NULL THEN
-    -- Per goods (their codes unique whatever the case) its stock, then its
-    -- cost, where they moved.
-    SELECT string_agg(concat_ws(',',
-                                CASE WHEN x.c0 <> x.c1 THEN format('{"field":%s,"old":"%s","new":"%s"}', to_json(x.c || ':SpCount'),
-                                                                   (x.c0 / 10000)::numeric(38, 4), (x.c1 / 10000)::numeric(38, 4)) END,
-                                CASE WHEN x.p0 <> x.p1 THEN format('{"field":%s,"old":"%s","new":"%s"}', to_json(x.c || ':SpCosPrice'),
-                                                                   (x.p0 / 10000)::numeric(38, 4), (x.p1 / 10000)::numeric(38, 4)) END),
-                      ',' ORDER BY lower(x.c))
+  IF moves IS NOT NULL AND moved IS NULL THEN
+    SELECT public.jxc_log_moved(array_agg(v ->> 0), array_agg((v ->> 1)::numeric), array_agg((v ->> 2)::numeric),
+                                array_agg((v ->> 3)::numeric), array_agg((v ->> 4)::numeric))
       INTO moved
-      FROM (SELECT v ->> 0 AS c, (v ->> 1)::numeric AS c0, (v ->> 2)::numeric AS c1, (v ->> 3)::numeric AS p0,
-                   (v ->> 4)::numeric AS p1
-            FROM jsonb_array_elements(moves) v) x
-     WHERE x.c0 <> x.c1 OR x.p0 <> x.p1;
+      FROM jsonb_array_elements(moves) v;
   END IF;
   action := public.jxc_log_changed(m, before, after);
   IF fields IS NULL AND moved IS NULL AND action = '修改' THEN
@@ -874,13 +954,9 @@ BEGIN
         ord := ord + 1;
         ents := array_append(ents, jsonb_build_object('kind', p_kind, 'key', p_key, 'tbl', 'zlspinfo', 'role', 'moves',
                                                       'seq', ord, 'text', (
-          SELECT string_agg(format('{"field":%s,"old":"%s","new":"%s"}',
-                                   to_json(x.c || CASE WHEN x.i = 1 THEN ':SpCount' ELSE ':SpCosPrice' END),
-                                   (x.o / 10000)::numeric(38, 4), (x.n / 10000)::numeric(38, 4)), ','
-                            ORDER BY lower(x.c), x.i)
-          FROM (SELECT m ->> 0 AS c, i, (m ->> (i * 2 - 1))::numeric AS o, (m ->> (i * 2))::numeric AS n
-                FROM jsonb_array_elements(e.new) m CROSS JOIN generate_series(1, 2) i) x
-          WHERE x.o <> x.n)));
+          SELECT public.jxc_log_moved(array_agg(v ->> 0), array_agg((v ->> 1)::numeric), array_agg((v ->> 2)::numeric),
+                                      array_agg((v ->> 3)::numeric), array_agg((v ->> 4)::numeric))
+          FROM jsonb_array_elements(e.new) v)));
       END IF;
       p_tbl := NULL;
     ELSIF e.role <> 'rows' THEN
@@ -995,10 +1071,12 @@ DECLARE
 BEGIN
   FOREACH f IN ARRAY ARRAY['jxc_log_now()', 'jxc_log_host()', 'jxc_log_text(public.jxc_log_tables, text, jsonb)',
                            'jxc_log_changed(public.jxc_log_tables, jsonb, jsonb)',
-                           'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()', 'jxc_log_posting(text, boolean, jsonb)',
+                           'jxc_log_detail(jsonb)', 'jxc_log_parts(jsonb)', 'jxc_log_joined(text)', 'jxc_log_capture()',
+                           'jxc_log_posting(text, boolean, jsonb, text, jsonb, jsonb, text)', 'jxc_log_own_mark(text)',
                            'jxc_log_goods_posting()', 'jxc_log_first()',
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_stored(public.jxc_log_tables, text, jsonb)',
-                           'jxc_log_reviewed(public.jxc_log_tables, text, jsonb, jsonb, jsonb)',
+                           'jxc_log_reviewed(public.jxc_log_tables, text, jsonb, jsonb, jsonb, text)',
+                           'jxc_log_moved(text[], numeric[], numeric[], numeric[], numeric[])',
                            'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
@@ -1006,6 +1084,11 @@ BEGIN
   END LOOP;
 END
 $$;
+-- Every statement on a goods posting's tables asks jxc_log_skips: the
+-- operators may call it.
+ALTER FUNCTION public.jxc_log_skips(text) OWNER TO CURRENT_USER;
+ALTER TABLE public.jxc_log_secret OWNER TO CURRENT_USER;
+REVOKE ALL ON public.jxc_log_secret FROM PUBLIC;
 ALTER TABLE public.jxc_log_tables OWNER TO CURRENT_USER;
 ALTER TABLE public.jxc_log_pending OWNER TO CURRENT_USER;
 REVOKE ALL ON public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC;
@@ -1033,8 +1116,10 @@ BEGIN
     EXECUTE format('CREATE TRIGGER jxc_log_inserted AFTER INSERT ON public.%I REFERENCING NEW TABLE AS jxc_new '
                    'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
     EXECUTE format('CREATE TRIGGER jxc_log_updated AFTER UPDATE ON public.%I '
-                   'REFERENCING OLD TABLE AS jxc_old NEW TABLE AS jxc_new '
-                   'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
+                   'REFERENCING OLD TABLE AS jxc_old NEW TABLE AS jxc_new FOR EACH STATEMENT %s'
+                   'EXECUTE FUNCTION public.jxc_log_capture()', t,
+                   CASE WHEN t = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'zlspinfo'])
+                        THEN format('WHEN (NOT public.jxc_log_skips(%L)) ', t) ELSE '' END);
     EXECUTE format('CREATE TRIGGER jxc_log_deleted AFTER DELETE ON public.%I REFERENCING OLD TABLE AS jxc_old '
                    'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
     EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_inserted', t);
@@ -1044,7 +1129,7 @@ BEGIN
   END LOOP;
   -- The blanket grants of the logins reach every table of the schema: the
   -- log's own tables and the sequences behind them are taken back here.
-  EXECUTE format('REVOKE ALL ON public.syslog, public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC, %I, %I',
+  EXECUTE format('REVOKE ALL ON public.syslog, public.jxc_log_tables, public.jxc_log_pending, public.jxc_log_secret FROM PUBLIC, %I, %I',
                  ops, public.jxc_login_role('managers'));
   EXECUTE format('GRANT SELECT ON public.syslog TO %I', ops);
   FOR seq IN SELECT s FROM unnest(ARRAY[pg_get_serial_sequence('public.syslog', 'iid'),

@@ -203,6 +203,27 @@ private Q_SLOTS:
             << QStringList{u"审核|CKJH|P2|审核员乙|审核 "_s + p2}
             << u"IsSH 0>1; SHMan >审核员乙; G1:SpCount 10.0000>12.0000; G1:SpCosPrice 2.5000>2.5833; "
                "G2:SpCount 0.0000>1.0000; G2:SpCosPrice 0.0000>1.0000; G4:SpCount 0.0000>1.0000"_s;
+        // A review that is not the first change of its transaction is
+        // folded at the commit like any other change; one that is writes
+        // its row at its end: the same row either way, each in its place.
+        const QString p2Review = u"IsSH 0>1; SHMan >审核员乙; G1:SpCount 10.0000>12.0000; G1:SpCosPrice 2.5000>2.5833; "
+                                 "G2:SpCount 0.0000>1.0000; G2:SpCosPrice 0.0000>1.0000; G4:SpCount 0.0000>1.0000"_s;
+        const QString rename = u"UPDATE ZlCustom SET CusName = '客户甲' WHERE CusCode = 'C1'"_s;
+        QTest::newRow("a review after another change")
+            << u"rv"_s << QStringList{rename, u"SELECT jxc_review_ckjh('P2')"_s}
+            << QStringList{u"修改|ZlCustom|C1|审核员乙|修改 往来单位 C1"_s, u"审核|CKJH|P2|审核员乙|审核 "_s + p2} << p2Review;
+        QTest::newRow("a review, then another change")
+            << u"rv"_s << QStringList{u"SELECT jxc_review_ckjh('P2')"_s, rename}
+            << QStringList{u"审核|CKJH|P2|审核员乙|审核 "_s + p2, u"修改|ZlCustom|C1|审核员乙|修改 往来单位 C1"_s}
+            << u"CusName 客户一>客户甲"_s;
+        // A posting's mark set by the operator is no mark: what the
+        // server's functions change is logged all the same.
+        QTest::newRow("a receipt's review under a mark set by hand")
+            << u"rv"_s
+            << QStringList{u"SELECT set_config('jxc.log_posting', 'sxch:' || md5('x'), true)"_s,
+                           u"SELECT jxc_review_sxsk('K1')"_s}
+            << QStringList{u"审核|SXSK|K1|审核员乙|审核 销售收款单 K1"_s}
+            << u"IsSH 0>1; SHMan >审核员乙; S1 0.0000>40.0000; B1:BankMoney 0.0000>40.0000"_s;
         QTest::newRow("an un-review")
             << u"rv"_s << QStringList{u"SELECT jxc_unreview_ckjh('R1')"_s}
             << QStringList{u"去审|CKJH|R1|审核员乙|去审 采购入库单 R1"_s}
@@ -450,6 +471,14 @@ private Q_SLOTS:
                                               << QString();
         QTest::newRow("mark a posting") << u"rv"_s << QStringList{u"SELECT jxc_log_posting('ckjh', true)"_s}
                                         << u"42501"_s << QString();
+        QTest::newRow("make a posting's mark") << u"rv"_s << QStringList{u"SELECT jxc_log_own_mark('ckjh')"_s}
+                                               << u"42501"_s << QString();
+        QTest::newRow("read the mark's secret") << u"rv"_s << QStringList{u"SELECT * FROM jxc_log_secret"_s}
+                                                << u"42501"_s << QString();
+        QTest::newRow("a change under a posting's mark set by hand")
+            << u"clerk"_s
+            << QStringList{u"SELECT set_config('jxc.log_posting', 'ckjh:' || md5('x'), true)"_s, price}
+            << QString() << priceRow;
         QTest::newRow("truncate a table") << u"rv"_s << QStringList{u"TRUNCATE ZlSpColor"_s} << u"42501"_s << QString();
         QTest::newRow("triggers off") << u"rv"_s << QStringList{u"ALTER TABLE ZlSpInfo DISABLE TRIGGER ALL"_s}
                                       << u"42501"_s << QString();
@@ -521,6 +550,23 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().head, u"清空日志|System||审核员乙|清空日志 共 2 条"_s);
         QCOMPARE(rows.first().detail, u"SysLog 2>0"_s);
+    }
+
+    // A posting's mark that the posting did not set skips nothing, not even
+    // the statements of the role the server's functions run as (the
+    // administrator who installed them).
+    void markSetByHandSkipsNothing()
+    {
+        seed();
+        TAdoConnection o;
+        o.Open(PgServer::Params(server_.Database()));
+        TTransaction tx(o);
+        o.Exec(u"SELECT set_config('jxc.log_posting', 'ckjh:' || md5('x'), true)"_s);
+        o.Exec(u"UPDATE ZlSpInfo SET SpPrice = 125000 WHERE SpCode = 'G1'"_s);
+        tx.Commit();
+        const QList<TLogRow> rows = LogRows(o);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().detail, u"SpPrice 10.0000>12.5000"_s);
     }
 
     // An operator's password, hint and answer: the row says they changed,
