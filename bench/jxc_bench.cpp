@@ -2722,6 +2722,16 @@ bool isUniqueRefusal(const EDatabaseError& e)
 void installServerScripts(TAdoConnection& con, const QString& scripts, const QString& listRole, bool withoutLog = false)
 {
     con.Scalar(u"SELECT set_config('jxc.list_role', :r, false)"_s, {{u"r"_s, listRole}});
+    // The log's library where it is built (JXC_OPLOG_MODULE in the
+    // environment names another, or none when empty).
+#ifdef JXC_OPLOG_MODULE
+    const QString module = qEnvironmentVariableIsSet("JXC_OPLOG_MODULE") ? qEnvironmentVariable("JXC_OPLOG_MODULE")
+                                                                          : QStringLiteral(JXC_OPLOG_MODULE);
+#else
+    const QString module = qEnvironmentVariable("JXC_OPLOG_MODULE");
+#endif
+    con.Scalar(u"SELECT set_config('jxc.oplog_module', :m, false)"_s,
+               {{u"m"_s, withoutLog || module.isEmpty() ? QString() : QFileInfo(module).absoluteFilePath()}});
     static const QRegularExpression logMark(u"PERFORM public\\.jxc_log_posting\\([^;]*\\);"_s);
     for (const char* name : {"secret_checks.sql", "operator_logins.sql", "server_rights.sql", "goods_postings.sql",
                              "money_postings.sql", "oplog.sql"}) {
@@ -2976,6 +2986,12 @@ void switchLogTriggers(TAdoConnection& con, const QStringList& tables, bool on)
         for (const char* trigger : {"jxc_log_inserted", "jxc_log_updated", "jxc_log_deleted"})
             sql << u"ALTER TABLE public.\"%1\" %2 TRIGGER %3"_s.arg(t, on ? u"ENABLE ALWAYS"_s : u"DISABLE"_s,
                                                                     QLatin1String(trigger));
+    // The fold of the log's library, where it is loaded.
+    QSqlQuery folded = con.Exec(u"SELECT c.relname FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid "
+                                "WHERE g.tgname = 'jxc_log_folded'"_s);
+    while (folded.next())
+        sql << u"ALTER TABLE public.\"%1\" %2 TRIGGER jxc_log_folded"_s.arg(folded.value(0).toString(),
+                                                                            on ? u"ENABLE ALWAYS"_s : u"DISABLE"_s);
     QSqlQuery q(con.Database());
     if (!q.exec(sql.join(u"; "_s)))
         throw EDatabaseError(q.lastError().text());
@@ -3057,6 +3073,9 @@ void runLogCost(const Options& o, const QString& scripts)
             .arg(tables.size())
             .arg(o.repeat)
             .arg(o.warmup));
+    out(u"the log's library (jxc_oplog) in the log's set: %1"_s.arg(
+        con.Scalar(u"SELECT to_regnamespace('jxc_native') IS NOT NULL"_s).toBool() ? u"loaded"_s
+                                                                                                   : u"not loaded"_s));
     out(u"load average at start: %1"_s.arg(loadAverage()));
     out(tableRow({{u"operation"_s, 26}, {u"log on ms (min/med/max)"_s, 24}, {u"log off ms"_s, 24},
                   {u"on/off"_s, 8}, {u"statements on / off"_s, 0}}));
@@ -3064,13 +3083,15 @@ void runLogCost(const Options& o, const QString& scripts)
         // [on/off][save/review]: the times; the statements of the last round.
         std::vector<double> t[2][2];
         qint64 statements[2][2] = {{0, 0}, {0, 0}};
-        qint64 logRows = 0;
+        // The log's rows counted around the rounds, not in them: a count of
+        // SysLog before each save would read the log's table into the
+        // caches the save then runs on, in the log's set only.
+        const qint64 logRows0 = con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong();
         for (int i = 0; i < o.repeat + o.warmup; ++i) {
             for (int k = 0; k < 2; ++k) {
                 const int on = (k + i) % 2 == 0 ? 1 : 0;
                 TAdoConnection& c = on ? con : offCon;
                 const auto [h, lines] = makeDoc(n);
-                const qint64 rows0 = c.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong();
                 QString code;
                 qint64 s0 = c.StatementCount();
                 const double save = ms([&] { code = SaveNewTradingBill(c, kind, h, lines).billCode; });
@@ -3082,8 +3103,6 @@ void runLogCost(const Options& o, const QString& scripts)
                         throw EDatabaseError(r.message);
                 });
                 statements[on][1] = c.StatementCount() - s0;
-                if (on)
-                    logRows += c.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong() - rows0;
                 if (i >= o.warmup) {
                     t[on][0].push_back(save);
                     t[on][1].push_back(review);
@@ -3101,7 +3120,8 @@ void runLogCost(const Options& o, const QString& scripts)
                           {u"%1 / %2"_s.arg(statements[1][w]).arg(statements[0][w]), 0}}));
         }
         out(u"log rows per saved and reviewed purchase of %1 lines: %2"_s.arg(n).arg(
-            double(logRows) / (o.repeat + o.warmup), 0, 'f', 2));
+            double(con.Scalar(u"SELECT count(*) FROM SysLog"_s).toLongLong() - logRows0) / (o.repeat + o.warmup), 0, 'f',
+            2));
     }
     out(u"load average at the end: %1"_s.arg(loadAverage()));
 }

@@ -6,7 +6,9 @@
 #                                Install.ini, Reports/, Excel/
 #   /usr/bin/jxc-server          the server set-up, running scripts/server as it
 #                                is from /usr/libexec/jxc with its SQL (the
-#                                backup function ...) and jxc_mkdb beside it
+#                                backup function ...) and jxc_mkdb beside it,
+#                                and the operation log's library the server
+#                                of that machine loads (jxc_oplog.so)
 #   /usr/share/jxc/manual/       the manual (build/manual with its pictures,
 #                                scripts/manual), read there by the program
 #                                (core/ProgramFolder.h: ManualIndexFile) and
@@ -55,6 +57,11 @@ add_custom_target(templates ALL DEPENDS ${CMAKE_BINARY_DIR}/templates.stamp ${JX
 install(TARGETS jxc RUNTIME DESTINATION bin)
 install(TARGETS jxc_mkdb RUNTIME DESTINATION libexec/jxc)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/server DESTINATION libexec/jxc)
+# The operation log's library, beside the set-up that names it to the server
+# of this machine.
+if(TARGET jxc_oplog)
+  install(TARGETS jxc_oplog LIBRARY DESTINATION libexec/jxc PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 # The SQL the set-up installs on the server (the backup function, the logins
 # of the operators and the rights they hold, the listing of names), beside it as it expects.
 file(GLOB JXC_SERVER_SQL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/*.sql)

@@ -29,6 +29,11 @@
 -- Every value reaches the shell single-quoted, and the database name and
 -- connection settings are quoted again for the connection string, so no
 -- name or path can run anything else.
+-- The schema jxc_native (the operation log's library, oplog.sql) is left
+-- out: its functions are made from a file of the server's machine by the
+-- administrator, and the program's role could not make them again in a
+-- restore; the account set logs through its SQL until the set-up has
+-- loaded the library into the restored copy.
 -- The earlier form took the file's name from the caller.
 DO $$ BEGIN
   IF to_regprocedure('backup_account_set(text, text)') IS NOT NULL THEN
@@ -106,7 +111,7 @@ BEGIN
   -- before the server hears that the shell has ended.
   quoted_file := '''' || replace(target_file, '''', '''"''"''') || '''';
   cmd := 'trap '''' INT PIPE; d=$(dirname "$(readlink /proc/$PPID/exe)"); p="$d/pg_dump"; [ -x "$p" ] || p=pg_dump; '
-      || '"$p" --format=custom --no-password '
+      || '"$p" --format=custom --no-password --exclude-schema=jxc_native '
       || '''' || replace('--dbname=' || conninfo, '''', '''"''"''') || ''' '
       || '''' || replace('--file=' || target_file, '''', '''"''"''') || ''' 2>&1 </dev/null & k=$!; '
       || '{ while kill -0 $k 2>/dev/null; do echo jxc-wait || { kill $k; break; }; sleep 0.2; done; } & h=$!; '

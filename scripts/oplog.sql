@@ -311,6 +311,27 @@ BEGIN
   IF m.table_name IS NULL THEN
     RETURN NULL;
   END IF;
+  -- With the log's library (the schema jxc_native, see the triggers below):
+  -- a new document's header, when it is the transaction's first logged
+  -- change, and its own lines are kept in the server's process until the
+  -- commit; any other change hands what the library kept to
+  -- jxc_log_pending first.
+  IF to_regnamespace('jxc_native') IS NOT NULL THEN
+    IF TG_OP = 'INSERT' AND m.line_key IS NULL AND m.key_column = 'billcode' AND m.secrets = '{}' THEN
+      SELECT jsonb_agg(to_jsonb(x)) INTO news FROM jxc_new x;
+      IF jsonb_array_length(news) = 1 AND jxc_native.keep_new(m.table_name, news -> 0) THEN
+        RETURN NULL;
+      END IF;
+      news := '[]';
+    ELSIF TG_OP = 'INSERT' AND m.line_key IS NOT NULL AND m.key_column = 'billcode' THEN
+      -- (A statement of its own: planned only for the tables that have the
+      -- column.)
+      IF jxc_native.lines_kept(m.table_name, ARRAY(SELECT x.billcode::text FROM jxc_new x)) THEN
+        RETURN NULL;
+      END IF;
+    END IF;
+    PERFORM jxc_native.spill();
+  END IF;
   -- The initialisation's clearing, by a holder of its right: the count.
   IF TG_OP = 'DELETE' AND coalesce(current_setting('jxc.init_clear', true), '') = 'on'
      AND (public.jxc_is_owner() OR EXISTS (SELECT 1 FROM public.jxc_server_rights s
@@ -497,6 +518,38 @@ BEGIN
          AND mark OPERATOR(pg_catalog.=) public.jxc_log_own_mark(pg_catalog.split_part(mark, ':', 1));
 END
 $fn$;
+-- A new row of table `tbl` (`e`, as to_jsonb gives it) kept for the fold,
+-- as the statement triggers keep an insert: what the log's library
+-- (jxc.oplog_module) hands over of a document it kept in the backend.
+CREATE OR REPLACE FUNCTION public.jxc_log_keep_new(tbl text, e jsonb) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
+AS $fn$
+DECLARE
+  m public.jxc_log_tables;
+BEGIN
+  SELECT * INTO m FROM public.jxc_log_tables t WHERE t.table_name = jxc_log_keep_new.tbl;
+  IF m.table_name IS NULL THEN
+    RAISE EXCEPTION 'jxc_log_keep_new: % is not a logged table', tbl;
+  END IF;
+  INSERT INTO public.jxc_log_pending (kind, key, tbl, role, new)
+  VALUES (m.kind, '', m.table_name, 'rows',
+          jsonb_build_array(jsonb_build_array(btrim(coalesce(e ->> m.key_column, '')), NULL::jsonb, e - m.secrets,
+                                              to_jsonb(ARRAY(SELECT s FROM unnest(m.secrets) s WHERE coalesce(e ->> s, '') <> '')))));
+END
+$fn$;
+-- The deferred row trigger of the documents' headers where the log's
+-- library is loaded: the row of a new document it kept, written at the
+-- commit.
+CREATE OR REPLACE FUNCTION public.jxc_log_folded() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $fn$
+BEGIN
+  IF to_regnamespace('jxc_native') IS NOT NULL THEN
+    PERFORM jxc_native.fold(TG_TABLE_NAME::text, NEW.billcode::text);
+  END IF;
+  RETURN NULL;
+END
+$fn$;
 -- (PL/pgSQL, so that its insert is planned once per session.)
 CREATE OR REPLACE FUNCTION public.jxc_log_posting(tbl text, opening boolean, moves jsonb DEFAULT NULL, code text DEFAULT NULL,
                                                   before jsonb DEFAULT NULL, after jsonb DEFAULT NULL,
@@ -506,6 +559,12 @@ AS $fn$
 DECLARE
   m public.jxc_log_tables;
 BEGIN
+  -- What the log's library keeps in the server's process goes to
+  -- jxc_log_pending first, so that the test below sees every change made
+  -- before.
+  IF to_regnamespace('jxc_native') IS NOT NULL THEN
+    PERFORM jxc_native.spill();
+  END IF;
   IF opening AND code IS NOT NULL
      AND NOT EXISTS (SELECT 1 FROM public.jxc_log_pending p WHERE p.tx = pg_current_xact_id()) THEN
     PERFORM set_config('jxc.log_posting', public.jxc_log_own_mark(jxc_log_posting.tbl), true);
@@ -1081,7 +1140,8 @@ BEGIN
                            'jxc_log_object(text, text, jsonb)', 'jxc_log_stored(public.jxc_log_tables, text, jsonb)',
                            'jxc_log_reviewed(public.jxc_log_tables, text, jsonb, jsonb, jsonb, text)',
                            'jxc_log_moved(text[], numeric[], numeric[], numeric[], numeric[])',
-                           'jxc_log_cleared(jsonb)', 'jxc_log_fold()',
+                           'jxc_log_cleared(jsonb)', 'jxc_log_fold()', 'jxc_log_keep_new(text, jsonb)',
+                           'jxc_log_folded()',
                            'jxc_log_event(text, text, text, text, text)', 'jxc_clear_log()'] LOOP
     EXECUTE format('ALTER FUNCTION public.%s OWNER TO CURRENT_USER', f);
     EXECUTE format('REVOKE ALL ON FUNCTION public.%s FROM PUBLIC', f);
@@ -1105,11 +1165,18 @@ ALTER TABLE public.jxc_log_pending ENABLE ALWAYS TRIGGER jxc_log_fold;
 
 -- The triggers of the logged tables, firing in every replication mode; the
 -- log read by the operators, written by the server's functions only.
+-- The log's library (src/server/oplog_module.c) where the installer names
+-- it in jxc.oplog_module and the server loads it (a superuser's install on
+-- the server's own machine): a new document's save kept in the server's
+-- process, its row written in one statement at the commit. Without it, or
+-- when it does not load, the PL/pgSQL above keeps and folds everything; the
+-- rows are the same either way.
 DO $$
 DECLARE
   owner name := (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database());
   ops name := public.jxc_login_role('operators');
   lst text := nullif(current_setting('jxc.list_role', true), '');
+  lib text := nullif(current_setting('jxc.oplog_module', true), '');
   t text;
   seq text;
 BEGIN
@@ -1117,6 +1184,40 @@ BEGIN
     EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_inserted ON public.%I', t);
     EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_updated ON public.%I', t);
     EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_deleted ON public.%I', t);
+    EXECUTE format('DROP TRIGGER IF EXISTS jxc_log_folded ON public.%I', t);
+  END LOOP;
+  IF lib IS NOT NULL AND left(lib, 1) <> '/' THEN
+    RAISE WARNING '操作日志：库的路径 % 不是绝对路径，改用服务器脚本记录', lib;
+    lib := NULL;
+  END IF;
+  -- The library's functions in a schema of their own, which the account
+  -- set's backups leave out (backup_account_set.sql): a restored copy, made
+  -- by the program's role, logs through the PL/pgSQL alone until the set-up
+  -- loads the library again.
+  BEGIN
+    DROP SCHEMA IF EXISTS jxc_native CASCADE;
+  EXCEPTION WHEN insufficient_privilege THEN
+    RAISE WARNING '操作日志：库的函数由另一位管理员装入（%），未改动', SQLERRM;
+    lib := NULL;
+  END;
+  IF lib IS NOT NULL THEN
+    BEGIN
+      CREATE SCHEMA jxc_native;
+      EXECUTE format('CREATE FUNCTION jxc_native.keep_new(text, jsonb) RETURNS boolean LANGUAGE C STRICT '
+                     'AS %L, %L', lib, 'jxc_native_keep_new');
+      EXECUTE format('CREATE FUNCTION jxc_native.lines_kept(text, text[]) RETURNS boolean LANGUAGE C STRICT '
+                     'AS %L, %L', lib, 'jxc_native_lines_kept');
+      EXECUTE format('CREATE FUNCTION jxc_native.spill() RETURNS void LANGUAGE C AS %L, %L', lib, 'jxc_native_spill');
+      EXECUTE format('CREATE FUNCTION jxc_native.fold(text, text) RETURNS void LANGUAGE C AS %L, %L',
+                     lib, 'jxc_native_fold');
+      REVOKE ALL ON SCHEMA jxc_native FROM PUBLIC;
+      REVOKE ALL ON ALL FUNCTIONS IN SCHEMA jxc_native FROM PUBLIC;
+    EXCEPTION WHEN OTHERS THEN
+      RAISE WARNING '操作日志：未能加载 %（%），改用服务器脚本记录', lib, SQLERRM;
+      lib := NULL;
+    END;
+  END IF;
+  FOR t IN SELECT table_name FROM public.jxc_log_tables WHERE to_regclass(format('public.%I', table_name)) IS NOT NULL LOOP
     EXECUTE format('CREATE TRIGGER jxc_log_inserted AFTER INSERT ON public.%I REFERENCING NEW TABLE AS jxc_new '
                    'FOR EACH STATEMENT EXECUTE FUNCTION public.jxc_log_capture()', t);
     EXECUTE format('CREATE TRIGGER jxc_log_updated AFTER UPDATE ON public.%I '
@@ -1129,6 +1230,13 @@ BEGIN
     EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_inserted', t);
     EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_updated', t);
     EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_deleted', t);
+    -- The documents' headers: the row of a document the library kept,
+    -- written at commit.
+    IF lib IS NOT NULL AND t = ANY (ARRAY['ckjh', 'ckth', 'sxch', 'sxth', 'sprk', 'spck', 'kcpd', 'sxsk', 'jhfk', 'srdj', 'zcdj']) THEN
+      EXECUTE format('CREATE CONSTRAINT TRIGGER jxc_log_folded AFTER INSERT ON public.%I DEFERRABLE INITIALLY DEFERRED '
+                     'FOR EACH ROW EXECUTE FUNCTION public.jxc_log_folded()', t);
+      EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER jxc_log_folded', t);
+    END IF;
     EXECUTE format('REVOKE TRUNCATE, TRIGGER, REFERENCES ON public.%I FROM PUBLIC, %I', t, ops);
   END LOOP;
   -- The blanket grants of the logins reach every table of the schema: the

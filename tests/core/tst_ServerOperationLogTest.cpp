@@ -275,6 +275,64 @@ private Q_SLOTS:
         QTest::newRow("an update that changes nothing")
             << u"clerk"_s << QStringList{u"UPDATE CKJH SET JhNote = JhNote WHERE BillCode = 'P2'"_s} << QStringList{}
             << QString();
+        // A new document around the rest of its transaction: what the
+        // server keeps of it until the commit follows the statements, the
+        // savepoints and the constraints made immediate, with or without
+        // the log's library.
+        const QString p1Row = u"新增|CKJH|P1|营业员|新增 采购入库单 P1"_s;
+        const QString p1Detail = u"BillCode >P1; dDate >2026-12-17 10:00:00; JhMan >张三; BillQty >0.0000; "
+                                 "BillMoney >12.5000; NotGetMoney >0.0000; GetedMoney >0.0000; IsSH >0; IsOver >0; "
+                                 "IsPrint >0; IsFp >0; G1 >新增明细; G2 >新增明细"_s;
+        QTest::newRow("a new purchase's lines naming it in other letters")
+            << u"clerk"_s
+            << QStringList{p1, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) VALUES "
+                               "('p1', 1, 'G1', 10000, 100000), ('P1', 2, 'G2', 5000, 25000)"_s}
+            << QStringList{p1Row} << p1Detail;
+        QTest::newRow("a new purchase's lines stored with another document's")
+            << u"clerk"_s
+            << QStringList{p1, u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpMoney) VALUES "
+                               "('P1', 1, 'G1', 10000, 100000), ('P1', 2, 'G2', 5000, 25000), ('P2', 4, 'G3', 0, 0)"_s}
+            << QStringList{p1Row, u"修改|CKJH|P2|营业员|修改 采购入库单 P2"_s} << u"G3 >新增明细"_s;
+        QTest::newRow("two new purchases by one statement")
+            << u"clerk"_s
+            << QStringList{u"INSERT INTO CKJH (BillCode, dDate, BillMoney, IsSH) VALUES "
+                           "('P1', '2026-12-17 10:00:00', 0, 0), ('P3', '2026-12-17 11:00:00', 10000, 0)"_s,
+                           p1Lines}
+            << QStringList{p1Row, u"新增|CKJH|P3|营业员|新增 采购入库单 P3"_s}
+            << u"BillCode >P3; dDate >2026-12-17 11:00:00; BillQty >0.0000; BillMoney >1.0000; NotGetMoney >0.0000; "
+               "GetedMoney >0.0000; IsSH >0; IsOver >0; IsPrint >0; IsFp >0"_s;
+        QTest::newRow("a new purchase, then its header changed")
+            << u"clerk"_s << QStringList{p1, p1Lines, u"UPDATE CKJH SET JhNote = '急' WHERE BillCode = 'P1'"_s}
+            << QStringList{p1Row} << QString(p1Detail).replace(u"IsSH >0"_s, u"JhNote >急; IsSH >0"_s);
+        QTest::newRow("a new purchase taken back to a savepoint")
+            << u"clerk"_s << QStringList{u"SAVEPOINT a"_s, p1, p1Lines, u"ROLLBACK TO SAVEPOINT a"_s} << QStringList{}
+            << QString();
+        QTest::newRow("a new purchase under a savepoint released")
+            << u"clerk"_s << QStringList{u"SAVEPOINT a"_s, p1, u"RELEASE SAVEPOINT a"_s, p1Lines} << QStringList{p1Row}
+            << p1Detail;
+        QTest::newRow("a new purchase, then a change taken back to a savepoint")
+            << u"clerk"_s
+            << QStringList{p1, p1Lines, u"SAVEPOINT a"_s, u"UPDATE ZlSpInfo SET SpPrice = 1 WHERE SpCode = 'G1'"_s,
+                           u"ROLLBACK TO SAVEPOINT a"_s}
+            << QStringList{p1Row} << p1Detail;
+        QTest::newRow("a new purchase, then a change under a savepoint released")
+            << u"clerk"_s
+            << QStringList{p1, p1Lines, u"SAVEPOINT a"_s, u"UPDATE ZlSpInfo SET SpPrice = 1 WHERE SpCode = 'G1'"_s,
+                           u"RELEASE SAVEPOINT a"_s}
+            << QStringList{p1Row, u"修改|ZlSpInfo|G1|营业员|修改 商品 G1"_s} << u"SpPrice 10.0000>0.0001"_s;
+        QTest::newRow("a new purchase with the constraints made immediate")
+            << u"clerk"_s << QStringList{u"SET CONSTRAINTS ALL IMMEDIATE"_s, p1, p1Lines}
+            << QStringList{p1Row, u"修改|CKJH|P1|营业员|修改 采购入库单 P1"_s} << u"G1 >新增明细; G2 >新增明细"_s;
+        QTest::newRow("a new purchase, the constraints made immediate before its lines")
+            << u"clerk"_s << QStringList{p1, u"SET CONSTRAINTS ALL IMMEDIATE"_s, p1Lines}
+            << QStringList{p1Row, u"修改|CKJH|P1|营业员|修改 采购入库单 P1"_s} << u"G1 >新增明细; G2 >新增明细"_s;
+        // One row for the document of one transaction: its review is in its
+        // row of 新增.
+        QTest::newRow("a new purchase reviewed in its transaction")
+            << u"rv"_s << QStringList{p1, p1Lines, u"SELECT jxc_review_ckjh('P1')"_s}
+            << QStringList{u"新增|CKJH|P1|审核员乙|新增 采购入库单 P1"_s}
+            << QString(p1Detail).replace(u"IsSH >0"_s, u"IsSH >1; SHMan >审核员乙"_s) +
+                   u"; G1:SpCount 10.0000>11.0000; G1:SpCosPrice 2.5000>3.1818; G2:SpCount 0.0000>0.5000"_s;
     }
     void change()
     {
@@ -284,10 +342,14 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         seed();
         auto op = server_.Login(who);
-        TTransaction tx(*op);
-        for (const QString& sql : statements)
-            op->Exec(sql);
-        tx.Commit();
+        try {
+            TTransaction tx(*op);
+            for (const QString& sql : statements)
+                op->Exec(sql);
+            tx.Commit();
+        } catch (const EDatabaseError& e) {
+            QFAIL(qPrintable(e.Message()));
+        }
         const QList<TLogRow> rows = LogRows(server_.Owner());
         QStringList got;
         for (const TLogRow& r : rows)
@@ -357,6 +419,37 @@ private Q_SLOTS:
         QCOMPARE(last.value(u"field"_s).toString(), u"…"_s);
         // 11 header fields and 600 lines in all.
         QCOMPARE(last.value(u"new"_s).toString(), u"另有 %1 项未列出"_s.arg(611 - (a.size() - 1)));
+    }
+
+    // With the log's library a new document is kept in the server's
+    // process until its row is written at the commit: a commit that would
+    // leave it unwritten (its fold taken off the table by the owner) is
+    // refused, and nothing of it stays.
+    void unwrittenNewDocumentRefused()
+    {
+        if (!server_.Owner().Scalar(u"SELECT to_regnamespace('jxc_native') IS NOT NULL"_s).toBool())
+            QSKIP("the log's library is not loaded in this run");
+        seed();
+        server_.Owner().Execute(u"ALTER TABLE CKJH DISABLE TRIGGER jxc_log_folded"_s);
+        auto op = server_.Login(u"clerk"_s);
+        QString refused;
+        try {
+            TTransaction tx(*op);
+            op->Exec(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('P1', 0)"_s);
+            op->Exec(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode) VALUES ('P1', 1, 'G1')"_s);
+            tx.Commit();
+        } catch (const EDatabaseError& e) {
+            refused = e.Message();
+        }
+        server_.Owner().Execute(u"ALTER TABLE CKJH ENABLE ALWAYS TRIGGER jxc_log_folded"_s);
+        QVERIFY2(refused.contains(u"P1"_s), qPrintable(refused));
+        QCOMPARE(server_.Owner().Scalar(u"SELECT count(*) FROM CKJH WHERE BillCode = 'P1'"_s).toInt(), 0);
+        QCOMPARE(server_.Owner().Scalar(u"SELECT count(*) FROM SysLog"_s).toInt(), 0);
+        // The next transaction of the same process starts clean.
+        TTransaction tx(*op);
+        op->Exec(u"INSERT INTO CKJH (BillCode, IsSH) VALUES ('P1', 0)"_s);
+        tx.Commit();
+        QCOMPARE(LogRows(server_.Owner()).size(), 1);
     }
 
     // Nothing is written for a change that does not commit: one rolled

@@ -10,11 +10,15 @@
 #include "support/Fixtures.h"
 #include "TestDirs.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
+
+#include <cstdio>
 
 namespace testing_support {
 
@@ -82,6 +86,29 @@ inline QString ServerScript(const QString& name)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The operation log's library as the test server loads it: JXC_OPLOG_MODULE
+// names the built one (unset or empty: the server's scripts alone). A copy
+// in the test server's own folder, which the server's account reads wherever
+// the build lies; a new file each time, never written over in place, so
+// that a server process keeps the one it loaded.
+inline QString OplogModuleForServer()
+{
+    const QString built = qEnvironmentVariable("JXC_OPLOG_MODULE");
+    const QString dir = qEnvironmentVariable("JXC_PG_DIR");
+    if (built.isEmpty() || dir.isEmpty() || !QDir().mkpath(dir + QStringLiteral("/lib")))
+        return built;
+    const QString target = dir + QStringLiteral("/lib/jxc_oplog.so");
+    const QString copy = target + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(copy);
+    if (!QFile::copy(built, copy) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) ||
+        std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(copy);
+        return built;
+    }
+    return target;
+}
+
 // As scripts/server does it as the administrator: database `db` and its
 // tables owned by `owner`, then the secret checks and each of `files`
 // installed with the listing role `listRole`. False with *error set when a
@@ -107,12 +134,20 @@ inline bool InstallServerScripts(const QString& db, const QString& owner, const 
                                  "'%1'); END LOOP; END $$")
                       .arg(owner));
     admin.Scalar(QStringLiteral("SELECT set_config('jxc.list_role', :r, false)"), {{QStringLiteral("r"), listRole}});
+    const QString module = OplogModuleForServer();
+    admin.Scalar(QStringLiteral("SELECT set_config('jxc.oplog_module', :m, false)"), {{QStringLiteral("m"), module}});
     for (const QString& file : files) {
         QSqlQuery q(admin.Database());
         if (!q.exec(ServerScript(file))) {
             *error = file + QStringLiteral(": ") + q.lastError().text();
             return false;
         }
+    }
+    // A run with the library tests it, or fails.
+    if (!module.isEmpty() && files.contains(QStringLiteral("oplog.sql")) &&
+        !admin.Scalar(QStringLiteral("SELECT to_regnamespace('jxc_native') IS NOT NULL")).toBool()) {
+        *error = QStringLiteral("the operation log's library %1 did not load (see the server's warning)").arg(module);
+        return false;
     }
     return true;
 }

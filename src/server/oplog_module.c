@@ -1,0 +1,589 @@
+/*
+ * The operation log's fast path on the server: functions in the schema
+ * jxc_native, made by scripts/oplog.sql from this library when the
+ * installing administrator names it (the setting jxc.oplog_module) and the
+ * server loads it, and called by the log's PL/pgSQL triggers while the
+ * database's setting jxc.oplog_native is on.
+ *
+ * The log's statement triggers (jxc_log_capture) keep what each statement
+ * changed in jxc_log_pending, and a deferred trigger folds it into SysLog
+ * rows at commit. The commonest transaction, a document saved new (its
+ * header, then its lines), pays there for a kept row, its deletion and the
+ * fold's statements. With this library that transaction is kept in the
+ * server's process instead:
+ *
+ *   keep_new(tbl, row)     a new document's header, when it is the
+ *                          transaction's first logged change: kept here.
+ *   lines_kept(tbl, codes) an insert of lines all of the kept document
+ *                          (codes: their documents' numbers, the same as
+ *                          its by lower(btrim())): nothing is kept of them,
+ *                          the row lists the lines as they stand at commit.
+ *   spill()                anything else: what is kept here goes first to
+ *                          jxc_log_pending, as the capture would have kept
+ *                          it (jxc_log_keep_new), and the capture goes on.
+ *   fold(tbl, number)      the deferred row trigger of the documents'
+ *                          headers (jxc_log_folded): the kept document's
+ *                          row, the row jxc_log_stored writes, in one
+ *                          statement.
+ *
+ * Nothing an operator's session can set decides what is written: the state
+ * lives in this process's memory, follows the transaction and its
+ * savepoints, and a transaction that would commit with a kept document
+ * unwritten is refused. The functions live outside the account set's dumps
+ * (backup_account_set leaves jxc_native out): a restored account set logs
+ * through its PL/pgSQL until the set-up loads the library again.
+ */
+#include "postgres.h"
+
+#include "access/xact.h"
+#include "catalog/pg_collation.h"
+#include "catalog/pg_type.h"
+#include "executor/spi.h"
+#include "fmgr.h"
+#include "mb/pg_wchar.h"
+#include "storage/proc.h"
+#include "utils/array.h"
+#include "utils/builtins.h"
+#include "utils/fmgrprotos.h"
+#include "utils/json.h"
+#include "utils/jsonb.h"
+#include "utils/memutils.h"
+#include "utils/numeric.h"
+#include "utils/varlena.h"
+
+PG_MODULE_MAGIC;
+
+PG_FUNCTION_INFO_V1(jxc_native_keep_new);
+PG_FUNCTION_INFO_V1(jxc_native_lines_kept);
+PG_FUNCTION_INFO_V1(jxc_native_spill);
+PG_FUNCTION_INFO_V1(jxc_native_fold);
+
+void _PG_init(void);
+
+/* The documents whose new header and lines take this path: the header
+ * table, its lines' table and the column that names a line in the row. */
+typedef struct
+{
+    const char *header;
+    const char *lines;
+    const char *line_key;
+} DocTable;
+
+static const DocTable docs[] = {
+    {"ckjh", "ckjh_2", "spcode"},      {"ckth", "ckth_2", "spcode"},      {"sxch", "sxch_2", "spcode"},
+    {"sxth", "sxth_2", "spcode"},      {"sprk", "sprk_2", "spcode"},      {"spck", "spck_2", "spcode"},
+    {"kcpd", "kcpd_2", "spcode"},      {"sxsk", "sxsk_2", "busbillcode"}, {"jhfk", "jhfk_2", "busbillcode"},
+    {"srdj", "srdj_2", "feename"},     {"zcdj", "zcdj_2", "feename"},
+};
+#define NDOCS ((int) lengthof(docs))
+
+/* What the running transaction keeps here. */
+static struct
+{
+    LocalTransactionId lxid; /* the transaction this is of */
+    bool others;             /* something else was logged: no fast path */
+    bool early;              /* a fold ran before its header was kept (a
+                              * constraint made immediate): no fast path */
+    bool has_header;         /* a new document's header is kept */
+    SubTransactionId header_subid;
+    bool spilled;            /* ... and was handed to jxc_log_pending */
+    SubTransactionId spill_subid;
+    int doc;                 /* its entry in docs */
+    char *key;               /* lower(btrim(number)) */
+    char *number;            /* its number as stored */
+    Jsonb *row;              /* the header as inserted (to_jsonb) */
+} st;
+
+static SPIPlanPtr table_plans[NDOCS]; /* the table's entry and the lines' keys */
+static SPIPlanPtr insert_plan;        /* the row from its parts */
+static SPIPlanPtr spill_plan;
+
+static int doc_of(const char *name, bool lines)
+{
+    for (int i = 0; i < NDOCS; i++)
+        if (strcmp(lines ? docs[i].lines : docs[i].header, name) == 0)
+            return i;
+    return -1;
+}
+
+/* The state of this transaction: what an earlier one left is forgotten. */
+static void state_current(void)
+{
+    if (st.lxid != MyProc->lxid) {
+        memset(&st, 0, sizeof st);
+        st.lxid = MyProc->lxid;
+    }
+}
+
+static void xact_callback(XactEvent event, void *arg)
+{
+    switch (event) {
+    case XACT_EVENT_PRE_COMMIT:
+    case XACT_EVENT_PARALLEL_PRE_COMMIT:
+    case XACT_EVENT_PRE_PREPARE:
+        if (st.lxid == MyProc->lxid && st.has_header && !st.spilled)
+            ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
+                            errmsg("操作日志：新单据 %s 的记录未写入，事务未提交", st.number)));
+        break;
+    default:
+        /* The transaction ended: its state with it (its memory was the
+         * transaction's). */
+        if (event == XACT_EVENT_COMMIT || event == XACT_EVENT_PARALLEL_COMMIT || event == XACT_EVENT_ABORT ||
+            event == XACT_EVENT_PARALLEL_ABORT || event == XACT_EVENT_PREPARE)
+            memset(&st, 0, sizeof st);
+        break;
+    }
+}
+
+static void subxact_callback(SubXactEvent event, SubTransactionId mySubid, SubTransactionId parentSubid, void *arg)
+{
+    if (st.lxid != MyProc->lxid || !st.has_header)
+        return;
+    if (event == SUBXACT_EVENT_ABORT_SUB) {
+        if (st.header_subid == mySubid) {
+            /* The header's insert is undone. */
+            st.has_header = false;
+            st.spilled = false;
+        } else if (st.spilled && st.spill_subid == mySubid) {
+            /* Its row in jxc_log_pending is undone, the header is not: it
+             * is kept here again. */
+            st.spilled = false;
+        }
+    } else if (event == SUBXACT_EVENT_COMMIT_SUB) {
+        if (st.header_subid == mySubid)
+            st.header_subid = parentSubid;
+        if (st.spilled && st.spill_subid == mySubid)
+            st.spill_subid = parentSubid;
+    }
+}
+
+void _PG_init(void)
+{
+    RegisterXactCallback(xact_callback, NULL);
+    RegisterSubXactCallback(subxact_callback, NULL);
+}
+
+/* lower(btrim(v)) with the database's collation, as the capture compares
+ * documents' numbers. */
+static char *number_key(const char *v)
+{
+    Datum t = DirectFunctionCall1(btrim1, CStringGetTextDatum(v));
+    t = DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, t);
+    return text_to_cstring(DatumGetTextPP(t));
+}
+
+/* `obj ->> name` as text, or NULL (no such member, or JSON null). */
+static char *json_text(Jsonb *obj, const char *name)
+{
+    JsonbValue v;
+    if (obj == NULL || !JB_ROOT_IS_OBJECT(obj))
+        return NULL;
+    if (getKeyJsonValueFromContainer(&obj->root, name, strlen(name), &v) == NULL)
+        return NULL;
+    switch (v.type) {
+    case jbvString:
+        return pnstrdup(v.val.string.val, v.val.string.len);
+    case jbvNumeric:
+        return DatumGetCString(DirectFunctionCall1(numeric_out, NumericGetDatum(v.val.numeric)));
+    case jbvBool:
+        return pstrdup(v.val.boolean ? "true" : "false");
+    default:
+        return NULL;
+    }
+}
+
+/* The kept header handed to jxc_log_pending. */
+static void spill(void)
+{
+    Oid types[2] = {TEXTOID, JSONBOID};
+    Datum values[2];
+    int rc;
+
+    if (!st.has_header || st.spilled)
+        return;
+    values[0] = CStringGetTextDatum(docs[st.doc].header);
+    values[1] = JsonbPGetDatum(st.row);
+    if (SPI_connect() != SPI_OK_CONNECT)
+        elog(ERROR, "jxc_oplog: SPI_connect failed");
+    if (spill_plan == NULL) {
+        SPIPlanPtr plan = SPI_prepare("SELECT public.jxc_log_keep_new($1, $2)", 2, types);
+        if (plan == NULL || SPI_keepplan(plan) != 0)
+            elog(ERROR, "jxc_oplog: preparing the hand-over failed");
+        spill_plan = plan;
+    }
+    rc = SPI_execute_plan(spill_plan, values, NULL, false, 0);
+    if (rc != SPI_OK_SELECT)
+        elog(ERROR, "jxc_oplog: handing over the new document failed (%d)", rc);
+    SPI_finish();
+    st.spilled = true;
+    st.spill_subid = GetCurrentSubTransactionId();
+}
+
+Datum jxc_native_keep_new(PG_FUNCTION_ARGS)
+{
+    char *tbl = text_to_cstring(PG_GETARG_TEXT_PP(0));
+    Jsonb *row = PG_GETARG_JSONB_P(1);
+    int d = doc_of(tbl, false);
+    char *number;
+    MemoryContext old;
+
+    state_current();
+    if (d < 0 || st.others || st.early || st.has_header || !JB_ROOT_IS_OBJECT(row))
+        PG_RETURN_BOOL(false);
+    number = json_text(row, "billcode");
+    if (number == NULL)
+        PG_RETURN_BOOL(false);
+    old = MemoryContextSwitchTo(TopTransactionContext);
+    st.row = (Jsonb *) palloc(VARSIZE(row));
+    memcpy(st.row, row, VARSIZE(row));
+    st.number = pstrdup(number);
+    st.key = number_key(number);
+    MemoryContextSwitchTo(old);
+    st.doc = d;
+    st.has_header = true;
+    st.spilled = false;
+    st.header_subid = GetCurrentSubTransactionId();
+    PG_RETURN_BOOL(true);
+}
+
+Datum jxc_native_lines_kept(PG_FUNCTION_ARGS)
+{
+    char *tbl = text_to_cstring(PG_GETARG_TEXT_PP(0));
+    ArrayType *keys = PG_GETARG_ARRAYTYPE_P(1);
+    Datum *elems;
+    bool *nulls;
+    int n;
+
+    state_current();
+    if (!st.has_header || st.spilled || st.others || doc_of(tbl, true) != st.doc)
+        PG_RETURN_BOOL(false);
+    deconstruct_array(keys, TEXTOID, -1, false, TYPALIGN_INT, &elems, &nulls, &n);
+    for (int i = 0; i < n; i++) {
+        const char *code = "";
+        if (!nulls[i]) {
+            text *t = DatumGetTextPP(elems[i]);
+            /* Mostly the very number of the header. */
+            if (VARSIZE_ANY_EXHDR(t) == strlen(st.number) &&
+                memcmp(VARDATA_ANY(t), st.number, VARSIZE_ANY_EXHDR(t)) == 0)
+                continue;
+            code = text_to_cstring(t);
+        }
+        if (strcmp(number_key(code), st.key) != 0)
+            PG_RETURN_BOOL(false);
+    }
+    PG_RETURN_BOOL(true);
+}
+
+Datum jxc_native_spill(PG_FUNCTION_ARGS)
+{
+    state_current();
+    spill();
+    st.others = true;
+    PG_RETURN_VOID();
+}
+
+/* The table's entry of jxc_log_tables, and the keys of the document's
+ * lines as they stand. */
+static const char *table_sql(int d)
+{
+    return psprintf("SELECT m.kind, m.kind_name, m.key_column, m.spell, m.places, m.decimals, m.dates, "
+                    "       ARRAY(SELECT x.%s::text FROM public.%s x WHERE x.billcode OPERATOR(public.=) $1::public.citext) "
+                    "FROM public.jxc_log_tables m WHERE m.table_name = '%s' AND m.secrets = '{}'",
+                    docs[d].line_key, docs[d].lines, docs[d].header);
+}
+
+static const char *const insert_sql =
+    "INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail) "
+    "VALUES (public.jxc_log_now(), "
+    "        left(coalesce((SELECT btrim(u.username::text) FROM public.zluserinfo u "
+    "                       JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text)) "
+    "                       WHERE l.role_name = session_user "
+    "                       ORDER BY u.usercode LIMIT 1), session_user::text), 50), "
+    "        left(btrim('新增 ' || $1 || ' ' || $2), 50), left($3, 20), left($2, 50), '新增', "
+    "        public.jxc_log_host(), $4)";
+
+/* A kept plan of `sql`: one plan for every run (a custom plan would plan
+ * the statement again at each of its first runs). */
+static SPIPlanPtr kept_plan(SPIPlanPtr *slot, const char *sql, int nargs, Oid *types)
+{
+    if (*slot == NULL) {
+        SPIPlanPtr plan = SPI_prepare_cursor(sql, nargs, types, CURSOR_OPT_GENERIC_PLAN);
+        if (plan == NULL)
+            elog(ERROR, "jxc_oplog: preparing a statement failed: %s", SPI_result_code_string(SPI_result));
+        if (SPI_keepplan(plan) != 0)
+            elog(ERROR, "jxc_oplog: keeping a statement's plan failed");
+        *slot = plan;
+    }
+    return *slot;
+}
+
+static bool in_names(ArrayType *arr, const char *name, int len)
+{
+    Datum *elems;
+    bool *nulls;
+    int n;
+    if (arr == NULL)
+        return false;
+    deconstruct_array(arr, TEXTOID, -1, false, TYPALIGN_INT, &elems, &nulls, &n);
+    for (int i = 0; i < n; i++)
+        if (!nulls[i]) {
+            text *t = DatumGetTextPP(elems[i]);
+            if ((int) VARSIZE_ANY_EXHDR(t) == len && memcmp(VARDATA_ANY(t), name, len) == 0)
+                return true;
+        }
+    return false;
+}
+
+typedef struct
+{
+    int order;
+    int at;
+    const char *field;
+    const char *value;
+} FieldPart;
+
+static int field_cmp(const void *a, const void *b)
+{
+    const FieldPart *x = a, *y = b;
+    if (x->order != y->order)
+        return x->order < y->order ? -1 : 1;
+    return x->at - y->at;
+}
+
+typedef struct
+{
+    text *shown;  /* btrim(key) */
+    text *sorted; /* lower(btrim(key)) */
+    int at;
+} LinePart;
+
+static int line_cmp(const void *a, const void *b)
+{
+    const LinePart *x = a, *y = b;
+    int c = varstr_cmp(VARDATA_ANY(x->sorted), VARSIZE_ANY_EXHDR(x->sorted), VARDATA_ANY(y->sorted),
+                       VARSIZE_ANY_EXHDR(y->sorted), DEFAULT_COLLATION_OID);
+    return c != 0 ? c : x->at - y->at;
+}
+
+/* A value of the row as the log shows it (jxc_log_text): NULL where it
+ * shows nothing; *unknown where it is not a scalar. */
+static char *shown_value(JsonbValue *v, bool decimal, bool date, bool *unknown)
+{
+    char *out;
+
+    switch (v->type) {
+    case jbvNull:
+        return NULL;
+    case jbvNumeric:
+        if (decimal) {
+            /* ((v #>> '{}')::numeric / 10000)::numeric(38, 4)::text */
+            Datum q = DirectFunctionCall2(numeric_div, NumericGetDatum(v->val.numeric),
+                                          NumericGetDatum(int64_to_numeric(10000)));
+            q = DirectFunctionCall2(numeric, q, Int32GetDatum(((38 << 16) | 4) + VARHDRSZ));
+            return DatumGetCString(DirectFunctionCall1(numeric_out, q));
+        }
+        out = DatumGetCString(DirectFunctionCall1(numeric_out, NumericGetDatum(v->val.numeric)));
+        break;
+    case jbvString:
+        out = pnstrdup(v->val.string.val, v->val.string.len);
+        break;
+    case jbvBool:
+        out = pstrdup(v->val.boolean ? "true" : "false");
+        break;
+    default:
+        *unknown = true;
+        return NULL;
+    }
+    if (date) {
+        /* replace(left(v, 19), 'T', ' ') */
+        int chars = 0;
+        char *p = out;
+        while (*p && chars < 19) {
+            p += pg_mblen(p);
+            chars++;
+        }
+        *p = '\0';
+        for (p = out; *p; p++)
+            if (*p == 'T')
+                *p = ' ';
+    }
+    return *out ? out : NULL;
+}
+
+/* The kept document's row: false (nothing written) where the table's entry
+ * is not one for this, or a value is not a scalar. */
+static bool write_row(void)
+{
+    Oid type = TEXTOID;
+    Datum arg;
+    bool isnull;
+    HeapTuple mt;
+    TupleDesc md;
+    char *kind, *kind_name, *key_column, *key;
+    Jsonb *spell, *places;
+    ArrayType *decimals, *dates, *lines;
+    FieldPart *fields;
+    int nfields = 0, at = 0;
+    StringInfoData parts;
+    JsonbIterator *it;
+    JsonbValue k, v;
+    JsonbIteratorToken tok;
+    int rc;
+
+    /* The number as the log keys it: btrim(row ->> key_column). */
+    key = TextDatumGetCString(DirectFunctionCall1(btrim1, CStringGetTextDatum(st.number)));
+    arg = CStringGetTextDatum(key);
+    rc = SPI_execute_plan(kept_plan(&table_plans[st.doc], table_sql(st.doc), 1, &type), &arg, NULL, true, 1);
+    if (rc != SPI_OK_SELECT || SPI_processed != 1)
+        return false;
+    mt = SPI_tuptable->vals[0];
+    md = SPI_tuptable->tupdesc;
+    kind = SPI_getvalue(mt, md, 1);
+    kind_name = SPI_getvalue(mt, md, 2);
+    key_column = SPI_getvalue(mt, md, 3);
+    arg = SPI_getbinval(mt, md, 4, &isnull);
+    spell = isnull ? NULL : DatumGetJsonbP(arg);
+    arg = SPI_getbinval(mt, md, 5, &isnull);
+    places = isnull ? NULL : DatumGetJsonbP(arg);
+    arg = SPI_getbinval(mt, md, 6, &isnull);
+    decimals = isnull ? NULL : DatumGetArrayTypeP(arg);
+    arg = SPI_getbinval(mt, md, 7, &isnull);
+    dates = isnull ? NULL : DatumGetArrayTypeP(arg);
+    arg = SPI_getbinval(mt, md, 8, &isnull);
+    lines = isnull ? NULL : DatumGetArrayTypeP(arg);
+    if (kind == NULL || kind_name == NULL || key_column == NULL || strcmp(key_column, "billcode") != 0)
+        return false;
+
+    /* The header's fields that show something, in the schema's order (the
+     * others after them, in the order of the row's keys). */
+    fields = palloc0(sizeof(FieldPart) * JB_ROOT_COUNT(st.row));
+    it = JsonbIteratorInit(&st.row->root);
+    while ((tok = JsonbIteratorNext(&it, &k, false)) != WJB_DONE) {
+        char *name, *value, *place;
+        bool unknown = false;
+        if (tok != WJB_KEY)
+            continue;
+        tok = JsonbIteratorNext(&it, &v, true);
+        at++;
+        name = pnstrdup(k.val.string.val, k.val.string.len);
+        value = shown_value(&v, v.type == jbvNumeric && in_names(decimals, name, k.val.string.len),
+                            in_names(dates, name, k.val.string.len), &unknown);
+        if (unknown)
+            return false;
+        if (value == NULL)
+            continue;
+        place = json_text(places, name);
+        fields[nfields].order = place ? pg_strtoint32(place) : 1000 + at;
+        fields[nfields].at = at;
+        fields[nfields].field = json_text(spell, name);
+        if (fields[nfields].field == NULL)
+            fields[nfields].field = name;
+        fields[nfields].value = value;
+        nfields++;
+    }
+    qsort(fields, nfields, sizeof(FieldPart), field_cmp);
+    initStringInfo(&parts);
+    for (int i = 0; i < nfields; i++) {
+        if (i > 0)
+            appendStringInfoChar(&parts, ',');
+        appendStringInfoString(&parts, "{\"field\":");
+        escape_json(&parts, fields[i].field);
+        appendStringInfoString(&parts, ",\"old\":\"\",\"new\":");
+        escape_json(&parts, fields[i].value);
+        appendStringInfoChar(&parts, '}');
+    }
+
+    /* Each line's key as 新增明细, in the order of lower(btrim(key)). */
+    if (lines != NULL) {
+        Datum *elems;
+        bool *nulls;
+        int n;
+        LinePart *ls;
+        deconstruct_array(lines, TEXTOID, -1, false, TYPALIGN_INT, &elems, &nulls, &n);
+        ls = palloc(sizeof(LinePart) * (n > 0 ? n : 1));
+        for (int i = 0; i < n; i++) {
+            Datum t = DirectFunctionCall1(btrim1, nulls[i] ? CStringGetTextDatum("") : elems[i]);
+            ls[i].shown = DatumGetTextPP(t);
+            ls[i].sorted = DatumGetTextPP(DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, t));
+            ls[i].at = i;
+        }
+        qsort(ls, n, sizeof(LinePart), line_cmp);
+        for (int i = 0; i < n; i++) {
+            if (parts.len > 0)
+                appendStringInfoChar(&parts, ',');
+            appendStringInfoString(&parts, "{\"field\":");
+            escape_json(&parts, text_to_cstring(ls[i].shown));
+            appendStringInfoString(&parts, ",\"old\":\"\",\"new\":\"新增明细\"}");
+        }
+    }
+
+    {
+        Oid types[4] = {TEXTOID, TEXTOID, TEXTOID, TEXTOID};
+        Datum values[4];
+        values[0] = CStringGetTextDatum(kind_name);
+        values[1] = CStringGetTextDatum(key);
+        values[2] = CStringGetTextDatum(kind);
+        if (pg_mbstrlen_with_len(parts.data, parts.len) + 1 <= 19900) {
+            /* As jxc_log_joined joins what fits. */
+            StringInfoData detail;
+            initStringInfo(&detail);
+            appendStringInfoChar(&detail, '[');
+            appendBinaryStringInfo(&detail, parts.data, parts.len);
+            appendStringInfoChar(&detail, ']');
+            values[3] = CStringGetTextDatum(detail.data);
+        } else {
+            /* What does not fit, as jxc_log_joined leaves it. */
+            Datum joined = CStringGetTextDatum(parts.data);
+            bool null;
+            rc = SPI_execute_with_args("SELECT public.jxc_log_joined($1)", 1, types, &joined, NULL, false, 1);
+            if (rc != SPI_OK_SELECT || SPI_processed != 1)
+                elog(ERROR, "jxc_oplog: the details of %s were not joined (%d)", key, rc);
+            values[3] = SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1, &null);
+            if (null)
+                elog(ERROR, "jxc_oplog: the details of %s were not joined", key);
+            values[3] = PointerGetDatum(PG_DETOAST_DATUM_COPY(values[3]));
+        }
+        rc = SPI_execute_plan(kept_plan(&insert_plan, insert_sql, 4, types), values, NULL, false, 0);
+        if (rc != SPI_OK_INSERT || SPI_processed != 1)
+            elog(ERROR, "jxc_oplog: the row of %s was not written (%d)", key, rc);
+    }
+    return true;
+}
+
+Datum jxc_native_fold(PG_FUNCTION_ARGS)
+{
+    char *tbl = text_to_cstring(PG_GETARG_TEXT_PP(0));
+    char *number = PG_ARGISNULL(1) ? "" : text_to_cstring(PG_GETARG_TEXT_PP(1));
+    bool written;
+
+    state_current();
+    if (!st.has_header || st.spilled || doc_of(tbl, false) != st.doc) {
+        /* Not a kept header: its row is the PL/pgSQL fold's. Where the
+         * fold's constraint was made immediate it runs at the end of its
+         * insert, before the statement's capture: from here on nothing is
+         * kept here. */
+        st.early = true;
+        PG_RETURN_VOID();
+    }
+    if (strcmp(number_key(number), st.key) != 0 || GetCurrentTransactionNestLevel() > 1) {
+        /* Another row, or a fold under a savepoint (a constraint made
+         * immediate there): the PL/pgSQL fold's. */
+        spill();
+        st.others = true;
+        PG_RETURN_VOID();
+    }
+    if (SPI_connect() != SPI_OK_CONNECT)
+        elog(ERROR, "jxc_oplog: SPI_connect failed");
+    written = write_row();
+    SPI_finish();
+    if (!written) {
+        /* The table's entry is not one for this, or a value is not one this
+         * shows: the PL/pgSQL fold writes the row. */
+        spill();
+        st.others = true;
+        PG_RETURN_VOID();
+    }
+    st.has_header = false;
+    st.others = true;
+    PG_RETURN_VOID();
+}
