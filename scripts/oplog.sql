@@ -576,6 +576,10 @@ BEGIN
     IF NOT opening AND code IS NOT NULL
        AND current_setting('jxc.log_posting', true) = public.jxc_log_own_mark(jxc_log_posting.tbl) THEN
       PERFORM set_config('jxc.log_posting', '', true);
+      IF moves IS NULL AND to_regnamespace('jxc_native') IS NOT NULL THEN
+        PERFORM jxc_native.reviewed(lower(jxc_log_posting.tbl), btrim(coalesce(after ->> 'billcode', '')), before, after, moved);
+        RETURN;
+      END IF;
       SELECT * INTO m FROM public.jxc_log_tables t WHERE t.table_name = lower(jxc_log_posting.tbl);
       PERFORM public.jxc_log_reviewed(m, btrim(coalesce(after ->> 'billcode', '')), before, after, moves, moved);
       RETURN;
@@ -891,10 +895,6 @@ BEGIN
 END
 $fn$;
 
--- The row of a review or un-review (`obj_key`, its header's columns that
--- changed `before` and `after`, the goods posting's `moves`) whose posting
--- changed nothing else, in one statement: as jxc_log_object writes it.
--- Called by the fold only, under its settings.
 -- A goods posting's moves as the details show them: per goods (`codes`,
 -- unique whatever the case) its stock (`n0` → `n1`), then its cost (`p0` →
 -- `p1`), where they moved.
@@ -903,6 +903,9 @@ RETURNS text
 LANGUAGE plpgsql IMMUTABLE
 AS $fn$
 BEGIN
+  IF to_regnamespace('jxc_native') IS NOT NULL THEN
+    RETURN jxc_native.moved(codes, n0, n1, p0, p1);
+  END IF;
   RETURN (
     -- (Joined by || and scaled by a product, not format() and a division:
     -- a sixth less for a posting's fifty goods.)
@@ -920,6 +923,11 @@ END
 $fn$;
 
 DROP FUNCTION IF EXISTS public.jxc_log_reviewed(public.jxc_log_tables, text, jsonb, jsonb, jsonb);
+-- The row of a review or un-review (`obj_key`, its header's columns that
+-- changed `before` and `after`, the goods posting's `moves`) whose posting
+-- changed nothing else, in one statement: as jxc_log_object writes it.
+-- Called by the fold and at a goods posting's end (jxc_log_posting); where
+-- the log's library is loaded, the posting's end writes it there.
 CREATE OR REPLACE FUNCTION public.jxc_log_reviewed(m public.jxc_log_tables, obj_key text, before jsonb, after jsonb,
                                                    moves jsonb, moves_text text DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql
@@ -1210,6 +1218,10 @@ BEGIN
       EXECUTE format('CREATE FUNCTION jxc_native.spill() RETURNS void LANGUAGE C AS %L, %L', lib, 'jxc_native_spill');
       EXECUTE format('CREATE FUNCTION jxc_native.fold(text, text) RETURNS void LANGUAGE C AS %L, %L',
                      lib, 'jxc_native_fold');
+      EXECUTE format('CREATE FUNCTION jxc_native.moved(text[], numeric[], numeric[], numeric[], numeric[]) RETURNS text '
+                     'LANGUAGE C IMMUTABLE AS %L, %L', lib, 'jxc_native_moved');
+      EXECUTE format('CREATE FUNCTION jxc_native.reviewed(text, text, jsonb, jsonb, text) RETURNS void LANGUAGE C '
+                     'AS %L, %L', lib, 'jxc_native_reviewed');
       REVOKE ALL ON SCHEMA jxc_native FROM PUBLIC;
       REVOKE ALL ON ALL FUNCTIONS IN SCHEMA jxc_native FROM PUBLIC;
     EXCEPTION WHEN OTHERS THEN

@@ -26,6 +26,13 @@
  *                          row, the row jxc_log_stored writes, in one
  *                          statement.
  *
+ *   moved(codes, n0, n1, p0, p1)
+ *                          a goods posting's moves as the details show them
+ *                          (jxc_log_moved).
+ *   reviewed(tbl, key, before, after, moved)
+ *                          the row of a goods posting that was the first
+ *                          change of its transaction (jxc_log_reviewed).
+ *
  * Nothing an operator's session can set decides what is written: the state
  * lives in this process's memory, follows the transaction and its
  * savepoints, and a transaction that would commit with a kept document
@@ -57,6 +64,8 @@ PG_FUNCTION_INFO_V1(jxc_native_keep_new);
 PG_FUNCTION_INFO_V1(jxc_native_lines_kept);
 PG_FUNCTION_INFO_V1(jxc_native_spill);
 PG_FUNCTION_INFO_V1(jxc_native_fold);
+PG_FUNCTION_INFO_V1(jxc_native_moved);
+PG_FUNCTION_INFO_V1(jxc_native_reviewed);
 
 void _PG_init(void);
 
@@ -97,6 +106,7 @@ static struct
 static SPIPlanPtr table_plans[NDOCS]; /* the table's entry and the lines' keys */
 static SPIPlanPtr insert_plan;        /* the row from its parts */
 static SPIPlanPtr spill_plan;
+static SPIPlanPtr entry_plan;   /* a table's entry of jxc_log_tables */
 
 static int doc_of(const char *name, bool lines)
 {
@@ -292,6 +302,8 @@ static const char *table_sql(int d)
                     docs[d].line_key, docs[d].lines, docs[d].header);
 }
 
+/* A row of the log from its parts: $1 the kind's name, $2 the key, $3 the
+ * kind, $4 the details, $5 the action. */
 static const char *const insert_sql =
     "INSERT INTO public.syslog (ddate, susername, snote, skind, skey, saction, shost, sdetail) "
     "VALUES (public.jxc_log_now(), "
@@ -299,7 +311,7 @@ static const char *const insert_sql =
     "                       JOIN public.jxc_operator_logins l ON lower(l.usercode) = lower(btrim(u.usercode::text)) "
     "                       WHERE l.role_name = session_user "
     "                       ORDER BY u.usercode LIMIT 1), session_user::text), 50), "
-    "        left(btrim('新增 ' || $1 || ' ' || $2), 50), left($3, 20), left($2, 50), '新增', "
+    "        left(btrim($5 || ' ' || $1 || ' ' || $2), 50), left($3, 20), left($2, 50), $5, "
     "        public.jxc_log_host(), $4)";
 
 /* A kept plan of `sql`: one plan for every run (a custom plan would plan
@@ -339,7 +351,8 @@ typedef struct
     int order;
     int at;
     const char *field;
-    const char *value;
+    const char *value; /* as it was (or is, for a new one) */
+    const char *now;   /* as it becomes */
 } FieldPart;
 
 static int field_cmp(const void *a, const void *b)
@@ -408,6 +421,44 @@ static char *shown_value(JsonbValue *v, bool decimal, bool date, bool *unknown)
                 *p = ' ';
     }
     return *out ? out : NULL;
+}
+
+/* The row of `key` written, its details the parts joined as jxc_log_joined
+ * joins them. Under SPI. */
+static void insert_row(const char *kind_name, const char *key, const char *kind, const char *action,
+                       StringInfo parts)
+{
+    Oid types[5] = {TEXTOID, TEXTOID, TEXTOID, TEXTOID, TEXTOID};
+    Datum values[5];
+    int rc;
+
+    values[0] = CStringGetTextDatum(kind_name);
+    values[1] = CStringGetTextDatum(key);
+    values[2] = CStringGetTextDatum(kind);
+    values[4] = CStringGetTextDatum(action);
+    if (pg_mbstrlen_with_len(parts->data, parts->len) + 1 <= 19900) {
+        /* As jxc_log_joined joins what fits. */
+        StringInfoData detail;
+        initStringInfo(&detail);
+        appendStringInfoChar(&detail, '[');
+        appendBinaryStringInfo(&detail, parts->data, parts->len);
+        appendStringInfoChar(&detail, ']');
+        values[3] = CStringGetTextDatum(detail.data);
+    } else {
+        /* What does not fit, as jxc_log_joined leaves it. */
+        Datum joined = CStringGetTextDatum(parts->data);
+        bool null;
+        rc = SPI_execute_with_args("SELECT public.jxc_log_joined($1)", 1, types, &joined, NULL, false, 1);
+        if (rc != SPI_OK_SELECT || SPI_processed != 1)
+            elog(ERROR, "jxc_oplog: the details of %s were not joined (%d)", key, rc);
+        values[3] = SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1, &null);
+        if (null)
+            elog(ERROR, "jxc_oplog: the details of %s were not joined", key);
+        values[3] = PointerGetDatum(PG_DETOAST_DATUM_COPY(values[3]));
+    }
+    rc = SPI_execute_plan(kept_plan(&insert_plan, insert_sql, 5, types), values, NULL, false, 0);
+    if (rc != SPI_OK_INSERT || SPI_processed != 1)
+        elog(ERROR, "jxc_oplog: the row of %s was not written (%d)", key, rc);
 }
 
 /* The kept document's row: false (nothing written) where the table's entry
@@ -517,36 +568,7 @@ static bool write_row(void)
         }
     }
 
-    {
-        Oid types[4] = {TEXTOID, TEXTOID, TEXTOID, TEXTOID};
-        Datum values[4];
-        values[0] = CStringGetTextDatum(kind_name);
-        values[1] = CStringGetTextDatum(key);
-        values[2] = CStringGetTextDatum(kind);
-        if (pg_mbstrlen_with_len(parts.data, parts.len) + 1 <= 19900) {
-            /* As jxc_log_joined joins what fits. */
-            StringInfoData detail;
-            initStringInfo(&detail);
-            appendStringInfoChar(&detail, '[');
-            appendBinaryStringInfo(&detail, parts.data, parts.len);
-            appendStringInfoChar(&detail, ']');
-            values[3] = CStringGetTextDatum(detail.data);
-        } else {
-            /* What does not fit, as jxc_log_joined leaves it. */
-            Datum joined = CStringGetTextDatum(parts.data);
-            bool null;
-            rc = SPI_execute_with_args("SELECT public.jxc_log_joined($1)", 1, types, &joined, NULL, false, 1);
-            if (rc != SPI_OK_SELECT || SPI_processed != 1)
-                elog(ERROR, "jxc_oplog: the details of %s were not joined (%d)", key, rc);
-            values[3] = SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1, &null);
-            if (null)
-                elog(ERROR, "jxc_oplog: the details of %s were not joined", key);
-            values[3] = PointerGetDatum(PG_DETOAST_DATUM_COPY(values[3]));
-        }
-        rc = SPI_execute_plan(kept_plan(&insert_plan, insert_sql, 4, types), values, NULL, false, 0);
-        if (rc != SPI_OK_INSERT || SPI_processed != 1)
-            elog(ERROR, "jxc_oplog: the row of %s was not written (%d)", key, rc);
-    }
+    insert_row(kind_name, key, kind, "新增", &parts);
     return true;
 }
 
@@ -585,5 +607,300 @@ Datum jxc_native_fold(PG_FUNCTION_ARGS)
     }
     st.has_header = false;
     st.others = true;
+    PG_RETURN_VOID();
+}
+
+/* ((v)::numeric * 0.0001)::numeric(38, 4)::text */
+static char *scaled(Datum v)
+{
+    static Numeric tenth_thousandth = NULL;
+    Datum q;
+    if (tenth_thousandth == NULL) {
+        MemoryContext old = MemoryContextSwitchTo(TopMemoryContext);
+        tenth_thousandth = DatumGetNumeric(
+            DirectFunctionCall3(numeric_in, CStringGetDatum("0.0001"), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1)));
+        MemoryContextSwitchTo(old);
+    }
+    q = DirectFunctionCall2(numeric_mul, v, NumericGetDatum(tenth_thousandth));
+    q = DirectFunctionCall2(numeric, q, Int32GetDatum(((38 << 16) | 4) + VARHDRSZ));
+    return DatumGetCString(DirectFunctionCall1(numeric_out, q));
+}
+
+typedef struct
+{
+    text *sorted; /* lower(code) */
+    int at;
+    char *part;
+} MovePart;
+
+static int move_cmp(const void *a, const void *b)
+{
+    const MovePart *x = a, *y = b;
+    int c = varstr_cmp(VARDATA_ANY(x->sorted), VARSIZE_ANY_EXHDR(x->sorted), VARDATA_ANY(y->sorted),
+                       VARSIZE_ANY_EXHDR(y->sorted), DEFAULT_COLLATION_OID);
+    return c != 0 ? c : x->at - y->at;
+}
+
+/* The moves' text, as jxc_log_moved gives it (NULL for none): per goods
+ * whose stock or cost moved, in the order of lower(code), its stock and
+ * then its cost where they moved. */
+static text *moved_text(ArrayType *codes, ArrayType *n0, ArrayType *n1, ArrayType *p0, ArrayType *p1)
+{
+    Datum *c, *a[4];
+    bool *cn, *an[4];
+    int nc, na[4];
+    ArrayType *arrs[4] = {n0, n1, p0, p1};
+    int n = 0;
+    MovePart *parts;
+    StringInfoData out;
+
+    deconstruct_array(codes, TEXTOID, -1, false, TYPALIGN_INT, &c, &cn, &nc);
+    n = nc;
+    for (int i = 0; i < 4; i++) {
+        deconstruct_array(arrs[i], NUMERICOID, -1, false, TYPALIGN_INT, &a[i], &an[i], &na[i]);
+        if (na[i] > n)
+            n = na[i];
+    }
+    parts = palloc0(sizeof(MovePart) * (n > 0 ? n : 1));
+    {
+        int kept = 0;
+        for (int i = 0; i < n; i++) {
+            /* unnest pads the shorter arrays with NULL; a NULL never moves */
+            bool has[4];
+            bool count_moved, cost_moved;
+            StringInfoData p;
+            for (int j = 0; j < 4; j++)
+                has[j] = i < na[j] && !an[j][i];
+            count_moved = has[0] && has[1] && DatumGetBool(DirectFunctionCall2(numeric_ne, a[0][i], a[1][i]));
+            cost_moved = has[2] && has[3] && DatumGetBool(DirectFunctionCall2(numeric_ne, a[2][i], a[3][i]));
+            if (!count_moved && !cost_moved)
+                continue;
+            if (i >= nc || cn[i])
+                continue; /* the SQL's text of a NULL code is NULL: left out of the join */
+            initStringInfo(&p);
+            {
+                char *code = TextDatumGetCString(c[i]);
+                if (count_moved) {
+                    appendStringInfoString(&p, "{\"field\":");
+                    escape_json(&p, psprintf("%s:SpCount", code));
+                    appendStringInfo(&p, ",\"old\":\"%s\",\"new\":\"%s\"}", scaled(a[0][i]), scaled(a[1][i]));
+                }
+                if (cost_moved) {
+                    if (count_moved)
+                        appendStringInfoChar(&p, ',');
+                    appendStringInfoString(&p, "{\"field\":");
+                    escape_json(&p, psprintf("%s:SpCosPrice", code));
+                    appendStringInfo(&p, ",\"old\":\"%s\",\"new\":\"%s\"}", scaled(a[2][i]), scaled(a[3][i]));
+                }
+            }
+            parts[kept].sorted = DatumGetTextPP(DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, c[i]));
+            parts[kept].at = i;
+            parts[kept].part = p.data;
+            kept++;
+        }
+        n = kept;
+    }
+    if (n == 0)
+        return NULL;
+    qsort(parts, n, sizeof(MovePart), move_cmp);
+    initStringInfo(&out);
+    for (int i = 0; i < n; i++) {
+        if (i > 0)
+            appendStringInfoChar(&out, ',');
+        appendStringInfoString(&out, parts[i].part);
+    }
+    return cstring_to_text_with_len(out.data, out.len);
+}
+
+Datum jxc_native_moved(PG_FUNCTION_ARGS)
+{
+    text *t;
+    for (int i = 0; i < 5; i++)
+        if (PG_ARGISNULL(i))
+            PG_RETURN_NULL();
+    t = moved_text(PG_GETARG_ARRAYTYPE_P(0), PG_GETARG_ARRAYTYPE_P(1), PG_GETARG_ARRAYTYPE_P(2),
+                   PG_GETARG_ARRAYTYPE_P(3), PG_GETARG_ARRAYTYPE_P(4));
+    if (t == NULL)
+        PG_RETURN_NULL();
+    PG_RETURN_TEXT_P(t);
+}
+
+/* A value of `obj` (a jsonb object, or NULL) under `name` as the log shows
+ * it: "" for none. */
+static const char *shown_member(Jsonb *obj, const char *name, ArrayType *decimals, ArrayType *dates, bool *unknown)
+{
+    JsonbValue v;
+    char *out;
+    int len = strlen(name);
+    if (obj == NULL || !JB_ROOT_IS_OBJECT(obj) || getKeyJsonValueFromContainer(&obj->root, name, len, &v) == NULL)
+        return "";
+    out = shown_value(&v, v.type == jbvNumeric && in_names(decimals, name, len), in_names(dates, name, len), unknown);
+    return out ? out : "";
+}
+
+/* coalesce((row ->> 'issh')::integer, 0) */
+static int review_state(Jsonb *row)
+{
+    char *v = row ? json_text(row, "issh") : NULL;
+    return v ? pg_strtoint32(v) : 0;
+}
+
+/* lower(btrim(row ->> col)), NULL for none. */
+static char *member_key(Jsonb *row, const char *col)
+{
+    char *v = row ? json_text(row, col) : NULL;
+    return v ? number_key(v) : NULL;
+}
+
+Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
+{
+    char *tbl, *key;
+    Jsonb *before, *after;
+    text *moved;
+    Oid type = TEXTOID;
+    Datum arg;
+    bool isnull, unknown = false;
+    HeapTuple mt;
+    TupleDesc md;
+    char *kind, *kind_name, *key_column, *coded, *action, *bt;
+    Jsonb *spell, *places, *merged;
+    ArrayType *decimals, *dates;
+    FieldPart *fields;
+    int nfields = 0, at = 0, rc;
+    StringInfoData parts;
+    JsonbIterator *it;
+    JsonbValue k, v;
+    JsonbIteratorToken tok;
+
+    if (PG_ARGISNULL(0) || PG_ARGISNULL(1))
+        elog(ERROR, "jxc_native.reviewed: no table or key");
+    tbl = text_to_cstring(PG_GETARG_TEXT_PP(0));
+    key = text_to_cstring(PG_GETARG_TEXT_PP(1));
+    before = PG_ARGISNULL(2) ? NULL : PG_GETARG_JSONB_P(2);
+    after = PG_ARGISNULL(3) ? NULL : PG_GETARG_JSONB_P(3);
+    moved = PG_ARGISNULL(4) ? NULL : PG_GETARG_TEXT_PP(4);
+
+    if (SPI_connect() != SPI_OK_CONNECT)
+        elog(ERROR, "jxc_oplog: SPI_connect failed");
+    arg = CStringGetTextDatum(tbl);
+    rc = SPI_execute_plan(kept_plan(&entry_plan,
+                                    "SELECT m.kind, m.kind_name, m.key_column, m.coded, m.spell, m.places, m.decimals, "
+                                    "m.dates FROM public.jxc_log_tables m WHERE m.table_name = $1",
+                                    1, &type),
+                          &arg, NULL, true, 1);
+    if (rc != SPI_OK_SELECT || SPI_processed != 1)
+        elog(ERROR, "jxc_native.reviewed: %s is not a logged table", tbl);
+    mt = SPI_tuptable->vals[0];
+    md = SPI_tuptable->tupdesc;
+    kind = SPI_getvalue(mt, md, 1);
+    kind_name = SPI_getvalue(mt, md, 2);
+    key_column = SPI_getvalue(mt, md, 3);
+    coded = SPI_getvalue(mt, md, 4);
+    arg = SPI_getbinval(mt, md, 5, &isnull);
+    spell = isnull ? NULL : DatumGetJsonbP(arg);
+    arg = SPI_getbinval(mt, md, 6, &isnull);
+    places = isnull ? NULL : DatumGetJsonbP(arg);
+    arg = SPI_getbinval(mt, md, 7, &isnull);
+    decimals = isnull ? NULL : DatumGetArrayTypeP(arg);
+    arg = SPI_getbinval(mt, md, 8, &isnull);
+    dates = isnull ? NULL : DatumGetArrayTypeP(arg);
+
+    /* The fields that changed, over the keys of after || before in their
+     * order, in the schema's order. */
+    if (after != NULL && before != NULL)
+        merged = DatumGetJsonbP(DirectFunctionCall2(jsonb_concat, JsonbPGetDatum(after), JsonbPGetDatum(before)));
+    else
+        merged = after != NULL ? after : before;
+    fields = palloc0(sizeof(FieldPart) * (merged && JB_ROOT_IS_OBJECT(merged) ? JB_ROOT_COUNT(merged) + 1 : 1));
+    if (merged != NULL && JB_ROOT_IS_OBJECT(merged)) {
+        it = JsonbIteratorInit(&merged->root);
+        while ((tok = JsonbIteratorNext(&it, &k, false)) != WJB_DONE) {
+            char *name, *place;
+            const char *o, *n;
+            if (tok != WJB_KEY)
+                continue;
+            tok = JsonbIteratorNext(&it, &v, true);
+            at++;
+            name = pnstrdup(k.val.string.val, k.val.string.len);
+            o = shown_member(before, name, decimals, dates, &unknown);
+            n = shown_member(after, name, decimals, dates, &unknown);
+            if (unknown)
+                break;
+            if (strcmp(o, n) == 0)
+                continue;
+            place = json_text(places, name);
+            fields[nfields].order = place ? pg_strtoint32(place) : 1000 + at;
+            fields[nfields].at = at;
+            fields[nfields].field = json_text(spell, name);
+            if (fields[nfields].field == NULL)
+                fields[nfields].field = name;
+            fields[nfields].value = o;
+            fields[nfields].now = n;
+            nfields++;
+        }
+    }
+    if (unknown) {
+        /* A value this does not show: the SQL writes the row. */
+        Oid types[5] = {TEXTOID, TEXTOID, JSONBOID, JSONBOID, TEXTOID};
+        Datum values[5];
+        char nulls[5] = {' ', ' ', before ? ' ' : 'n', after ? ' ' : 'n', moved ? ' ' : 'n'};
+        values[0] = CStringGetTextDatum(tbl);
+        values[1] = CStringGetTextDatum(key);
+        values[2] = before ? JsonbPGetDatum(before) : (Datum) 0;
+        values[3] = after ? JsonbPGetDatum(after) : (Datum) 0;
+        values[4] = moved ? PointerGetDatum(moved) : (Datum) 0;
+        rc = SPI_execute_with_args("SELECT public.jxc_log_reviewed(m, $2, $3, $4, NULL, $5) "
+                                   "FROM public.jxc_log_tables m WHERE m.table_name = $1",
+                                   5, types, values, nulls, false, 0);
+        if (rc != SPI_OK_SELECT)
+            elog(ERROR, "jxc_native.reviewed: the row of %s was not written (%d)", key, rc);
+        SPI_finish();
+        PG_RETURN_VOID();
+    }
+    qsort(fields, nfields, sizeof(FieldPart), field_cmp);
+
+    /* jxc_log_changed */
+    {
+        int s0 = review_state(before), s1 = review_state(after);
+        char *k0 = member_key(before, key_column), *k1 = member_key(after, key_column);
+        if (s0 == 0 && s1 != 0)
+            action = "审核";
+        else if (s0 != 0 && s1 == 0)
+            action = "去审";
+        else if (coded && strcmp(coded, "t") == 0 &&
+                 ((k0 == NULL) != (k1 == NULL) || (k0 != NULL && strcmp(k0, k1) != 0)))
+            action = "改编码";
+        else
+            action = "修改";
+    }
+    if (nfields == 0 && moved == NULL && strcmp(action, "修改") == 0) {
+        SPI_finish();
+        PG_RETURN_VOID();
+    }
+    bt = json_text(after != NULL ? after : before, "billtype");
+    if (strcmp(tbl, "ysyfmoney") == 0)
+        kind_name = bt && strcmp(bt, "2") == 0 ? "预付款单" : "预收款单";
+    else if (strcmp(tbl, "zlinitmoney") == 0)
+        kind_name = bt && strcmp(bt, "2") == 0 ? "期初应付款" : "期初应收款";
+
+    initStringInfo(&parts);
+    for (int i = 0; i < nfields; i++) {
+        if (i > 0)
+            appendStringInfoChar(&parts, ',');
+        appendStringInfoString(&parts, "{\"field\":");
+        escape_json(&parts, fields[i].field);
+        appendStringInfoString(&parts, ",\"old\":");
+        escape_json(&parts, fields[i].value);
+        appendStringInfoString(&parts, ",\"new\":");
+        escape_json(&parts, fields[i].now);
+        appendStringInfoChar(&parts, '}');
+    }
+    if (moved != NULL) {
+        if (parts.len > 0)
+            appendStringInfoChar(&parts, ',');
+        appendBinaryStringInfo(&parts, VARDATA_ANY(moved), VARSIZE_ANY_EXHDR(moved));
+    }
+    insert_row(kind_name, key, kind, action, &parts);
+    SPI_finish();
     PG_RETURN_VOID();
 }
