@@ -194,12 +194,16 @@ BEGIN
   END LOOP;
 
   -- The goods of the lines, locked in ascending code order, as they are,
-  -- and each line's goods among them.
+  -- and each line's goods among them. (The codes as a subquery: compared
+  -- with an array, the plan kept for the session reads every goods and
+  -- compares it with every line's code, without regard to case, which for
+  -- a few hundred goods was most of a review's time.)
   SELECT array_agg(g.spcode::text ORDER BY g.spcode), array_agg(coalesce(g.spcount, 0)::numeric ORDER BY g.spcode),
          array_agg(coalesce(g.spcosprice, 0)::numeric ORDER BY g.spcode)
     INTO codes, count_before, cost_before
     FROM (SELECT z.spcode, z.spcount, z.spcosprice FROM public.zlspinfo z
-           WHERE z.spcode OPERATOR(public.=) ANY (line_codes::public.citext[]) ORDER BY z.spcode FOR UPDATE) g;
+           WHERE z.spcode OPERATOR(public.=) ANY (SELECT x.c::public.citext FROM unnest(line_codes) AS x (c))
+           ORDER BY z.spcode FOR UPDATE) g;
   codes := coalesce(codes, ARRAY[]::text[]);
   SELECT array_agg(g.i::integer ORDER BY x.o) INTO line_goods
     FROM unnest(line_codes) WITH ORDINALITY AS x (c, o)
