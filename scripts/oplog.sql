@@ -1165,6 +1165,20 @@ ALTER TABLE public.jxc_log_tables OWNER TO CURRENT_USER;
 ALTER TABLE public.jxc_log_pending OWNER TO CURRENT_USER;
 REVOKE ALL ON public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC;
 
+-- A posting's details run to many thousands of characters: lz4 stores
+-- them at a quarter of the default compression's cost, where the server
+-- has it (the rows stored before keep theirs).
+DO $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = 'public.syslog'::regclass AND a.attname = 'sdetail'
+                                             AND a.attcompression <> 'l') THEN
+    ALTER TABLE public.syslog ALTER COLUMN sdetail SET COMPRESSION lz4;
+  END IF;
+EXCEPTION WHEN feature_not_supported OR insufficient_privilege THEN
+  RAISE NOTICE '操作日志：明细的压缩方式未改（%）', SQLERRM;
+END
+$$;
+
 -- The fold at commit.
 DROP TRIGGER IF EXISTS jxc_log_fold ON public.jxc_log_pending;
 CREATE CONSTRAINT TRIGGER jxc_log_fold AFTER INSERT ON public.jxc_log_pending

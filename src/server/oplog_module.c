@@ -423,6 +423,64 @@ static char *shown_value(JsonbValue *v, bool decimal, bool date, bool *unknown)
     return *out ? out : NULL;
 }
 
+/* The details' parts (JSON objects joined by commas) as the column keeps
+ * them, as jxc_log_joined joins them: all of them in brackets where that
+ * fits in 19900 characters, else those of the first that fit, each counted
+ * with its comma, and a last entry that counts the others. */
+static text *joined_text(const char *parts, int len)
+{
+    StringInfoData out;
+    int kept_end = 0, left_off = 0, start = 0, depth = 0;
+    long used = 0;
+    bool in_string = false, escaped = false, fitting = true;
+
+    initStringInfo(&out);
+    appendStringInfoChar(&out, '[');
+    if (pg_mbstrlen_with_len(parts, len) + 1 <= 19900) {
+        appendBinaryStringInfo(&out, parts, len);
+        appendStringInfoChar(&out, ']');
+        return cstring_to_text_with_len(out.data, out.len);
+    }
+    for (int i = 0; i < len; i++) {
+        char c = parts[i];
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{') {
+            depth++;
+        } else if (c == '}') {
+            if (--depth == 0) {
+                int chars = pg_mbstrlen_with_len(parts + start, i + 1 - start);
+                if (fitting && used + chars + 1 <= 19900) {
+                    used += chars + 1;
+                    kept_end = i + 1;
+                } else {
+                    fitting = false;
+                    left_off++;
+                }
+            }
+        } else if (c == ',' && depth == 0) {
+            start = i + 1;
+        }
+    }
+    appendBinaryStringInfo(&out, parts, kept_end);
+    if (left_off > 0) {
+        if (kept_end > 0)
+            appendStringInfoChar(&out, ',');
+        appendStringInfoString(&out, "{\"field\":\"…\",\"old\":\"\",\"new\":");
+        escape_json(&out, psprintf("另有 %d 项未列出", left_off));
+        appendStringInfoChar(&out, '}');
+    }
+    appendStringInfoChar(&out, ']');
+    return cstring_to_text_with_len(out.data, out.len);
+}
+
 /* The row of `key` written, its details the parts joined as jxc_log_joined
  * joins them. Under SPI. */
 static void insert_row(const char *kind_name, const char *key, const char *kind, const char *action,
@@ -436,26 +494,7 @@ static void insert_row(const char *kind_name, const char *key, const char *kind,
     values[1] = CStringGetTextDatum(key);
     values[2] = CStringGetTextDatum(kind);
     values[4] = CStringGetTextDatum(action);
-    if (pg_mbstrlen_with_len(parts->data, parts->len) + 1 <= 19900) {
-        /* As jxc_log_joined joins what fits. */
-        StringInfoData detail;
-        initStringInfo(&detail);
-        appendStringInfoChar(&detail, '[');
-        appendBinaryStringInfo(&detail, parts->data, parts->len);
-        appendStringInfoChar(&detail, ']');
-        values[3] = CStringGetTextDatum(detail.data);
-    } else {
-        /* What does not fit, as jxc_log_joined leaves it. */
-        Datum joined = CStringGetTextDatum(parts->data);
-        bool null;
-        rc = SPI_execute_with_args("SELECT public.jxc_log_joined($1)", 1, types, &joined, NULL, false, 1);
-        if (rc != SPI_OK_SELECT || SPI_processed != 1)
-            elog(ERROR, "jxc_oplog: the details of %s were not joined (%d)", key, rc);
-        values[3] = SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1, &null);
-        if (null)
-            elog(ERROR, "jxc_oplog: the details of %s were not joined", key);
-        values[3] = PointerGetDatum(PG_DETOAST_DATUM_COPY(values[3]));
-    }
+    values[3] = PointerGetDatum(joined_text(parts->data, parts->len));
     rc = SPI_execute_plan(kept_plan(&insert_plan, insert_sql, 5, types), values, NULL, false, 0);
     if (rc != SPI_OK_INSERT || SPI_processed != 1)
         elog(ERROR, "jxc_oplog: the row of %s was not written (%d)", key, rc);

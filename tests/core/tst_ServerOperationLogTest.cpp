@@ -452,6 +452,55 @@ private Q_SLOTS:
         QCOMPARE(LogRows(server_.Owner()).size(), 1);
     }
 
+    // The library writes the very rows the server's scripts write: the save
+    // and the review of a purchase of more goods than the details hold, once
+    // with the library, then on goods and a document alike with its schema
+    // out of the way.
+    void libraryRowsAsTheScripts()
+    {
+        TAdoConnection& o = server_.Owner();
+        if (!o.Scalar(u"SELECT to_regnamespace('jxc_native') IS NOT NULL"_s).toBool())
+            QSKIP("the log's library is not loaded in this run");
+        seed();
+        o.Execute(u"INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice) "
+                  "SELECT p || lpad(g::text, 3, '0'), '货', 10000 * g, 25000 + g "
+                  "FROM generate_series(1, 560) g, unnest(ARRAY['甲', '乙']) p"_s);
+        const auto saveAndReview = [&](const QString& mark) -> QStringList {
+            const int from = NextLogId(o);
+            auto op = server_.Login(u"rv"_s);
+            TTransaction tx(*op);
+            op->Exec(u"INSERT INTO CKJH (BillCode, dDate, JhMan, BillMoney, IsSH) "
+                     "VALUES (:m || '单', '2026-12-17 10:00:00', '张三', 125000, 0)"_s,
+                     {{u"m"_s, mark}});
+            op->Exec(u"INSERT INTO CKJH_2 (BillCode, SH, SpCode, SpQty, SpPrice, JKPrice, SpMoney) "
+                     "SELECT :m || '单', g, :m || lpad(g::text, 3, '0'), 10000 + g, 30000, 30000, 30000 + g "
+                     "FROM generate_series(1, 560) g"_s,
+                     {{u"m"_s, mark}});
+            tx.Commit();
+            QStringList rows;
+            if (op->Scalar(u"SELECT jxc_review_ckjh(:m || '单')"_s, {{u"m"_s, mark}}).toInt() != 1)
+                rows << u"the review of %1单 did nothing"_s.arg(mark);
+            QSqlQuery q = o.Exec(u"SELECT sAction, sKind, sKey, sNote, sDetail FROM SysLog WHERE iID >= :f ORDER BY iID"_s,
+                                 {{u"f"_s, from}});
+            while (q.next())
+                rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(4).toString()}
+                            .join(u'|');
+            return rows;
+        };
+        const QStringList library = saveAndReview(u"甲"_s);
+        TAdoConnection admin;
+        admin.Open(PgServer::Params(server_.Database()));
+        admin.Execute(u"ALTER SCHEMA jxc_native RENAME TO jxc_native_aside"_s);
+        const QStringList scripts = saveAndReview(u"乙"_s);
+        admin.Execute(u"ALTER SCHEMA jxc_native_aside RENAME TO jxc_native"_s);
+        QCOMPARE(library.size(), 2);
+        QVERIFY(library.at(0).startsWith(u"新增|"_s) && library.at(1).startsWith(u"审核|"_s));
+        for (const QString& r : library)
+            QVERIFY2(r.contains(u"项未列出"_s), qPrintable(r.left(200)));
+        QCOMPARE(QString(library.join(u'\n')).replace(u'甲', u'乙'), scripts.join(u'\n'));
+    }
+
     // Nothing is written for a change that does not commit: one rolled
     // back, one refused by the server.
     void rolledBackWritesNothing()
