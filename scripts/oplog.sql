@@ -494,6 +494,10 @@ CREATE FUNCTION public.jxc_log_own_mark(tbl text) RETURNS text
 LANGUAGE plpgsql STABLE
 AS $fn$
 BEGIN
+  -- (The log's library keeps the transaction's mark.)
+  IF pg_catalog.to_regnamespace('jxc_native') IS NOT NULL THEN
+    RETURN jxc_native.own_mark(tbl);
+  END IF;
   RETURN (SELECT pg_catalog.lower(tbl) || ':'
                  || pg_catalog.md5(s.secret || ':' || pg_catalog.pg_current_xact_id()::text || ':' || pg_catalog.lower(tbl))
           FROM public.jxc_log_secret s LIMIT 1);
@@ -1236,6 +1240,8 @@ BEGIN
                      'LANGUAGE C IMMUTABLE AS %L, %L', lib, 'jxc_native_moved');
       EXECUTE format('CREATE FUNCTION jxc_native.reviewed(text, text, jsonb, jsonb, text) RETURNS void LANGUAGE C '
                      'AS %L, %L', lib, 'jxc_native_reviewed');
+      EXECUTE format('CREATE FUNCTION jxc_native.own_mark(text) RETURNS text LANGUAGE C STABLE AS %L, %L',
+                     lib, 'jxc_native_own_mark');
       REVOKE ALL ON SCHEMA jxc_native FROM PUBLIC;
       REVOKE ALL ON ALL FUNCTIONS IN SCHEMA jxc_native FROM PUBLIC;
     EXCEPTION WHEN OTHERS THEN

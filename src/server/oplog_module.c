@@ -32,6 +32,9 @@
  *   reviewed(tbl, key, before, after, moved)
  *                          the row of a goods posting that was the first
  *                          change of its transaction (jxc_log_reviewed).
+ *   own_mark(tbl)          the mark of a goods posting running in this
+ *                          transaction (jxc_log_own_mark), the account
+ *                          set's secret read once per transaction.
  *
  * Nothing an operator's session can set decides what is written: the state
  * lives in this process's memory, follows the transaction and its
@@ -42,9 +45,11 @@
  */
 #include "postgres.h"
 
+#include "access/transam.h"
 #include "access/xact.h"
 #include "catalog/pg_collation.h"
 #include "catalog/pg_type.h"
+#include "common/md5.h"
 #include "executor/spi.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
@@ -66,6 +71,7 @@ PG_FUNCTION_INFO_V1(jxc_native_spill);
 PG_FUNCTION_INFO_V1(jxc_native_fold);
 PG_FUNCTION_INFO_V1(jxc_native_moved);
 PG_FUNCTION_INFO_V1(jxc_native_reviewed);
+PG_FUNCTION_INFO_V1(jxc_native_own_mark);
 
 void _PG_init(void);
 
@@ -329,20 +335,35 @@ static SPIPlanPtr kept_plan(SPIPlanPtr *slot, const char *sql, int nargs, Oid *t
     return *slot;
 }
 
-static bool in_names(ArrayType *arr, const char *name, int len)
+/* A text[] of column names (the table entry's decimals or dates), taken
+ * apart once. */
+typedef struct
 {
+    int n;
+    text **names;
+} Names;
+
+static Names names_of(ArrayType *arr)
+{
+    Names out = {0, NULL};
     Datum *elems;
     bool *nulls;
     int n;
     if (arr == NULL)
-        return false;
+        return out;
     deconstruct_array(arr, TEXTOID, -1, false, TYPALIGN_INT, &elems, &nulls, &n);
+    out.names = palloc(sizeof(text *) * (n > 0 ? n : 1));
     for (int i = 0; i < n; i++)
-        if (!nulls[i]) {
-            text *t = DatumGetTextPP(elems[i]);
-            if ((int) VARSIZE_ANY_EXHDR(t) == len && memcmp(VARDATA_ANY(t), name, len) == 0)
-                return true;
-        }
+        if (!nulls[i])
+            out.names[out.n++] = DatumGetTextPP(elems[i]);
+    return out;
+}
+
+static bool in_names(const Names *names, const char *name, int len)
+{
+    for (int i = 0; i < names->n; i++)
+        if ((int) VARSIZE_ANY_EXHDR(names->names[i]) == len && memcmp(VARDATA_ANY(names->names[i]), name, len) == 0)
+            return true;
     return false;
 }
 
@@ -511,7 +532,8 @@ static bool write_row(void)
     TupleDesc md;
     char *kind, *kind_name, *key_column, *key;
     Jsonb *spell, *places;
-    ArrayType *decimals, *dates, *lines;
+    ArrayType *lines;
+    Names decimals, dates;
     FieldPart *fields;
     int nfields = 0, at = 0;
     StringInfoData parts;
@@ -536,9 +558,9 @@ static bool write_row(void)
     arg = SPI_getbinval(mt, md, 5, &isnull);
     places = isnull ? NULL : DatumGetJsonbP(arg);
     arg = SPI_getbinval(mt, md, 6, &isnull);
-    decimals = isnull ? NULL : DatumGetArrayTypeP(arg);
+    decimals = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
     arg = SPI_getbinval(mt, md, 7, &isnull);
-    dates = isnull ? NULL : DatumGetArrayTypeP(arg);
+    dates = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
     arg = SPI_getbinval(mt, md, 8, &isnull);
     lines = isnull ? NULL : DatumGetArrayTypeP(arg);
     if (kind == NULL || kind_name == NULL || key_column == NULL || strcmp(key_column, "billcode") != 0)
@@ -556,8 +578,8 @@ static bool write_row(void)
         tok = JsonbIteratorNext(&it, &v, true);
         at++;
         name = pnstrdup(k.val.string.val, k.val.string.len);
-        value = shown_value(&v, v.type == jbvNumeric && in_names(decimals, name, k.val.string.len),
-                            in_names(dates, name, k.val.string.len), &unknown);
+        value = shown_value(&v, v.type == jbvNumeric && in_names(&decimals, name, k.val.string.len),
+                            in_names(&dates, name, k.val.string.len), &unknown);
         if (unknown)
             return false;
         if (value == NULL)
@@ -766,15 +788,43 @@ Datum jxc_native_moved(PG_FUNCTION_ARGS)
 
 /* A value of `obj` (a jsonb object, or NULL) under `name` as the log shows
  * it: "" for none. */
-static const char *shown_member(Jsonb *obj, const char *name, ArrayType *decimals, ArrayType *dates, bool *unknown)
+static const char *shown_member(JsonbValue *v, const char *name, int len, const Names *decimals, const Names *dates,
+                                bool *unknown)
 {
-    JsonbValue v;
     char *out;
-    int len = strlen(name);
-    if (obj == NULL || !JB_ROOT_IS_OBJECT(obj) || getKeyJsonValueFromContainer(&obj->root, name, len, &v) == NULL)
+    if (v == NULL)
         return "";
-    out = shown_value(&v, v.type == jbvNumeric && in_names(decimals, name, len), in_names(dates, name, len), unknown);
+    out = shown_value(v, v->type == jbvNumeric && in_names(decimals, name, len), in_names(dates, name, len), unknown);
     return out ? out : "";
+}
+
+/* `obj -> name` into *v, or NULL where there is none. */
+static JsonbValue *member(Jsonb *obj, const char *name, int len, JsonbValue *v)
+{
+    if (obj == NULL || !JB_ROOT_IS_OBJECT(obj))
+        return NULL;
+    return getKeyJsonValueFromContainer(&obj->root, name, len, v);
+}
+
+/* Two scalars the same as jsonb compares them (containers never). */
+static bool same_scalar(const JsonbValue *a, const JsonbValue *b)
+{
+    if (a->type != b->type)
+        return false;
+    switch (a->type) {
+    case jbvNull:
+        return true;
+    case jbvString:
+        return a->val.string.len == b->val.string.len &&
+               memcmp(a->val.string.val, b->val.string.val, a->val.string.len) == 0;
+    case jbvNumeric:
+        return DatumGetBool(
+            DirectFunctionCall2(numeric_eq, NumericGetDatum(a->val.numeric), NumericGetDatum(b->val.numeric)));
+    case jbvBool:
+        return a->val.boolean == b->val.boolean;
+    default:
+        return false;
+    }
 }
 
 /* coalesce((row ->> 'issh')::integer, 0) */
@@ -803,7 +853,7 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     TupleDesc md;
     char *kind, *kind_name, *key_column, *coded, *action, *bt;
     Jsonb *spell, *places, *merged;
-    ArrayType *decimals, *dates;
+    Names decimals, dates;
     FieldPart *fields;
     int nfields = 0, at = 0, rc;
     StringInfoData parts;
@@ -840,9 +890,9 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     arg = SPI_getbinval(mt, md, 6, &isnull);
     places = isnull ? NULL : DatumGetJsonbP(arg);
     arg = SPI_getbinval(mt, md, 7, &isnull);
-    decimals = isnull ? NULL : DatumGetArrayTypeP(arg);
+    decimals = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
     arg = SPI_getbinval(mt, md, 8, &isnull);
-    dates = isnull ? NULL : DatumGetArrayTypeP(arg);
+    dates = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
 
     /* The fields that changed, over the keys of after || before in their
      * order, in the schema's order. */
@@ -861,8 +911,17 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
             tok = JsonbIteratorNext(&it, &v, true);
             at++;
             name = pnstrdup(k.val.string.val, k.val.string.len);
-            o = shown_member(before, name, decimals, dates, &unknown);
-            n = shown_member(after, name, decimals, dates, &unknown);
+            {
+                /* (before -> k) IS DISTINCT FROM (after -> k), then their
+                 * texts differ */
+                JsonbValue bv, av;
+                JsonbValue *b = member(before, name, k.val.string.len, &bv);
+                JsonbValue *a = member(after, name, k.val.string.len, &av);
+                if (a != NULL && b != NULL && same_scalar(a, b))
+                    continue;
+                o = shown_member(b, name, k.val.string.len, &decimals, &dates, &unknown);
+                n = shown_member(a, name, k.val.string.len, &decimals, &dates, &unknown);
+            }
             if (unknown)
                 break;
             if (strcmp(o, n) == 0)
@@ -942,4 +1001,59 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     insert_row(kind_name, key, kind, action, &parts);
     SPI_finish();
     PG_RETURN_VOID();
+}
+
+/* The last mark made in this transaction. */
+static struct
+{
+    LocalTransactionId lxid;
+    char *tbl;  /* lower(tbl) */
+    char *mark; /* its mark */
+} mk;
+
+Datum jxc_native_own_mark(PG_FUNCTION_ARGS)
+{
+    char *tbl;
+    char *secret;
+    char *input;
+    char hex[33];
+    const char *err = NULL;
+    bool isnull;
+    MemoryContext old;
+    int rc;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    tbl = text_to_cstring(DatumGetTextPP(
+        DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, PointerGetDatum(PG_GETARG_TEXT_PP(0)))));
+    if (mk.lxid == MyProc->lxid && mk.tbl != NULL && strcmp(mk.tbl, tbl) == 0)
+        PG_RETURN_TEXT_P(cstring_to_text(mk.mark));
+
+    /* lower(tbl) || ':' || md5(secret || ':' || pg_current_xact_id() || ':' || lower(tbl)) */
+    if (SPI_connect() != SPI_OK_CONNECT)
+        elog(ERROR, "jxc_oplog: SPI_connect failed");
+    rc = SPI_execute("SELECT s.secret FROM public.jxc_log_secret s LIMIT 1", true, 1);
+    if (rc != SPI_OK_SELECT)
+        elog(ERROR, "jxc_oplog: the account set's secret was not read (%d)", rc);
+    if (SPI_processed != 1) {
+        SPI_finish();
+        PG_RETURN_NULL();
+    }
+    secret = SPI_getvalue(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1);
+    (void) SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1, &isnull);
+    if (isnull || secret == NULL) {
+        SPI_finish();
+        PG_RETURN_NULL();
+    }
+    input = psprintf("%s:" UINT64_FORMAT ":%s", secret, U64FromFullTransactionId(GetTopFullTransactionId()), tbl);
+    if (!pg_md5_hash(input, strlen(input), hex, &err))
+        elog(ERROR, "jxc_oplog: md5 failed: %s", err ? err : "");
+    SPI_finish();
+
+    old = MemoryContextSwitchTo(TopTransactionContext);
+    mk.tbl = pstrdup(tbl);
+    mk.mark = psprintf("%s:%s", tbl, hex);
+    MemoryContextSwitchTo(old);
+    mk.lxid = MyProc->lxid;
+    PG_RETURN_TEXT_P(cstring_to_text(mk.mark));
 }
