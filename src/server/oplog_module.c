@@ -384,6 +384,71 @@ static int field_cmp(const void *a, const void *b)
     return x->at - y->at;
 }
 
+/* A table's entry of jxc_log_tables: the first seven columns of the
+ * statements that read it (kind, kind_name, key_column, spell, places,
+ * decimals, dates). */
+typedef struct
+{
+    char *kind;
+    char *kind_name;
+    char *key_column;
+    Jsonb *spell;
+    Jsonb *places;
+    Names decimals;
+    Names dates;
+} Entry;
+
+static Entry entry_of(HeapTuple t, TupleDesc d)
+{
+    Entry e;
+    bool isnull;
+    Datum v;
+    e.kind = SPI_getvalue(t, d, 1);
+    e.kind_name = SPI_getvalue(t, d, 2);
+    e.key_column = SPI_getvalue(t, d, 3);
+    v = SPI_getbinval(t, d, 4, &isnull);
+    e.spell = isnull ? NULL : DatumGetJsonbP(v);
+    v = SPI_getbinval(t, d, 5, &isnull);
+    e.places = isnull ? NULL : DatumGetJsonbP(v);
+    v = SPI_getbinval(t, d, 6, &isnull);
+    e.decimals = names_of(isnull ? NULL : DatumGetArrayTypeP(v));
+    v = SPI_getbinval(t, d, 7, &isnull);
+    e.dates = names_of(isnull ? NULL : DatumGetArrayTypeP(v));
+    return e;
+}
+
+/* Field `name` (the `at`-th key of its row) with its values: its place in
+ * the schema's order (else after them, in the order of the keys) and its
+ * spelling. */
+static FieldPart field_of(const Entry *e, const char *name, int at, const char *value, const char *now)
+{
+    FieldPart f;
+    char *place = json_text(e->places, name);
+    f.order = place ? pg_strtoint32(place) : 1000 + at;
+    f.at = at;
+    f.field = json_text(e->spell, name);
+    if (f.field == NULL)
+        f.field = name;
+    f.value = value;
+    f.now = now;
+    return f;
+}
+
+/* One entry of the details, {"field", "old", "new"}, after a comma where
+ * others stand before it. */
+static void append_part(StringInfo out, const char *field, const char *old, const char *now)
+{
+    if (out->len > 0)
+        appendStringInfoChar(out, ',');
+    appendStringInfoString(out, "{\"field\":");
+    escape_json(out, field);
+    appendStringInfoString(out, ",\"old\":");
+    escape_json(out, old);
+    appendStringInfoString(out, ",\"new\":");
+    escape_json(out, now);
+    appendStringInfoChar(out, '}');
+}
+
 typedef struct
 {
     text *shown;  /* btrim(key) */
@@ -528,12 +593,9 @@ static bool write_row(void)
     Oid type = TEXTOID;
     Datum arg;
     bool isnull;
-    HeapTuple mt;
-    TupleDesc md;
-    char *kind, *kind_name, *key_column, *key;
-    Jsonb *spell, *places;
+    char *key;
+    Entry e;
     ArrayType *lines;
-    Names decimals, dates;
     FieldPart *fields;
     int nfields = 0, at = 0;
     StringInfoData parts;
@@ -548,22 +610,10 @@ static bool write_row(void)
     rc = SPI_execute_plan(kept_plan(&table_plans[st.doc], table_sql(st.doc), 1, &type), &arg, NULL, true, 1);
     if (rc != SPI_OK_SELECT || SPI_processed != 1)
         return false;
-    mt = SPI_tuptable->vals[0];
-    md = SPI_tuptable->tupdesc;
-    kind = SPI_getvalue(mt, md, 1);
-    kind_name = SPI_getvalue(mt, md, 2);
-    key_column = SPI_getvalue(mt, md, 3);
-    arg = SPI_getbinval(mt, md, 4, &isnull);
-    spell = isnull ? NULL : DatumGetJsonbP(arg);
-    arg = SPI_getbinval(mt, md, 5, &isnull);
-    places = isnull ? NULL : DatumGetJsonbP(arg);
-    arg = SPI_getbinval(mt, md, 6, &isnull);
-    decimals = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
-    arg = SPI_getbinval(mt, md, 7, &isnull);
-    dates = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
-    arg = SPI_getbinval(mt, md, 8, &isnull);
+    e = entry_of(SPI_tuptable->vals[0], SPI_tuptable->tupdesc);
+    arg = SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 8, &isnull);
     lines = isnull ? NULL : DatumGetArrayTypeP(arg);
-    if (kind == NULL || kind_name == NULL || key_column == NULL || strcmp(key_column, "billcode") != 0)
+    if (e.kind == NULL || e.kind_name == NULL || e.key_column == NULL || strcmp(e.key_column, "billcode") != 0)
         return false;
 
     /* The header's fields that show something, in the schema's order (the
@@ -571,39 +621,25 @@ static bool write_row(void)
     fields = palloc0(sizeof(FieldPart) * JB_ROOT_COUNT(st.row));
     it = JsonbIteratorInit(&st.row->root);
     while ((tok = JsonbIteratorNext(&it, &k, false)) != WJB_DONE) {
-        char *name, *value, *place;
+        char *name, *value;
         bool unknown = false;
         if (tok != WJB_KEY)
             continue;
         tok = JsonbIteratorNext(&it, &v, true);
         at++;
         name = pnstrdup(k.val.string.val, k.val.string.len);
-        value = shown_value(&v, v.type == jbvNumeric && in_names(&decimals, name, k.val.string.len),
-                            in_names(&dates, name, k.val.string.len), &unknown);
+        value = shown_value(&v, v.type == jbvNumeric && in_names(&e.decimals, name, k.val.string.len),
+                            in_names(&e.dates, name, k.val.string.len), &unknown);
         if (unknown)
             return false;
         if (value == NULL)
             continue;
-        place = json_text(places, name);
-        fields[nfields].order = place ? pg_strtoint32(place) : 1000 + at;
-        fields[nfields].at = at;
-        fields[nfields].field = json_text(spell, name);
-        if (fields[nfields].field == NULL)
-            fields[nfields].field = name;
-        fields[nfields].value = value;
-        nfields++;
+        fields[nfields++] = field_of(&e, name, at, value, NULL);
     }
     qsort(fields, nfields, sizeof(FieldPart), field_cmp);
     initStringInfo(&parts);
-    for (int i = 0; i < nfields; i++) {
-        if (i > 0)
-            appendStringInfoChar(&parts, ',');
-        appendStringInfoString(&parts, "{\"field\":");
-        escape_json(&parts, fields[i].field);
-        appendStringInfoString(&parts, ",\"old\":\"\",\"new\":");
-        escape_json(&parts, fields[i].value);
-        appendStringInfoChar(&parts, '}');
-    }
+    for (int i = 0; i < nfields; i++)
+        append_part(&parts, fields[i].field, "", fields[i].value);
 
     /* Each line's key as 新增明细, in the order of lower(btrim(key)). */
     if (lines != NULL) {
@@ -620,16 +656,11 @@ static bool write_row(void)
             ls[i].at = i;
         }
         qsort(ls, n, sizeof(LinePart), line_cmp);
-        for (int i = 0; i < n; i++) {
-            if (parts.len > 0)
-                appendStringInfoChar(&parts, ',');
-            appendStringInfoString(&parts, "{\"field\":");
-            escape_json(&parts, text_to_cstring(ls[i].shown));
-            appendStringInfoString(&parts, ",\"old\":\"\",\"new\":\"新增明细\"}");
-        }
+        for (int i = 0; i < n; i++)
+            append_part(&parts, text_to_cstring(ls[i].shown), "", "新增明细");
     }
 
-    insert_row(kind_name, key, kind, "新增", &parts);
+    insert_row(e.kind_name, key, e.kind, "新增", &parts);
     return true;
 }
 
@@ -741,18 +772,10 @@ static text *moved_text(ArrayType *codes, ArrayType *n0, ArrayType *n1, ArrayTyp
             initStringInfo(&p);
             {
                 char *code = TextDatumGetCString(c[i]);
-                if (count_moved) {
-                    appendStringInfoString(&p, "{\"field\":");
-                    escape_json(&p, psprintf("%s:SpCount", code));
-                    appendStringInfo(&p, ",\"old\":\"%s\",\"new\":\"%s\"}", scaled(a[0][i]), scaled(a[1][i]));
-                }
-                if (cost_moved) {
-                    if (count_moved)
-                        appendStringInfoChar(&p, ',');
-                    appendStringInfoString(&p, "{\"field\":");
-                    escape_json(&p, psprintf("%s:SpCosPrice", code));
-                    appendStringInfo(&p, ",\"old\":\"%s\",\"new\":\"%s\"}", scaled(a[2][i]), scaled(a[3][i]));
-                }
+                if (count_moved)
+                    append_part(&p, psprintf("%s:SpCount", code), scaled(a[0][i]), scaled(a[1][i]));
+                if (cost_moved)
+                    append_part(&p, psprintf("%s:SpCosPrice", code), scaled(a[2][i]), scaled(a[3][i]));
             }
             parts[kept].sorted = DatumGetTextPP(DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, c[i]));
             parts[kept].at = i;
@@ -848,12 +871,10 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     text *moved;
     Oid type = TEXTOID;
     Datum arg;
-    bool isnull, unknown = false;
-    HeapTuple mt;
-    TupleDesc md;
-    char *kind, *kind_name, *key_column, *coded, *action, *bt;
-    Jsonb *spell, *places, *merged;
-    Names decimals, dates;
+    bool unknown = false;
+    Entry e;
+    char *coded, *action, *bt;
+    Jsonb *merged;
     FieldPart *fields;
     int nfields = 0, at = 0, rc;
     StringInfoData parts;
@@ -873,26 +894,14 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
         elog(ERROR, "jxc_oplog: SPI_connect failed");
     arg = CStringGetTextDatum(tbl);
     rc = SPI_execute_plan(kept_plan(&entry_plan,
-                                    "SELECT m.kind, m.kind_name, m.key_column, m.coded, m.spell, m.places, m.decimals, "
-                                    "m.dates FROM public.jxc_log_tables m WHERE m.table_name = $1",
+                                    "SELECT m.kind, m.kind_name, m.key_column, m.spell, m.places, m.decimals, m.dates, "
+                                    "m.coded FROM public.jxc_log_tables m WHERE m.table_name = $1",
                                     1, &type),
                           &arg, NULL, true, 1);
     if (rc != SPI_OK_SELECT || SPI_processed != 1)
         elog(ERROR, "jxc_native.reviewed: %s is not a logged table", tbl);
-    mt = SPI_tuptable->vals[0];
-    md = SPI_tuptable->tupdesc;
-    kind = SPI_getvalue(mt, md, 1);
-    kind_name = SPI_getvalue(mt, md, 2);
-    key_column = SPI_getvalue(mt, md, 3);
-    coded = SPI_getvalue(mt, md, 4);
-    arg = SPI_getbinval(mt, md, 5, &isnull);
-    spell = isnull ? NULL : DatumGetJsonbP(arg);
-    arg = SPI_getbinval(mt, md, 6, &isnull);
-    places = isnull ? NULL : DatumGetJsonbP(arg);
-    arg = SPI_getbinval(mt, md, 7, &isnull);
-    decimals = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
-    arg = SPI_getbinval(mt, md, 8, &isnull);
-    dates = names_of(isnull ? NULL : DatumGetArrayTypeP(arg));
+    e = entry_of(SPI_tuptable->vals[0], SPI_tuptable->tupdesc);
+    coded = SPI_getvalue(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 8);
 
     /* The fields that changed, over the keys of after || before in their
      * order, in the schema's order. */
@@ -904,7 +913,7 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     if (merged != NULL && JB_ROOT_IS_OBJECT(merged)) {
         it = JsonbIteratorInit(&merged->root);
         while ((tok = JsonbIteratorNext(&it, &k, false)) != WJB_DONE) {
-            char *name, *place;
+            char *name;
             const char *o, *n;
             if (tok != WJB_KEY)
                 continue;
@@ -919,22 +928,14 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
                 JsonbValue *a = member(after, name, k.val.string.len, &av);
                 if (a != NULL && b != NULL && same_scalar(a, b))
                     continue;
-                o = shown_member(b, name, k.val.string.len, &decimals, &dates, &unknown);
-                n = shown_member(a, name, k.val.string.len, &decimals, &dates, &unknown);
+                o = shown_member(b, name, k.val.string.len, &e.decimals, &e.dates, &unknown);
+                n = shown_member(a, name, k.val.string.len, &e.decimals, &e.dates, &unknown);
             }
             if (unknown)
                 break;
             if (strcmp(o, n) == 0)
                 continue;
-            place = json_text(places, name);
-            fields[nfields].order = place ? pg_strtoint32(place) : 1000 + at;
-            fields[nfields].at = at;
-            fields[nfields].field = json_text(spell, name);
-            if (fields[nfields].field == NULL)
-                fields[nfields].field = name;
-            fields[nfields].value = o;
-            fields[nfields].now = n;
-            nfields++;
+            fields[nfields++] = field_of(&e, name, at, o, n);
         }
     }
     if (unknown) {
@@ -960,7 +961,7 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     /* jxc_log_changed */
     {
         int s0 = review_state(before), s1 = review_state(after);
-        char *k0 = member_key(before, key_column), *k1 = member_key(after, key_column);
+        char *k0 = member_key(before, e.key_column), *k1 = member_key(after, e.key_column);
         if (s0 == 0 && s1 != 0)
             action = "审核";
         else if (s0 != 0 && s1 == 0)
@@ -977,28 +978,19 @@ Datum jxc_native_reviewed(PG_FUNCTION_ARGS)
     }
     bt = json_text(after != NULL ? after : before, "billtype");
     if (strcmp(tbl, "ysyfmoney") == 0)
-        kind_name = bt && strcmp(bt, "2") == 0 ? "预付款单" : "预收款单";
+        e.kind_name = bt && strcmp(bt, "2") == 0 ? "预付款单" : "预收款单";
     else if (strcmp(tbl, "zlinitmoney") == 0)
-        kind_name = bt && strcmp(bt, "2") == 0 ? "期初应付款" : "期初应收款";
+        e.kind_name = bt && strcmp(bt, "2") == 0 ? "期初应付款" : "期初应收款";
 
     initStringInfo(&parts);
-    for (int i = 0; i < nfields; i++) {
-        if (i > 0)
-            appendStringInfoChar(&parts, ',');
-        appendStringInfoString(&parts, "{\"field\":");
-        escape_json(&parts, fields[i].field);
-        appendStringInfoString(&parts, ",\"old\":");
-        escape_json(&parts, fields[i].value);
-        appendStringInfoString(&parts, ",\"new\":");
-        escape_json(&parts, fields[i].now);
-        appendStringInfoChar(&parts, '}');
-    }
+    for (int i = 0; i < nfields; i++)
+        append_part(&parts, fields[i].field, fields[i].value, fields[i].now);
     if (moved != NULL) {
         if (parts.len > 0)
             appendStringInfoChar(&parts, ',');
         appendBinaryStringInfo(&parts, VARDATA_ANY(moved), VARSIZE_ANY_EXHDR(moved));
     }
-    insert_row(kind_name, key, kind, action, &parts);
+    insert_row(e.kind_name, key, e.kind, action, &parts);
     SPI_finish();
     PG_RETURN_VOID();
 }
