@@ -513,8 +513,14 @@ AS $fn$
 DECLARE
   mark text := pg_catalog.current_setting('jxc.log_posting', true);
 BEGIN
-  IF mark IS NULL OR mark OPERATOR(pg_catalog.=) ''
-     OR current_user OPERATOR(pg_catalog.<>) (SELECT pg_catalog.pg_get_userbyid(p.proowner) FROM pg_catalog.pg_proc p
+  IF mark IS NULL OR mark OPERATOR(pg_catalog.=) '' THEN
+    RETURN false;
+  END IF;
+  -- (The log's library answers the same, without reading the catalogue.)
+  IF pg_catalog.to_regnamespace('jxc_native') IS NOT NULL THEN
+    RETURN jxc_native.skips(t, mark);
+  END IF;
+  IF current_user OPERATOR(pg_catalog.<>) (SELECT pg_catalog.pg_get_userbyid(p.proowner) FROM pg_catalog.pg_proc p
                                               WHERE p.oid OPERATOR(pg_catalog.=) 'public.jxc_log_skips(text)'::pg_catalog.regprocedure) THEN
     RETURN false;
   END IF;
@@ -1242,8 +1248,14 @@ BEGIN
                      'AS %L, %L', lib, 'jxc_native_reviewed');
       EXECUTE format('CREATE FUNCTION jxc_native.own_mark(text) RETURNS text LANGUAGE C STABLE AS %L, %L',
                      lib, 'jxc_native_own_mark');
+      EXECUTE format('CREATE FUNCTION jxc_native.skips(text, text) RETURNS boolean LANGUAGE C STABLE AS %L, %L',
+                     lib, 'jxc_native_skips');
       REVOKE ALL ON SCHEMA jxc_native FROM PUBLIC;
       REVOKE ALL ON ALL FUNCTIONS IN SCHEMA jxc_native FROM PUBLIC;
+      -- The triggers' WHEN runs as whoever changes the table: skips is the
+      -- one function every login may call (false for all but the owner).
+      GRANT USAGE ON SCHEMA jxc_native TO PUBLIC;
+      GRANT EXECUTE ON FUNCTION jxc_native.skips(text, text) TO PUBLIC;
     EXCEPTION WHEN OTHERS THEN
       RAISE WARNING '操作日志：未能加载 %（%），改用服务器脚本记录', lib, SQLERRM;
       lib := NULL;

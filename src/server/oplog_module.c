@@ -35,6 +35,9 @@
  *   own_mark(tbl)          the mark of a goods posting running in this
  *                          transaction (jxc_log_own_mark), the account
  *                          set's secret read once per transaction.
+ *   skips(t, mark)         the triggers' jxc_log_skips once a mark stands
+ *                          (the one function of the schema every login may
+ *                          call: it answers false to all but the owner).
  *
  * Nothing an operator's session can set decides what is written: the state
  * lives in this process's memory, follows the transaction and its
@@ -48,11 +51,16 @@
 #include "access/transam.h"
 #include "access/xact.h"
 #include "catalog/pg_collation.h"
+#include "catalog/pg_proc.h"
 #include "catalog/pg_type.h"
 #include "common/md5.h"
 #include "executor/spi.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
+#include "miscadmin.h"
+#include "nodes/makefuncs.h"
+#include "nodes/value.h"
+#include "parser/parse_func.h"
 #include "storage/proc.h"
 #include "utils/array.h"
 #include "utils/builtins.h"
@@ -61,6 +69,7 @@
 #include "utils/jsonb.h"
 #include "utils/memutils.h"
 #include "utils/numeric.h"
+#include "utils/syscache.h"
 #include "utils/varlena.h"
 
 PG_MODULE_MAGIC;
@@ -72,6 +81,7 @@ PG_FUNCTION_INFO_V1(jxc_native_fold);
 PG_FUNCTION_INFO_V1(jxc_native_moved);
 PG_FUNCTION_INFO_V1(jxc_native_reviewed);
 PG_FUNCTION_INFO_V1(jxc_native_own_mark);
+PG_FUNCTION_INFO_V1(jxc_native_skips);
 
 void _PG_init(void);
 
@@ -707,6 +717,29 @@ static char *scaled(Datum v)
 {
     static Numeric tenth_thousandth = NULL;
     Datum q;
+    char *digits = DatumGetCString(DirectFunctionCall1(numeric_out, v));
+    const char *p = digits[0] == '-' ? digits + 1 : digits;
+    size_t n = strlen(p);
+
+    /* A whole number (the stored counts and costs): its digits with the
+     * point four places from the right. */
+    if (n > 0 && n <= 38 && strspn(p, "0123456789") == n) {
+        char *out = palloc(n + 8);
+        char *o = out;
+        if (digits[0] == '-')
+            *o++ = '-';
+        if (n <= 4) {
+            memcpy(o, "0.0000", 6);
+            memcpy(o + 6 - n, p, n);
+            o[6] = '\0';
+        } else {
+            memcpy(o, p, n - 4);
+            o[n - 4] = '.';
+            memcpy(o + n - 3, p + n - 4, 4);
+            o[n + 1] = '\0';
+        }
+        return out;
+    }
     if (tenth_thousandth == NULL) {
         MemoryContext old = MemoryContextSwitchTo(TopMemoryContext);
         tenth_thousandth = DatumGetNumeric(
@@ -1003,9 +1036,11 @@ static struct
     char *mark; /* its mark */
 } mk;
 
-Datum jxc_native_own_mark(PG_FUNCTION_ARGS)
+/* The mark of a goods posting of header table `tbl` in this transaction
+ * (tbl lowercased, NULL where the account set has no secret):
+ * lower(tbl) || ':' || md5(secret || ':' || pg_current_xact_id() || ':' || lower(tbl)). */
+static const char *own_mark(const char *tbl)
 {
-    char *tbl;
     char *secret;
     char *input;
     char hex[33];
@@ -1014,14 +1049,8 @@ Datum jxc_native_own_mark(PG_FUNCTION_ARGS)
     MemoryContext old;
     int rc;
 
-    if (PG_ARGISNULL(0))
-        PG_RETURN_NULL();
-    tbl = text_to_cstring(DatumGetTextPP(
-        DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, PointerGetDatum(PG_GETARG_TEXT_PP(0)))));
     if (mk.lxid == MyProc->lxid && mk.tbl != NULL && strcmp(mk.tbl, tbl) == 0)
-        PG_RETURN_TEXT_P(cstring_to_text(mk.mark));
-
-    /* lower(tbl) || ':' || md5(secret || ':' || pg_current_xact_id() || ':' || lower(tbl)) */
+        return mk.mark;
     if (SPI_connect() != SPI_OK_CONNECT)
         elog(ERROR, "jxc_oplog: SPI_connect failed");
     rc = SPI_execute("SELECT s.secret FROM public.jxc_log_secret s LIMIT 1", true, 1);
@@ -1029,13 +1058,13 @@ Datum jxc_native_own_mark(PG_FUNCTION_ARGS)
         elog(ERROR, "jxc_oplog: the account set's secret was not read (%d)", rc);
     if (SPI_processed != 1) {
         SPI_finish();
-        PG_RETURN_NULL();
+        return NULL;
     }
     secret = SPI_getvalue(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1);
     (void) SPI_getbinval(SPI_tuptable->vals[0], SPI_tuptable->tupdesc, 1, &isnull);
     if (isnull || secret == NULL) {
         SPI_finish();
-        PG_RETURN_NULL();
+        return NULL;
     }
     input = psprintf("%s:" UINT64_FORMAT ":%s", secret, U64FromFullTransactionId(GetTopFullTransactionId()), tbl);
     if (!pg_md5_hash(input, strlen(input), hex, &err))
@@ -1047,5 +1076,59 @@ Datum jxc_native_own_mark(PG_FUNCTION_ARGS)
     mk.mark = psprintf("%s:%s", tbl, hex);
     MemoryContextSwitchTo(old);
     mk.lxid = MyProc->lxid;
-    PG_RETURN_TEXT_P(cstring_to_text(mk.mark));
+    return mk.mark;
+}
+
+static char *lowered(text *t)
+{
+    return text_to_cstring(
+        DatumGetTextPP(DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, PointerGetDatum(t))));
+}
+
+Datum jxc_native_own_mark(PG_FUNCTION_ARGS)
+{
+    const char *mark;
+    if (PG_ARGISNULL(0))
+        PG_RETURN_NULL();
+    mark = own_mark(lowered(PG_GETARG_TEXT_PP(0)));
+    if (mark == NULL)
+        PG_RETURN_NULL();
+    PG_RETURN_TEXT_P(cstring_to_text(mark));
+}
+
+/* jxc_log_skips(t) once its mark stands (`mark`, not empty): whether the
+ * statement running on table `t` is the posting's own. Only a statement of
+ * the owner of public.jxc_log_skips(text), the server's functions' owner,
+ * is skipped, and only under the mark this transaction's posting made, on
+ * its header's table or the goods. */
+Datum jxc_native_skips(PG_FUNCTION_ARGS)
+{
+    char *t, *mark, *colon, *tbl;
+    const char *own;
+    HeapTuple proc;
+    Oid owner;
+    Oid text_type = TEXTOID;
+    Oid fn;
+
+    if (PG_ARGISNULL(0) || PG_ARGISNULL(1))
+        PG_RETURN_BOOL(false);
+    fn = LookupFuncName(list_make2(makeString("public"), makeString("jxc_log_skips")), 1, &text_type, true);
+    if (!OidIsValid(fn))
+        PG_RETURN_BOOL(false);
+    proc = SearchSysCache1(PROCOID, ObjectIdGetDatum(fn));
+    if (!HeapTupleIsValid(proc))
+        PG_RETURN_BOOL(false);
+    owner = ((Form_pg_proc) GETSTRUCT(proc))->proowner;
+    ReleaseSysCache(proc);
+    if (GetUserId() != owner)
+        PG_RETURN_BOOL(false);
+    t = text_to_cstring(PG_GETARG_TEXT_PP(0));
+    mark = text_to_cstring(PG_GETARG_TEXT_PP(1));
+    /* split_part(mark, ':', 1) */
+    colon = strchr(mark, ':');
+    tbl = colon ? pnstrdup(mark, colon - mark) : pstrdup(mark);
+    if (strcmp(t, "zlspinfo") != 0 && strcmp(t, tbl) != 0)
+        PG_RETURN_BOOL(false);
+    own = own_mark(lowered(cstring_to_text(tbl)));
+    PG_RETURN_BOOL(own != NULL && strcmp(mark, own) == 0);
 }
