@@ -123,6 +123,7 @@ static SPIPlanPtr table_plans[NDOCS]; /* the table's entry and the lines' keys *
 static SPIPlanPtr insert_plan;        /* the row from its parts */
 static SPIPlanPtr spill_plan;
 static SPIPlanPtr entry_plan;   /* a table's entry of jxc_log_tables */
+static SPIPlanPtr secret_plan;  /* the account set's secret */
 
 static int doc_of(const char *name, bool lines)
 {
@@ -1053,7 +1054,8 @@ static const char *own_mark(const char *tbl)
         return mk.mark;
     if (SPI_connect() != SPI_OK_CONNECT)
         elog(ERROR, "jxc_oplog: SPI_connect failed");
-    rc = SPI_execute("SELECT s.secret FROM public.jxc_log_secret s LIMIT 1", true, 1);
+    rc = SPI_execute_plan(kept_plan(&secret_plan, "SELECT s.secret FROM public.jxc_log_secret s LIMIT 1", 0, NULL),
+                          NULL, NULL, true, 1);
     if (rc != SPI_OK_SELECT)
         elog(ERROR, "jxc_oplog: the account set's secret was not read (%d)", rc);
     if (SPI_processed != 1) {
