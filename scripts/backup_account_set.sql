@@ -33,7 +33,9 @@
 -- out: its functions are made from a file of the server's machine by the
 -- administrator, and the program's role could not make them again in a
 -- restore; the account set logs through its SQL until the set-up has
--- loaded the library into the restored copy.
+-- loaded the library into the restored copy. No column's compression is
+-- carried either (the log's details are stored with lz4 where the server
+-- has it): the backup restores on a server built without lz4.
 -- The earlier form took the file's name from the caller.
 DO $$ BEGIN
   IF to_regprocedure('backup_account_set(text, text)') IS NOT NULL THEN
@@ -112,6 +114,7 @@ BEGIN
   quoted_file := '''' || replace(target_file, '''', '''"''"''') || '''';
   cmd := 'trap '''' INT PIPE; d=$(dirname "$(readlink /proc/$PPID/exe)"); p="$d/pg_dump"; [ -x "$p" ] || p=pg_dump; '
       || '"$p" --format=custom --no-password --exclude-schema=jxc_native '
+      || CASE WHEN current_setting('server_version_num')::integer >= 140000 THEN '--no-toast-compression ' ELSE '' END
       || '''' || replace('--dbname=' || conninfo, '''', '''"''"''') || ''' '
       || '''' || replace('--file=' || target_file, '''', '''"''"''') || ''' 2>&1 </dev/null & k=$!; '
       || '{ while kill -0 $k 2>/dev/null; do echo jxc-wait || { kill $k; break; }; sleep 0.2; done; } & h=$!; '

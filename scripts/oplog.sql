@@ -1177,11 +1177,13 @@ REVOKE ALL ON public.jxc_log_tables, public.jxc_log_pending FROM PUBLIC;
 
 -- A posting's details run to many thousands of characters: lz4 stores
 -- them at a quarter of the default compression's cost, where the server
--- has it (the rows stored before keep theirs).
+-- has it (the rows stored before keep theirs; backups carry no compression,
+-- see backup_account_set.sql).
 DO $$
 BEGIN
-  IF EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = 'public.syslog'::regclass AND a.attname = 'sdetail'
-                                             AND a.attcompression <> 'l') THEN
+  IF current_setting('server_version_num')::integer >= 140000
+     AND EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = 'public.syslog'::regclass AND a.attname = 'sdetail'
+                                                 AND a.attcompression <> 'l') THEN
     ALTER TABLE public.syslog ALTER COLUMN sdetail SET COMPRESSION lz4;
   END IF;
 EXCEPTION WHEN feature_not_supported OR insufficient_privilege THEN

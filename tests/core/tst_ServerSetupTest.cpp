@@ -347,6 +347,14 @@ private Q_SLOTS:
         TAdoConnection restored;
         restored.Open(as(u"restored"_s));
         QCOMPARE(restored.Scalar(u"SELECT SpName FROM ZlSpInfo WHERE SpCode = 'S00001'"_s).toString(), u"样品"_s);
+        // The log's details are stored with lz4 here, but the backup carries
+        // no compression: it restores on a server built without lz4 too.
+        const QString compression = u"SELECT attcompression::text FROM pg_attribute "
+                                    "WHERE attrelid = 'syslog'::regclass AND attname = 'sdetail'"_s;
+        TAdoConnection source;
+        source.Open(as(u"默认账套"_s));
+        QCOMPARE(source.Scalar(compression).toString(), u"l"_s);
+        QCOMPARE(restored.Scalar(compression).toString(), QString());
     }
 
     // Reruns that used to fail late, or leave the cluster unable to
