@@ -219,6 +219,8 @@ static char *json_text(Jsonb *obj, const char *name)
     }
 }
 
+static SPIPlanPtr kept_plan(SPIPlanPtr *slot, const char *sql, int nargs, Oid *types);
+
 /* The kept header handed to jxc_log_pending. */
 static void spill(void)
 {
@@ -232,13 +234,8 @@ static void spill(void)
     values[1] = JsonbPGetDatum(st.row);
     if (SPI_connect() != SPI_OK_CONNECT)
         elog(ERROR, "jxc_oplog: SPI_connect failed");
-    if (spill_plan == NULL) {
-        SPIPlanPtr plan = SPI_prepare("SELECT public.jxc_log_keep_new($1, $2)", 2, types);
-        if (plan == NULL || SPI_keepplan(plan) != 0)
-            elog(ERROR, "jxc_oplog: preparing the hand-over failed");
-        spill_plan = plan;
-    }
-    rc = SPI_execute_plan(spill_plan, values, NULL, false, 0);
+    rc = SPI_execute_plan(kept_plan(&spill_plan, "SELECT public.jxc_log_keep_new($1, $2)", 2, types), values, NULL,
+                          false, 0);
     if (rc != SPI_OK_SELECT)
         elog(ERROR, "jxc_oplog: handing over the new document failed (%d)", rc);
     SPI_finish();
@@ -460,16 +457,18 @@ static void append_part(StringInfo out, const char *field, const char *old, cons
     appendStringInfoChar(out, '}');
 }
 
+/* A piece of the details to sort by a lowered key (as ORDER BY lower(…)),
+ * pieces of equal keys in the order they came. */
 typedef struct
 {
-    text *shown;  /* btrim(key) */
-    text *sorted; /* lower(btrim(key)) */
+    text *sorted; /* the key, lowered */
     int at;
-} LinePart;
+    char *text;   /* the piece */
+} KeyedPart;
 
-static int line_cmp(const void *a, const void *b)
+static int keyed_cmp(const void *a, const void *b)
 {
-    const LinePart *x = a, *y = b;
+    const KeyedPart *x = a, *y = b;
     int c = varstr_cmp(VARDATA_ANY(x->sorted), VARSIZE_ANY_EXHDR(x->sorted), VARDATA_ANY(y->sorted),
                        VARSIZE_ANY_EXHDR(y->sorted), DEFAULT_COLLATION_OID);
     return c != 0 ? c : x->at - y->at;
@@ -657,18 +656,18 @@ static bool write_row(void)
         Datum *elems;
         bool *nulls;
         int n;
-        LinePart *ls;
+        KeyedPart *ls;
         deconstruct_array(lines, TEXTOID, -1, false, TYPALIGN_INT, &elems, &nulls, &n);
-        ls = palloc(sizeof(LinePart) * (n > 0 ? n : 1));
+        ls = palloc(sizeof(KeyedPart) * (n > 0 ? n : 1));
         for (int i = 0; i < n; i++) {
             Datum t = DirectFunctionCall1(btrim1, nulls[i] ? CStringGetTextDatum("") : elems[i]);
-            ls[i].shown = DatumGetTextPP(t);
+            ls[i].text = TextDatumGetCString(t);
             ls[i].sorted = DatumGetTextPP(DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, t));
             ls[i].at = i;
         }
-        qsort(ls, n, sizeof(LinePart), line_cmp);
+        qsort(ls, n, sizeof(KeyedPart), keyed_cmp);
         for (int i = 0; i < n; i++)
-            append_part(&parts, text_to_cstring(ls[i].shown), "", "新增明细");
+            append_part(&parts, ls[i].text, "", "新增明细");
     }
 
     insert_row(e.kind_name, key, e.kind, "新增", &parts);
@@ -752,21 +751,6 @@ static char *scaled(Datum v)
     return DatumGetCString(DirectFunctionCall1(numeric_out, q));
 }
 
-typedef struct
-{
-    text *sorted; /* lower(code) */
-    int at;
-    char *part;
-} MovePart;
-
-static int move_cmp(const void *a, const void *b)
-{
-    const MovePart *x = a, *y = b;
-    int c = varstr_cmp(VARDATA_ANY(x->sorted), VARSIZE_ANY_EXHDR(x->sorted), VARDATA_ANY(y->sorted),
-                       VARSIZE_ANY_EXHDR(y->sorted), DEFAULT_COLLATION_OID);
-    return c != 0 ? c : x->at - y->at;
-}
-
 /* The moves' text, as jxc_log_moved gives it (NULL for none): per goods
  * whose stock or cost moved, in the order of lower(code), its stock and
  * then its cost where they moved. */
@@ -777,7 +761,7 @@ static text *moved_text(ArrayType *codes, ArrayType *n0, ArrayType *n1, ArrayTyp
     int nc, na[4];
     ArrayType *arrs[4] = {n0, n1, p0, p1};
     int n = 0;
-    MovePart *parts;
+    KeyedPart *parts;
     StringInfoData out;
 
     deconstruct_array(codes, TEXTOID, -1, false, TYPALIGN_INT, &c, &cn, &nc);
@@ -787,7 +771,7 @@ static text *moved_text(ArrayType *codes, ArrayType *n0, ArrayType *n1, ArrayTyp
         if (na[i] > n)
             n = na[i];
     }
-    parts = palloc0(sizeof(MovePart) * (n > 0 ? n : 1));
+    parts = palloc0(sizeof(KeyedPart) * (n > 0 ? n : 1));
     {
         int kept = 0;
         for (int i = 0; i < n; i++) {
@@ -813,19 +797,19 @@ static text *moved_text(ArrayType *codes, ArrayType *n0, ArrayType *n1, ArrayTyp
             }
             parts[kept].sorted = DatumGetTextPP(DirectFunctionCall1Coll(lower, DEFAULT_COLLATION_OID, c[i]));
             parts[kept].at = i;
-            parts[kept].part = p.data;
+            parts[kept].text = p.data;
             kept++;
         }
         n = kept;
     }
     if (n == 0)
         return NULL;
-    qsort(parts, n, sizeof(MovePart), move_cmp);
+    qsort(parts, n, sizeof(KeyedPart), keyed_cmp);
     initStringInfo(&out);
     for (int i = 0; i < n; i++) {
         if (i > 0)
             appendStringInfoChar(&out, ',');
-        appendStringInfoString(&out, parts[i].part);
+        appendStringInfoString(&out, parts[i].text);
     }
     return cstring_to_text_with_len(out.data, out.len);
 }

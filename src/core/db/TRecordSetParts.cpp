@@ -24,6 +24,21 @@ constexpr int kPartStepsPerCheck = 1000;
 // before its statement reached the server stops nothing).
 constexpr auto kPartPoll = std::chrono::milliseconds(15);
 
+// The rows of `q`, each the values of its columns in their order; their
+// count in `columns`.
+std::vector<QList<QVariant>> readRows(QSqlQuery& q, int& columns)
+{
+    std::vector<QList<QVariant>> rows;
+    columns = q.record().count();
+    while (q.next()) {
+        QList<QVariant> r(columns);
+        for (int i = 0; i < columns; ++i)
+            r[i] = q.value(i);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 } // namespace
 
 namespace record_set {
@@ -86,13 +101,7 @@ void TPartRead::run(QString name, TConnectionParams p, QString sql, TParams para
             if (stopped_)
                 throw ECancelled();
             QSqlQuery q = con.Exec(sql, params);
-            columns = q.record().count();
-            while (q.next()) {
-                QList<QVariant> r(columns);
-                for (int i = 0; i < columns; ++i)
-                    r[i] = q.value(i);
-                rows.push_back(std::move(r));
-            }
+            rows = readRows(q, columns);
             if (stopped_)
                 throw ECancelled();
             CheckReadEnd(con, q);
@@ -156,15 +165,9 @@ bool TPartRead::Unopened() const
 
 void TPartRead::ReadOn(TAdoConnection& con)
 {
-    std::vector<QList<QVariant>> rows;
     QSqlQuery q = con.Exec(sql_, params_);
-    const int columns = q.record().count();
-    while (q.next()) {
-        QList<QVariant> r(columns);
-        for (int i = 0; i < columns; ++i)
-            r[i] = q.value(i);
-        rows.push_back(std::move(r));
-    }
+    int columns = 0;
+    std::vector<QList<QVariant>> rows = readRows(q, columns);
     CheckReadEnd(con, q);
     std::lock_guard lock(m_);
     rows_ = std::move(rows);

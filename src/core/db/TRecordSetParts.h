@@ -59,7 +59,6 @@ private:
     std::condition_variable ended_;
     bool done_ = false;
     std::atomic<bool> stopped_{false};
-    void* sqlite_ = nullptr;  // the part's sqlite3 while its statement may run
     void* cancel_ = nullptr;  // the server session's PGcancel meanwhile
     std::vector<QList<QVariant>> rows_;
     int columns_ = 0;
