@@ -5,11 +5,40 @@
 #include "core/db/Money.h"
 #include "core/db/TAdoConnection.h"
 #include "core/db/TRecordSet.h"
+#include "framework/ReportDef.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace footer_checks {
+
+// The fields of a page's columns under `grouping`, and those its footer sums.
+inline QStringList FieldsOf(const TReportDef& def, int grouping = 0)
+{
+    QStringList fields;
+    for (const TReportColumn& c : def.ColumnsFor(grouping))
+        fields << c.field;
+    return fields;
+}
+inline QStringList SummedFields(const TReportDef& def, int grouping = 0)
+{
+    QStringList fields;
+    for (const TReportColumn& c : def.ColumnsFor(grouping))
+        if (c.footerSum)
+            fields << c.field;
+    return fields;
+}
+
+// Rows to compare with the server's, which gives its groups in no order and
+// a group of texts equal without regard to case in either spelling: folded
+// to lower case and sorted.
+inline QStringList CaseFolded(QStringList rows)
+{
+    for (QString& r : rows)
+        r = r.toLower();
+    rows.sort();
+    return rows;
+}
 
 // The rows as text in the order held, NULL as "∅".
 inline QStringList RowsInOrder(const TRecordSet& rs, const QStringList& fields)

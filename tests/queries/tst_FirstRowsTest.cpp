@@ -10,6 +10,7 @@
 #include "framework/UnitMain.h"
 #include "queries/Unit_JYGK.h"
 #include "ui/DataGrid.h"
+#include "FooterChecks.h"
 #include "ReportsFixture.h"
 #include "support/EngineRows.h"
 #include "support/Fixtures.h"
@@ -27,6 +28,9 @@ namespace tst_FirstRowsTest {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
+using footer_checks::CaseFolded;
+using footer_checks::FieldsOf;
+using footer_checks::SummedFields;
 
 namespace {
 
@@ -61,23 +65,6 @@ void AddSales(TAdoConnection& con)
                      {u"q"_s, 15000 * x.n},
                      {u"money"_s, 123457 * x.n}});
     }
-}
-
-QStringList SummedFields(const TReportDef& def)
-{
-    QStringList fields;
-    for (const TReportColumn& c : def.ColumnsFor(0))
-        if (c.footerSum)
-            fields << c.field;
-    return fields;
-}
-
-QStringList FieldsOf(const TReportDef& def)
-{
-    QStringList fields;
-    for (const TReportColumn& c : def.ColumnsFor(0))
-        fields << c.field;
-    return fields;
 }
 
 QStringList Shown(const QList<QVariant>& sums)
@@ -146,13 +133,8 @@ private Q_SLOTS:
         QVERIFY(byMonth.CommandText().contains(u"UNION ALL"_s));
         QStringList a = Rows(byMonth, fields), b = Rows(whole, fields);
         if (engine == u"pg"_s) {
-            // No order is imposed on the rows, and a group of texts equal
-            // without regard to case shows one of its spellings.
-            for (QStringList* rows : {&a, &b}) {
-                for (QString& r : *rows)
-                    r = r.toLower();
-                rows->sort();
-            }
+            a = CaseFolded(a);
+            b = CaseFolded(b);
         }
         QCOMPARE(a, b);
 
@@ -228,11 +210,8 @@ private Q_SLOTS:
         QStringList a = Rows(parts, fields), b = Rows(whole, fields);
         QVERIFY(b.size() > 1);
         if (engine == u"pg"_s) {
-            for (QStringList* rows : {&a, &b}) {
-                for (QString& r : *rows)
-                    r = r.toLower();
-                rows->sort();
-            }
+            a = CaseFolded(a);
+            b = CaseFolded(b);
         }
         QCOMPARE(a, b);
     }

@@ -119,12 +119,7 @@ private Q_SLOTS:
         QVERIFY(def.restReaders > 1);
         TReportChoices c;
         c.period = {begin, end};
-        QStringList fields, summed;
-        for (const TReportColumn& col : def.ColumnsFor(0)) {
-            fields << col.field;
-            if (col.footerSum)
-                summed << col.field;
-        }
+        const QStringList fields = FieldsOf(def), summed = SummedFields(def);
 
         TRecordSet whole, parts;
         OpenReport(con, whole, def, c);
@@ -137,13 +132,8 @@ private Q_SLOTS:
         QStringList a = RowsInOrder(parts, fields), b = RowsInOrder(whole, fields);
         QVERIFY(b.size() > 6);
         if (engine == u"pg"_s) {
-            // The server gives its groups in no order; a group spelled in
-            // two letter cases shows either spelling.
-            for (QStringList* rows : {&a, &b}) {
-                for (QString& r : *rows)
-                    r = r.toLower();
-                rows->sort();
-            }
+            a = CaseFolded(a);
+            b = CaseFolded(b);
         }
         QCOMPARE(a, b);
 

@@ -26,16 +26,6 @@ using namespace reports_fixture;
 
 namespace {
 
-// The fields the footer sums under `grouping`.
-QStringList SummedFields(const TReportDef& def, int grouping)
-{
-    QStringList fields;
-    for (const TReportColumn& c : def.ColumnsFor(grouping))
-        if (c.footerSum)
-            fields << c.field;
-    return fields;
-}
-
 int GroupingCaptioned(const TReportDef& def, const QString& caption)
 {
     for (int i = 0; i < int(def.groupings.size()); ++i)

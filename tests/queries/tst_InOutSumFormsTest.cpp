@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/StockBills.h"
 #include "support/TestRegistry.h"
+#include "FooterChecks.h"
 #include "InOutFixture.h"
 
 #include <QTest>
@@ -112,14 +113,7 @@ QStringList Fields()
 
 // The rows with their texts folded to lower case: within a group whose
 // spellings differ only in case, which one a statement shows is its own.
-QStringList FoldedRows(const TRecordSet& rs)
-{
-    QStringList rows = Rows(rs, Fields(), u"<null>"_s);
-    for (QString& r : rows)
-        r = r.toLower();
-    rows.sort();
-    return rows;
-}
+QStringList FoldedRows(const TRecordSet& rs) { return footer_checks::CaseFolded(Rows(rs, Fields(), u"<null>"_s)); }
 
 } // namespace
 

@@ -147,12 +147,7 @@ private Q_SLOTS:
         c.period = {begin, end};
         c.kind = kind;
         c.review = review;
-        QStringList fields, summed;
-        for (const TReportColumn& col : def.ColumnsFor(0)) {
-            fields << col.field;
-            if (col.footerSum)
-                summed << col.field;
-        }
+        const QStringList fields = FieldsOf(def), summed = SummedFields(def);
 
         TRecordSet whole, parts;
         OpenReport(con, whole, def, c);
